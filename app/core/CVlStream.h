@@ -1,0 +1,47 @@
+#pragma once
+// Fixed-size memory stream with a position, in the COM stream style: results are tVlResult,
+// counts come back through optional out-parameters. It never grows and no read or write ever
+// passes its size; only Seek from the start may place the position past the end, where reads
+// and writes move nothing.
+#include <cstdint>
+#include <memory>
+
+#include "shared/VlResult.h"
+
+class CVlStream {
+public:
+    enum : uint32_t { SEEK_ORIGIN_SET = 0, SEEK_ORIGIN_CUR = 1, SEEK_ORIGIN_END = 2 };
+
+    // A zeroed buffer of nSize bytes, position 0.
+    explicit CVlStream(uint32_t nSize);
+    // A copy of nSize bytes of pData (zeros for null data); the position is at the end, so
+    // readers seek to 0 first.
+    CVlStream(const void* pData, uint32_t nSize);
+    ~CVlStream();
+
+    CVlStream(const CVlStream&) = delete;
+    CVlStream& operator=(const CVlStream&) = delete;
+
+    // Copies what fits; 0 when all nCount bytes were written, else 0x80070005.
+    tVlResult Write(const void* pData, uint32_t nCount, uint32_t* pWritten);
+    // Copies what is there; a short read is not an error (compare the count).
+    tVlResult Read(void* pBuffer, uint32_t nCount, uint32_t* pRead);
+    // Origin 0: offset must not be negative (may pass the end). Origin 1: held within 0..size.
+    // Origin 2: offset must not be positive; (0, 2) lands on the last byte. Other origins keep
+    // the position.
+    tVlResult Seek(int32_t nOffset, uint32_t nOrigin, uint32_t* pNewPosition);
+    // Reads up to nCount bytes here and writes them to pDest; 0 whatever the destination took.
+    tVlResult CopyTo(CVlStream* pDest, uint32_t nCount, uint32_t* pRead, uint32_t* pWritten);
+
+    uint32_t GetSize() const { return m_nSize; }
+    uint32_t GetPosition() const { return m_nPosition; }
+    // The whole buffer (GetSize bytes); null for a stream of size 0.
+    const unsigned char* GetData() const { return m_pBuffer.get(); }
+
+private:
+    uint32_t Available() const { return m_nPosition < m_nSize ? m_nSize - m_nPosition : 0; }
+
+    std::unique_ptr<unsigned char[]> m_pBuffer;  // null when the size is 0 or memory ran out
+    uint32_t m_nSize = 0;
+    uint32_t m_nPosition = 0;
+};
