@@ -18,6 +18,11 @@ enum : uint32_t {
 // Flag bits of PARAM_DEF::flags.
 enum : uint32_t {
     PARAM_FLAG_COUNT_MASK = 0x0001FFFF,   // nominal instance count in prototype encoding
+    PARAM_COUNT_ONE = 1,                  // count codes in the low bits: one instance,
+    PARAM_COUNT_PER_CHANNEL = 2,          // one per channel (64),
+    PARAM_COUNT_PER_PAIR = 3,             // one per channel pair (32)
+    PARAM_FLAG_COUNT_EXPLICIT = 0x00010000,  // bits 0..15 are the count (per-monitor rows: 16)
+    PARAM_FLAG_PER_ELEMENT = 0x00020000,  // monitor processing: one row per group element
     PARAM_FLAG_READONLY = 0x00100000,     // reported by the unit, cannot be set (result 7)
     PARAM_FLAG_UNAVAILABLE = 0x00200000,  // GetParam answers 8
     PARAM_FLAG_NOFACADE_SET = 0x00400000, // SetParam through the facade answers 7
@@ -78,16 +83,25 @@ enum : uint32_t {
     PCR_SET_NOTIFY = 4,    // set through SetParam with the notify flag
 };
 
+// Callback interfaces are never deleted through the interface: their destructors are
+// protected and not virtual, so a registry can never own a listener by mistake.
 class IVlParCallback {
 public:
     // text is null except for text parameters and valid only during the call.
     virtual tVlResult UnitParamChanged(uint32_t reason, uint32_t index, float value,
                                        std::wstring* text) = 0;
+
+protected:
+    ~IVlParCallback() = default;
 };
 
 class IFlProgCallback {
 public:
+    // response: the unit's result (0 accepted); action: 0 start, 1 record, 2 end.
     virtual tVlResult FlashResponse(uint32_t response, uint32_t action) = 0;
+
+protected:
+    ~IFlProgCallback() = default;
 };
 
 // One meter value; the array belongs to the sender and is valid only during PpmChanged.
@@ -99,35 +113,65 @@ struct SPpmBuffer {
     uint8_t keep = 0;         // a listener sets it on channels it still shows
 };
 
+// Meter channels of one set run from 1 to this.
+constexpr uint32_t PPM_MAX_CHANNEL = 2048;
+
 class IPpmCallback {
 public:
+    // One call per meter datagram; the records are valid only during the call.
     virtual tVlResult PpmChanged(uint32_t count, SPpmBuffer* records) = 0;
+
+protected:
+    ~IPpmCallback() = default;
 };
 
+// Meter control of one unit (the unit's adapter; never deleted through this interface).
 class IPpmCntl {
 public:
+    // Where the unit sends its meter datagrams; used by the next stream creation.
     virtual tVlResult SetPpmPort(std::wstring host, uint32_t port) = 0;
+    // Asks for one channel (1..2048) of the first or second set; channels nobody keeps
+    // leave the streams again. 0x80000003 out of range, 0x80070005 no room or no streams.
     virtual tVlResult EnaPpmChan(bool secondSet, uint32_t channel) = 0;
     virtual uint32_t SetPpmCallback(IPpmCallback* callback) = 0;
     virtual bool ReleasePpmCallback(uint32_t handle) = 0;
+
+protected:
+    ~IPpmCntl() = default;
 };
 
+// One unit's flat parameter table (also the monitor processing's). Main thread only; the
+// registry of listeners follows shared/CallbackRegistry.h.
 class IVlParams {
 public:
     virtual uint32_t GetNumberParams() = 0;
+    // 12 (index = count) for an unknown pair; 11 for a null pointer or no adapter.
     virtual PARAM_RESULT GetParamIndex(uint32_t id, uint32_t channel, uint32_t* index) = 0;
     virtual PARAM_RESULT GetParamDef(uint32_t index, PARAM_DEF* def) = 0;
+    // The name, each character cut to its low 8 bits; empty when unreadable.
     virtual std::string GetParamLabel(uint32_t index) = 0;
     virtual PARAM_RESULT GetSetCat(uint32_t index, PARAM_SET_CAT* cat) = 0;
+    // Text parameters fill text, all others value; the pointer the kind needs must be given.
     virtual PARAM_RESULT GetParam(uint32_t index, float* value, std::wstring* text) = 0;
+    // callerHandle: the writer's listener handle; every other listener hears the change at
+    // once (0: every listener, the writer included). force: store even where the capability
+    // check adjusts or refuses; a text is sent even when unchanged. notify: listeners get
+    // reason 4 instead of 0. blockId: the writer's block (0 none). noSend: store without a
+    // command to the unit (the monitor processing: store and notify without its processing
+    // pass). forceNumeric: a number is sent even when unchanged.
     virtual PARAM_RESULT SetParam(uint32_t index, float value, std::wstring* text,
                                   uint32_t callerHandle, bool force, bool notify,
                                   uint32_t blockId, bool noSend, bool forceNumeric) = 0;
+    // What SetParam with this value and block would answer, storing nothing. Callers treat
+    // 3, 10, 11 and 12 as "not available".
     virtual PARAM_RESULT CheckCaps(uint32_t index, float value, uint32_t blockId) = 0;
+    // Negative: a new block id (1..255, never 0); else the block id held on that entry.
     virtual uint32_t GetBlockID(int32_t index) = 0;
+    // Reserves the entry for blockId (0 frees it); a changed id is reported with reason 3.
     virtual PARAM_RESULT BlockParam(uint32_t index, uint32_t blockId) = 0;
     virtual uint32_t SetVlParCallback(IVlParCallback* callback) = 0;
     virtual bool ReleaseVlParCallback(uint32_t handle) = 0;
+    // Null for units without meter streams.
     virtual IPpmCntl* GetPpmCntl() = 0;
     virtual ~IVlParams() = default;
 };
@@ -135,9 +179,15 @@ public:
 // Network port addressed by IGuiParams::SetNetwork: 0 main, 1 backbone, 2 backbone secondary,
 // 3..18 the Dante ports of the option cards; above 18 is refused.
 typedef uint32_t NETWORK_PORTS;
+enum : uint32_t {
+    NETWORK_PORT_MAIN = 0,
+    NETWORK_PORT_BACKBONE = 1,
+    NETWORK_PORT_BACKBONE_SEC = 2,
+    NETWORK_PORT_LAST = 18,
+};
 
-struct PROP_STRUCT;  // a property record of an older-family unit
-struct CONF_INFO;    // a configuration entry of an older-family unit
+struct PROP_STRUCT;  // a property record of an older-family unit (shared/VlSerialRecords.h)
+struct CONF_INFO;    // a configuration entry of an older-family unit (shared/VlSerialRecords.h)
 
 // Unit-level operations; the same object as IVlParams.
 class IGuiParams {
@@ -155,6 +205,10 @@ public:
     virtual tVlResult SetNetwork(NETWORK_PORTS port, bool dhcp, std::wstring address,
                                  std::wstring mask, std::wstring gateway, std::wstring dns) = 0;
     virtual tVlResult FlashProgram(uint32_t action, char* line) = 0;
+    // One progress listener per unit: 1 when stored, 0 for null or when one is set already.
     virtual uint32_t SetFlProgCallback(IFlProgCallback* callback) = 0;
     virtual bool ReleaseFlProgCallback() = 0;
+
+protected:
+    ~IGuiParams() = default;
 };
