@@ -1,0 +1,259 @@
+// What tests script the emulator to do: refuse, fall silent, drop the link, restart, report
+// changes on its own, send a hostile name, change a card slot after the configuration.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include <QProcess>
+#include <QStringList>
+
+#include "shared/BoardParts.h"
+#include "tests/peers/unitsim/CUnitSim.h"
+#include "tests/unitsim/UnitSimTestLink.h"
+
+namespace {
+
+class Script : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SUnitSimConfig cfg;
+        cfg.address = "10.77.0.2";
+        cfg.udpPort = 0;
+        cfg.tcpPort = 0;
+        cfg.restartMs = 100;
+        m_Sim.AddUnit(cfg);
+        ASSERT_EQ(m_Sim.Start(), VL_OK);
+        ASSERT_TRUE(m_Client.Connect("10.77.0.2", m_Sim.GetTcpPort(0)));
+        ASSERT_TRUE(m_Sim.WaitForConnectionCount(0, 1, kWaitMs));
+    }
+    std::string Ask(const std::string& request)
+    {
+        EXPECT_TRUE(m_Client.Send(request));
+        auto reply = m_Client.Read();
+        return reply ? *reply : std::string("<nothing>");
+    }
+    // Connection attempts until one succeeds, within the bound.
+    bool ConnectWithin(CTestTcp& client, int timeoutMs)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < end) {
+            if (client.Connect("10.77.0.2", m_Sim.GetTcpPort(0)))
+                return true;
+            std::this_thread::yield();
+        }
+        return false;
+    }
+
+    CUnitSim m_Sim;
+    CTestTcp m_Client;
+};
+
+TEST_F(Script, RefusedSetIsAnsweredWithItsResultAndNotKept)
+{
+    m_Sim.RefuseWord(0, "*", 5);
+    ASSERT_TRUE(m_Client.Send("%sgain,0,1,-3.00,0,0\r"));
+    EXPECT_EQ(m_Client.Next(), "!sgain,5");
+    EXPECT_EQ(Ask("?ggain,0,1\r"), ":ggain,0,0,1,0.00,0,0");  // queries are not refused by "*"
+    m_Sim.ClearRefusals(0);
+    ASSERT_TRUE(m_Client.Send("%sgain,0,1,-3.00,0,0\r"));
+    EXPECT_EQ(Ask("?ggain,0,1\r"), ":ggain,0,0,1,-3.00,0,0");
+}
+
+TEST_F(Script, RefusalOfOneWordCountsDown)
+{
+    m_Sim.RefuseWord(0, "ggenrate", 3, 1);
+    EXPECT_EQ(Ask("?ggenrate,*4\r"), ":ggenrate,3,*4");
+    EXPECT_EQ(Ask("?ggenrate\r"), ":ggenrate,0,2");
+}
+
+TEST_F(Script, SilentUnitAnswersNothingUntilItSpeaksAgain)
+{
+    m_Sim.SetSilent(0, true);
+    ASSERT_TRUE(m_Client.Send("?aliverequest\r"));
+    ASSERT_TRUE(m_Sim.WaitForReceived(0, "?aliverequest", kWaitMs));
+    m_Sim.SetSilent(0, false);
+    // The first answer the client gets is the one to its second request.
+    EXPECT_EQ(Ask("?aliverequest,*2\r"), ":aliverequest,0,*2");
+}
+
+// Silent, the unit drops the echo probe; speaking again, it answers the next query, and that
+// answer is the first datagram the prober sees.
+TEST(ScriptUdp, SilentUnitIgnoresTheEchoProbe)
+{
+    CTestUdp prober("10.77.0.1");
+    SUnitSimConfig cfg;
+    cfg.address = "10.77.0.2";
+    cfg.udpPort = 0;
+    cfg.tcpPort = 0;
+    cfg.replyPort = prober.Port();
+    CUnitSim sim;
+    sim.AddUnit(cfg);
+    ASSERT_EQ(sim.Start(), VL_OK);
+    const std::string echo("\x0A\x00ZEL Echo", 10);
+    sim.SetSilent(0, true);
+    prober.SendTo("10.77.0.2", sim.GetUdpPort(0), echo);
+    ASSERT_TRUE(sim.WaitForReceived(0, echo, kWaitMs));
+    sim.SetSilent(0, false);
+    prober.SendTo("10.77.0.2", sim.GetUdpPort(0), "?edev\r");
+    auto got = prober.Receive();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->data.substr(0, 6), ":edev,");
+}
+
+TEST_F(Script, DroppedConnectionCloseAndTheUnitTakesANewOne)
+{
+    m_Sim.DropConnections(0);
+    EXPECT_TRUE(m_Client.WaitClosed());
+    EXPECT_EQ(m_Sim.GetConnectionCount(0), 0u);
+    CTestTcp again;
+    ASSERT_TRUE(again.Connect("10.77.0.2", m_Sim.GetTcpPort(0)));
+    ASSERT_TRUE(again.Send("?gdevid\r"));
+    EXPECT_EQ(again.Next(), ":gdevid,0,1,'Studio A'");
+}
+
+TEST_F(Script, RefusingConnectionsUntilAllowedAgain)
+{
+    m_Sim.SetAcceptConnections(0, false);
+    CTestTcp other;
+    EXPECT_FALSE(other.Connect("10.77.0.2", m_Sim.GetTcpPort(0)));
+    EXPECT_EQ(Ask("?aliverequest\r"), ":aliverequest,0");  // the existing link carries on
+    m_Sim.SetAcceptConnections(0, true);
+    EXPECT_TRUE(other.Connect("10.77.0.2", m_Sim.GetTcpPort(0)));
+}
+
+// "&srestart": answered, then the link closes, the unit is away, then comes back with its
+// settings and without its meter streams.
+TEST_F(Script, RestartCommandAnswersClosesAndComesBack)
+{
+    ASSERT_TRUE(m_Client.Send("%sgenrate,9\r?gppmid\r"));
+    EXPECT_EQ(m_Client.Next(), ":gppmid,0,1");
+    EXPECT_EQ(Ask("&srestart,0\r"), ":srestart,0");
+    EXPECT_TRUE(m_Client.WaitClosed());
+    CTestTcp again;
+    ASSERT_TRUE(ConnectWithin(again, kWaitMs));
+    EXPECT_FALSE(m_Sim.IsRestarting(0));
+    ASSERT_TRUE(again.Send("?ggenrate\r?lppmid\r"));
+    EXPECT_EQ(again.Next(), ":ggenrate,0,9");
+    EXPECT_EQ(again.Next(), ":lppmid,0");
+}
+
+TEST(ScriptRestart, RestartingUnitRefusesConnections)
+{
+    SUnitSimConfig cfg;
+    cfg.address = "10.77.0.2";
+    cfg.udpPort = 0;
+    cfg.tcpPort = 0;
+    cfg.restartMs = 600000;  // stays away for the whole test
+    CUnitSim sim;
+    sim.AddUnit(cfg);
+    ASSERT_EQ(sim.Start(), VL_OK);
+    CTestTcp client;
+    ASSERT_TRUE(client.Connect("10.77.0.2", sim.GetTcpPort(0)));
+    ASSERT_TRUE(sim.WaitForConnectionCount(0, 1, kWaitMs));
+    sim.Restart(0);
+    EXPECT_TRUE(sim.IsRestarting(0));
+    EXPECT_TRUE(client.WaitClosed());
+    CTestTcp other;
+    EXPECT_FALSE(other.Connect("10.77.0.2", sim.GetTcpPort(0)));
+}
+
+TEST_F(Script, ValueReportedOnItsOwnReachesEveryClient)
+{
+    CTestTcp other;
+    ASSERT_TRUE(other.Connect("10.77.0.2", m_Sim.GetTcpPort(0)));
+    ASSERT_TRUE(m_Sim.WaitForConnectionCount(0, 2, kWaitMs));
+    m_Sim.ReportValue(0, "ggain", "0,3,-6.50,1,0");
+    EXPECT_EQ(m_Client.Next(), "!ggain,0,0,3,-6.50,1,0");
+    EXPECT_EQ(other.Next(), "!ggain,0,0,3,-6.50,1,0");
+    EXPECT_EQ(Ask("?ggain,0,3\r"), ":ggain,0,0,3,-6.50,1,0");
+}
+
+TEST_F(Script, HostileNameTravelsUnescaped)
+{
+    m_Sim.SetName(0, "A,B'C\rD", true);
+    // The report is cut at the CR inside the name: two messages arrive where one was sent.
+    EXPECT_EQ(m_Client.Next(), "!sdevid,0,1,'A,B'C");
+    EXPECT_EQ(m_Client.Next(), "D'");
+    EXPECT_EQ(Ask("?gdevid\r"), ":gdevid,0,1,'A,B'C");
+}
+
+TEST_F(Script, CardSlotChangedAfterTheConfigurationIsReported)
+{
+    SUnitSimSlot da;
+    da.hwStatus = 1;
+    da.type = BoardPart(BOARD_DA_STANDARD);
+    da.serial = "SN77";
+    da.versions = {{"cardfw", "1.0.0.9"}};
+    m_Sim.SetSlot(0, 7, da, true);
+    EXPECT_EQ(m_Client.Next(), std::string("!ghwconf,0,9,1,'") + BoardPart(BOARD_DA_STANDARD) + "','SN77'");
+    EXPECT_EQ(Ask("?gswver,9\r"), ":gswver,0,9,'cardfw','1.0.0.9'");
+    m_Sim.SetSlot(0, 7, SUnitSimSlot{}, true);
+    EXPECT_EQ(m_Client.Next(), "!ghwconf,0,9,0,'',''");
+}
+
+TEST_F(Script, ProbeAsksTheClientsAndLogsTheirEcho)
+{
+    m_Sim.ProbeClients(0);
+    EXPECT_EQ(m_Client.Next(), "&aliverequest");
+    ASSERT_TRUE(m_Client.Send(":aliverequest,0\r"));
+    EXPECT_TRUE(m_Sim.WaitForReceived(0, ":aliverequest,0", kWaitMs));
+    // An answer from the client is not answered again.
+    EXPECT_EQ(Ask("?gdevid\r"), ":gdevid,0,1,'Studio A'");
+}
+
+TEST_F(Script, IdentifyAndProgrammingAreCounted)
+{
+    EXPECT_EQ(Ask("&sidentify,1\r"), ":sidentify,0,1");
+    EXPECT_EQ(Ask("&sprog,0\r"), ":sprog,0,0");
+    EXPECT_EQ(Ask("&sprog,1#S0030000FC\r"), ":sprog,0,1");
+    EXPECT_EQ(Ask("&sprog,1#S1130000\r"), ":sprog,0,1");
+    EXPECT_EQ(Ask("&sprog,1\r"), ":sprog,1");  // a line is missing
+    EXPECT_EQ(Ask("&sprog,2\r"), ":sprog,0,2");
+    EXPECT_EQ(m_Sim.GetIdentifyCount(0), 1u);
+    EXPECT_EQ(m_Sim.GetProgrammedLines(0), 2u);
+}
+
+// The command-line program: usage, then units that answer discovery, then "quit" on stdin.
+TEST(CommandLine, HelpThenUnitsThatAnswerAndQuit)
+{
+    QProcess help;
+    help.start(VELMAR_UNITSIM_EXE, {"--help"});
+    ASSERT_TRUE(help.waitForFinished(kWaitMs));
+    EXPECT_EQ(help.exitCode(), 0);
+    EXPECT_TRUE(help.readAllStandardOutput().contains("--count"));
+
+    QProcess bad;
+    bad.start(VELMAR_UNITSIM_EXE, {"--count", "0"});
+    ASSERT_TRUE(bad.waitForFinished(kWaitMs));
+    EXPECT_EQ(bad.exitCode(), 2);
+
+    CTestUdp asker("127.0.0.1");
+    QProcess sim;
+    sim.start(VELMAR_UNITSIM_EXE, {"--address", "127.0.2.1", "--address-step", "--count", "3", "--udp-port", "0",
+                                   "--tcp-port", "0", "--reply-port", QString::number(asker.Port()), "--type", "SABA",
+                                   "--serial", "000900", "--name", "Rack"});
+    ASSERT_TRUE(sim.waitForStarted(kWaitMs));
+    QByteArray out;
+    while (out.count('\n') < 3 && sim.waitForReadyRead(kWaitMs))
+        out += sim.readAllStandardOutput();
+    const QList<QByteArray> lines = out.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 3) << out.toStdString();
+    for (int k = 0; k < 3; ++k) {
+        const QList<QByteArray> f = lines[k].split(' ');  // unit K: ADDR udp P tcp Q REPLY
+        ASSERT_GE(f.size(), 7);
+        asker.SendTo(f[2].toStdString(), static_cast<uint16_t>(f[4].toUInt()), "?edev\r");
+        auto reply = asker.Receive();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->from, "127.0.2." + std::to_string(k + 1));
+        const std::string name = k == 0 ? "Rack" : "Rack " + std::to_string(k + 1);
+        EXPECT_EQ(reply->data, ":edev,0,1," + std::to_string(k + 1) + ",'" + name + "','SABA',2,'00090" +
+                                   std::to_string(k) + "'\r");
+    }
+    sim.write("quit\n");
+    ASSERT_TRUE(sim.waitForFinished(kWaitMs));
+    EXPECT_EQ(sim.exitCode(), 0);
+}
+
+}  // namespace
