@@ -1,0 +1,399 @@
+#include <QCursor>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QHelpEvent>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include "tests/viewkit/ViewkitFixture.h"
+#include "viewkit/CVSTGUITimer.h"
+
+namespace vktest {
+namespace {
+
+using FrameIdle = FrameFixture;
+
+TEST_F(FrameIdle, Idle_TwoDirtyViews_RedrawsOnlyThemAndPresentsTheirUnion)
+{
+    openFrame();
+    auto* a = add(new CColorView(CRect(10, 10, 50, 50), kRedCColor));
+    auto* b = add(new CColorView(CRect(100, 20, 150, 60), kGreenCColor));
+    auto* c = add(new CColorView(CRect(200, 100, 250, 150), kBlueCColor));
+    render();
+    TakePresentedRegion(m_pFrame);
+    a->m_nDraws = b->m_nDraws = c->m_nDraws = 0;
+
+    a->m_Color = kYellowCColor;
+    a->setDirty(true);
+    b->setDirty(true);
+    m_pFrame->idle();
+
+    EXPECT_EQ(a->m_nDraws, 1);
+    EXPECT_EQ(b->m_nDraws, 1);
+    EXPECT_EQ(c->m_nDraws, 0);
+    m_pFrame->idle();
+    EXPECT_EQ(a->m_nDraws, 1);
+    EXPECT_FALSE(a->isDirty());
+    EXPECT_FALSE(b->isDirty());
+    QRegion presented = TakePresentedRegion(m_pFrame);
+    EXPECT_EQ(presented, QRegion(QRect(10, 10, 140, 50)));
+    EXPECT_FALSE(presented.intersects(QRect(200, 100, 50, 50)));
+    EXPECT_EQ(backingPixel(20, 20), qRgb(255, 255, 0));
+    EXPECT_EQ(backingPixel(120, 40), qRgb(0, 255, 0));
+}
+
+TEST_F(FrameIdle, Idle_NothingDirty_DrawsAndPresentsNothing)
+{
+    openFrame();
+    auto* a = add(new CColorView(CRect(10, 10, 50, 50), kRedCColor));
+    render();
+    TakePresentedRegion(m_pFrame);
+    a->m_nDraws = 0;
+    m_pFrame->idle();
+    EXPECT_EQ(a->m_nDraws, 0);
+    EXPECT_TRUE(TakePresentedRegion(m_pFrame).isEmpty());
+}
+
+TEST_F(FrameIdle, Invalid_InsideDraw_PresentsWithoutMarkingDirtyAgain)
+{
+    openFrame();
+    auto* a = add(new CColorView(CRect(10, 10, 50, 50), kRedCColor, true));
+    render();
+    a->m_nDraws = 0;
+    a->setDirty(true);
+    m_pFrame->idle();
+    m_pFrame->idle();
+    m_pFrame->idle();
+    EXPECT_EQ(a->m_nDraws, 1);
+
+    TakePresentedRegion(m_pFrame);
+    a->invalid();
+    EXPECT_FALSE(a->isDirty());
+    EXPECT_EQ(a->m_nDraws, 1);
+    EXPECT_EQ(TakePresentedRegion(m_pFrame), QRegion(QRect(10, 10, 40, 40)));
+}
+
+TEST_F(FrameIdle, Idle_HiddenOrTransparentDirtyView_IsNotDrawn)
+{
+    openFrame();
+    auto* hidden = add(new CColorView(CRect(10, 10, 50, 50), kRedCColor));
+    auto* clear = add(new CColorView(CRect(60, 10, 90, 50), kRedCColor));
+    render();
+    hidden->m_nDraws = clear->m_nDraws = 0;
+    hidden->setVisible(false);
+    clear->setAlphaValue(0.f);
+    m_pFrame->idle();
+    EXPECT_EQ(hidden->m_nDraws, 0);
+    EXPECT_EQ(clear->m_nDraws, 0);
+    // Their places show the frame's background again.
+    EXPECT_EQ(backingPixel(20, 20), qRgb(0, 0, 0));
+    EXPECT_EQ(backingPixel(70, 20), qRgb(0, 0, 0));
+}
+
+TEST_F(FrameIdle, RemoveView_RedrawsWhatItCovered)
+{
+    openFrame();
+    auto* below = add(new CColorView(CRect(0, 0, 100, 100), kRedCColor));
+    auto* above = add(new CColorView(CRect(20, 20, 60, 60), kBlueCColor));
+    render();
+    EXPECT_EQ(backingPixel(30, 30), qRgb(0, 0, 255));
+    m_pFrame->removeView(above);
+    m_pFrame->idle();
+    EXPECT_EQ(backingPixel(30, 30), qRgb(255, 0, 0));
+    EXPECT_GE(below->m_nDraws, 2);
+}
+
+TEST_F(FrameIdle, Backing_ViewAlpha_BlendsOverBackground)
+{
+    openFrame();
+    auto* a = add(new CColorView(CRect(10, 10, 50, 50), kWhiteCColor));
+    a->setAlphaValue(0.5f);
+    render();
+    QColor c = QColor::fromRgb(backingPixel(20, 20));
+    EXPECT_NEAR(c.red(), 128, 2);
+}
+
+using FrameScale = FrameFixture;
+
+TEST_F(FrameScale, PixelRatioChange_TellsEditorOnceAndRemakesBackingAtNewScale)
+{
+    openFrame(100, 50);
+    double dRatio = 1.0;
+    SetPixelRatioSource(m_pFrame, [&dRatio]() { return dRatio; });
+    add(new CColorView(CRect(0, 0, 10, 10), kRedCColor));
+    render();
+    EXPECT_FALSE(m_pFrame->checkBackingScale());
+    EXPECT_EQ(m_Editor.m_nDpiChanged, 0);
+
+    dRatio = 2.0;
+    EXPECT_TRUE(m_pFrame->checkBackingScale());
+    EXPECT_FALSE(m_pFrame->checkBackingScale());
+    EXPECT_EQ(m_Editor.m_nDpiChanged, 1);
+    EXPECT_FALSE(m_pFrame->hasOffscreenContext());
+    EXPECT_EQ(GetBackingStoreScale(), 2);
+
+    ASSERT_NE(m_pFrame->getOffscreenContext(), nullptr);
+    QImage img = GetBackingImage(m_pFrame);
+    EXPECT_EQ(img.width(), 200);
+    EXPECT_EQ(img.height(), 100);
+    // The 10-point view covers 20 pixels.
+    EXPECT_EQ(img.pixel(19, 19), qRgb(255, 0, 0));
+    EXPECT_EQ(img.pixel(21, 21), qRgb(0, 0, 0));
+    dRatio = 1.0;
+    m_pFrame->checkBackingScale();
+    SetBackingStoreScale(1);
+}
+
+TEST_F(FrameScale, ScreenChangeEvent_PostsACheckThatTellsTheEditorOnce)
+{
+    openFrame(100, 50);
+    render();
+    double dRatio = 3.0;
+    SetPixelRatioSource(m_pFrame, [&dRatio]() { return dRatio; });
+    QEvent screenChange(QEvent::ScreenChangeInternal);
+    QApplication::sendEvent(m_pWidget, &screenChange);
+    QApplication::sendEvent(m_pWidget, &screenChange);
+    EXPECT_EQ(m_Editor.m_nDpiChanged, 0); // never inside the event itself
+    EXPECT_TRUE(QTest::qWaitFor([this]() { return m_Editor.m_nDpiChanged > 0; }));
+    QApplication::processEvents();
+    EXPECT_EQ(m_Editor.m_nDpiChanged, 1);
+    EXPECT_EQ(m_pFrame->getBackingScale(), 3.0);
+    dRatio = 1.0;
+    m_pFrame->checkBackingScale();
+    SetBackingStoreScale(1);
+}
+
+TEST_F(FrameScale, SetSize_RefusedByEditor_KeepsSizeAndBacking)
+{
+    openFrame(100, 50);
+    ASSERT_NE(m_pFrame->getOffscreenContext(), nullptr);
+    m_Editor.m_bAllowResize = false;
+    EXPECT_FALSE(m_pFrame->setSize(300, 80));
+    EXPECT_EQ(m_pFrame->getWidth(), 100);
+    EXPECT_TRUE(m_pFrame->hasOffscreenContext());
+
+    m_Editor.m_bAllowResize = true;
+    EXPECT_TRUE(m_pFrame->setSize(300, 80));
+    ASSERT_FALSE(m_Editor.m_vSizes.empty());
+    EXPECT_EQ(m_Editor.m_vSizes.back(), CRect(0, 0, 300, 80));
+    EXPECT_EQ(m_pWidget->size(), QSize(300, 80));
+    EXPECT_FALSE(m_pFrame->hasOffscreenContext());
+}
+
+using FrameInput = FrameFixture;
+
+TEST_F(FrameInput, ScrollAreaScrolls_FrameResendsPointerWithModifiersOnly)
+{
+    QScrollArea area;
+    area.resize(200, 100);
+    auto* pContent = new QWidget;
+    pContent->resize(400, 400);
+    area.setWidget(pContent);
+    CFrame* pFrame = new CFrame(CRect(0, 0, 400, 400), nullptr);
+    auto* pView = new CColorView(CRect(0, 0, 400, 400), kRedCColor);
+    pFrame->addView(pView);
+    ASSERT_TRUE(pFrame->open(pContent));
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    QWidget* pFrameWidget = GetFrameWidget(pFrame);
+
+    QCursor::setPos(area.viewport()->mapToGlobal(QPoint(50, 40)));
+    area.verticalScrollBar()->setValue(100);
+    ASSERT_FALSE(pView->m_vMoves.empty());
+    QPoint expected = pFrameWidget->mapFromGlobal(QCursor::pos());
+    EXPECT_EQ(pView->m_vMoves.back().y, expected.y());
+    EXPECT_EQ(pView->m_vMoves.back().y, 140);
+    EXPECT_EQ(pView->m_vMoveButtons.back() & kMouseButtonMask, 0);
+
+    pFrame->removeAll();
+    pFrame->close();
+    pFrame->forget();
+    pView->forget();
+}
+
+TEST_F(FrameInput, Click_GoesToTopmostEnabledViewAndCapturesUntilRelease)
+{
+    openFrame();
+    struct CClickView : public CView
+    {
+        using CView::CView;
+        CMouseEventResult onMouseDown(CPoint&, const CButtonState&) override { ++nDown; return kMouseEventHandled; }
+        CMouseEventResult onMouseMoved(CPoint&, const CButtonState&) override { ++nMoved; return kMouseEventHandled; }
+        CMouseEventResult onMouseUp(CPoint&, const CButtonState&) override { ++nUp; return kMouseEventHandled; }
+        int nDown = 0, nMoved = 0, nUp = 0;
+    };
+    auto* below = add(new CClickView(CRect(0, 0, 100, 100)));
+    auto* above = add(new CClickView(CRect(0, 0, 50, 50)));
+    auto* off = add(new CClickView(CRect(0, 0, 30, 30)));
+    off->setMouseEnabled(false);
+
+    QTest::mousePress(m_pWidget, Qt::LeftButton, {}, At(10, 10));
+    QTest::mouseMove(m_pWidget, At(80, 80));
+    QTest::mouseRelease(m_pWidget, Qt::LeftButton, {}, At(80, 80));
+    EXPECT_EQ(above->nDown, 1);
+    EXPECT_GE(above->nMoved, 1);
+    EXPECT_EQ(above->nUp, 1);
+    EXPECT_EQ(below->nDown, 0);
+    EXPECT_EQ(off->nDown, 0);
+
+    above->setEnabled(false);
+    QTest::mouseClick(m_pWidget, Qt::LeftButton, {}, At(10, 10));
+    EXPECT_EQ(below->nDown, 1);
+    EXPECT_EQ(above->nDown, 1);
+}
+
+TEST_F(FrameInput, Tab_MovesFocusAmongViewsThatWantIt_AndRemovalClearsFocus)
+{
+    openFrame();
+    struct CFocusView : public CView
+    {
+        using CView::CView;
+        void takeFocus() override { ++nTake; }
+        void looseFocus() override { ++nLoose; }
+        int nTake = 0, nLoose = 0;
+    };
+    auto* a = add(new CFocusView(CRect(0, 0, 10, 10)));
+    add(new CFocusView(CRect(20, 0, 30, 10)));
+    auto* c = add(new CFocusView(CRect(40, 0, 50, 10)));
+    a->setWantsFocus(true);
+    c->setWantsFocus(true);
+
+    m_pFrame->setFocusView(a);
+    QTest::keyClick(m_pWidget, Qt::Key_Tab);
+    EXPECT_EQ(m_pFrame->getFocusView(), c);
+    EXPECT_EQ(a->nLoose, 1);
+    EXPECT_EQ(c->nTake, 1);
+    QTest::keyClick(m_pWidget, Qt::Key_Tab);
+    EXPECT_EQ(m_pFrame->getFocusView(), a);
+    QTest::keyClick(m_pWidget, Qt::Key_Backtab);
+    EXPECT_EQ(m_pFrame->getFocusView(), c);
+
+    m_pFrame->removeView(c);
+    EXPECT_EQ(m_pFrame->getFocusView(), nullptr);
+}
+
+TEST_F(FrameInput, PopupOpen_DefersWorkUntilItCloses)
+{
+    openFrame();
+    std::vector<int> vRan;
+    m_pFrame->runAfterPopup([&]() { vRan.push_back(1); });
+    EXPECT_EQ(vRan, std::vector<int>({1}));
+    m_pFrame->beginPopup();
+    m_pFrame->runAfterPopup([&]() { vRan.push_back(2); });
+    m_pFrame->beginPopup();
+    m_pFrame->runAfterPopup([&]() { vRan.push_back(3); });
+    m_pFrame->endPopup();
+    EXPECT_EQ(vRan.size(), 1u);
+    m_pFrame->endPopup();
+    EXPECT_EQ(vRan, std::vector<int>({1, 2, 3}));
+}
+
+using FrameOverlay = FrameFixture;
+
+TEST_F(FrameOverlay, Overlay_PaintsAboveTheImageButNeverIntoIt)
+{
+    openFrame(100, 100);
+    add(new CColorView(CRect(0, 0, 100, 100), kRedCColor));
+    struct CStripe : public IFrameOverlay
+    {
+        void drawOverlay(CDrawContext* pContext, const CRect&) override
+        {
+            pContext->setFillColor(kBlueCColor);
+            pContext->drawRect(CRect(0, 40, 100, 60), kDrawFilled);
+        }
+    } stripe;
+    m_pFrame->getPlatformFrame()->getPlatformOverlay()->addOverlay(&stripe);
+    render();
+    QImage shown = m_pWidget->grab().toImage();
+    EXPECT_EQ(shown.pixel(50, 50), qRgb(0, 0, 255));
+    EXPECT_EQ(shown.pixel(50, 10), qRgb(255, 0, 0));
+    EXPECT_EQ(backingPixel(50, 50), qRgb(255, 0, 0));
+    m_pFrame->getPlatformFrame()->getPlatformOverlay()->removeOverlay(&stripe);
+}
+
+struct TooltipCase
+{
+    const char* pName;
+    std::string title;
+    std::string text;
+    QString expected;
+};
+
+class TooltipText : public ::testing::TestWithParam<TooltipCase>
+{
+};
+
+TEST_P(TooltipText, RichText_TitleBoldThenOneLinePerBackslashN)
+{
+    EXPECT_EQ(TooltipRichText(GetParam().title, GetParam().text), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TooltipText,
+    ::testing::Values(TooltipCase{"TitleAndTwoLines", "Gain", "1.0 dB\\nmore", "<qt><b>Gain</b><br>1.0 dB<br>more</qt>"},
+                      TooltipCase{"TextOnly", "", "a\\nb", "<qt>a<br>b</qt>"},
+                      TooltipCase{"TitleOnly", "Mute", "", "<qt><b>Mute</b></qt>"},
+                      TooltipCase{"RealLineFeed", "", "Input 3: Vox\nOutput 17", "<qt>Input 3: Vox<br>Output 17</qt>"},
+                      TooltipCase{"EscapesMarkup", "a<b", "x&y", "<qt><b>a&lt;b</b><br>x&amp;y</qt>"},
+                      TooltipCase{"LoneBackslashStays", "", "a\\b", "<qt>a\\b</qt>"}),
+    [](const ::testing::TestParamInfo<TooltipCase>& info) { return std::string(info.param.pName); });
+
+TEST_F(FrameInput, ToolTipEvent_ShowsTitleAndTextOfTheViewUnderThePointer)
+{
+    openFrame();
+    auto* a = add(new CColorView(CRect(10, 10, 50, 50), kRedCColor));
+    a->setTooltipInfo("Gain", "Click\\nDrag");
+    QPoint at(20, 20);
+    QHelpEvent before(QEvent::ToolTip, at, m_pWidget->mapToGlobal(at));
+    QApplication::sendEvent(m_pWidget, &before);
+    EXPECT_FALSE(QToolTip::isVisible()); // tooltips are off until enabled
+
+    m_pFrame->enableTooltips(true);
+    QHelpEvent event(QEvent::ToolTip, at, m_pWidget->mapToGlobal(at));
+    QApplication::sendEvent(m_pWidget, &event);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("<qt><b>Gain</b><br>Click<br>Drag</qt>"));
+    m_pFrame->getTooltipSupport()->hideTooltip();
+}
+
+TEST(ViewTooltip, ValueForm_PrintsDecimalsAndUnit)
+{
+    CView view(CRect(0, 0, 10, 10));
+    EXPECT_TRUE(view.setTooltipInfo("Level", -3.456f, 1, "dB"));
+    EXPECT_EQ(view.getTooltipTitle(), "Level");
+    EXPECT_EQ(view.getTooltipText(), "-3.5 dB");
+    EXPECT_TRUE(view.setTooltipInfo("", ""));
+    EXPECT_FALSE(view.hasTooltip());
+}
+
+TEST(Timer, Callback_RunsRepeatedlyAndMayForgetTheTimer)
+{
+    int nFired = 0;
+    auto* pTimer = new CVSTGUITimer(
+        [&nFired](CVSTGUITimer* p) {
+            if (++nFired == 3)
+            {
+                p->stop();
+                p->forget(); // the last reference
+            }
+        },
+        1);
+    EXPECT_TRUE(pTimer->isRunning());
+    EXPECT_TRUE(QTest::qWaitFor([&nFired]() { return nFired >= 3; }));
+    EXPECT_EQ(nFired, 3);
+}
+
+TEST(Timer, NotStarted_DoesNotFire)
+{
+    int nFired = 0;
+    auto pTimer = SharedPointer<CVSTGUITimer>::adopt(new CVSTGUITimer([&nFired](CVSTGUITimer*) { ++nFired; }, 1, false));
+    EXPECT_FALSE(pTimer->isRunning());
+    QApplication::processEvents();
+    EXPECT_EQ(nFired, 0);
+    pTimer->start();
+    EXPECT_TRUE(QTest::qWaitFor([&nFired]() { return nFired > 0; }));
+    pTimer->stop();
+}
+
+} // namespace
+} // namespace vktest
