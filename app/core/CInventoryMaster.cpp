@@ -1,0 +1,597 @@
+#include "app/core/CInventoryMaster.h"
+
+#include <algorithm>
+
+#include "app/core/CDiscoveryReply.h"
+#include "app/core/CSockCont.h"
+#include "app/core/CTessaSocket.h"
+#include "app/core/SUnitInfo.h"
+#include "app/core/UDPListenerSocket.h"
+#include "shared/CConversions.h"
+#include "shared/vocab/VlDevType.h"
+#ifdef VELMAR_CORE_HAVE_VLUNIT
+#include "shared/VlLibraries.h"
+#endif
+
+namespace {
+constexpr uint32_t ID_UNIT_ID = 0x1000028;
+constexpr uint32_t ID_UNIT_NAME = 0x1000038;
+constexpr uint32_t MAX_DISCOVERY_RETRIES = 4;
+
+CInventoryMaster::tUnitFactory DefaultFactory()
+{
+#ifdef VELMAR_CORE_HAVE_VLUNIT
+    return [](bool bNetwork, const std::wstring& devType) { return VlUnitMain(bNetwork, devType); };
+#else
+    return [](bool, const std::wstring&) -> CUnitMaster* { return nullptr; };
+#endif
+}
+}  // namespace
+
+CInventoryMaster::CInventoryMaster(std::function<void()> fnStartDiscovery,
+                                   std::function<void(bool)> fnSettingsEdited,
+                                   const SNetSettings& settings, tUnitFactory fnUnitFactory)
+    : m_fnStartDiscovery(std::move(fnStartDiscovery)),
+      m_fnSettingsEdited(std::move(fnSettingsEdited)),
+      m_Settings(settings),
+      m_fnUnitFactory(fnUnitFactory ? std::move(fnUnitFactory) : DefaultFactory())
+{
+    // The serial ports are listed here first (unpublished) once the port scan joins the core.
+    m_pListener = std::make_unique<UDPListenerSocket>(
+        [this](const std::vector<char>& vData, const std::string& sender) {
+            OnDiscoveryDatagram(vData, sender);
+        },
+        UDPListenerSocket::Params{2048, 1, m_Settings.nReplyPort});
+    // Serial hot-plug notifications register here; their first run publishes the list.
+}
+
+CInventoryMaster::~CInventoryMaster()
+{
+    m_pListener.reset();
+    std::vector<std::shared_ptr<SDevInfo>> vSnapshot;
+    for (auto& entry : m_mDevices)
+        vSnapshot.push_back(entry.second);
+    for (auto& pDevice : vSnapshot)
+        RemoveUnit(nullptr, pDevice.get());
+    for (SSerialInfo* pPort : m_vPorts)
+        RemoveUnit(pPort, nullptr);
+    // Records left by a removal that found no listed entry: their connections let go first.
+    for (auto& pDevice : vSnapshot) {
+        if (pDevice->connection) {
+            pDevice->connection->Close();
+            pDevice->connection->ForgetUnitInfo();
+        }
+    }
+    for (SUnitInfo* pInfo : m_vConnected)
+        DropUnitRecord(pInfo);
+    m_vConnected.clear();
+    m_mDevices.clear();
+    for (SSerialInfo* pPort : m_vPorts)
+        delete pPort;
+    m_vPorts.clear();
+}
+
+std::shared_ptr<SDevInfo> CInventoryMaster::MakeDevice(const SDevInfo& from)
+{
+    // The device owns its connection object, which may outlive failed attempts.
+    std::shared_ptr<SDevInfo> p(new SDevInfo(from), [](SDevInfo* pDev) {
+        delete pDev->connection;
+        delete pDev;
+    });
+    p->connection = nullptr;
+    p->connected = false;
+    return p;
+}
+
+void CInventoryMaster::DropUnitRecord(SUnitInfo* pInfo)
+{
+    if (!pInfo)
+        return;
+    delete pInfo->pUnit;
+    delete pInfo;
+}
+
+// --- IVlInvent ------------------------------------------------------------------------------
+
+int CInventoryMaster::FindListed(const std::wstring& name) const
+{
+    for (uint32_t i = 0; i < m_nListed; ++i)
+        if (m_aPublished[i].name == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+tVlResult CInventoryMaster::GetUnitStatus(std::wstring name, VL_STATUS* status)
+{
+    if (!status)
+        return VL_E_POINTER;
+    const int i = FindListed(name);
+    if (i < 0)
+        return VL_E_INVALIDARG;
+    *status = m_aPublished[static_cast<size_t>(i)].status;
+    return VL_OK;
+}
+
+SDevInfo* CInventoryMaster::GetDeviceByIndex(uint32_t index)
+{
+    if (index >= m_mDevices.size())
+        return nullptr;
+    auto it = m_mDevices.begin();
+    std::advance(it, index);
+    return it->second.get();
+}
+
+tVlResult CInventoryMaster::GetInventory(uint32_t* count, INVENT_DESC** list)
+{
+    if (!count || !list)
+        return VL_E_POINTER;
+    for (uint32_t i = 0; i < m_nListed; ++i)
+        m_aHandOut[i] = m_aPublished[i];
+    *count = m_nListed;
+    *list = m_aHandOut.data();
+    return VL_OK;
+}
+
+uint32_t CInventoryMaster::SetInventCallback(IVlInventCallback* callback)
+{
+    return m_InventCallbacks.Add(callback);
+}
+
+tVlResult CInventoryMaster::ReleaseInventCallback(int32_t handle)
+{
+    return m_InventCallbacks.Release(handle) ? VL_OK : VL_E_INVALIDARG;
+}
+
+uint32_t CInventoryMaster::SetInventParamCallback(IVlInventParamCB* callback)
+{
+    return m_ParamCallbacks.Add(callback);
+}
+
+tVlResult CInventoryMaster::ReleaseInventParamCallback(int32_t handle)
+{
+    return m_ParamCallbacks.Release(handle) ? VL_OK : VL_E_INVALIDARG;
+}
+
+SSerialInfo* CInventoryMaster::GetSerialInfo(uint32_t index) const
+{
+    return index < m_vPorts.size() ? m_vPorts[index] : nullptr;
+}
+
+SUnitInfo* CInventoryMaster::GetConnectedUnit(uint32_t index) const
+{
+    return index < m_vConnected.size() ? m_vConnected[index] : nullptr;
+}
+
+SDevInfo* CInventoryMaster::FindDevInfo(const std::wstring& serial)
+{
+    auto it = m_mDevices.find(serial);
+    return it == m_mDevices.end() ? nullptr : it->second.get();
+}
+
+// --- Connections ----------------------------------------------------------------------------
+
+tVlResult CInventoryMaster::AddUnit(SSerialInfo* pPort, SDevInfo* pDevice, tDoneFn fnDone)
+{
+    if (!pPort && !pDevice)
+        return VL_E_POINTER;
+    if (!pDevice)
+        return VL_E_FAIL;  // serial units connect once CDataCom joins the core
+    if (DevTypeRow(pDevice->devType) < 0)
+        return VL_E_FAIL;
+    if (pDevice->connected || m_mPending.count(pDevice->serial))
+        return VL_OK;
+    if (m_vConnected.size() + m_mPending.size() >= VL_MAX_UNITS)
+        return VL_E_FAIL;
+
+    CUnitMaster* pUnit = m_fnUnitFactory(true, pDevice->devType);
+    if (!pUnit)
+        return VL_E_FAIL;
+    SUnitInfo* pInfo = new SUnitInfo;
+    pInfo->pUnit = pUnit;
+    pInfo->pDataCom = pUnit->m_pDataCom;
+    pInfo->pIpCom = pUnit->m_pIpCom;
+    // The connection announces its meter port through the parameters before the unit is
+    // published, and a reconnect synchronises through the unit operations.
+    pInfo->pGuiParams = pUnit->m_pGuiParams;
+    pInfo->pVlParams = pUnit->m_pVlParams;
+
+    if (!pDevice->connection)
+        pDevice->connection = new CSockCont(m_fnSettingsEdited, m_Settings);
+    CSockCont* pConn = pDevice->connection;
+    const std::wstring serial = pDevice->serial;
+    m_mPending[serial] = SPendingAdd{pInfo, std::move(fnDone)};
+    tVlResult result = pConn->Initialize(pDevice, pInfo, this);
+    if (result == VL_OK)
+        result = pConn->Open([this, serial](tVlResult r) { FinishAdd(serial, r); });
+    if (result != VL_OK) {
+        auto it = m_mPending.find(serial);
+        if (it != m_mPending.end())
+            it->second.fnDone = nullptr;  // the caller gets the error now
+        FinishAdd(serial, result);
+    }
+    return result;
+}
+
+void CInventoryMaster::FinishAdd(const std::wstring& serial, tVlResult result)
+{
+    auto it = m_mPending.find(serial);
+    if (it == m_mPending.end())
+        return;
+    SPendingAdd pending = std::move(it->second);
+    m_mPending.erase(it);
+    SDevInfo* pDevice = FindDevInfo(serial);
+    CSockCont* pConn = pDevice ? pDevice->connection : nullptr;
+    SUnitInfo* pInfo = pending.pInfo;
+    if (!pConn) {
+        DropUnitRecord(pInfo);
+        if (pending.fnDone)
+            pending.fnDone(VL_E_FAIL);
+        return;
+    }
+
+    if (result == VL_OK) {
+        pDevice->connected = true;
+        if (pInfo->pIpCom)
+            pInfo->pIpCom->SetSendCallback(
+                [pConn](const char* pBytes, int nCount) { return pConn->Send(pBytes, nCount); });
+        pInfo->pSerialCom = nullptr;
+        if (pInfo->pVlParams)
+            pInfo->nCallbackHandle = pInfo->pVlParams->SetVlParCallback(pConn);
+        if (pInfo->pDataCom)
+            pInfo->pDataCom->SetDataCallback(pConn);
+        m_vConnected.push_back(pInfo);
+    } else {
+        pConn->Close();
+        pDevice->connected = false;
+        pConn->ForgetUnitInfo();
+        DropUnitRecord(pInfo);
+        pInfo = nullptr;
+    }
+    NotifyInventoryChanged();
+    if (m_fnSettingsEdited)
+        m_fnSettingsEdited(true);
+    if (pInfo && pInfo->pGuiParams) {
+        // The device may have been removed by a listener meanwhile.
+        SDevInfo* pNow = FindDevInfo(serial);
+        if (pNow && pNow->connected)
+            pInfo->pGuiParams->Synchronize(pNow->protocol != 0);
+    }
+    if (pending.fnDone)
+        pending.fnDone(result);
+}
+
+tVlResult CInventoryMaster::RemoveUnit(SSerialInfo* pPort, SDevInfo* pDevice)
+{
+    if (!pPort && !pDevice)
+        return VL_E_POINTER;
+    if (!pDevice)
+        return PortUnitInfo(pPort) ? VL_E_FAIL : VL_E_POINTER;  // serial seam
+    CSockCont* pConn = pDevice->connection;
+    if (!pConn)
+        return VL_E_POINTER;
+
+    // An attempt still running: end it and drop what it made.
+    auto itPending = m_mPending.find(pDevice->serial);
+    if (itPending != m_mPending.end()) {
+        SPendingAdd pending = std::move(itPending->second);
+        m_mPending.erase(itPending);
+        pConn->Close();
+        pConn->ForgetUnitInfo();
+        pDevice->connected = false;
+        pDevice->connection = nullptr;
+        delete pConn;
+        DropUnitRecord(pending.pInfo);
+        if (pending.fnDone)
+            pending.fnDone(VL_E_ABORT);
+        return VL_OK;
+    }
+
+    // Look everything up before changing anything.
+    SUnitInfo* pInfo = pConn->GetUnitInfo();
+    auto itRecord = m_vConnected.end();
+    if (pInfo) {
+        itRecord = std::find(m_vConnected.begin(), m_vConnected.end(), pInfo);
+        if (itRecord == m_vConnected.end())
+            return VL_E_POINTER;
+    }
+    const int nListed = FindListed(pDevice->serial);
+    if (nListed < 0)
+        return VL_E_INVALIDARG;
+
+    if (pInfo) {
+        if (pInfo->pUnit && pInfo->pVlParams && pInfo->nCallbackHandle)
+            pInfo->pVlParams->ReleaseVlParCallback(pInfo->nCallbackHandle);
+        pInfo->nCallbackHandle = 0;
+        m_vConnected.erase(itRecord);
+    }
+    for (uint32_t i = static_cast<uint32_t>(nListed); i + 1 < m_nListed; ++i) {
+        m_aPublished[i] = m_aPublished[i + 1];
+        m_aHandOut[i] = m_aHandOut[i + 1];
+    }
+    m_aPublished[m_nListed - 1] = INVENT_DESC();
+    m_aHandOut[m_nListed - 1] = INVENT_DESC();
+    --m_nListed;
+
+    pDevice->unseen = true;
+    pConn->Close();
+    pDevice->connected = false;
+    pConn->ForgetUnitInfo();
+    pDevice->connection = nullptr;
+    delete pConn;
+
+    m_InventCallbacks.NotifyAll([this](IVlInventCallback* p) { p->InventoryChanged(m_nListed, m_aHandOut.data()); });
+    if (m_fnSettingsEdited)
+        m_fnSettingsEdited(true);
+    DropUnitRecord(pInfo);
+    return VL_OK;
+}
+
+tVlResult CInventoryMaster::RemoveDevice(SDevInfo* pDevice)
+{
+    if (!pDevice)
+        return VL_E_POINTER;
+    RemoveUnit(nullptr, pDevice);
+    auto it = m_mDevices.find(pDevice->serial);
+    if (it == m_mDevices.end() || it->second.get() != pDevice)
+        return VL_E_INVALIDARG;
+    m_mDevices.erase(it);
+    NotifyInventoryChanged();
+    return VL_OK;
+}
+
+// --- The published list ---------------------------------------------------------------------
+
+VL_STATUS CInventoryMaster::ConvertStatus(uint32_t linkState)
+{
+    if (linkState == 0)
+        return VL_STATUS_NO_ANSWER;
+    if (linkState == ULS_NOT_RESPONDING)
+        return VL_STATUS_NO_UNIT;
+    if (linkState & ULS_INVALID_UNIT)
+        return VL_STATUS_INVALID;
+    if (linkState & ULS_RESTARTING)
+        return VL_STATUS_RESTARTING;
+    if (linkState & ULS_NOT_RESPONDING)
+        return VL_STATUS_NOT_RESPONDING;
+    if (linkState & ULS_SER_INIT_ERROR_MASK)
+        return VL_STATUS_INIT_ERROR;
+    if (linkState == ULS_READY)
+        return VL_STATUS_READY;
+    if (linkState & ULS_RECOVERY)
+        return VL_STATUS_RECOVERY;
+    return VL_STATUS_INITIALIZING;
+}
+
+float CInventoryMaster::ListedUnitId(const INVENT_DESC& entry) const
+{
+    uint32_t index = 0;
+    float value = 100.0f;
+    if (!entry.params || entry.params->GetParamIndex(ID_UNIT_ID, 0, &index) != PR_DONE)
+        return 100.0f;
+    if (entry.params->GetParam(index, &value, nullptr) != PR_DONE)
+        return 100.0f;
+    return value;
+}
+
+void CInventoryMaster::NotifyInventoryChanged()
+{
+    std::vector<INVENT_DESC> vList;
+    for (SSerialInfo* pPort : m_vPorts) {
+        SUnitInfo* pInfo = PortUnitInfo(pPort);
+        if (!pInfo || vList.size() >= VL_MAX_UNITS)
+            continue;
+        vList.push_back({pPort->name, pPort->available ? ConvertStatus(pInfo->nLinkState)
+                                                       : VL_STATUS_PORT_UNAVAILABLE,
+                         pInfo->pVlParams});
+    }
+    for (auto& entry : m_mDevices) {
+        SDevInfo* pDevice = entry.second.get();
+        SUnitInfo* pInfo = pDevice->connection ? pDevice->connection->GetUnitInfo() : nullptr;
+        if (!pDevice->connected || !pInfo || vList.size() >= VL_MAX_UNITS)
+            continue;
+        vList.push_back({pDevice->serial, ConvertStatus(pInfo->nLinkState), pInfo->pVlParams});
+    }
+
+    for (const INVENT_DESC& d : vList) {
+        const int i = FindListed(d.name);
+        if (i >= 0 && m_aPublished[static_cast<size_t>(i)].status != d.status)
+            m_InventCallbacks.NotifyAll([&](IVlInventCallback* p) { p->StatusChanged(d.name, d.status); });
+    }
+
+    // Stable insertion sort by unit ID; units without parameters count as 100.
+    for (size_t i = 1; i < vList.size(); ++i) {
+        INVENT_DESC entry = vList[i];
+        const float id = ListedUnitId(entry);
+        size_t j = 0;
+        while (j < i && ListedUnitId(vList[j]) <= id)
+            ++j;
+        if (j < i) {
+            vList.erase(vList.begin() + static_cast<std::ptrdiff_t>(i));
+            vList.insert(vList.begin() + static_cast<std::ptrdiff_t>(j), entry);
+        }
+    }
+
+    for (size_t i = 0; i < VL_MAX_UNITS; ++i) {
+        m_aPublished[i] = i < vList.size() ? vList[i] : INVENT_DESC();
+        m_aHandOut[i] = m_aPublished[i];
+    }
+    m_nListed = static_cast<uint32_t>(vList.size());
+    m_InventCallbacks.NotifyAll([this](IVlInventCallback* p) { p->InventoryChanged(m_nListed, m_aHandOut.data()); });
+}
+
+tVlResult CInventoryMaster::OnUnitStatus(SSerialInfo* pPort, SDevInfo* pDevice)
+{
+    if (!pPort && !pDevice)
+        return VL_E_POINTER;
+    SUnitInfo* pInfo = nullptr;
+    std::wstring name;
+    if (pDevice) {
+        pInfo = pDevice->connection ? pDevice->connection->GetUnitInfo() : nullptr;
+        name = pDevice->serial;
+    } else {
+        pInfo = PortUnitInfo(pPort);
+        name = pPort->name;
+    }
+    if (!pInfo)
+        return VL_E_POINTER;
+    const int i = FindListed(name);
+    if (i < 0)
+        return VL_E_FAIL;
+    const VL_STATUS status = (pPort && !pPort->available) ? VL_STATUS_PORT_UNAVAILABLE
+                                                          : ConvertStatus(pInfo->nLinkState);
+    m_aPublished[static_cast<size_t>(i)].status = status;
+    m_InventCallbacks.NotifyAll([&](IVlInventCallback* p) { p->StatusChanged(name, status); });
+    return VL_OK;
+}
+
+tVlResult CInventoryMaster::OnUnitParam(SSerialInfo* pPort, SDevInfo* pDevice, uint32_t reason,
+                                        uint32_t index, std::wstring* text, float value)
+{
+    SUnitInfo* pInfo = nullptr;
+    if (pDevice)
+        pInfo = pDevice->connection ? pDevice->connection->GetUnitInfo() : nullptr;
+    else if (pPort)
+        pInfo = PortUnitInfo(pPort);
+    IVlParams* pParams = pInfo ? pInfo->pVlParams : nullptr;
+
+    if (reason == PCR_SET_NOTIFY) {
+        PARAM_DEF def;
+        if (pParams && pParams->GetParamDef(index, &def) == PR_DONE) {
+            // A change made with the notify flag goes to every unit that has the parameter.
+            std::vector<SUnitInfo*> vUnits = m_vConnected;
+            for (SUnitInfo* pOther : vUnits) {
+                uint32_t nOther = 0;
+                if (pOther->pVlParams &&
+                    pOther->pVlParams->GetParamIndex(def.id, def.channel, &nOther) == PR_DONE)
+                    pOther->pVlParams->SetParam(nOther, value, text, 0, false, false, 0, false, false);
+            }
+        }
+        reason = PCR_VALUE;
+    }
+
+    PARAM_DEF def;
+    const bool bDef = pParams && pParams->GetParamDef(index, &def) == PR_DONE;
+    if (pDevice && bDef) {
+        if (def.id == ID_UNIT_NAME && text)
+            pDevice->unitName = *text;
+        else if (def.id == ID_UNIT_ID)
+            pDevice->unitId = static_cast<int32_t>(value);
+    }
+    m_ParamCallbacks.NotifyAll([&](IVlInventParamCB* p) {
+        p->InvParamChanged(pPort, pDevice, reason, index, value, text);
+    });
+    if (reason == PCR_VALUE && pParams && pParams->GetParamDef(index, &def) == PR_DONE &&
+        (def.id == ID_UNIT_ID || def.id == ID_UNIT_NAME))
+        NotifyInventoryChanged();
+    return VL_OK;
+}
+
+// --- Discovery ------------------------------------------------------------------------------
+
+uint16_t CInventoryMaster::GetReplyPort() const
+{
+    return m_pListener ? m_pListener->GetPort() : 0;
+}
+
+void CInventoryMaster::OnDiscoveryDatagram(const std::vector<char>& vData, const std::string& sender)
+{
+    SDevInfo reply;
+    if (!CDiscoveryReply::Parse(vData.data(), vData.size(), &reply))
+        return;
+    std::wstring tbName;
+    // Without a Thunderbolt client nothing relays, and a reply from this host is a network unit.
+    if (sender == "127.0.0.1" && m_fnThunderbolt) {
+        m_fnThunderbolt(reply.serial, &tbName);
+        reply.tbName = tbName;
+    } else {
+        reply.address = CConversions::String2WString(sender);
+    }
+    UpdateDevice(&reply);
+}
+
+tVlResult CInventoryMaster::UpdateDevice(SDevInfo* pReply)
+{
+    if (!pReply)
+        return VL_E_POINTER;
+    pReply->unseen = false;
+    const std::wstring serial = pReply->serial;
+    auto it = m_mDevices.find(serial);
+    if (it == m_mDevices.end()) {
+        m_mDevices[serial] = MakeDevice(*pReply);
+        NotifyInventoryChanged();
+    } else {
+        std::shared_ptr<SDevInfo> pKnown = it->second;  // kept alive across a removal below
+        if (pReply->address.empty())
+            pReply->address = pKnown->address;
+        if (pKnown->address.empty())
+            pKnown->address = pReply->address;
+        if (pReply->tbName.empty())
+            pReply->tbName = pKnown->tbName;
+        if (pKnown->tbName.empty())
+            pKnown->tbName = pReply->tbName;
+        bool bReconnect = false;
+        if (pReply->address == pKnown->address) {
+            pKnown->unseen = false;
+            bReconnect = pKnown->connected && pKnown->protocol != 0 && pReply->protocol == 0;
+            std::wstring tbName;
+            CSockCont* pConn = pKnown->connection;
+            if (pKnown->connected && m_fnThunderbolt && m_fnThunderbolt(serial, &tbName) && pConn &&
+                pConn->GetKind() != CSockCont::KIND_THUNDERBOLT && pConn->GetSocket())
+                pConn->GetSocket()->Close();  // supervision reconnects it over Thunderbolt
+            pKnown->protocol = pReply->protocol;
+            pKnown->unitName = pReply->unitName;
+            pKnown->unitId = pReply->unitId;
+        } else {
+            bReconnect = pKnown->connected;
+        }
+        if (bReconnect) {
+            RemoveDevice(pKnown.get());
+            m_mDevices[serial] = MakeDevice(*pReply);
+            NotifyInventoryChanged();
+            AddUnit(nullptr, m_mDevices[serial].get());
+        } else {
+            NotifyInventoryChanged();
+        }
+    }
+    SDevInfo* pDevice = FindDevInfo(serial);
+    if (pDevice && m_sSaved.count(serial) && !pDevice->connected)
+        AddUnit(nullptr, pDevice);
+    return VL_OK;
+}
+
+tVlResult CInventoryMaster::BeginDiscovery()
+{
+    for (auto& entry : m_mDevices)
+        entry.second->unseen = true;
+    return VL_OK;
+}
+
+tVlResult CInventoryMaster::EndDiscovery()
+{
+    std::vector<std::shared_ptr<SDevInfo>> vGone;
+    for (auto& entry : m_mDevices) {
+        SDevInfo* pDevice = entry.second.get();
+        if (!pDevice->unseen)
+            continue;
+        SUnitInfo* pInfo = pDevice->connection ? pDevice->connection->GetUnitInfo() : nullptr;
+        // A connected unit that still answers stays even when it did not reply.
+        if (!pDevice->connected || !pDevice->connection ||
+            (pInfo && ConvertStatus(pInfo->nLinkState) == VL_STATUS_NOT_RESPONDING))
+            vGone.push_back(entry.second);
+    }
+    for (auto& pDevice : vGone)
+        RemoveDevice(pDevice.get());
+
+    if (m_nDiscoveryRetries < MAX_DISCOVERY_RETRIES) {
+        for (const std::wstring& serial : m_sSaved) {
+            SDevInfo* pDevice = FindDevInfo(serial);
+            if (pDevice && !pDevice->connected) {
+                ++m_nDiscoveryRetries;
+                if (m_fnStartDiscovery)
+                    m_fnStartDiscovery();
+                break;
+            }
+        }
+    }
+    return VL_OK;
+}

@@ -1,0 +1,137 @@
+#pragma once
+// The application's registry of units: the serial ports of the machine and the network units
+// that answered discovery (the device map), the connections it makes and removes on demand (one
+// unit object per unit plus a connection object), and the list of connected units with their
+// status that the libraries and dialogs read. Main thread only; nothing is locked.
+//
+// Network connections are made asynchronously: AddUnit starts the attempt and its outcome
+// arrives on the main thread later (see AddUnit). The serial-port side is a seam for now: the
+// port list stays empty until the serial connection (CDataCom) and the port scan join it.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/core/CNetInterfaces.h"
+#include "shared/CallbackRegistry.h"
+#include "shared/VlInvent.h"
+#include "shared/VlUnit.h"
+
+class CSockCont;
+class UDPListenerSocket;
+struct SUnitInfo;
+
+class CInventoryMaster : public IVlInvent, public IVlInventParam {
+public:
+    // Makes the unit object of one connection (VlUnitMain by default; tests give stand-ins).
+    typedef std::function<CUnitMaster*(bool bNetwork, const std::wstring& devType)> tUnitFactory;
+    // The outcome of a connection attempt started by AddUnit, on the main thread.
+    typedef std::function<void(tVlResult result)> tDoneFn;
+    // The Thunderbolt client's display name of the interface that knows a serial number; false
+    // when it knows none.
+    typedef std::function<bool(const std::wstring& serial, std::wstring* pName)> tThunderboltLookup;
+
+    // Lists the serial ports, opens the discovery-reply listener, registers for port changes.
+    CInventoryMaster(std::function<void()> fnStartDiscovery, std::function<void(bool)> fnSettingsEdited,
+                     const SNetSettings& settings = SNetSettings(), tUnitFactory fnUnitFactory = {});
+    ~CInventoryMaster() override;
+    CInventoryMaster(const CInventoryMaster&) = delete;
+    CInventoryMaster& operator=(const CInventoryMaster&) = delete;
+
+    // IVlInvent
+    tVlResult GetUnitStatus(std::wstring name, VL_STATUS* status) override;
+    uint32_t GetNumUnits() override { return m_nListed; }
+    uint32_t GetNumDevices() override { return static_cast<uint32_t>(m_mDevices.size()); }
+    SDevInfo* GetDeviceByIndex(uint32_t index) override;
+    tVlResult GetInventory(uint32_t* count, INVENT_DESC** list) override;
+    uint32_t SetInventCallback(IVlInventCallback* callback) override;
+    tVlResult ReleaseInventCallback(int32_t handle) override;
+    tVlResult SetMessageCallback(IVlMessages*, uint32_t) override { return VL_OK; }
+    tVlResult ReleaseMessageCallback(uint32_t) override { return VL_OK; }
+    // IVlInventParam
+    uint32_t SetInventParamCallback(IVlInventParamCB* callback) override;
+    tVlResult ReleaseInventParamCallback(int32_t handle) override;
+
+    uint32_t GetNumSerialPorts() const { return static_cast<uint32_t>(m_vPorts.size()); }
+    SSerialInfo* GetSerialInfo(uint32_t index) const;
+
+    // Connects the unit on a port or a device (one of them null). For a device the result is
+    // 0 when an attempt started (fnDone gets its outcome later: 0, or the connection's error,
+    // for example 0x80000001 when the echo probe went unanswered) or when the device is already
+    // connected or connecting (fnDone is not called then); otherwise the error now: 0x80004003
+    // nothing given, 0x80004005 an unknown device type, 16 units connected or connecting, or no
+    // unit object. A removal while connecting ends the attempt with 0x80004004.
+    tVlResult AddUnit(SSerialInfo* pPort, SDevInfo* pDevice, tDoneFn fnDone = {});
+    // Removes the connection; 0x80000003 (and nothing changed) when the unit is not listed.
+    tVlResult RemoveUnit(SSerialInfo* pPort, SDevInfo* pDevice);
+    // Removes the connection and the device; 0x80000003 when the map does not hold it.
+    tVlResult RemoveDevice(SDevInfo* pDevice);
+    SDevInfo* FindDevInfo(const std::wstring& serial);
+
+    void AddSavedDevice(const std::wstring& serial) { m_sSaved.insert(serial); }
+    void RemoveSavedDevice(const std::wstring& serial) { m_sSaved.erase(serial); }
+    std::set<std::wstring> GetSavedDevices() const { return m_sSaved; }
+
+    uint32_t GetNumConnectedUnits() const { return static_cast<uint32_t>(m_vConnected.size()); }
+    SUnitInfo* GetConnectedUnit(uint32_t index) const;
+
+    // From the connection objects, after they stored a new link state or saw a parameter change.
+    tVlResult OnUnitStatus(SSerialInfo* pPort, SDevInfo* pDevice);
+    tVlResult OnUnitParam(SSerialInfo* pPort, SDevInfo* pDevice, uint32_t reason, uint32_t index,
+                          std::wstring* text, float value);
+
+    // Rebuilds, sorts by unit ID and publishes the list.
+    void NotifyInventoryChanged();
+    static VL_STATUS ConvertStatus(uint32_t linkState);
+
+    // Discovery: every known device unseen before a broadcast; the sweep after it; one reply.
+    tVlResult BeginDiscovery();
+    tVlResult EndDiscovery();
+    tVlResult UpdateDevice(SDevInfo* pReply);
+    // One datagram from the reply listener (sender: dotted IPv4).
+    void OnDiscoveryDatagram(const std::vector<char>& vData, const std::string& sender);
+    // The reply listener's port, 0 when it could not be opened.
+    uint16_t GetReplyPort() const;
+    uint32_t GetDiscoveryRetries() const { return m_nDiscoveryRetries; }
+    const SNetSettings& GetNetSettings() const { return m_Settings; }
+
+    // Set by the Thunderbolt client: replies from 127.0.0.1 are then its relays.
+    void SetThunderboltLookup(tThunderboltLookup fnLookup) { m_fnThunderbolt = std::move(fnLookup); }
+
+private:
+    struct SPendingAdd {
+        SUnitInfo* pInfo = nullptr;  // owned until the attempt ends
+        tDoneFn fnDone;
+    };
+
+    void FinishAdd(const std::wstring& serial, tVlResult result);
+    void DropUnitRecord(SUnitInfo* pInfo);
+    std::shared_ptr<SDevInfo> MakeDevice(const SDevInfo& from);
+    // The unit record of a serial port's connection; none until serial connections exist here.
+    SUnitInfo* PortUnitInfo(SSerialInfo*) const { return nullptr; }
+    int FindListed(const std::wstring& name) const;
+    float ListedUnitId(const INVENT_DESC& entry) const;
+
+    std::function<void()> m_fnStartDiscovery;
+    std::function<void(bool)> m_fnSettingsEdited;
+    std::unique_ptr<UDPListenerSocket> m_pListener;
+    std::vector<SSerialInfo*> m_vPorts;  // owned
+    std::map<std::wstring, std::shared_ptr<SDevInfo>> m_mDevices;
+    std::vector<SUnitInfo*> m_vConnected;  // owned, connection order, at most 16
+    std::set<std::wstring> m_sSaved;
+    CCallbackRegistry<IVlInventCallback> m_InventCallbacks;
+    CCallbackRegistry<IVlInventParamCB> m_ParamCallbacks;
+    std::array<INVENT_DESC, VL_MAX_UNITS> m_aPublished{};
+    std::array<INVENT_DESC, VL_MAX_UNITS> m_aHandOut{};
+    uint32_t m_nListed = 0;
+    uint32_t m_nDiscoveryRetries = 0;
+
+    SNetSettings m_Settings;
+    tUnitFactory m_fnUnitFactory;
+    tThunderboltLookup m_fnThunderbolt;
+    std::map<std::wstring, SPendingAdd> m_mPending;  // by serial number
+};

@@ -1,0 +1,64 @@
+#pragma once
+// The byte stream of one network unit connection: a TCP client whose receive thread hands every
+// chunk to the main thread. The connection object (CSockCont) owns it.
+//
+// Threads: OpenSocket, Adopt, Send, Close and the deliveries run on the main thread; Connect may
+// run on any thread (the connection runs it on its own thread so that a unit that does not
+// answer never holds up the main loop). Results are errno values (0 success).
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CTessaSocket {
+public:
+    typedef std::function<void(const std::vector<char>& vBytes)> tReceiveSink;
+
+    // fnSink gets every received chunk on the main thread while the stream is open.
+    explicit CTessaSocket(tReceiveSink fnSink);
+    virtual ~CTessaSocket();
+    CTessaSocket(const CTessaSocket&) = delete;
+    CTessaSocket& operator=(const CTessaSocket&) = delete;
+
+    // Connect, then Adopt. Blocks the caller for up to the time-out.
+    int OpenSocket(const std::wstring& address, uint16_t nPort, double dTimeout = 10.0);
+
+    // The blocking part of OpenSocket, touching no object: a connected blocking socket in *pFd
+    // and its local address text in *pLocal. An address that is not a dotted IPv4 address gives
+    // EINVAL and nothing connects. nCancelFd (-1: none) turning readable ends the wait with
+    // ECANCELED; no answer within dTimeout seconds gives ETIMEDOUT. On failure *pFd is -1.
+    static int Connect(const std::wstring& address, uint16_t nPort, double dTimeout,
+                       int nCancelFd, int* pFd, std::wstring* pLocal);
+
+    // Takes over a connected socket from Connect and starts the receive thread. Only on a
+    // closed object (EBUSY otherwise, and the caller keeps fd).
+    int Adopt(int fd, const std::wstring& local);
+
+    // Bytes handed to the stream, or -1 (closed, or the peer ended the stream). Never raises
+    // SIGPIPE.
+    int Send(const char* pBuffer, int nLength);
+
+    // Silences deliveries still queued, ends and joins the receive thread, closes the socket.
+    void Close();
+
+    bool IsOpen() const { return m_nFd >= 0; }
+    // The peer closed the stream or a receive failed.
+    bool AtEnd() const { return m_bEnd.load(); }
+    // Dotted local address of the stream, announced to the unit as the meter destination.
+    const std::wstring& GetLocalAddress() const { return m_sLocalAddress; }
+
+private:
+    typedef std::function<void(std::vector<char>&)> tReceiveFn;
+    static void ReceiveLoop(int fd, std::weak_ptr<tReceiveFn> wpReceive, std::atomic<bool>* pEnd);
+
+    std::wstring m_sLocalAddress;
+    tReceiveSink m_fnSink;
+    // The receive thread and its queued blocks hold weak references; resetting it silences them.
+    std::shared_ptr<tReceiveFn> m_pReceive;
+    int m_nFd = -1;
+    std::atomic<bool> m_bEnd{false};
+    std::thread m_Thread;
+};
