@@ -1,0 +1,64 @@
+#pragma once
+// Preference keys of the application shell and the choices the preferences dialog offers for
+// them. The choice tables are also the lists of accepted values when the preferences are read.
+#include <cstddef>
+#include <cstdint>
+
+namespace VlPrefs {
+
+// The organisation and application name the preferences are stored under.
+inline constexpr char pcOrganisation[] = "Velmar";
+inline constexpr char pcApplication[] = "Velmar";
+
+inline constexpr char pcOpenLast[] = "OpenLast";
+inline constexpr char pcSaveSettings[] = "SaveSettings";
+inline constexpr char pcOpenProfile[] = "OpenProfile";
+inline constexpr char pcSaveProfile[] = "SaveProfile";
+inline constexpr char pcGuiLayout[] = "GuiLayout";
+inline constexpr char pcMaximumMatrixSize[] = "MaximumMatrixSize";
+inline constexpr char pcDockAndMenuBar[] = "DockAndMenuBar";
+
+inline constexpr char pcLastFile[] = "LastFile";
+inline constexpr char pcRecentFiles[] = "RecentFiles";
+inline constexpr char pcLastProfile[] = "LastProfile";
+inline constexpr char pcRecentProfiles[] = "RecentProfiles";
+
+struct SPrefChoice {
+    uint32_t nValue;
+    const char* pcText;  // UTF-8
+};
+
+// Values in ascending order: the pop-ups list them so.
+inline constexpr SPrefChoice aDockAndMenuBarChoices[] = {
+    {0, "Dock Only (default)"},
+    {1, "Menu Bar and Dock"},
+    {2, "Menu Bar Only"},
+};
+inline constexpr SPrefChoice aGuiLayoutChoices[] = {
+    {0, "Dark grey"},
+    {1, "Grey"},
+    {2, "Light grey"},
+};
+inline constexpr SPrefChoice aMatrixSizeChoices[] = {
+    {32, "32 x 32"},
+    {64, "64 x 64"},
+    {128, "128 x 128"},
+    {256, "256 x 256"},
+};
+// "SaveSettings" and "SaveProfile"; other stored values pass through unchanged.
+inline constexpr SPrefChoice aSavePolicyChoices[] = {
+    {0, "Ask before saving file"},
+    {1, "Always save file"},
+    {2, "Don't save file"},
+};
+
+template <std::size_t N>
+constexpr bool IsChoice(const SPrefChoice (&aChoices)[N], int64_t nValue)
+{
+    for (const SPrefChoice& choice : aChoices)
+        if (static_cast<int64_t>(choice.nValue) == nValue)
+            return true;
+    return false;
+}
+
+}  // namespace VlPrefs
