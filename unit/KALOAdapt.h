@@ -1,45 +1,43 @@
 #pragma once
 // The network family's adapter: one per network unit, created by the unit's transport object.
-// On top of the family's parameter table it joins the text codec, the request engine and the
-// transport: it takes received bytes apart into messages, echoes the unit's probes, supervises
-// the link and owns the link-state word that the transport relays to the application.
+// The protocol half (codec, request engine, supervision, unit commands, capabilities) is
+// CKALOAdaptCore; this class adds the meter streams.
 //
-// Not wired yet: the request engine (dispatch of unit messages, sending changed parameters,
-// resynchronisation and the unit commands), link supervision and the meter streams. Until then
-// the unit commands answer "not ready" (0x80070005) or "failed" (0x80004005) as they do without
-// a request engine, SendParam answers 11, the timer does nothing and no meter stream is made.
+// Meter streams: up to 8 streams on the unit, each carrying up to the meter channel maximum
+// (64, 255 or 510 by model and firmware) channel keys (1..2048 first set, 2049..4096 second
+// set). A stream is asked for with "gppmid" when a consumer enables a channel, created with
+// "sppmcreate" once the unit names its id, and deleted again when no listener keeps any of its
+// channels. After a link loss the ids are forgotten and the streams asked for again, with their
+// channel lists. Decoding a datagram allocates nothing: records, index slots and channel lists
+// are made with the adapter.
 //
 // Main thread only.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "shared/CallbackRegistry.h"
 #include "shared/VlParams.h"
 #include "shared/VlUnit.h"
-#include "unit/KALOParamTable.h"
-#include "unit/TRIProtIF.h"
+#include "unit/KALOAdaptCore.h"
 
-class CKALOAdapt : public CKALOParamTable {
+class CKALOAdapt : public CKALOAdaptCore {
 public:
+    static constexpr uint32_t PPM_STREAMS = 8;
+    static constexpr uint32_t PPM_MAX_SLOTS = 510;  // channel list of one stream
+    static constexpr uint32_t PPM_INDEX_SLOTS = 256;
+
+    struct SPpmStream {
+        bool requested = false;  // "gppmid" sent, no answer yet or id given
+        bool inUse = false;      // holds channels or waits to be created with them
+        uint32_t id = 0;         // given by the unit; 0 none
+        uint32_t channels[PPM_MAX_SLOTS] = {};  // channel keys; 0 a free slot
+    };
+
     // None of the three pointers is owned; the transport outlives the adapter.
     CKALOAdapt(std::wstring devType, IIpCom* pIpCom, IUnitParCallback* pParCallback,
                IDataCallback* pDataCallback);
     ~CKALOAdapt() override;
-
-    // Sending a changed parameter.
-    PARAM_RESULT SendParam(uint32_t index) override;
-
-    // IUnitData
-    int ProcessIpData(char* data, int length, bool meter) override;
-    tVlResult Restart(bool hard) override;
-    tVlResult Reload(bool full) override;
-    tVlResult Identify(uint32_t on) override;
-    tVlResult SetNetwork(NETWORK_PORTS port, bool dhcp, std::wstring address, std::wstring mask,
-                         std::wstring gateway, std::wstring dns) override;
-    tVlResult FlashProgram(uint32_t action, char* line) override;
-    tVlResult Resync(bool full) override;
-    tVlResult ClearSettings() override;
-    void ProcessTimer() override;
 
     // IPpmCntl
     tVlResult SetPpmPort(std::wstring host, uint32_t port) override;
@@ -47,36 +45,34 @@ public:
     uint32_t SetPpmCallback(IPpmCallback* callback) override;
     bool ReleasePpmCallback(uint32_t handle) override;
 
-    // Encodes one message and hands it to the transport. 0 and nothing sent for a tag that is no
-    // command word; 0x80000003 (nothing sent) for a message longer than a unit accepts.
-    tVlResult Send(const tsROBMsg& msg);
-
-    UNIT_LINK_STATE LinkState() const { return m_nLinkState; }
-    // Stores the link-state word and reports it through the transport when it changed.
-    void SetLinkState(UNIT_LINK_STATE linkState);
-    IUnitParCallback* ParCallback() const { return m_pParCallback; }
-    uint32_t SilentTicks() const { return m_nSilentTicks; }
-    uint32_t FirmwareVersion() const { return m_nFwVersion; }
-    void SetFirmwareVersion(uint32_t version) { m_nFwVersion = version; }
-    uint32_t PpmChanMax() const { return m_nPpmChanMax; }
     const std::wstring& PpmHost() const { return m_PpmHost; }
     uint32_t PpmPort() const { return m_nPpmPort; }
+    // Null for a stream above 7 or without streams.
+    const SPpmStream* PpmStream(uint32_t stream) const;
+
+    // Asks the unit for a stream id ("gppmid") unless one was asked for already. Nothing is
+    // asked while the meter port is unknown: the stream could not be created anyway.
+    tVlResult ReqPpmID(uint32_t stream);
+    tVlResult CreatePpmStream(uint32_t id) override;
+    // Tells the unit which channel slot (from 1) of a stream carries; key 0 frees it.
+    void SetPpmChan(uint32_t stream, uint32_t slot, uint32_t key);
+    // id -1 selects every stream.
+    tVlResult EnablePpmStream(int64_t id, bool enable);
+    tVlResult DeletePpmStream(uint32_t id);
+
+protected:
+    void PpmLinkLost() override;
+    void PpmTimerTick() override;
+    void ProcessPpmData(const uint8_t* data, int length) override;
 
 private:
-    // A message the codec decoded with result 0 that is not a probe.
-    void Accept(const tsROBMsg& msg);
-
-    CTRIProtIF m_Codec;
-    uint32_t m_nSilentTicks = 0;      // timer ticks since the last accepted message, up to 5
-    UNIT_LINK_STATE m_nLinkState = 0;
-    uint32_t m_nPpmChanMax = 64;      // meter channels per stream
-    uint32_t m_nFwVersion = 0;        // a.b.c.d as a*1000000 + b*10000 + c*100 + d
-    IUnitParCallback* m_pParCallback = nullptr;
-    IDataCallback* m_pDataCallback = nullptr;
-    IIpCom* m_pIpCom = nullptr;
-    bool m_bReceived = false;         // a message was accepted since the last tick
+    uint32_t SlotsInUse() const;
+    tVlResult SendPpm(uint16_t tag, uint64_t id, std::initializer_list<int32_t> values);
 
     std::wstring m_PpmHost;           // where the unit sends meter datagrams
     uint32_t m_nPpmPort = 0;          // 0 until set
+    std::unique_ptr<SPpmStream[]> m_pStreams;
     CCallbackRegistry<IPpmCallback> m_PpmCallbacks;
+    std::unique_ptr<SPpmBuffer[]> m_pRecords;  // PPM_MAX_SLOTS, handed to the listeners
+    uint32_t m_aIndex[PPM_INDEX_SLOTS] = {};   // index bytes of the datagram being decoded
 };

@@ -13,7 +13,7 @@ add_library(velmar_unit_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/VlUnitMain.cpp)
 target_include_directories(velmar_unit_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(velmar_unit_core PUBLIC
-  velmar_unit_table velmar_unit_codec velmar_shared velmar_vocab)
+  velmar_unit_caps velmar_unit_table velmar_unit_codec velmar_shared velmar_vocab)
 
 # The entry file is compiled again into the shared library, so that the linker keeps the two
 # entry points; everything else comes from the static pieces. The version script hides every

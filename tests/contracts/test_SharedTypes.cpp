@@ -32,35 +32,37 @@ TEST(VlColour, ToUint24_ScalesEachChannelAndTruncates) {
         {"zero scale channel packs 0", {200, 200, 200, 255}, {0, 255, 255, 255}, 0x00C8C8},
     };
     for (const CASE& c : cases)
-        EXPECT_EQ(c.colour.toUint24(c.scale), c.expected) << c.name;
+        EXPECT_EQ(c.scale.toUint24(c.colour), c.expected) << c.name;
 }
 
 TEST(VlColour, FromUint24_FullScaleRoundTripIsExactForEveryByte) {
-    const CVlColour full(255, 255, 255, 255);
+    const CVlColour full{255, 255, 255, 255};
     for (uint32_t b = 0; b < 256; ++b) {
         const uint32_t packed = (b << 16) | ((255 - b) << 8) | b;
-        const CVlColour c = CVlColour::fromUint24(packed, full);
-        ASSERT_EQ(c, CVlColour(static_cast<uint8_t>(b), static_cast<uint8_t>(255 - b),
-                               static_cast<uint8_t>(b), 255))
-            << "byte " << b;
-        ASSERT_EQ(c.toUint24(full), packed) << "byte " << b;
+        CVlColour c;
+        c.fromUint24(packed, full);
+        const CVlColour expected{static_cast<uint8_t>(b), static_cast<uint8_t>(255 - b),
+                                 static_cast<uint8_t>(b), 255};
+        ASSERT_EQ(c, expected) << "byte " << b;
+        ASSERT_EQ(full.toUint24(c), packed) << "byte " << b;
     }
 }
 
 TEST(VlColour, FromUint24_SaturatesAboveTheScale_AndKeepsBytesOfAZeroScale) {
-    const CVlColour c = CVlColour::fromUint24(0xFF4000, CVlColour(128, 0, 255, 255));
-    EXPECT_EQ(c.red, 255) << "255 / 128 x 255 must saturate, not wrap";
-    EXPECT_EQ(c.green, 0x40);
-    EXPECT_EQ(c.blue, 0);
-    EXPECT_EQ(c.alpha, 255);
+    CVlColour c;
+    c.fromUint24(0xFF4000, CVlColour{128, 0, 255, 255});
+    EXPECT_EQ(c.r, 255) << "255 / 128 x 255 must saturate, not wrap";
+    EXPECT_EQ(c.g, 0x40);
+    EXPECT_EQ(c.b, 0);
+    EXPECT_EQ(c.a, 255);
 }
 
 TEST(PultSwitch, DefaultRecord_IsTheEmptySwitch) {
     const SPultSwitch s;
     EXPECT_EQ(s.mode, PULT_MODE_NONE);
     EXPECT_EQ(s.param, -1);
-    EXPECT_EQ(s.onColour, CVlColour(255, 255, 255, 255));
-    EXPECT_EQ(s.offColour, CVlColour(255, 255, 255, 255));
+    EXPECT_EQ(s.onColour, (CVlColour{255, 255, 255, 255}));
+    EXPECT_EQ(s.offColour, (CVlColour{255, 255, 255, 255}));
 }
 
 TEST(SectionOrder, EachOrderNamesEverySectionOnce_AndTheMapsNeverCollide) {

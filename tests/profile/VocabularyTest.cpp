@@ -120,6 +120,6 @@ TEST(MonitorNames, ValueLabelsAndParameterNames) {
     EXPECT_EQ(m_aEqParDefStr[5].unit, L"dB");  // "Eq Slope" carries dB
     EXPECT_EQ(m_aEqParDefStr[6].name, m_aEqParDefStr[10].name);
     EXPECT_EQ(pEqTypes[4].code, 34u);
-    EXPECT_EQ(pPultLayerColours[7], CVlColour(180, 50, 0, 255));
+    EXPECT_EQ(pPultLayerColours[7], (CVlColour{180, 50, 0, 255}));
     EXPECT_EQ(kPultOnColour.toUint24(kPultFullColour), 0x00C800u);
 }

@@ -222,10 +222,12 @@ TEST_F(Transport, LinkState_AdapterReportsOnlyChanges)
     CLinkListener listener;
     m_IpCom.SetDataCallback(&listener);
     CKALOAdapt& adapter = *m_IpCom.Adapter();
-    adapter.SetLinkState(ULS_LINK_UP);
-    adapter.SetLinkState(ULS_LINK_UP);
+    // The adapter starts link-up; a word equal to the stored one is not reported again.
+    adapter.SetLinkState(ULS_LINK_UP | ULS_CONFIG_DONE);
+    adapter.SetLinkState(ULS_LINK_UP | ULS_CONFIG_DONE);
     adapter.SetLinkState(ULS_READY);
-    EXPECT_EQ(listener.m_vStates, (std::vector<UNIT_LINK_STATE>{ULS_LINK_UP, ULS_READY}));
+    EXPECT_EQ(listener.m_vStates,
+              (std::vector<UNIT_LINK_STATE>{ULS_LINK_UP | ULS_CONFIG_DONE, ULS_READY}));
 }
 
 struct RX_CASE {

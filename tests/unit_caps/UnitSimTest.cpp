@@ -1,0 +1,129 @@
+// The start-up against the unit emulator: a full resync over TCP collects the emulated unit's
+// configuration, and the capabilities built from it match the modules the emulator reports.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "tests/peers/unitsim/CUnitSim.h"
+#include "tests/unit_caps/TestCapsUnit.h"
+
+namespace {
+
+class CTcpClient {
+public:
+    ~CTcpClient()
+    {
+        if (m_nFd >= 0)
+            close(m_nFd);
+    }
+    bool Connect(uint16_t port)
+    {
+        m_nFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(port);
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return m_nFd >= 0 &&
+               connect(m_nFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    }
+    void Send(const std::string& bytes)
+    {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = send(m_nFd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            if (n <= 0)
+                return;
+            done += static_cast<size_t>(n);
+        }
+    }
+    // Feeds what arrives to the unit until cond holds or the bound passes.
+    bool PumpUntil(SCapsRig& rig, const std::function<bool()>& cond,
+                   std::chrono::milliseconds bound = std::chrono::milliseconds(10000))
+    {
+        const auto end = std::chrono::steady_clock::now() + bound;
+        while (!cond()) {
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            pollfd pfd{m_nFd, POLLIN, 0};
+            if (poll(&pfd, 1, 50) <= 0)
+                continue;
+            char chunk[4096];
+            const ssize_t n = recv(m_nFd, chunk, sizeof chunk, 0);
+            if (n <= 0)
+                return false;
+            m_Rx.insert(m_Rx.end(), chunk, chunk + n);
+            size_t start = 0;
+            while (start < m_Rx.size()) {
+                const int used = rig.unit->ProcessIpData(
+                    m_Rx.data() + start, static_cast<int>(m_Rx.size() - start), false);
+                if (used <= 0)
+                    break;
+                start += static_cast<size_t>(used);
+            }
+            m_Rx.erase(m_Rx.begin(), m_Rx.begin() + static_cast<std::ptrdiff_t>(start));
+        }
+        return true;
+    }
+
+private:
+    int m_nFd = -1;
+    std::vector<char> m_Rx;
+};
+
+TEST(UnitSim, FullResync_CollectsTheEmulatedConfiguration)
+{
+    CUnitSim sim;
+    SUnitSimConfig config;
+    config.devType = "KALO";
+    config.udpPort = 0;
+    config.tcpPort = 0;
+    config.meterIntervalMs = 0;
+    config.firmware = "2.4.4.3";
+    sim.AddUnit(config);
+    ASSERT_EQ(sim.Start(), VL_OK);
+
+    SCapsRig rig(L"KALO");
+    CTcpClient tcp;
+    ASSERT_TRUE(tcp.Connect(sim.GetTcpPort(0)));
+    rig.ipCom.m_fnSink = [&tcp](const std::string& bytes) { tcp.Send(bytes); };
+
+    ASSERT_EQ(rig.unit->Resync(true), VL_OK);
+    ASSERT_TRUE(tcp.PumpUntil(rig, [&] { return (rig.unit->LinkState() & 0x2) != 0; }));
+    EXPECT_EQ(rig.link.m_vStates.front(), 0x3u);
+    EXPECT_EQ(rig.unit->FirmwareVersion(), 2040403u);
+
+    // What the builder made of each module slot the emulator reports.
+    const auto slots = CUnitSim::DefaultSlots("KALO", "2.4.4.3", config.serial);
+    int cards = 0;
+    for (const auto& [slot, content] : slots) {
+        EXPECT_EQ(rig.Get(0x1000048, slot), static_cast<float>(content.hwStatus)) << slot;
+        if (slot < 7 || slot > 14 || content.hwStatus != 1)
+            continue;
+        ++cards;
+        const uint32_t k = slot - 7;
+        const VL_BOARD_KIND kind = BoardKindOfType(std::string_view(content.type));
+        const bool ad = kind == BOARD_AD_MIC;
+        const bool da = kind == BOARD_DA || kind == BOARD_DA_STANDARD;
+        EXPECT_EQ(rig.Present(0x10010, 8 * k), ad) << "slot " << slot;
+        EXPECT_EQ(rig.Get(0x2000000, 8 * k), ad ? 1.0f : 0.0f) << "slot " << slot;
+        EXPECT_EQ(rig.Get(0x2000008, 8 * k), da ? 1.0f : 0.0f) << "slot " << slot;
+    }
+    EXPECT_GT(cards, 0);
+    for (const auto& [slot, content] : slots) {
+        if (slot == 0) {
+            EXPECT_EQ(rig.Present(0x180010, 528),
+                      BoardKindOfType(std::string_view(content.type)) == BOARD_MAIN_KALO);
+        }
+    }
+    sim.Stop();
+}
+
+}  // namespace

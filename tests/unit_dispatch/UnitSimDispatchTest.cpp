@@ -1,0 +1,268 @@
+// A unit object against the unit emulator over a loopback TCP connection: the full start-up
+// (configuration, capabilities, status poll) reaches link state 7, and a value the emulated
+// unit changes on its own reaches the table and the facade's listeners.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/peers/unitsim/CUnitSim.h"
+#include "unit/IpCom.h"
+#include "unit/KALOAdapt.h"
+#include "unit/KALOReq.h"
+#include "unit/VlParams.h"
+
+namespace {
+
+class CLinkRecorder : public IDataCallback {
+public:
+    std::vector<UNIT_LINK_STATE> m_vStates;
+    tVlResult StateChanged(UNIT_LINK_STATE state) override
+    {
+        m_vStates.push_back(state);
+        return VL_OK;
+    }
+};
+
+class CValueRecorder : public IVlParCallback {
+public:
+    std::vector<std::pair<uint32_t, float>> m_vNotes;  // reason 0 only
+    tVlResult UnitParamChanged(uint32_t reason, uint32_t index, float value,
+                               std::wstring*) override
+    {
+        if (reason == 0)
+            m_vNotes.emplace_back(index, value);
+        return VL_OK;
+    }
+};
+
+// The client side of one unit connection: what the unit object sends goes to the socket, what
+// arrives is fed to RxMsg the way the application's connection does.
+class CUnitLink {
+public:
+    explicit CUnitLink(CIpCom& ipCom) : m_IpCom(ipCom) {}
+    ~CUnitLink()
+    {
+        if (m_nFd >= 0)
+            close(m_nFd);
+    }
+    bool Connect(uint16_t port)
+    {
+        m_nFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(port);
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (m_nFd < 0 || connect(m_nFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+            return false;
+        m_IpCom.SetSendCallback([this](const char* bytes, int count) {
+            int done = 0;
+            while (done < count) {
+                const ssize_t n = send(m_nFd, bytes + done, static_cast<size_t>(count - done),
+                                       MSG_NOSIGNAL);
+                if (n <= 0)
+                    return static_cast<tVlResult>(VL_E_FAIL);
+                done += static_cast<int>(n);
+            }
+            return static_cast<tVlResult>(VL_OK);
+        });
+        return true;
+    }
+    // Feeds what arrives until cond holds; false when the connection ends or the generous
+    // bound passes (a safety net against a hang, not a timing check).
+    bool PumpUntil(const std::function<bool()>& cond)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!cond()) {
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            pollfd pfd{m_nFd, POLLIN, 0};
+            if (poll(&pfd, 1, 100) <= 0)
+                continue;
+            char chunk[8192];
+            const ssize_t n = recv(m_nFd, chunk, sizeof chunk, 0);
+            if (n <= 0)
+                return false;
+            m_Rx.insert(m_Rx.end(), chunk, chunk + n);
+            size_t start = 0;
+            while (start < m_Rx.size()) {
+                const int used = m_IpCom.RxMsg(m_Rx.data() + start,
+                                               static_cast<int>(m_Rx.size() - start), false);
+                if (used <= 0)
+                    break;
+                start += static_cast<size_t>(used);
+            }
+            m_Rx.erase(m_Rx.begin(), m_Rx.begin() + static_cast<std::ptrdiff_t>(start));
+        }
+        return true;
+    }
+
+private:
+    CIpCom& m_IpCom;
+    int m_nFd = -1;
+    std::vector<char> m_Rx;
+};
+
+struct EMU_CASE {
+    const char* devType;
+    const char* word;    // what the emulated unit reports on its own
+    const char* params;
+    uint32_t id;         // the entry it carries
+    uint32_t channel;
+    float expected;
+};
+
+void PrintTo(const EMU_CASE& c, std::ostream* os) { *os << c.devType; }
+
+class UnitSimDispatch : public ::testing::TestWithParam<EMU_CASE> {};
+
+// Entries the status poll still waits for, for the failure message.
+std::string Awaited(CKALOAdapt& a)
+{
+    std::ostringstream os;
+    const CKALOReq* req = a.Req();
+    if (req == nullptr || !req->StatusPollRunning())
+        return "no poll running";
+    int shown = 0;
+    for (uint32_t i = 0; i < a.GetNumberParams() && shown < 40; ++i) {
+        if (!req->Awaited().IsSet(i))
+            continue;
+        os << std::hex << "0x" << a.EntryId(i) << std::dec << "[" << a.EntryChannel(i) << "] ";
+        ++shown;
+    }
+    os << "(" << req->Awaited().Remaining() << " awaited)";
+    return os.str();
+}
+
+TEST_P(UnitSimDispatch, StartUpReachesReady_ThenFollowsTheUnit)
+{
+    const EMU_CASE& c = GetParam();
+    CUnitSim sim;
+    SUnitSimConfig config;
+    config.devType = c.devType;
+    config.udpPort = 0;
+    config.tcpPort = 0;
+    config.meterIntervalMs = 0;
+    sim.AddUnit(config);
+    ASSERT_EQ(sim.Start(), VL_OK);
+
+    std::wstring type(c.devType, c.devType + std::strlen(c.devType));
+    CIpCom ipCom(type);
+    CLinkRecorder link;
+    ipCom.SetDataCallback(&link);
+    CValueRecorder listener;
+    ASSERT_NE(ipCom.VlParams()->SetVlParCallback(&listener), 0u);
+    CKALOAdapt& a = *ipCom.Adapter();
+
+    CUnitLink unitLink(ipCom);
+    ASSERT_TRUE(unitLink.Connect(sim.GetTcpPort(0)));
+    ASSERT_EQ(ipCom.Synchronize(true), VL_OK);
+    ASSERT_TRUE(unitLink.PumpUntil([&] { return a.LinkState() == 0x7; }))
+        << "link state 0x" << std::hex << a.LinkState() << std::dec << "; " << Awaited(a);
+    // Configuration complete (0x3) is reported before the poll's end (0x7).
+    ASSERT_GE(link.m_vStates.size(), 2u);
+    EXPECT_EQ(link.m_vStates[link.m_vStates.size() - 2], 0x3u);
+    EXPECT_EQ(link.m_vStates.back(), 0x7u);
+
+    uint32_t index = 0;
+    ASSERT_EQ(ipCom.VlParams()->GetParamIndex(c.id, c.channel, &index), PR_DONE);
+    listener.m_vNotes.clear();
+    sim.ReportValue(0, c.word, c.params);
+    ASSERT_TRUE(unitLink.PumpUntil([&] {
+        for (const auto& note : listener.m_vNotes)
+            if (note.first == index)
+                return true;
+        return false;
+    })) << "present " << a.IsPresent(index) << ", value " << a.Value(index);
+    float value = 0.0f;
+    ipCom.VlParams()->GetParam(index, &value, nullptr);
+    EXPECT_FLOAT_EQ(value, c.expected);
+    sim.Stop();
+}
+
+const EMU_CASE kEmuCases[] = {
+    {"KALO", "ggain", "0,1,-3.50,0,0", 0x190000, 0, -3.5f},
+    {"MIRA", "ggain", "0,2,-12.25,1,0", 0x190000, 1, -12.25f},
+    {"PEN", "gledint", "3", 0x200019, 0, 2.0f},
+};
+
+// Meters over the emulator: the stream the library creates carries the channel a consumer
+// enabled, and the emulator's datagram arrives as that channel's level.
+TEST(UnitSimMeters, EnabledChannel_ArrivesWithTheEmulatedLevel)
+{
+    CUnitSim sim;
+    SUnitSimConfig config;
+    config.devType = "KALO";
+    config.udpPort = 0;
+    config.tcpPort = 0;
+    config.meterIntervalMs = 0;
+    sim.AddUnit(config);
+    ASSERT_EQ(sim.Start(), VL_OK);
+
+    const int udp = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(udp, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(udp, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(getsockname(udp, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+
+    CIpCom ipCom(L"KALO");
+    CKALOAdapt& a = *ipCom.Adapter();
+    CUnitLink unitLink(ipCom);
+    ASSERT_TRUE(unitLink.Connect(sim.GetTcpPort(0)));
+    a.SetPpmPort(L"127.0.0.1", ntohs(addr.sin_port));
+    ASSERT_EQ(ipCom.Synchronize(true), VL_OK);
+    ASSERT_TRUE(unitLink.PumpUntil([&] { return a.LinkState() == 0x7; }));
+
+    struct CListener : IPpmCallback {
+        std::vector<SPpmBuffer> records;
+        tVlResult PpmChanged(uint32_t count, SPpmBuffer* r) override
+        {
+            for (uint32_t i = 0; i < count; ++i) {
+                r[i].keep = 1;
+                if (r[i].channel != 0)
+                    records.push_back(r[i]);
+            }
+            return VL_OK;
+        }
+    } listener;
+    ASSERT_NE(a.SetPpmCallback(&listener), 0u);
+    ASSERT_EQ(a.EnaPpmChan(false, 3), VL_OK);
+    ASSERT_TRUE(unitLink.PumpUntil([&] {
+        for (const SUnitSimStream& st : sim.GetMeterStreams(0))
+            for (uint32_t ch : st.channels)
+                if (st.enabled && ch == 3)
+                    return true;
+        return false;
+    }));
+    sim.SetMeterLevel(0, 3, -12.5f, -20.0f);
+    sim.SendMetersNow(0);
+    pollfd pfd{udp, POLLIN, 0};
+    ASSERT_EQ(poll(&pfd, 1, 30000), 1);
+    char datagram[4096];
+    const ssize_t n = recv(udp, datagram, sizeof datagram, 0);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(ipCom.RxMsg(datagram, static_cast<int>(n), true), 0);
+    ASSERT_EQ(listener.records.size(), 1u);
+    EXPECT_EQ(listener.records[0].secondSet, 0);
+    EXPECT_EQ(listener.records[0].channel, 3u);
+    EXPECT_EQ(listener.records[0].level, -12.5f);
+    close(udp);
+    sim.Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, UnitSimDispatch, ::testing::ValuesIn(kEmuCases),
+                         [](const auto& info) { return std::string(info.param.devType); });
+
+}  // namespace
