@@ -75,7 +75,9 @@ public:
 
     // Stores a value the unit reported: found by id and instance through GetParamIndex, dropped
     // for an entry that is not present unless forced; notifies reason 0 when it changed and
-    // keeps the status poll's count. text is the received bytes for a text entry, else null.
+    // keeps the status poll's count. text is the received bytes for a text entry, else null;
+    // its bytes widen unsigned. An enumeration index outside the labels is not stored (it
+    // still counts as answered for the status poll).
     // True when the stored value or text changed (or notifyAlways).
     bool UpdParameter(uint32_t id, uint32_t channel, float value, const char* text, bool force,
                       bool notifyAlways = false);
