@@ -1,19 +1,31 @@
-// Placeholder entry until the application shell lands: shows an empty main window.
+// Velmar: the application delegate runs the start, the files named on the command line (the
+// first settings file only) and the quit questions.
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include <QStringList>
+#include <QTimer>
+
+#include "app/ui/AppDelegate.h"
+#include "app/ui/CQtUiServices.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setOrganizationName("Velmar");
-    QApplication::setApplicationName("Velmar");
-    QMainWindow window;
-    window.setWindowTitle("Velmar");
-    auto* label = new QLabel("Velmar is being built: the unit sections are not here yet.", &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(900, 600);
-    window.show();
+    QApplication::setOrganizationName(QStringLiteral("Velmar"));
+    QApplication::setApplicationName(QStringLiteral("Velmar"));
+    // The delegate decides about quitting (the tray may keep the program without a window).
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    CQtUiServices services;
+    AppDelegate::SEnv env;
+    env.pServices = &services;
+    AppDelegate delegate(env);
+
+    delegate.WillFinishLaunching();
+    delegate.OpenFiles(QApplication::arguments().mid(1));
+    // Launching finishes once the event loop runs, as the desktop's own hand-over would.
+    QTimer::singleShot(0, &delegate, [&delegate]() { delegate.DidFinishLaunching(); });
+    // A session ending without the window's own quit still tears the core down in order.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
+                     [&delegate]() { delegate.WillTerminate(); });
     return app.exec();
 }

@@ -1,0 +1,212 @@
+// Start and quit order, the window title, reopening the last settings file and files handed over
+// at launch.
+#include <algorithm>
+
+#include <QTemporaryDir>
+
+#include "tests/ui_app/AppDelegateFixture.h"
+
+namespace {
+
+// The store these tests empty must never be the user's own.
+struct SPrivateConfigHome {
+    QTemporaryDir dir;
+    SPrivateConfigHome() { qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit()); }
+};
+const SPrivateConfigHome s_ConfigHome;
+
+ptrdiff_t IndexOf(const std::vector<std::string>& v, const std::string& step)
+{
+    const auto it = std::find(v.begin(), v.end(), step);
+    return it == v.end() ? -1 : it - v.begin();
+}
+
+}  // namespace
+
+TEST_F(AppDelegateFixture, StartAndQuitStepsRunInTheirOrder)
+{
+    LaunchFully();
+    ASSERT_TRUE(m_pDelegate->IsFinishedLaunching());
+    ASSERT_NE(m_pDelegate->GetMainWindow(), nullptr);
+    EXPECT_TRUE(m_pDelegate->ShouldTerminate());
+    m_pDelegate->WillTerminate();
+    EXPECT_EQ(m_pDelegate->GetMainWindow(), nullptr);
+    EXPECT_EQ(m_pDelegate->GetMenuBarItem(), nullptr);
+
+    const std::vector<std::string> order = {"window", "nomenubar", "loading", "show", "recent",
+                                            "core+inventory", "core+setup", "core+profile",
+                                            "mainwindow", "open", "reopen", "onstart",
+                                            "-menubar", "core-inventory", "-mainwindow"};
+    ptrdiff_t nPrevious = -1;
+    for (const std::string& step : order) {
+        const ptrdiff_t nIndex = IndexOf(m_vTrace, step);
+        ASSERT_GE(nIndex, 0) << "missing step " << step;
+        EXPECT_GT(nIndex, nPrevious) << "step out of order: " << step;
+        nPrevious = nIndex;
+    }
+}
+
+TEST_F(AppDelegateFixture, TrayItemExistsOnlyInTheMenuBarModes)
+{
+    struct SCase {
+        int nDockAndMenuBar;
+        bool bItem;
+    };
+    const SCase cases[] = {{0, false}, {1, true}, {2, true}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.nDockAndMenuBar);
+        VlPref::WriteInt(VlPref::kDockAndMenuBar, c.nDockAndMenuBar);
+        Launch();
+        EXPECT_EQ(m_pDelegate->GetMenuBarItem() != nullptr, c.bItem);
+        m_pDelegate->WillTerminate();
+        EXPECT_EQ(m_pDelegate->GetMenuBarItem(), nullptr);
+        m_pDelegate.reset();
+    }
+}
+
+TEST_F(AppDelegateFixture, TitleIsExactlyVelmarWithoutDocumentAndNamesTheOpenOne)
+{
+    LaunchFully();
+    EXPECT_EQ(ShownTitle(), QStringLiteral("Velmar"));
+    EXPECT_FALSE(m_pDelegate->GetMainWindowWidget()->isWindowModified());
+
+    const QString path = PathOf(QStringLiteral("a.vls"));
+    m_Services.m_qPanelAnswers.push_back(path);
+    ASSERT_TRUE(m_pDelegate->SaveFileAs());
+    EXPECT_EQ(ShownTitle(), QStringLiteral("Velmar - a.vls"));
+
+    // The edited mark follows the core's edited state.
+    m_pDelegate->GetMainWindow()->SetSettingsEdited(true);
+    EXPECT_TRUE(m_pDelegate->GetMainWindowWidget()->isWindowModified());
+    EXPECT_EQ(m_pDelegate->GetMainWindowWidget()->windowTitle(), QStringLiteral("Velmar - a.vls[*]"));
+    m_pDelegate->GetMainWindow()->SetSettingsEdited(false);
+    EXPECT_FALSE(m_pDelegate->GetMainWindowWidget()->isWindowModified());
+}
+
+// Which stored file is reopened at start; the files are not settings files, so the one opened
+// shows in the load error.
+TEST_F(AppDelegateFixture, ReopenTakesLastFileThenFirstRecentFile)
+{
+    struct SCase {
+        const char* pcName;
+        bool bOpenLast;
+        const char* pcLast;      // file name, "" none, "!" a text that makes no URL
+        QStringList recent;      // file names
+        const char* pcExpected;  // "" nothing opened
+    };
+    const SCase cases[] = {
+        {"off", false, "last.vls", {"r1.vls"}, ""},
+        {"last wins", true, "last.vls", {"r1.vls", "r2.vls", "r3.vls"}, "last.vls"},
+        {"first recent", true, "", {"r1.vls", "r2.vls", "r3.vls"}, "r1.vls"},
+        {"nothing stored", true, "", {}, ""},
+        {"no url", true, "!", {"r1.vls"}, ""},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.pcName);
+        ClearStore();
+        m_Services.m_vAlerts.clear();
+        m_vTrace.clear();
+        for (const char* pcName : {"last.vls", "r1.vls", "r2.vls", "r3.vls"})
+            WriteFile(PathOf(QLatin1String(pcName)), QByteArray("not a settings file"));
+        VlPref::WriteBool(VlPref::kOpenLast, c.bOpenLast);
+        if (QLatin1String(c.pcLast) == QLatin1String("!"))
+            StoreValue("LastFile", QStringLiteral("r1.vls"));
+        else if (*c.pcLast)
+            StoreValue("LastFile", UrlTextOf(PathOf(QLatin1String(c.pcLast))));
+        QStringList recent;
+        for (const QString& name : c.recent)
+            recent << UrlTextOf(PathOf(name));
+        if (!recent.isEmpty())
+            StoreValue("RecentFiles", recent);
+
+        LaunchFully();
+        const auto errors = AlertsTitled(QStringLiteral("File Load Error"));
+        if (*c.pcExpected) {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_TRUE(errors[0].text.contains(QStringLiteral("\"%1\"").arg(QLatin1String(c.pcExpected))))
+                << errors[0].text.toStdString();
+        } else {
+            EXPECT_TRUE(errors.empty());
+        }
+        EXPECT_FALSE(m_pDelegate->HasCurrentSettingsFile());
+        m_pDelegate.reset();
+    }
+}
+
+TEST_F(AppDelegateFixture, FileGivenAtLaunchIsNotReplacedByTheLastFile)
+{
+    // A real settings file to hand over, and a broken last file that must not be touched.
+    Launch();
+    const QByteArray good = CurrentSettingsBytes();
+    ASSERT_FALSE(good.isEmpty());
+    m_pDelegate.reset();
+    const QString clicked = PathOf(QStringLiteral("Clicked.VLS"));
+    const QString second = PathOf(QStringLiteral("second.vls"));
+    WriteFile(clicked, good);
+    WriteFile(second, QByteArray("broken"));
+    WriteFile(PathOf(QStringLiteral("last.vls")), QByteArray("broken"));
+    VlPref::WriteBool(VlPref::kOpenLast, true);
+    StoreValue("LastFile", UrlTextOf(PathOf(QStringLiteral("last.vls"))));
+
+    Launch();
+    m_pDelegate->OpenFiles({PathOf(QStringLiteral("notes.txt")), clicked, second});
+    m_pDelegate->DidFinishLaunching();
+
+    EXPECT_TRUE(AlertsTitled(QStringLiteral("File Load Error")).empty());
+    EXPECT_EQ(m_pDelegate->GetCurrentSettingsFileUrl(), QUrl::fromLocalFile(clicked));
+    EXPECT_EQ(ReadValue("LastFile").toString(), UrlTextOf(clicked));
+    EXPECT_EQ(ShownTitle(), QStringLiteral("Velmar - Clicked.VLS"));
+    // A document is open, so the device list is not opened at start.
+    EXPECT_EQ(m_pDelegate->GetDeviceList(), nullptr);
+}
+
+TEST_F(AppDelegateFixture, DeviceListOpensAtStartWhenNothingWasRestored)
+{
+    LaunchFully();
+    ASSERT_NE(m_pDelegate->GetDeviceList(), nullptr);
+    EXPECT_TRUE(m_pDelegate->GetDeviceList()->isVisible());
+}
+
+TEST_F(AppDelegateFixture, CancelAtTheSettingsQuestionStopsTheQuit)
+{
+    LaunchFully();
+    const QString path = PathOf(QStringLiteral("a.vls"));
+    m_Services.m_qPanelAnswers.push_back(path);
+    ASSERT_TRUE(m_pDelegate->SaveFileAs());
+    m_pDelegate->GetMainWindow()->SetSettingsEdited(true);
+    ASSERT_TRUE(m_pDelegate->GetMainWindow()->IsSettingsEdited());
+
+    m_Services.m_qAlertAnswers.push_back(AppDelegate::ANSWER_CANCEL);
+    EXPECT_FALSE(m_pDelegate->RequestQuit());
+    EXPECT_NE(m_pDelegate->GetMainWindow(), nullptr);
+    const auto questions = AlertsTitled(QStringLiteral("Do you want to save the changes?"));
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].text, QStringLiteral("Do you want to save the changes to the setting file\na.vls"));
+    EXPECT_EQ(questions[0].buttons,
+              QStringList({QStringLiteral("Save"), QStringLiteral("Cancel"), QStringLiteral("Don't Save")}));
+}
+
+TEST_F(AppDelegateFixture, WindowFrameIsKeptAcrossRuns)
+{
+    LaunchFully();
+    m_pDelegate->GetMainWindowWidget()->setGeometry(120, 140, 640, 480);
+    const QRect frame = m_pDelegate->GetMainWindowWidget()->geometry();
+    m_pDelegate->WillTerminate();
+    m_pDelegate.reset();
+    EXPECT_TRUE(ReadValue("NSWindow Frame Velmar").isValid());
+
+    LaunchFully();
+    EXPECT_EQ(m_pDelegate->GetMainWindowWidget()->geometry(), frame);
+}
+
+TEST_F(AppDelegateFixture, OldFrameKeysPlaceTheWindowOnce)
+{
+    const std::vector<const char*>& vKeys = VlPref::GetLegacyFrameKeys();
+    const int aValues[] = {30, 40, 700, 500};
+    for (size_t i = 0; i < 4; ++i)
+        VlPref::WriteInt(vKeys[i], aValues[i]);
+    LaunchFully();
+    const QRect frame = m_pDelegate->GetMainWindowWidget()->geometry();
+    EXPECT_EQ(frame.size(), QSize(700, 500));
+    EXPECT_FALSE(VlPref::Has(vKeys[0]));
+}
