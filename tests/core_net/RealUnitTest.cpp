@@ -1,59 +1,168 @@
+// The real inventory with the unit library's own unit objects against the unit emulator.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "app/core/CDiscoveryCycle.h"
 #include "app/core/CInventoryMaster.h"
+#include "app/core/CNetInterfaces.h"
 #include "app/core/CSockCont.h"
 #include "app/core/SUnitInfo.h"
 #include "tests/core_net/InventoryFixture.h"
+#include "tests/core_net/NetTestPeers.h"
 #include "tests/peers/unitsim/CUnitSim.h"
 #include "tests/support/WaitUntil.h"
 
 namespace {
 
-// The unit library's own unit object against the emulator: the connection carries the text
-// protocol both ways until the unit is ready. Enabled once the library's adapter starts its
-// synchronisation (today the library sends nothing after the connection is made).
-TEST(RealUnit, DISABLED_EmulatedKalo_ReachesReady)
+class CRecordingPpm : public IPpmCallback {
+public:
+    tVlResult PpmChanged(uint32_t count, SPpmBuffer* records) override
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            if (records[i].channel != 0)
+                m_vSeen.push_back({records[i].channel, records[i].level});
+        return VL_OK;
+    }
+    std::vector<std::pair<uint32_t, float>> m_vSeen;
+};
+
+// One emulated unit that answers the discovery broadcast, and an inventory with the real unit
+// library that holds it as a saved device.
+class RealUnit : public ::testing::Test {
+protected:
+    static constexpr auto LINK_BOUND = std::chrono::milliseconds(20000);
+
+    void SetUp() override
+    {
+        // A reply port for the inventory, known before the emulator starts.
+        uint16_t nReplyPort = 0;
+        {
+            CTestUdp probe("0.0.0.0");
+            nReplyPort = probe.Port();
+        }
+        SUnitSimConfig config;
+        config.address = "0.0.0.0";
+        config.udpPort = 0;
+        config.tcpPort = 0;
+        config.serial = "REAL01";
+        config.unitId = 4;
+        config.replyPort = nReplyPort;
+        config.meterIntervalMs = 0;
+        m_Sim.AddUnit(config);
+        ASSERT_EQ(m_Sim.Start(), VL_OK);
+        // The unit hears the broadcast as the host's own copy of one sent from vlt0.
+        m_Settings.nReplyPort = nReplyPort;
+        m_Settings.nQueryPort = m_Sim.GetUdpPort(0);
+        m_Settings.nDataPort = m_Sim.GetTcpPort(0);
+        m_Settings.fnInterfaces = CNetInterfaces::Only({"vlt0"});
+        m_pInventory = std::make_unique<CInventoryMaster>([] {}, [](bool) {}, m_Settings);
+        m_pInventory->SetInventCallback(&m_Listener);
+        m_pInventory->AddSavedDevice(L"REAL01");
+    }
+    void TearDown() override
+    {
+        m_pCycle.reset();
+        m_pInventory.reset();
+        m_Sim.Stop();
+    }
+    // Broadcasts, and waits for the saved unit to connect and become ready.
+    void DiscoverAndReachReady()
+    {
+        m_pCycle = std::make_unique<CDiscoveryCycle>(m_pInventory.get(), m_Settings);
+        m_pCycle->StartDiscovery();
+        ASSERT_TRUE(WaitUntil([&] { return m_pInventory->FindDevInfo(L"REAL01") != nullptr; }));
+        m_pDevice = m_pInventory->FindDevInfo(L"REAL01");
+        ASSERT_TRUE(WaitUntil([&] { return m_pDevice->connected && m_pDevice->connection; }));
+        ASSERT_TRUE(WaitForStatus(VL_STATUS_READY)) << Describe();
+    }
+    bool WaitForStatus(VL_STATUS wanted)
+    {
+        return WaitUntil([&] {
+            return m_pInventory->GetUnitStatus(L"REAL01", &m_nStatus) == VL_OK && m_nStatus == wanted;
+        }, LINK_BOUND);
+    }
+    std::string Describe()
+    {
+        std::string s = "status " + std::to_string(m_nStatus);
+        if (m_pDevice && m_pDevice->connection && m_pDevice->connection->GetUnitInfo())
+            s += " link " + std::to_string(m_pDevice->connection->GetUnitInfo()->nLinkState);
+        return s;
+    }
+    IPpmCntl* Ppm()
+    {
+        SUnitInfo* pInfo = m_pDevice->connection->GetUnitInfo();
+        return pInfo && pInfo->pVlParams ? pInfo->pVlParams->GetPpmCntl() : nullptr;
+    }
+
+    CUnitSim m_Sim;
+    SNetSettings m_Settings;
+    std::unique_ptr<CInventoryMaster> m_pInventory;
+    std::unique_ptr<CDiscoveryCycle> m_pCycle;
+    CRecordingInventCallback m_Listener;
+    SDevInfo* m_pDevice = nullptr;
+    VL_STATUS m_nStatus = 0;
+};
+
+TEST_F(RealUnit, SavedUnitAnswersBroadcast_ReachesReadyAndDeliversMeters)
 {
-    CUnitSim sim;
-    SUnitSimConfig config;
-    config.address = "127.0.0.1";
-    config.udpPort = 0;
-    config.tcpPort = 0;
-    config.serial = "REAL01";
-    config.unitId = 4;
-    config.meterIntervalMs = 0;
-    sim.AddUnit(config);
-    ASSERT_EQ(sim.Start(), VL_OK);
-    SNetSettings settings;
-    settings.nQueryPort = sim.GetUdpPort(0);
-    settings.nDataPort = sim.GetTcpPort(0);
-    settings.nReplyPort = 0;
-    auto pInventory = std::make_unique<CInventoryMaster>([] {}, [](bool) {}, settings);
-    CRecordingInventCallback listener;
-    pInventory->SetInventCallback(&listener);
-    SDevInfo reply;
-    reply.serial = L"REAL01";
-    reply.protocol = 1;
-    reply.devType = L"KALO";
-    reply.address = L"127.0.0.1";
-    ASSERT_EQ(pInventory->UpdateDevice(&reply), VL_OK);
-    SDevInfo* pDevice = pInventory->FindDevInfo(L"REAL01");
-    auto pOutcome = std::make_shared<std::pair<bool, tVlResult>>(false, 0);
-    ASSERT_EQ(pInventory->AddUnit(nullptr, pDevice, [pOutcome](tVlResult r) { *pOutcome = {true, r}; }),
-              VL_OK);
-    ASSERT_TRUE(WaitUntil([&] { return pOutcome->first; }));
-    ASSERT_EQ(pOutcome->second, VL_OK);
-    VL_STATUS status = 0;
-    const bool bReady = WaitUntil([&] {
-        return pInventory->GetUnitStatus(L"REAL01", &status) == VL_OK && status == VL_STATUS_READY;
-    }, std::chrono::milliseconds(20000));
-    EXPECT_TRUE(bReady) << "status " << status << " link 0x" << std::hex
-                        << pDevice->connection->GetUnitInfo()->nLinkState;
-    pInventory.reset();
-    sim.Stop();
+    DiscoverAndReachReady();
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(m_pDevice->unitId, 4);
+    EXPECT_EQ(m_pInventory->GetNumUnits(), 1u);
+
+    // The meter listener is announced to the unit: its stream goes to our port.
+    const uint16_t nMeterPort = m_pDevice->connection->GetMeterPort();
+    ASSERT_NE(nMeterPort, 0);
+    IPpmCntl* pPpm = Ppm();
+    ASSERT_NE(pPpm, nullptr);
+    CRecordingPpm meters;
+    const uint32_t nHandle = pPpm->SetPpmCallback(&meters);
+    ASSERT_EQ(pPpm->EnaPpmChan(false, 3), VL_OK);
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const SUnitSimStream& stream : m_Sim.GetMeterStreams(0))
+            if (stream.enabled && stream.port == nMeterPort)
+                return true;
+        return false;
+    }, LINK_BOUND));
+    m_Sim.SetMeterLevel(0, 3, -12.0f, -128.0f);
+    // Datagrams may be lost; send until one arrives.
+    EXPECT_TRUE(WaitUntil([&] {
+        if (meters.m_vSeen.empty())
+            m_Sim.SendMetersNow(0);
+        return !meters.m_vSeen.empty();
+    }, LINK_BOUND));
+    if (!meters.m_vSeen.empty()) {
+        EXPECT_EQ(meters.m_vSeen[0].first, 3u);
+        EXPECT_FLOAT_EQ(meters.m_vSeen[0].second, -12.0f);
+    }
+    pPpm->ReleasePpmCallback(nHandle);
+}
+
+TEST_F(RealUnit, SilentUnit_NotRespondingThenResynchronisedWhenBack)
+{
+    DiscoverAndReachReady();
+    if (HasFatalFailure())
+        return;
+    m_Sim.SetSilent(0, true);
+    ASSERT_TRUE(WaitForStatus(VL_STATUS_NOT_RESPONDING)) << Describe();
+    uint32_t nSilentConnection = 0;
+    for (const SUnitSimReceived& received : m_Sim.GetReceived(0))
+        if (!received.udp && received.connection > nSilentConnection)
+            nSilentConnection = received.connection;
+    ASSERT_NE(nSilentConnection, 0u);
+    m_Sim.SetSilent(0, false);
+    EXPECT_TRUE(WaitForStatus(VL_STATUS_READY)) << Describe();
+    // Back through a new connection, on which the unit object synchronised anew.
+    size_t nOnNewConnection = 0;
+    for (const SUnitSimReceived& received : m_Sim.GetReceived(0))
+        if (!received.udp && received.connection > nSilentConnection)
+            ++nOnNewConnection;
+    EXPECT_GT(nOnNewConnection, 0u);
 }
 
 }  // namespace

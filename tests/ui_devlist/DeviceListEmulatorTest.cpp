@@ -85,11 +85,9 @@ TEST_F(DeviceListEmulator, RefusedConnectionShowsItsErrorCode)
     EXPECT_TRUE(m_pInventory->GetSavedDevices().empty());
 }
 
-// Needs the unit library to bring an emulated unit to link state 7. Today the connection stands
-// but the unit stays "Unit initializing": the library's adapter does not yet finish its
-// synchronisation against the emulator (the core's RealUnit test is disabled for the same
-// reason). Enable both together.
-TEST_F(DeviceListEmulator, DISABLED_ConnectRenameAndReportReachTheCells)
+// The unit object synchronises over the emulator's connection; the rename goes out as the
+// unit's name and the unit's own report of a new name comes back to the cell.
+TEST_F(DeviceListEmulator, ConnectRenameAndReportReachTheCells)
 {
     Start(true);
     ASSERT_TRUE(WaitUntil([this] { return m_pList->DevModel()->rowCount() == 1; }));
