@@ -1,0 +1,381 @@
+// The settings file end to end: a real inventory with the unit library's unit objects connects
+// to two emulated network units, a saved file carries their settings, and a fresh core loads it
+// back onto the units. Timers run on a manual clock; sockets run on their own threads and post
+// to the main loop, which the test drives.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/core/CInventoryMaster.h"
+#include "app/core/CSockCont.h"
+#include "app/core/CVlSetup.h"
+#include "app/core/CVlStream.h"
+#include "app/core/SUnitInfo.h"
+#include "platform/mainloop/CManualMainLoop.h"
+#include "tests/core_settings/SettingsFakes.h"
+#include "tests/peers/unitsim/CUnitSim.h"
+
+namespace {
+
+
+struct SIM_UNIT {
+    const char* serial;
+    const char* address;
+    uint32_t unitId;
+    const char* name;
+    uint32_t settingId;  // the setting the first session changes (channel 0)
+    const char* word;    // its query word at the emulator (no address)
+    const char* saved;   // what the first session sets
+    const char* other;   // what the unit holds when the file is loaded
+};
+
+const SIM_UNIT kUnits[] = {
+    // A different setting on each unit, so a record applied to the wrong unit shows.
+    {"E2E0001", "127.0.0.1", 3, "Stage Left", 0x80018, "gsyncterm", "1", "0"},  // termination
+    {"E2E0002", "127.0.0.2", 9, "Stage Right", 0x80010, "gwclkout", "1", "0"},  // word clock out
+};
+
+std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+// The host the settings object reaches: a real inventory behind it; edited marks, discovery
+// requests and message boxes are recorded.
+class CInventoryHost : public IVlSetupHost {
+public:
+    explicit CInventoryHost(const SNetSettings& settings)
+    {
+        m_pInventory = std::make_unique<CInventoryMaster>(
+            [this] { StartDiscovery(); }, [this](bool bEdited) { SetSettingsEdited(bEdited); },
+            settings);
+    }
+    ~CInventoryHost() { m_pInventory.reset(); }
+
+    bool HasInventory() override { return m_pInventory != nullptr; }
+    uint32_t GetNumSerialPorts() override { return m_pInventory->GetNumSerialPorts(); }
+    SSerialInfo* GetSerialInfo(uint32_t index) override { return m_pInventory->GetSerialInfo(index); }
+    uint32_t GetNumConnectedUnits() override { return m_pInventory->GetNumConnectedUnits(); }
+    SUnitInfo* GetConnectedUnit(uint32_t index) override { return m_pInventory->GetConnectedUnit(index); }
+    SDevInfo* FindDevInfo(const std::wstring& serial) override { return m_pInventory->FindDevInfo(serial); }
+    tVlResult AddUnit(SSerialInfo* pPort, SDevInfo* pDevice) override
+    {
+        return m_pInventory->AddUnit(pPort, pDevice);
+    }
+    CMidiMaster* GetMidiMaster() override { return nullptr; }
+    bool IsEuConOn() override { return false; }
+    void EnableEuCon(bool) override {}
+    ILOParams* GetLOParams() override { return &m_Layout; }
+    void StartDiscovery() override
+    {
+        ++m_nDiscoveries;
+        if (m_fnOnDiscovery)
+            m_fnOnDiscovery();
+    }
+    void SetSettingsEdited(bool bEdited) override
+    {
+        m_vEdited.push_back(bEdited);
+        m_bEdited = bEdited;
+    }
+    bool IsSettingsEdited() override { return m_bEdited; }
+    uint16_t ShowMessageBox(const std::wstring&, const std::wstring& text, int) override
+    {
+        m_vMessages.push_back(text);
+        return IVlSetupHost::BUTTON_CONTINUE;
+    }
+
+    // The unit as a discovery reply would announce it.
+    void Announce(const SIM_UNIT& unit)
+    {
+        SDevInfo reply;
+        reply.serial = Wide(unit.serial);
+        reply.protocol = 1;
+        reply.devType = L"KALO";
+        reply.address = Wide(unit.address);
+        reply.unitId = static_cast<int32_t>(unit.unitId);
+        reply.unitName = Wide(unit.name);
+        ASSERT_EQ(m_pInventory->UpdateDevice(&reply), VL_OK);
+    }
+    SUnitInfo* UnitOf(const SIM_UNIT& unit)
+    {
+        SDevInfo* pDevice = m_pInventory->FindDevInfo(Wide(unit.serial));
+        if (!pDevice || !pDevice->connection)
+            return nullptr;
+        return pDevice->connection->GetUnitInfo();
+    }
+    bool IsReady(const SIM_UNIT& unit)
+    {
+        SUnitInfo* pInfo = UnitOf(unit);
+        return pInfo && pInfo->pVlParams && pInfo->nLinkState == ULS_READY;
+    }
+
+    std::unique_ptr<CInventoryMaster> m_pInventory;
+    CFakeLOParams m_Layout;
+    int m_nDiscoveries = 0;
+    std::function<void()> m_fnOnDiscovery;
+    bool m_bEdited = false;
+    std::vector<bool> m_vEdited;
+    std::vector<std::wstring> m_vMessages;
+};
+
+// One run of the application's core: the inventory behind its host, and the settings object.
+struct SCore {
+    explicit SCore(const SNetSettings& settings) : host(settings), setup(&host) {}
+    CInventoryHost host;
+    CVlSetup setup;
+};
+
+class SettingsFileE2e : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Every unit answers on the same ports at its own address, as on a real segment.
+        int udpPort = 0, tcpPort = 0;
+        for (size_t i = 0; i < std::size(kUnits); ++i) {
+            SUnitSimConfig config;
+            config.devType = "KALO";
+            config.serial = kUnits[i].serial;
+            config.name = kUnits[i].name;
+            config.unitId = kUnits[i].unitId;
+            config.address = kUnits[i].address;
+            config.udpPort = udpPort;
+            config.tcpPort = tcpPort;
+            config.meterIntervalMs = 0;
+            m_vSims.push_back(std::make_unique<CUnitSim>());
+            m_vSims.back()->AddUnit(config);
+            ASSERT_EQ(m_vSims.back()->Start(), VL_OK) << kUnits[i].address;
+            udpPort = m_vSims[0]->GetUdpPort(0);
+            tcpPort = m_vSims[0]->GetTcpPort(0);
+        }
+        m_Settings.nQueryPort = static_cast<uint16_t>(udpPort);
+        m_Settings.nDataPort = static_cast<uint16_t>(tcpPort);
+        m_Settings.nReplyPort = 0;
+        // The echo probe goes out from loopback: the emulated units live there.
+        m_Settings.fnInterfaces = [](std::vector<SNetInterface>* pList) {
+            pList->assign(1, SNetInterface{"lo", if_nametoindex("lo"), htonl(INADDR_LOOPBACK),
+                                           "127.0.0.1"});
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        m_pCore.reset();
+        for (auto& pSim : m_vSims)
+            pSim->Stop();
+    }
+
+    CUnitSim& Sim(size_t unit) { return *m_vSims.at(unit); }
+    std::string Stored(size_t unit) const { return m_vSims.at(unit)->GetValue(0, kUnits[unit].word, ""); }
+    static std::string Expected(const char* value) { return value; }
+    void Reset(size_t unit) { m_vSims.at(unit)->SetValue(0, kUnits[unit].word, Expected(kUnits[unit].other)); }
+
+    // Runs posted work until cond holds; the bound is a safety net against a hang.
+    bool Pump(const std::function<bool()>& cond)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!cond()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            if (m_Loop.RunPending() == 0)
+                std::this_thread::yield();
+        }
+        return true;
+    }
+
+    // What the emulated unit saw, for a failure message.
+    std::string Diagnose(size_t unit) const
+    {
+        const CUnitSim& sim = *m_vSims.at(unit);
+        std::string s = "connections " + std::to_string(sim.GetConnectionCount(0)) + ", received:";
+        const std::vector<SUnitSimReceived> v = sim.GetReceived(0);
+        for (size_t i = 0; i < v.size() && i < 12; ++i)
+            s += " [" + v[i].text.substr(0, 40) + "]";
+        return s + " (" + std::to_string(v.size()) + ")";
+    }
+
+    void NewCore() { m_pCore = std::make_unique<SCore>(m_Settings); }
+
+    void ConnectAll()
+    {
+        for (const SIM_UNIT& unit : kUnits) {
+            m_pCore->host.Announce(unit);
+            ASSERT_EQ(m_pCore->host.AddUnit(nullptr, m_pCore->host.FindDevInfo(Wide(unit.serial))),
+                      VL_OK);
+        }
+        for (const SIM_UNIT& unit : kUnits) {
+            ASSERT_TRUE(Pump([&] { return m_pCore->host.IsReady(unit); }))
+                << unit.serial << " link 0x" << std::hex
+                << (m_pCore->host.UnitOf(unit) ? m_pCore->host.UnitOf(unit)->nLinkState : 0)
+                << std::dec << "; " << Diagnose(&unit - kUnits);
+        }
+    }
+
+    void SetSetting(size_t unit, float fValue)
+    {
+        SUnitInfo* pInfo = m_pCore->host.UnitOf(kUnits[unit]);
+        ASSERT_NE(pInfo, nullptr);
+        uint32_t nIndex = 0;
+        ASSERT_EQ(pInfo->pVlParams->GetParamIndex(kUnits[unit].settingId, 0, &nIndex), PR_DONE);
+        PARAM_SET_CAT nCat = PARAM_SET_NONE;
+        ASSERT_EQ(pInfo->pVlParams->GetSetCat(nIndex, &nCat), PR_DONE);
+        ASSERT_GE(nCat, PARAM_SET_SETTINGS) << "the setting must be saved";
+        ASSERT_EQ(pInfo->pVlParams->SetParam(nIndex, fValue, nullptr, 0, false, false, 0, false, false),
+                  PR_DONE);
+    }
+
+    // First session: both units connected, a setting changed on each, the file saved.
+    std::vector<uint8_t> SaveSession()
+    {
+        std::vector<uint8_t> vBytes;
+        NewCore();
+        ConnectAll();
+        if (HasFatalFailure())
+            return vBytes;
+        for (size_t i = 0; i < std::size(kUnits); ++i) {
+            SetSetting(i, std::stof(kUnits[i].saved));
+            EXPECT_TRUE(Pump([&] { return Stored(i) == Expected(kUnits[i].saved); }))
+                << kUnits[i].serial << " holds " << Stored(i);
+        }
+        EXPECT_EQ(m_pCore->setup.SaveSetupToBytes(&vBytes), VL_OK);
+        m_pCore.reset();
+        return vBytes;
+    }
+
+    // Calls the sheet's callback, running posted work between calls, until it finishes or
+    // stop holds; returns the last text it showed.
+    std::wstring RunSheet(const std::function<bool()>& stop, std::optional<std::wstring>* pLast = nullptr)
+    {
+        std::wstring sShown;
+        EXPECT_EQ(m_Sheet.m_vCallbacks.size(), 1u);
+        if (m_Sheet.m_vCallbacks.empty())
+            return sShown;
+        std::optional<std::wstring> text;
+        Pump([&] {
+            text = m_Sheet.m_vCallbacks[0](false);
+            if (text)
+                sShown = *text;
+            return !text || stop();
+        });
+        if (pLast)
+            *pLast = text;
+        return sShown;
+    }
+
+    // Whether the loaded record of the unit with this serial number has been applied; the
+    // file lists units in the order they connected.
+    static std::optional<bool> AppliedOf(CVlSetup& setup, const char* serial)
+    {
+        for (uint32_t i = 0; i < setup.GetNumFileUnits(); ++i) {
+            uint32_t nUnitId = 0;
+            std::wstring sSerial, sType, sName;
+            std::unique_ptr<CVlStream> pRecord(setup.GetFileUnit(i, &nUnitId, &sSerial, &sType, &sName, nullptr));
+            if (sSerial == Wide(serial))
+                return setup.GetLoadedUnits().at(i).bApplied != 0;
+        }
+        return std::nullopt;
+    }
+
+    // Declared first: every timer of the core runs on it.
+    CManualMainLoop m_Loop;
+    std::vector<std::unique_ptr<CUnitSim>> m_vSims;
+    SNetSettings m_Settings;
+    std::unique_ptr<SCore> m_pCore;
+    CFakeLoadingStatus m_Sheet;
+};
+
+TEST_F(SettingsFileE2e, LoadedFile_ReachesBothUnits_AndLeavesTheDocumentClean)
+{
+    const std::vector<uint8_t> vFile = SaveSession();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(vFile.empty());
+
+    for (size_t i = 0; i < std::size(kUnits); ++i)
+        Reset(i);
+
+    NewCore();
+    for (const SIM_UNIT& unit : kUnits)
+        m_pCore->host.Announce(unit);
+    m_pCore->host.SetSettingsEdited(true);
+    CVlStream stream(vFile.data(), static_cast<uint32_t>(vFile.size()));
+    ASSERT_EQ(m_pCore->setup.LoadSetup(&stream, &m_Sheet, false), VL_OK);
+    ASSERT_EQ(m_pCore->setup.GetNumFileUnits(), std::size(kUnits));
+
+    std::optional<std::wstring> last;
+    const std::wstring sShown = RunSheet([] { return false; }, &last);
+    EXPECT_FALSE(last.has_value()) << "the sheet never finished; it showed: "
+                                   << std::string(sShown.begin(), sShown.end());
+    for (size_t i = 0; i < std::size(kUnits); ++i) {
+        EXPECT_TRUE(m_pCore->host.IsReady(kUnits[i])) << kUnits[i].serial;
+        EXPECT_TRUE(Pump([&] { return Stored(i) == Expected(kUnits[i].saved); }))
+            << kUnits[i].serial << " holds " << Stored(i);
+    }
+    EXPECT_FALSE(m_pCore->host.IsSettingsEdited());
+    EXPECT_TRUE(m_pCore->host.m_vMessages.empty());
+    EXPECT_EQ(m_pCore->setup.GetNumFileUnits(), 0u) << "records are dropped once applied";
+}
+
+// The second unit is gone when the file is loaded: the first gets its settings, the second
+// stays listed while discovery is repeated every 10 s, and the document is never marked clean.
+TEST_F(SettingsFileE2e, UnitThatNeverAnswers_StaysListed_RediscoveryRepeats_DocumentStaysEdited)
+{
+    const std::vector<uint8_t> vFile = SaveSession();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(vFile.empty());
+
+    Reset(0);
+    Sim(1).Stop();
+
+    NewCore();
+    // Only the first unit answers the discovery the loader repeats.
+    m_pCore->host.m_fnOnDiscovery = [this] { m_pCore->host.Announce(kUnits[0]); };
+    m_pCore->host.SetSettingsEdited(true);
+    CVlSetup& setup = m_pCore->setup;
+    CVlStream stream(vFile.data(), static_cast<uint32_t>(vFile.size()));
+    ASSERT_EQ(setup.LoadSetup(&stream, &m_Sheet, false), VL_OK);
+    ASSERT_EQ(setup.GetNumFileUnits(), std::size(kUnits));
+
+    // Nothing is known yet: both are listed, no discovery before 10 s have passed.
+    std::optional<std::wstring> text = m_Sheet.m_vCallbacks.at(0)(false);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_NE(text->find(L"E2E0001"), std::wstring::npos);
+    EXPECT_NE(text->find(L"E2E0002"), std::wstring::npos);
+    m_Loop.Advance(9.5);
+    text = m_Sheet.m_vCallbacks.at(0)(false);
+    EXPECT_EQ(m_pCore->host.m_nDiscoveries, 0);
+
+    m_Loop.Advance(1.0);
+    const std::wstring sShown = RunSheet([&] { return AppliedOf(setup, kUnits[0].serial) == true; });
+    EXPECT_EQ(m_pCore->host.m_nDiscoveries, 1) << std::string(sShown.begin(), sShown.end());
+    ASSERT_EQ(setup.GetNumFileUnits(), std::size(kUnits)) << "the load must not finish";
+    EXPECT_EQ(AppliedOf(setup, kUnits[0].serial), std::optional<bool>(true));
+    EXPECT_EQ(AppliedOf(setup, kUnits[1].serial), std::optional<bool>(false));
+    EXPECT_TRUE(Pump([&] { return Stored(0) == Expected(kUnits[0].saved); })) << Stored(0);
+
+    // From now on only the missing unit is listed, and discovery repeats every 10 s.
+    text = m_Sheet.m_vCallbacks.at(0)(false);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(text->find(L"E2E0001"), std::wstring::npos);
+    EXPECT_NE(text->find(L"  E2E0002 (\"Stage Right\", ID: 9)\n"), std::wstring::npos);
+    for (int round = 2; round <= 4; ++round) {
+        m_Loop.Advance(10.5);
+        text = m_Sheet.m_vCallbacks.at(0)(false);
+        ASSERT_TRUE(text.has_value()) << "round " << round;
+        EXPECT_EQ(m_pCore->host.m_nDiscoveries, round);
+    }
+    for (bool bEdited : m_pCore->host.m_vEdited)
+        EXPECT_TRUE(bEdited) << "the document was marked clean with a unit not applied";
+
+    // The user gives up: the records go, the document keeps its edited mark.
+    EXPECT_FALSE(m_Sheet.m_vCallbacks.at(0)(true).has_value());
+    EXPECT_EQ(setup.GetNumFileUnits(), 0u);
+    EXPECT_TRUE(m_pCore->host.IsSettingsEdited());
+}
+
+}  // namespace
