@@ -110,10 +110,13 @@ std::optional<bool> ReadBool(const char* key)
         return std::nullopt;
     if (value.typeId() == QMetaType::Bool)
         return value.toBool();
+    // The truth words other programs leave in the store ("YES", "true", "y").
     const QString text = value.toString().trimmed().toLower();
-    if (text == QLatin1String("true"))
+    if (text == QLatin1String("true") || text == QLatin1String("yes") ||
+        text == QLatin1String("y"))
         return true;
-    if (text == QLatin1String("false"))
+    if (text == QLatin1String("false") || text == QLatin1String("no") ||
+        text == QLatin1String("n"))
         return false;
     bool bOk = false;
     const int nValue = text.toInt(&bOk);

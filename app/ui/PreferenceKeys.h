@@ -1,6 +1,6 @@
 #pragma once
 // Preference keys of the application shell and the choices the preferences dialog offers for
-// them. The choice tables are also the lists of accepted values when the preferences are read.
+// the program settings (whose keys, defaults and accepted values are the core's VlPreferences).
 #include <cstddef>
 #include <cstdint>
 
@@ -9,14 +9,6 @@ namespace VlPrefs {
 // The organisation and application name the preferences are stored under.
 inline constexpr char pcOrganisation[] = "Velmar";
 inline constexpr char pcApplication[] = "Velmar";
-
-inline constexpr char pcOpenLast[] = "OpenLast";
-inline constexpr char pcSaveSettings[] = "SaveSettings";
-inline constexpr char pcOpenProfile[] = "OpenProfile";
-inline constexpr char pcSaveProfile[] = "SaveProfile";
-inline constexpr char pcGuiLayout[] = "GuiLayout";
-inline constexpr char pcMaximumMatrixSize[] = "MaximumMatrixSize";
-inline constexpr char pcDockAndMenuBar[] = "DockAndMenuBar";
 
 inline constexpr char pcLastFile[] = "LastFile";
 inline constexpr char pcRecentFiles[] = "RecentFiles";
@@ -51,14 +43,5 @@ inline constexpr SPrefChoice aSavePolicyChoices[] = {
     {1, "Always save file"},
     {2, "Don't save file"},
 };
-
-template <std::size_t N>
-constexpr bool IsChoice(const SPrefChoice (&aChoices)[N], int64_t nValue)
-{
-    for (const SPrefChoice& choice : aChoices)
-        if (static_cast<int64_t>(choice.nValue) == nValue)
-            return true;
-    return false;
-}
 
 }  // namespace VlPrefs

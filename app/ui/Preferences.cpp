@@ -6,8 +6,8 @@
 #include <QGroupBox>
 #include <QVBoxLayout>
 
+#include "app/core/VlPreferences.h"
 #include "app/ui/PreferenceKeys.h"
-#include "app/ui/ProgramSettingsStore.h"
 
 using namespace VlPrefs;
 
@@ -44,7 +44,11 @@ Preferences::Preferences(tSetProgramSettings fnSetProgramSettings,
       m_fnLoadProgramSettings(std::move(fnLoadProgramSettings))
 {
     if (!m_fnLoadProgramSettings)
-        m_fnLoadProgramSettings = [] { return LoadProgramSettings(); };
+        m_fnLoadProgramSettings = [] {
+            ProgramSettings settings;
+            ::LoadProgramSettings(&settings);
+            return settings;
+        };
     setObjectName(QStringLiteral("Preferences"));
     setWindowTitle(QStringLiteral("Preferences"));
 

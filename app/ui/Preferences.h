@@ -18,7 +18,8 @@ public:
     typedef std::function<void(const ProgramSettings&)> tSetProgramSettings;
     typedef std::function<ProgramSettings()> tLoadProgramSettings;
 
-    // fnLoadProgramSettings reads the stored record (empty: LoadProgramSettings of the shell).
+    // fnLoadProgramSettings reads the stored record (empty: the core's LoadProgramSettings);
+    // fnSetProgramSettings is the main-window object's setter.
     explicit Preferences(tSetProgramSettings fnSetProgramSettings,
                          tLoadProgramSettings fnLoadProgramSettings = {},
                          QWidget* pParent = nullptr);

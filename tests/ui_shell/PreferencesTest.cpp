@@ -6,12 +6,30 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/ui/PreferenceKeys.h"
+#include "app/core/TMainWindow.h"
+#include "app/core/VlPreferences.h"
 #include "app/ui/Preferences.h"
 #include "app/ui/ProgramSettingsStore.h"
+#include "tests/core_mainwin/MainWinDoubles.h"
 #include "tests/ui_shell/UiShellFixture.h"
 
 namespace {
+
+// The record as the program reads it.
+ProgramSettings Load()
+{
+    ProgramSettings settings;
+    LoadProgramSettings(&settings);
+    return settings;
+}
+
+QStringList SortedKeys()
+{
+    const std::unique_ptr<QSettings> pSettings(NewVlPreferences());
+    QStringList keys = pSettings->allKeys();
+    keys.sort();
+    return keys;
+}
 
 struct SLoadCase {
     const char* pcName;
@@ -38,7 +56,7 @@ TEST_P(LoadProgramSettingsCases, StoredValueOutsideAcceptedListGivesDefault)
 {
     const SLoadCase& c = GetParam();
     StoreRaw(c.pcKey, c.stored);
-    EXPECT_EQ(c.fnField(LoadProgramSettings()), c.nExpected);
+    EXPECT_EQ(c.fnField(Load()), c.nExpected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,11 +87,20 @@ INSTANTIATE_TEST_SUITE_P(
         SLoadCase{"OpenProfileZero", "OpenProfile", 0, OpenProfile, 0}),
     [](const auto& info) { return std::string(info.param.pcName); });
 
-class ProgramSettingsStoreTest : public UiShellFixture {};
+// The writer is the main-window object's setter; the store starts empty for each test.
+class ProgramSettingsStoreTest : public MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        Make();
+    }
+    void Set(const ProgramSettings& settings) { m_pWindow->SetProgramSettings(settings); }
+};
 
 TEST_F(ProgramSettingsStoreTest, EmptyStoreReadsDefaults)
 {
-    const ProgramSettings settings = LoadProgramSettings();
+    const ProgramSettings settings = Load();
     EXPECT_EQ(settings, ProgramSettings());
     EXPECT_FALSE(settings.openLast);
     EXPECT_EQ(settings.guiLayout, 1u);
@@ -83,42 +110,39 @@ TEST_F(ProgramSettingsStoreTest, EmptyStoreReadsDefaults)
 
 TEST_F(ProgramSettingsStoreTest, UnchangedRecordWritesNothing)
 {
-    StoreRaw("RecentFiles", QStringList{QStringLiteral("file:///tmp/a.vls")});
-    EXPECT_EQ(StoreProgramSettings(LoadProgramSettings()), 0u);
-    EXPECT_EQ(AllKeys(), QStringList{QStringLiteral("RecentFiles")});
+    StorePreference("RecentFiles", QStringList{QStringLiteral("file:///tmp/a.vls")});
+    Set(Load());
+    EXPECT_EQ(SortedKeys(), QStringList{QStringLiteral("RecentFiles")});
 }
 
-TEST_F(ProgramSettingsStoreTest, ChangeWritesOnlyChangedKeysAndAnnouncesThem)
+TEST_F(ProgramSettingsStoreTest, ChangeWritesOnlyChangedKeys)
 {
-    QSignalSpy announced(&PreferencesNotifier::Instance(), &PreferencesNotifier::PreferenceChanged);
     ProgramSettings settings;
     settings.guiLayout = ProgramSettings::LAYOUT_LIGHT_GREY;
-    EXPECT_EQ(StoreProgramSettings(settings), uint32_t{PSC_GUI_LAYOUT});
-    EXPECT_EQ(AllKeys(), QStringList{QStringLiteral("GuiLayout")});
-    ASSERT_EQ(announced.count(), 1);
-    EXPECT_EQ(announced.at(0).at(0).toString(), QStringLiteral("GuiLayout"));
+    Set(settings);
+    EXPECT_EQ(SortedKeys(), QStringList{QStringLiteral("GuiLayout")});
 
     settings.dockAndMenuBar = ProgramSettings::MENU_BAR_ONLY;
     settings.openProfile = true;
-    EXPECT_EQ(StoreProgramSettings(settings), uint32_t{PSC_DOCK_AND_MENU_BAR | PSC_OPEN_PROFILE});
-    QStringList keys = AllKeys();
-    keys.sort();
-    EXPECT_EQ(keys, (QStringList{QStringLiteral("DockAndMenuBar"), QStringLiteral("GuiLayout"),
-                                 QStringLiteral("OpenProfile")}));
-    EXPECT_EQ(LoadProgramSettings(), settings);
+    Set(settings);
+    EXPECT_EQ(SortedKeys(), (QStringList{QStringLiteral("DockAndMenuBar"),
+                                         QStringLiteral("GuiLayout"),
+                                         QStringLiteral("OpenProfile")}));
+    EXPECT_EQ(Load(), settings);
 }
 
 // A stored value that already reads as the record's value is not rewritten: the change test
 // compares what the program would read.
 TEST_F(ProgramSettingsStoreTest, OutOfListStoredValueThatReadsTheSameIsLeftAlone)
 {
-    StoreRaw("MaximumMatrixSize", 48);
+    StorePreference("MaximumMatrixSize", 48);
     ProgramSettings settings;
-    EXPECT_EQ(StoreProgramSettings(settings), 0u);
-    EXPECT_EQ(ReadRaw("MaximumMatrixSize").toInt(), 48);
+    Set(settings);
+    EXPECT_EQ(StoredPreference("MaximumMatrixSize").toInt(), 48);
     settings.maxMatrixSize = 128;
-    EXPECT_EQ(StoreProgramSettings(settings), uint32_t{PSC_MAX_MATRIX_SIZE});
-    EXPECT_EQ(LoadProgramSettings().maxMatrixSize, 128u);
+    Set(settings);
+    EXPECT_EQ(StoredPreference("MaximumMatrixSize").toInt(), 128);
+    EXPECT_EQ(Load().maxMatrixSize, 128u);
 }
 
 TEST_F(ProgramSettingsStoreTest, EveryFieldRoundTrips)
@@ -131,9 +155,16 @@ TEST_F(ProgramSettingsStoreTest, EveryFieldRoundTrips)
     settings.guiLayout = 0;
     settings.maxMatrixSize = 256;
     settings.dockAndMenuBar = 1;
-    EXPECT_EQ(StoreProgramSettings(settings), 0x7Fu);
-    EXPECT_EQ(LoadProgramSettings(), settings);
-    EXPECT_EQ(StoreProgramSettings(settings), 0u);
+    Set(settings);
+    EXPECT_EQ(SortedKeys(),
+              (QStringList{QStringLiteral("DockAndMenuBar"), QStringLiteral("GuiLayout"),
+                           QStringLiteral("MaximumMatrixSize"), QStringLiteral("OpenLast"),
+                           QStringLiteral("OpenProfile"), QStringLiteral("SaveProfile"),
+                           QStringLiteral("SaveSettings")}));
+    EXPECT_EQ(Load(), settings);
+    StorePreference("GuiLayout", 0);  // an unchanged record leaves even an equal value alone
+    Set(settings);
+    EXPECT_EQ(Load(), settings);
 }
 
 // The dialog, with a setter that records what the main-window object would receive.
@@ -239,7 +270,7 @@ TEST_F(PreferencesDialogTest, EachControlChangesOnlyItsOwnField)
             ASSERT_NE(pCheck, nullptr);
             QTest::mouseClick(pCheck, Qt::LeftButton);
         }
-        ProgramSettings expected = LoadProgramSettings();
+        ProgramSettings expected = Load();
         change.fnExpect(expected);
         ASSERT_EQ(m_vSet.size(), 1u);
         EXPECT_EQ(m_vSet[0], expected);
@@ -257,13 +288,16 @@ TEST_F(PreferencesDialogTest, UncheckingWritesFalse)
     EXPECT_FALSE(m_vSet[0].openLast);
 }
 
-// With the real store behind the dialog, one choice leaves one key in the file.
-TEST_F(PreferencesDialogTest, ChoiceThroughStoreWritesOnlyThatKey)
+// With the main-window object's setter behind the dialog, one choice leaves one key in the file.
+TEST_F(ProgramSettingsStoreTest, DialogChoiceThroughSetterWritesOnlyThatKey)
 {
-    Preferences dialog([](const ProgramSettings& s) { StoreProgramSettings(s); });
-    Choose(dialog.findChild<QComboBox*>(QStringLiteral("MatrixViewSizePopUp")), 1);
-    EXPECT_EQ(AllKeys(), QStringList{QStringLiteral("MaximumMatrixSize")});
-    EXPECT_EQ(LoadProgramSettings().maxMatrixSize, 64u);
+    Preferences dialog([this](const ProgramSettings& s) { Set(s); });
+    QComboBox* pPopUp = dialog.findChild<QComboBox*>(QStringLiteral("MatrixViewSizePopUp"));
+    ASSERT_NE(pPopUp, nullptr);
+    pPopUp->setCurrentIndex(1);
+    emit pPopUp->activated(1);
+    EXPECT_EQ(SortedKeys(), QStringList{QStringLiteral("MaximumMatrixSize")});
+    EXPECT_EQ(Load().maxMatrixSize, 64u);
 }
 
 TEST_F(PreferencesDialogTest, WithoutMainWindowObjectControlsStayEmptyAndActionsDoNothing)

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include "app/ui/RecentFilesMenuHelper.h"

@@ -1,9 +1,8 @@
 #pragma once
-// Every test of the shell gets an empty preference store of its own in a temporary folder.
+// Every test of the shell starts with an empty preference store in a private folder.
 #include <memory>
 
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QVariant>
 #include <gtest/gtest.h>
 
@@ -11,12 +10,10 @@
 
 class UiShellFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_ConfigDir.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_ConfigDir.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_ConfigDir.path());
-    }
+    void SetUp() override { ClearStore(); }
+    void TearDown() override { ClearStore(); }
+
+    static void ClearStore();
 
     // Writes a raw preference as another program (or an older version) might have left it.
     static void StoreRaw(const char* pcKey, const QVariant& value)
@@ -40,6 +37,4 @@ protected:
         const std::unique_ptr<QSettings> pSettings(NewVlPreferences());
         return pSettings->allKeys();
     }
-
-    QTemporaryDir m_ConfigDir;
 };
