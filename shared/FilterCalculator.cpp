@@ -77,6 +77,21 @@ int TypeCode(float type)
     return static_cast<int>(type);
 }
 
+// The terms both shelving designs share; frequency as a fraction of the sample rate.
+struct SShelfTerms {
+    double c;   // cos(w)
+    double A;   // amplitude, 10^(gain/40)
+    double ra;  // 2 sqrt(A) alpha
+};
+
+SShelfTerms ShelfTerms(double relFrequency, double q, double gainDb)
+{
+    const double w = kTwoPi * relFrequency;
+    const double A = std::pow(10.0, gainDb / 40.0);
+    const double alpha = std::sin(w) / (2.0 * q);
+    return {std::cos(w), A, 2.0 * std::sqrt(A) * alpha};
+}
+
 }  // namespace
 
 Biquad* FilterCalculator::GetBiquads(float type, float frequency, float q, float gainDb,
@@ -186,12 +201,8 @@ void FilterCalculator::shelvingLowWeights(double frequency, double q, double gai
         SetIdentity(out);
         return;
     }
-    const double w = kTwoPi * frequency / m_dSampleRate;
-    const double s = std::sin(w);
-    const double c = std::cos(w);
-    const double A = std::pow(10.0, gainDb / 40.0);
-    const double alpha = s / (2.0 * q);
-    const double ra = 2.0 * std::sqrt(A) * alpha;
+    const SShelfTerms t = ShelfTerms(frequency / m_dSampleRate, q, gainDb);
+    const double c = t.c, A = t.A, ra = t.ra;
     out->b0 = A * ((A + 1.0) - (A - 1.0) * c + ra);
     out->b1 = 2.0 * A * ((A - 1.0) - (A + 1.0) * c);
     out->b2 = A * ((A + 1.0) - (A - 1.0) * c - ra);
@@ -209,12 +220,8 @@ void FilterCalculator::shelvingHighWeights(double frequency, double q, double ga
         SetIdentity(out);
         return;
     }
-    const double w = kTwoPi * frequency / m_dSampleRate;
-    const double s = std::sin(w);
-    const double c = std::cos(w);
-    const double A = std::pow(10.0, gainDb / 40.0);
-    const double alpha = s / (2.0 * q);
-    const double ra = 2.0 * std::sqrt(A) * alpha;
+    const SShelfTerms t = ShelfTerms(frequency / m_dSampleRate, q, gainDb);
+    const double c = t.c, A = t.A, ra = t.ra;
     out->b0 = A * ((A + 1.0) + (A - 1.0) * c + ra);
     out->b1 = -2.0 * A * ((A - 1.0) + (A + 1.0) * c);
     out->b2 = A * ((A + 1.0) + (A - 1.0) * c - ra);
