@@ -26,6 +26,22 @@ struct PPM_ZONES
 };
 PPM_ZONES CalcPpmZones(uint32_t nSegments);
 
+// The colour scheme's roles as entries of the editor's colour table (CVlBitmaps::GetColor).
+// Entry 1 is the frame's own background; entry 5 has no role of its own.
+enum tVlColorRole : uint32_t
+{
+    kVlColBackground = 0,
+    kVlColControl = 2,
+    kVlColField = 3,
+    kVlColPlot = 4,
+    kVlColButtonText = 6,
+    kVlColMenuText = 7,
+    kVlColLabelText = 8,
+    kVlColPaneBackground = 9,
+    kVlColPaneControl = 10,
+    kVlColPaneField = 11,
+};
+
 class CVlBitmaps
 {
 public:

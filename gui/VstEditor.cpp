@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "gui/ADView.h"
+#include "gui/DAView.h"
 #include "gui/VlGuiElem.h"
 
 using VSTGUI::CFrame;
@@ -64,9 +66,18 @@ void CVstEditor::ReleaseSections()
         m_aSections[s] = nullptr;
 }
 
-CVlSection* CVstEditor::CreateSection(VL_SECTION, CFrame* pFrame)
+CVlSection* CVstEditor::CreateSection(VL_SECTION s, CFrame* pFrame)
 {
-    return new CVlSection(pFrame, this);
+    switch (s)
+    {
+        case SECTION_AD:
+            return new CADView(pFrame, this);
+        case SECTION_DA:
+            return new CDAView(pFrame, this);
+        default:
+            // Monitor, connections, configuration and routing presets: empty until they exist.
+            return new CVlSection(pFrame, this);
+    }
 }
 
 bool CVstEditor::open(void* pParentView)

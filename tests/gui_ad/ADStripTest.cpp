@@ -1,0 +1,601 @@
+#include <QMouseEvent>
+#include <QTest>
+
+#include <cmath>
+#include <cstring>
+
+#include "tests/gui_ad/ADTestFixture.h"
+
+namespace adtest {
+namespace {
+
+using VSTGUI::CControl;
+
+// A click on an on/off button as the toolkit does it: toggle, then tell the listener.
+void Click(CVlButton* pButton, bool bAlt = false)
+{
+    ASSERT_NE(pButton, nullptr);
+    pButton->setValue(pButton->getValue() == pButton->getMax() ? pButton->getMin() : pButton->getMax());
+    pButton->setAlt(bAlt);
+    pButton->valueChanged();
+}
+
+// A user change of any control: the alternate state first, as the drag helper sets it.
+void UserSets(CControl* pControl, float fValue, bool bAlt = false)
+{
+    ASSERT_NE(pControl, nullptr);
+    pControl->setAlt(bAlt);
+    pControl->setValue(fValue);
+    pControl->valueChanged();
+}
+
+CVlButton* LevelButton(CADStrip* pStrip, const char* pText)
+{
+    CButArr* pRow = pStrip->GetLevelButtons();
+    for (uint32_t i = 0; pRow && i < pRow->GetNumButtons(); ++i)
+        if (pRow->GetButton(i)->GetOffText() == pText)
+            return pRow->GetButton(i);
+    return nullptr;
+}
+
+std::vector<std::string> PressedLevels(CADStrip* pStrip)
+{
+    std::vector<std::string> v;
+    CButArr* pRow = pStrip->GetLevelButtons();
+    for (uint32_t i = 0; i < pRow->GetNumButtons(); ++i)
+        if (pRow->GetButtonVal(i))
+            v.push_back(pRow->GetButton(i)->GetOffText());
+    return v;
+}
+
+// --- Line level steps ------------------------------------------------------------------------
+
+TEST_F(AdFixture, LevelButtons_ClipLevel9To30_EightButtonsFromThirtyDown)
+{
+    AddUnit({.nChans = 1, .fType = 0});
+    Open();
+    CADStrip* s = Strip(0);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->IsLevelAvail());
+    CButArr* pRow = s->GetLevelButtons();
+    ASSERT_EQ(pRow->GetNumButtons(), 8u);
+    const char* aTexts[8] = {"30 dBu", "27 dBu", "24 dBu", "21 dBu", "18 dBu", "15 dBu", "12 dBu", "9 dBu"};
+    for (uint32_t i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ(pRow->GetButton(i)->GetOffText(), aTexts[i]) << i;
+        EXPECT_EQ(pRow->GetButton(i)->getTag(), CADStrip::kTagLevel + static_cast<int32_t>(i));
+        EXPECT_TRUE(OnFrame(pRow->GetButton(i))) << i;
+    }
+    EXPECT_EQ(pRow->GetBackground()->GetTitle(), "Max");
+}
+
+TEST_F(AdFixture, LineLevel_ReportedLevelSelectsItsStepAndShowsTheRestOnTheFader)
+{
+    AddUnit({.nChans = 1, .fType = 0});
+    Open();
+    CADStrip* s = Strip(0);
+    struct CASE
+    {
+        float fLevel;
+        const char* pPressed;
+        int32_t nStep;
+        float fTrim;
+        float fClampLow, fClampHigh;
+    };
+    const CASE aCases[] = {
+        {19.4f, "18 dBu", 3, 1.4f, -1.5f, 1.5f},
+        {19.5f, "21 dBu", 4, -1.5f, -1.5f, 1.5f},
+        {9.0f, "9 dBu", 0, 0.0f, 0.0f, 1.5f},
+        {30.0f, "30 dBu", 7, 0.0f, -1.5f, 0.0f},
+        {18.0f, "18 dBu", 3, 0.0f, -1.5f, 1.5f},
+    };
+    for (const CASE& c : aCases)
+    {
+        // Stored nowhere: an integer parameter of the fake would round the level.
+        P().Inject(PCR_VALUE, Idx(kIdLineLevel, 0), c.fLevel);
+        EXPECT_EQ(PressedLevels(s), std::vector<std::string>{c.pPressed}) << c.fLevel;
+        EXPECT_EQ(s->GetLineStep(), c.nStep) << c.fLevel;
+        CVlVertSlider* pFader = s->GetFaderStrip()->GetFader();
+        EXPECT_NEAR(pFader->getValue(), c.fTrim, 1e-4) << c.fLevel;
+        EXPECT_NEAR(s->GetFaderStrip()->GetGainField()->getValue(), c.fLevel, 1e-4) << c.fLevel;
+        EXPECT_FLOAT_EQ(pFader->GetClampLow(), c.fClampLow) << c.fLevel;
+        EXPECT_FLOAT_EQ(pFader->GetClampHigh(), c.fClampHigh) << c.fLevel;
+    }
+}
+
+TEST_F(AdFixture, LevelButton_WritesTheLevelOfItsStepAndNothingForTheSelectedOne)
+{
+    AddUnit({.nChans = 1, .fType = 0, .fLineLevel = 18});
+    Open();
+    CADStrip* s = Strip(0);
+    ASSERT_EQ(PressedLevels(s), std::vector<std::string>{"18 dBu"});
+
+    ClearWrites();
+    Click(LevelButton(s, "18 dBu"));
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_EQ(PressedLevels(s), std::vector<std::string>{"18 dBu"});
+
+    Click(LevelButton(s, "24 dBu"));
+    ASSERT_EQ(Writes().size(), 1u);
+    EXPECT_EQ(Writes()[0], std::make_pair(Idx(kIdLineLevel, 0), 24.0f));
+    // The unit's echo moves the mark.
+    EXPECT_EQ(PressedLevels(s), std::vector<std::string>{"24 dBu"});
+}
+
+TEST_F(AdFixture, LevelButton_UnreadableLevelWritesNothing)
+{
+    AddUnit({.nChans = 1, .fType = 0, .lineLevelFlags = PARAM_FLAG_UNAVAILABLE});
+    Open();
+    CADStrip* s = Strip(0);
+    ASSERT_TRUE(s->IsLevelAvail());
+    ClearWrites();
+    Click(LevelButton(s, "24 dBu"));
+    Click(LevelButton(s, "9 dBu"));
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_TRUE(PressedLevels(s).empty());
+}
+
+TEST_F(AdFixture, LineFader_TrimNeverReachesTheNextStep)
+{
+    AddUnit({.nChans = 1, .fType = 0, .fLineLevel = 18});
+    Open();
+    CADStrip* s = Strip(0);
+    CVlVertSlider* pFader = s->GetFaderStrip()->GetFader();
+    struct CASE
+    {
+        float fFader;
+        float fWritten;
+    };
+    // Step 3 of 9..30 at step 1: base 18; the top of the trim is 18 + 1.5 - 1, quantised.
+    const CASE aCases[] = {{1.5f, 19.0f}, {0.0f, 18.0f}, {-0.4f, 18.0f}, {-1.5f, 17.0f}};
+    for (const CASE& c : aCases)
+    {
+        ClearWrites();
+        UserSets(pFader, c.fFader);
+        ASSERT_EQ(Writes().size(), 1u) << c.fFader;
+        EXPECT_EQ(Writes()[0], std::make_pair(Idx(kIdLineLevel, 0), c.fWritten)) << c.fFader;
+    }
+}
+
+// --- Gain fader and group mode ---------------------------------------------------------------
+
+TEST_F(AdFixture, MicFader_GroupedWritesGroupGainDifferenceAlternateWritesOwnGain)
+{
+    AddUnit({.nChans = 2, .fType = 1, .fMicGain = 20, .fGroup = 2});
+    Open();
+    CADStrip* s = Strip(0);
+    struct CASE
+    {
+        const char* name;
+        bool bAlt;
+        float fFader;
+        uint32_t nIndex;
+        float fWritten;
+    };
+    const CASE aCases[] = {
+        {"grouped", false, 26.0f, Idx(kIdGroupGain, 1), 6.0f},
+        {"grouped, below own gain", false, 12.5f, Idx(kIdGroupGain, 1), -7.5f},
+        {"alternate", true, 30.0f, Idx(kIdMicGain, 0), 30.0f},
+    };
+    for (const CASE& c : aCases)
+    {
+        P().Store(Idx(kIdMicGain, 0), 20.0f);
+        ClearWrites();
+        UserSets(s->GetFaderStrip()->GetFader(), c.fFader, c.bAlt);
+        ASSERT_EQ(Writes().size(), 1u) << c.name;
+        EXPECT_EQ(Writes()[0], std::make_pair(c.nIndex, c.fWritten)) << c.name;
+    }
+}
+
+TEST_F(AdFixture, MicFader_WithoutGroupOrInLineModeWritesOwnGain)
+{
+    AddUnit({.key = L"A", .id = 1, .nChans = 1, .fType = 1, .fMicGain = 20, .fGroup = 0});
+    AddUnit({.key = L"B", .id = 2, .nChans = 1, .fType = 0, .fLineLevel = 18, .fGroup = 3});
+    Open();
+    ClearWrites();
+    UserSets(Strip(0)->GetFaderStrip()->GetFader(), 25.0f);
+    UserSets(Strip(1)->GetFaderStrip()->GetFader(), 0.0f);
+    ASSERT_EQ(Writes(0).size(), 1u);
+    EXPECT_EQ(Writes(0)[0], std::make_pair(Idx(kIdMicGain, 0, 0), 25.0f));
+    ASSERT_EQ(Writes(1).size(), 1u);
+    EXPECT_EQ(Writes(1)[0], std::make_pair(Idx(kIdLineLevel, 0, 1), 18.0f));
+}
+
+TEST_F(AdFixture, GroupedMute_WritesGroupMute)
+{
+    AddUnit({.nChans = 1, .fType = 2, .fGroup = 5});
+    Open();
+    ClearWrites();
+    Click(Strip(0)->GetSwitchRow()->GetButton(3));
+    ASSERT_EQ(Writes().size(), 1u);
+    EXPECT_EQ(Writes()[0], std::make_pair(Idx(kIdGroupMute, 4), 1.0f));
+    ClearWrites();
+    Click(Strip(0)->GetSwitchRow()->GetButton(3), true);
+    ASSERT_EQ(Writes().size(), 1u);
+    EXPECT_EQ(Writes()[0].first, Idx(kIdMute, 0));
+}
+
+TEST_F(AdFixture, TypedGain_QuantisedClampedWrittenAndShownInTheField)
+{
+    AddUnit({.nChans = 1, .fType = 1});
+    Open();
+    CVlTextEdit* pField = Strip(0)->GetFaderStrip()->GetGainField();
+    struct CASE
+    {
+        float fTyped;
+        float fWritten;
+    };
+    const CASE aCases[] = {{20.3f, 20.5f}, {33.74f, 33.5f}, {-4.0f, 0.0f}, {99.0f, 60.0f}};
+    for (const CASE& c : aCases)
+    {
+        ClearWrites();
+        UserSets(pField, c.fTyped);
+        ASSERT_EQ(Writes().size(), 1u) << c.fTyped;
+        EXPECT_EQ(Writes()[0], std::make_pair(Idx(kIdMicGain, 0), c.fWritten)) << c.fTyped;
+        EXPECT_FLOAT_EQ(pField->getValue(), c.fWritten) << c.fTyped;
+    }
+}
+
+// The colour at the group ring's place on the fader (its left edge, half way down).
+class AdRing : public AdFixture
+{
+protected:
+    QColor RingPixel()
+    {
+        const CRect r = Strip(0)->GetFaderStrip()->GetFader()->getViewSize();
+        const QColor c = Pixel(r.left + 1.6, r.top + r.getHeight() / 2);
+        EXPECT_TRUE(c.isValid());
+        return c;
+    }
+};
+
+TEST_F(AdRing, AlternateDragHidesRingUntilSecondTick)
+{
+    AddUnit({.nChans = 1, .fType = 1, .fGroup = 2});
+    Open();
+    CADStrip* s = Strip(0);
+    const QColor shown = RingPixel();
+    P().UnitReports(Idx(kIdGroup, 0), 0);
+    const QColor none = RingPixel();
+    ASSERT_NE(shown, none);
+    P().UnitReports(Idx(kIdGroup, 0), 2);
+    ASSERT_EQ(RingPixel(), shown);
+
+    UserSets(s->GetFaderStrip()->GetFader(), 30.0f, true);
+    EXPECT_EQ(RingPixel(), none);
+    Ad()->TimerTick();
+    EXPECT_EQ(RingPixel(), none);
+    Ad()->TimerTick();
+    EXPECT_EQ(RingPixel(), shown);
+    Ad()->TimerTick();
+    EXPECT_EQ(RingPixel(), shown);
+}
+
+// A mouse drag on the fader with modifier keys, as the window system delivers it.
+TEST_F(AdRing, FaderDrag_AltOrMetaWritesOwnGainAndHidesRingPlainWritesGroupGain)
+{
+    AddUnit({.nChans = 1, .fType = 1, .fMicGain = 20, .fGroup = 4});
+    Open();
+    CVlVertSlider* pFader = Strip(0)->GetFaderStrip()->GetFader();
+    const QColor shown = RingPixel();
+    struct CASE
+    {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        uint32_t nIndex;
+        bool bRingHidden;
+    };
+    const CASE aCases[] = {
+        {"plain", Qt::NoModifier, Idx(kIdGroupGain, 3), false},
+        {"alt", Qt::AltModifier, Idx(kIdMicGain, 0), true},
+        {"meta", Qt::MetaModifier, Idx(kIdMicGain, 0), true},
+    };
+    QWidget* pWidget = VSTGUI::GetFrameWidget(Frame());
+    ASSERT_NE(pWidget, nullptr);
+    for (const CASE& c : aCases)
+    {
+        ClearWrites();
+        // The fader moves only when its handle is taken.
+        const CRect h = pFader->getHandleRect();
+        const QPoint from(static_cast<int>(h.getCenter().x), static_cast<int>(h.getCenter().y));
+        const QPoint to(from.x(), from.y() - 25);
+        QTest::mousePress(pWidget, Qt::LeftButton, c.modifiers, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(pWidget->mapToGlobal(to)), Qt::NoButton,
+                         Qt::LeftButton, c.modifiers);
+        QApplication::sendEvent(pWidget, &move);
+        QTest::mouseRelease(pWidget, Qt::LeftButton, c.modifiers, to);
+        ASSERT_FALSE(Writes().empty()) << c.name;
+        for (const auto& w : Writes())
+            EXPECT_EQ(w.first, c.nIndex) << c.name;
+        EXPECT_EQ(RingPixel() == shown, !c.bRingHidden) << c.name;
+        Ad()->TimerTick();
+        Ad()->TimerTick();
+        EXPECT_EQ(RingPixel(), shown) << c.name;
+    }
+}
+
+TEST_F(AdRing, GroupBeyond32HidesRingAndNoGroupReadsDash)
+{
+    AddUnit({.nChans = 1, .fType = 1, .fGroup = 0});
+    Open();
+    CADStrip* s = Strip(0);
+    const QColor none = RingPixel();
+    EXPECT_EQ(s->GetGroupMenu()->valueToText(0), "-");
+    P().UnitReports(Idx(kIdGroup, 0), 32);
+    const QColor g32 = RingPixel();
+    EXPECT_NE(g32, none);
+    EXPECT_EQ(s->GetGroupMenu()->valueToText(0), "G32");
+    P().Inject(PCR_VALUE, Idx(kIdGroup, 0), 33);
+    EXPECT_EQ(RingPixel(), none);
+}
+
+TEST(AdGroupMenuText, ValueToText)
+{
+    auto pMenu = VSTGUI::makeOwned<CVlOptionMenu>(CRect(0, 0, 26, 20), nullptr, 0, nullptr, nullptr);
+    for (int32_t v = 0; v <= 32; ++v)
+    {
+        auto pItem = VSTGUI::makeOwned<VSTGUI::CMenuItem>("x", v);
+        pMenu->addEntry(pItem.get());
+    }
+    struct CASE
+    {
+        float fValue;
+        void* pMenu;
+        bool bResult;
+        const char* pText;
+    };
+    const CASE aCases[] = {
+        {0, pMenu.get(), true, "-"},   {1, pMenu.get(), true, "G1"},  {32, pMenu.get(), true, "G32"},
+        {33, pMenu.get(), false, ""},  {-1, pMenu.get(), false, ""}, {3, nullptr, false, ""},
+    };
+    for (const CASE& c : aCases)
+    {
+        char ac[256] = {0};
+        EXPECT_EQ(CADStrip::AdGrpMenuString(c.fValue, ac, c.pMenu), c.bResult) << c.fValue;
+        EXPECT_STREQ(ac, c.pText) << c.fValue;
+    }
+}
+
+// --- Input type ------------------------------------------------------------------------------
+
+TEST_F(AdFixture, InputTypeButton_TextsRangeAndImageFollowTheTypesTheUnitAccepts)
+{
+    struct CASE
+    {
+        const char* name;
+        std::vector<float> vRefused;
+        float fType;
+        const char* pOff;
+        const char* pOn;
+        const char* pTip;
+        float fMin, fMax;
+        bool bSelected;
+    };
+    const CASE aCases[] = {
+        {"line only", {1, 2}, 0, "Line", "Line", "Line only", 0, 0, false},
+        {"line and mic", {2}, 1, "Line", "Mic", "Line/Mic", 0, 1, true},
+        {"mic and inst", {0}, 2, "Mic", "Inst", "Mic/Inst", 1, 2, true},
+        {"all three", {}, 1, "Mic", "Inst", "Mic/Inst", 1, 2, true},
+    };
+    uint32_t nId = 1;
+    for (const CASE& c : aCases)
+    {
+        const std::wstring key(1, static_cast<wchar_t>(L'A' + nId - 1));
+        CFakeVlParams& p = AddUnit({.key = key, .id = nId++, .nChans = 1, .fType = c.fType});
+        for (float v : c.vRefused)
+            p.SetCapsForValue(p.IndexOf(kIdType, 0), v, PR_BAD_ENUM);
+    }
+    CAdEditor& ed = Open();
+    for (uint32_t i = 0; i < std::size(aCases); ++i)
+    {
+        const CASE& c = aCases[i];
+        CADStrip* s = Strip(i);
+        ASSERT_NE(s, nullptr) << c.name;
+        CButArr* pRow = s->GetTypeRow();
+        ASSERT_EQ(pRow->GetNumButtons(), 1u) << c.name;
+        CVlButton* b = pRow->GetButton(0);
+        EXPECT_EQ(b->getTag(), CADStrip::kTagInputType) << c.name;
+        EXPECT_EQ(b->GetOffText(), c.pOff) << c.name;
+        EXPECT_EQ(b->GetOnText(), c.pOn) << c.name;
+        EXPECT_EQ(b->getTooltipText(), c.pTip) << c.name;
+        EXPECT_EQ(b->getTooltipTitle(), "Input Type") << c.name;
+        EXPECT_FLOAT_EQ(b->getMin(), c.fMin) << c.name;
+        EXPECT_FLOAT_EQ(b->getMax(), c.fMax) << c.name;
+        EXPECT_FLOAT_EQ(b->getValue(), c.fType) << c.name;
+        // Narrow beside the group menu.
+        EXPECT_EQ(b->getWidth(), 34) << c.name;
+        const auto& cache = c.bSelected ? ed.m_mapBitmaps1 : ed.m_mapBitmaps2;
+        ASSERT_TRUE(cache.count(34)) << c.name;
+        EXPECT_EQ(b->getBackground(), cache.at(34).get()) << c.name;
+    }
+}
+
+TEST_F(AdFixture, InputTypeChange_SwitchesFaderBetweenGainAndLineLevel)
+{
+    AddUnit({.nChans = 1, .fType = 1, .fLineLevel = 18, .fMicGain = 20});
+    Open();
+    CADStrip* s = Strip(0);
+    EXPECT_EQ(s->GetGainIndex(), Idx(kIdMicGain, 0));
+    EXPECT_FALSE(s->IsLevelAvail());
+    EXPECT_FALSE(OnFrame(s->GetLevelButtons()->GetButton(0)));
+
+    P().UnitReports(Idx(kIdType, 0), 0);
+    EXPECT_EQ(s->GetGainIndex(), Idx(kIdLineLevel, 0));
+    EXPECT_TRUE(s->IsLevelAvail());
+    EXPECT_TRUE(OnFrame(s->GetLevelButtons()->GetButton(0)));
+    EXPECT_TRUE(OnFrame(s->GetFaderStrip()->GetFader()));
+    EXPECT_NEAR(s->GetFaderStrip()->GetGainField()->getValue(), 18.0f, 1e-4);
+
+    P().UnitReports(Idx(kIdType, 0), 2);
+    EXPECT_EQ(s->GetGainIndex(), Idx(kIdInstGain, 0));
+    EXPECT_FALSE(OnFrame(s->GetLevelButtons()->GetButton(0)));
+    EXPECT_NEAR(s->GetFaderStrip()->GetGainField()->getValue(), 10.0f, 1e-4);
+}
+
+TEST_F(AdFixture, RebuildAndTypeChange_KeepRowsDrawnAboveTheStripBackground)
+{
+    AddUnit({.nChans = 2, .fType = 1});
+    CAdEditor& ed = Open();
+    auto centre = [this](uint32_t nSwitch) {
+        const CRect r = Strip(0)->GetSwitchRow()->GetButton(nSwitch)->getViewSize();
+        return Pixel(r.getCenter().x, r.getCenter().y);
+    };
+    auto typeCentre = [this] {
+        const CRect r = Strip(0)->GetTypeRow()->GetButton(0)->getViewSize();
+        return Pixel(r.getCenter().x, r.getCenter().y);
+    };
+    const QColor phantom = centre(0), mute = centre(3), type = typeCentre();
+    ASSERT_NE(phantom, mute);
+    // A rebuild that takes the strips again.
+    CADStrip* pBefore = Strip(0);
+    ed.UpdViews();
+    ASSERT_EQ(Strip(0), pBefore);
+    EXPECT_EQ(centre(0), phantom);
+    EXPECT_EQ(centre(3), mute);
+    EXPECT_EQ(typeCentre(), type);
+    // A type change builds the fader strip anew.
+    P().UnitReports(Idx(kIdType, 0), 2);
+    P().UnitReports(Idx(kIdType, 0), 1);
+    EXPECT_EQ(centre(0), phantom);
+    EXPECT_EQ(centre(3), mute);
+    EXPECT_EQ(typeCentre(), type);
+}
+
+// --- Other controls --------------------------------------------------------------------------
+
+TEST_F(AdFixture, EachControlWritesItsOwnParameter)
+{
+    AddUnit({.nChans = 1, .fType = 1});
+    Open();
+    CADStrip* s = Strip(0);
+    struct CASE
+    {
+        const char* name;
+        CControl* pControl;
+        float fValue;
+        uint32_t nIndex;
+        float fWritten;
+    };
+    const CASE aCases[] = {
+        {"48", s->GetSwitchRow()->GetButton(0), 1, Idx(kIdPhantom, 0), 1},
+        {"LC", s->GetSwitchRow()->GetButton(1), 1, Idx(kIdLowCut, 0), 1},
+        {"phase", s->GetSwitchRow()->GetButton(2), 1, Idx(kIdPhase, 0), 1},
+        {"M", s->GetSwitchRow()->GetButton(3), 1, Idx(kIdMute, 0), 1},
+        {"input type", s->GetTypeRow()->GetButton(0), 2, Idx(kIdType, 0), 2},
+        {"delay field", s->GetDelayKnob()->GetField(), 250, Idx(kIdDelay, 0), 100},
+        {"group menu", s->GetGroupMenu(), 7, Idx(kIdGroup, 0), 7},
+    };
+    for (const CASE& c : aCases)
+    {
+        ClearWrites();
+        UserSets(c.pControl, c.fValue);
+        ASSERT_EQ(Writes().size(), 1u) << c.name;
+        EXPECT_EQ(Writes()[0].first, c.nIndex) << c.name;
+        EXPECT_NEAR(Writes()[0].second, c.fWritten, 1e-4) << c.name;
+    }
+    EXPECT_FLOAT_EQ(s->GetDelayKnob()->GetField()->getValue(), 100.0f);
+
+    // The knob by keyboard (a user change): one percent of 0..100 up from the unit's 100 - 100.
+    P().UnitReports(Idx(kIdDelay, 0), 50);
+    ClearWrites();
+    VSTGUI::VstKeyCode key;
+    key.virt = VSTGUI::VKEY_UP;
+    s->GetDelayKnob()->GetKnob()->setValue(50);
+    s->GetDelayKnob()->GetKnob()->onKeyDown(key);
+    ASSERT_EQ(Writes().size(), 1u);
+    EXPECT_EQ(Writes()[0].first, Idx(kIdDelay, 0));
+    EXPECT_NEAR(Writes()[0].second, std::round(s->GetDelayKnob()->GetKnob()->getValue() * 10) / 10, 1e-4);
+    EXPECT_GT(Writes()[0].second, 0.0f);
+}
+
+TEST_F(AdFixture, ChannelName_WritesTextToInputLabelOrChannelName)
+{
+    AddUnit({.key = L"A", .id = 1, .nChans = 1, .vInputLabels = {0}});
+    AddUnit({.key = L"B", .id = 2, .nChans = 1});
+    Open();
+    struct CASE
+    {
+        uint32_t nStrip;
+        const char* pTyped;
+        uint32_t nIndex;
+        std::wstring sWritten;
+    };
+    const CASE aCases[] = {
+        {0, "Kick", Idx(kIdInputLabel, 0, 0), L"Kick"},
+        {1, "Gr\xC3\xBC\xC3\x9F" "e", Idx(kIdChanName, 0, 1), L"Gr\u00FC\u00DFe"},
+    };
+    for (const CASE& c : aCases)
+    {
+        ClearWrites();
+        CVlTextEdit* pName = Strip(c.nStrip)->GetFaderStrip()->GetNameField(0);
+        ASSERT_NE(pName, nullptr);
+        pName->setText(c.pTyped);
+        pName->valueChanged();
+        const auto& vCalls = P(c.nStrip).m_vSetCalls;
+        ASSERT_EQ(vCalls.size(), 1u) << c.pTyped;
+        EXPECT_EQ(vCalls[0].index, c.nIndex);
+        EXPECT_TRUE(vCalls[0].hasText);
+        EXPECT_EQ(vCalls[0].text, c.sWritten);
+    }
+    // The shown name follows the unit.
+    P(1).UnitReportsText(Idx(kIdChanName, 0, 1), L"Snare");
+    EXPECT_STREQ(Strip(1)->GetFaderStrip()->GetNameField(0)->getText(), "Snare");
+    EXPECT_STREQ(Strip(0)->GetFaderStrip()->GetNameField(0)->getText(), "Kick");
+}
+
+TEST_F(AdFixture, SwitchUpdates_ValueOnReportAndHiddenWhenTheUnitRefuses)
+{
+    AddUnit({.nChans = 1});
+    Open();
+    CButArr* pRow = Strip(0)->GetSwitchRow();
+    const char* aTexts[4] = {"48", "LC", "\xC3\x98", "M"};
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(pRow->GetButton(i)->GetOffText(), aTexts[i]);
+        EXPECT_EQ(pRow->GetButton(i)->getTooltipText(), "On/Off");
+        EXPECT_TRUE(pRow->GetButtonAvail(i));
+    }
+    P().UnitReports(Idx(kIdPhantom, 0), 1);
+    EXPECT_TRUE(pRow->GetButtonVal(0));
+    P().ChangeCaps(Idx(kIdLowCut, 0), PR_NOT_PRESENT);
+    EXPECT_FALSE(pRow->GetButtonAvail(1));
+    EXPECT_FALSE(OnFrame(pRow->GetButton(1)));
+    EXPECT_TRUE(OnFrame(pRow->GetButton(0)));
+    P().ChangeCaps(Idx(kIdLowCut, 0), PR_DONE);
+    EXPECT_TRUE(OnFrame(pRow->GetButton(1)));
+}
+
+TEST_F(AdFixture, NoMetersParameter_ShowsOlAndSigLedsThatFollowTheUnit)
+{
+    AddUnit({.nChans = 1, .bMeters = false});
+    Open();
+    CVlStrip* f = Strip(0)->GetFaderStrip();
+    EXPECT_EQ(f->GetNumMeters(), 0u);
+    ASSERT_NE(f->GetLed1(0), nullptr);
+    ASSERT_NE(f->GetLed2(), nullptr);
+    EXPECT_EQ(f->GetBackground()->GetLedText(0), "ol");
+    EXPECT_EQ(f->GetBackground()->GetLedText(1), "sig");
+    P().UnitReports(Idx(kIdOverload, 0), 1);
+    EXPECT_FLOAT_EQ(f->GetLed1(0)->getValue(), 1.0f);
+    EXPECT_FLOAT_EQ(f->GetLed2()->getValue(), 0.0f);
+    P().UnitReports(Idx(kIdSignal, 0), 1);
+    EXPECT_FLOAT_EQ(f->GetLed2()->getValue(), 1.0f);
+    EXPECT_FALSE(Strip(0)->HasMeter());
+}
+
+TEST_F(AdFixture, UnitNotReady_DisablesStripAndReadyEnablesIt)
+{
+    AddUnit({.nChans = 1});
+    Open();
+    CADStrip* s = Strip(0);
+    EXPECT_TRUE(s->IsEnabled());
+    m_Invent.ReportStatus(L"A", VL_STATUS_NOT_RESPONDING);
+    EXPECT_FALSE(s->IsEnabled());
+    EXPECT_FALSE(s->GetFaderStrip()->GetFader()->getEnabled());
+    m_Invent.ReportStatus(L"A", VL_STATUS_READY);
+    EXPECT_TRUE(s->IsEnabled());
+    EXPECT_TRUE(s->GetFaderStrip()->GetFader()->getEnabled());
+}
+
+} // namespace
+} // namespace adtest
