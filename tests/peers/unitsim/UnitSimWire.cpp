@@ -172,6 +172,8 @@ const SDefaultOverride m_aDefaultOverrides[] = {
     {"gkeymode", 1, "1"},      {"gcmaditxsrcmode", 3, "1"}, {"grtprintrg", 3, "1"},
     {"gmaininpstatus", 1, "a"}, {"gdcifstatus", 1, "a"},    {"gcifstatus", 2, "a"},
     {"gdlcifstatus", 2, "a"},  {"gaesinpstatus", 2, "a"},
+    // The emulated analog input cards are Mic/Line cards.
+    {"gadbrdtype", 1, "1"},
     // An equaliser band that passes everything.
     {"gbiquad", 2, "'3f800000000000000000000000000080000000008000000000'"},
     {"gcbiquad", 3, "'3f800000000000000000000000000080000000008000000000'"},
