@@ -5,36 +5,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "bench/CountingIpCom.h"
 #include "platform/mainloop/CManualMainLoop.h"
 #include "shared/VlUnit.h"
 #include "unit/KALOAdapt.h"
 #include "unit/VlParams.h"
 
 namespace {
-
-// Counts what would go to the socket.
-class CCountingIpCom : public IIpCom {
-public:
-    uint64_t m_nBytes = 0;
-    uint64_t m_nMessages = 0;
-    void SetSendCallback(tVlSendFunc) override {}
-    void StartBuffering() override {}
-    void StopBuffering() override {}
-    tVlResult TxMsg(const char* bytes, int count) override
-    {
-        benchmark::DoNotOptimize(bytes);
-        m_nBytes += static_cast<uint64_t>(count);
-        ++m_nMessages;
-        return VL_OK;
-    }
-    int RxMsg(char*, int, bool) override { return 0; }
-    tVlResult ProcessTimer() override { return VL_OK; }
-};
-
-class CQuietLink : public IDataCallback {
-public:
-    tVlResult StateChanged(UNIT_LINK_STATE) override { return VL_OK; }
-};
 
 struct SBenchUnit {
     CManualMainLoop loop;  // the coalescing timers need a main loop; time stands still

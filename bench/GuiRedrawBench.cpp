@@ -1,0 +1,353 @@
+// The editor's hot roads on an offscreen frame over N fake units, each with analog inputs and
+// outputs and meters, shown by the real AD and DA sections:
+//   - a full redraw of the whole frame (items = units),
+//   - one meter reading of every shown channel of every unit handed to the editor, then the
+//     idle step that draws what changed (items = meter channels),
+//   - the rebuild of all sections after an inventory change, alone and with the idle step that
+//     follows it (items = units).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QRegion>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gui/VstEditor.h"
+#include "tests/support/CFakeVlInvent.h"
+#include "tests/support/CFakeVlParams.h"
+#include "tests/support/CFakeVlProfile.h"
+#include "viewkit/VkFrameHost.h"
+
+namespace {
+
+using VSTGUI::CRect;
+
+constexpr uint32_t kIdDevType = 0x1000000;
+constexpr uint32_t kIdUnitKey = 0x1000020;
+constexpr uint32_t kIdUnitId = 0x1000028;
+constexpr uint32_t kIdUnitName = 0x1000038;
+constexpr uint32_t kIdMeters = 0x1000070;
+constexpr uint32_t kIdAdPresent = 0x2000000;
+constexpr uint32_t kIdDaPresent = 0x2000008;
+// Analog inputs.
+constexpr uint32_t kIdType = 0x10008;
+constexpr uint32_t kIdMicGain = 0x10010;
+constexpr uint32_t kIdInstGain = 0x10011;
+constexpr uint32_t kIdGroupGain = 0x10012;
+constexpr uint32_t kIdDelay = 0x10018;
+constexpr uint32_t kIdPhantom = 0x10020;
+constexpr uint32_t kIdPhase = 0x10028;
+constexpr uint32_t kIdLowCut = 0x10030;
+constexpr uint32_t kIdAdMute = 0x10038;
+constexpr uint32_t kIdGroupMute = 0x10039;
+constexpr uint32_t kIdLineLevel = 0x10048;
+constexpr uint32_t kIdAdSignal = 0x10050;
+constexpr uint32_t kIdOverload = 0x10058;
+constexpr uint32_t kIdGroup = 0x10078;
+constexpr uint32_t kIdInName = 0x100010;
+// Analog outputs.
+constexpr uint32_t kIdLevel = 0x20008;
+constexpr uint32_t kIdDaMute = 0x20010;
+constexpr uint32_t kIdCount = 0x20011;
+constexpr uint32_t kIdFilter = 0x20012;
+constexpr uint32_t kIdDaSignal = 0x20020;
+constexpr uint32_t kIdCarrier = 0x20030;
+constexpr uint32_t kIdOutName = 0x100018;
+
+// Channels of each kind per unit: one eight-channel input board and one output board.
+constexpr uint32_t kInputs = 8;
+constexpr uint32_t kOutputs = 8;
+
+std::unique_ptr<CFakeVlParams> MakeUnit(uint32_t nId)
+{
+    const std::wstring sKey = L"U" + std::to_wstring(nId);
+    auto p = std::make_unique<CFakeVlParams>();
+    p->AddRow({.id = kIdDevType, .kind = PARAM_KIND_TEXT, .text = L"KALO"});
+    p->AddRow({.id = kIdUnitKey, .kind = PARAM_KIND_TEXT, .text = sKey});
+    p->AddRow({.id = kIdUnitId, .kind = PARAM_KIND_INT, .max = 255, .value = static_cast<float>(nId)});
+    p->AddRow({.id = kIdUnitName, .kind = PARAM_KIND_TEXT, .text = L"Unit " + sKey});
+    p->AddRow({.id = kIdMeters, .kind = PARAM_KIND_ONOFF, .value = 1.0f});
+    for (uint32_t c = 0; c < CUnitMan::kNumAnalog; ++c)
+    {
+        p->AddRow({.id = kIdAdPresent, .channel = c, .kind = PARAM_KIND_REAL, .value = c < kInputs ? 1.0f : 0.0f});
+        p->AddRow({.id = kIdDaPresent, .channel = c, .kind = PARAM_KIND_REAL, .value = c < kOutputs ? 1.0f : 0.0f});
+    }
+    std::vector<std::wstring> vGroups = {L"-"};
+    for (uint32_t g = 1; g <= 32; ++g)
+        vGroups.push_back(L"G" + std::to_wstring(g));
+    for (uint32_t c = 0; c < kInputs; ++c)
+    {
+        p->AddRow({.id = kIdType, .channel = c, .kind = PARAM_KIND_ENUM, .max = 2, .value = 1, .name = L"Input Type",
+                   .labels = {L"Line", L"Mic", L"Inst"}});
+        p->AddRow({.id = kIdMicGain, .channel = c, .kind = PARAM_KIND_REAL, .max = 60, .value = 20,
+                   .name = L"Mic Gain", .unit = L"dB", .step = 0.5f});
+        p->AddRow({.id = kIdInstGain, .channel = c, .kind = PARAM_KIND_REAL, .max = 30, .value = 10,
+                   .name = L"Inst Gain", .unit = L"dB", .step = 0.5f});
+        p->AddRow({.id = kIdLineLevel, .channel = c, .kind = PARAM_KIND_INT, .min = 9, .max = 30, .value = 18,
+                   .name = L"Line Level", .unit = L"dBu"});
+        p->AddRow({.id = kIdPhantom, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Phantom"});
+        p->AddRow({.id = kIdLowCut, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Low Cut"});
+        p->AddRow({.id = kIdPhase, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Phase"});
+        p->AddRow({.id = kIdAdMute, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Mute"});
+        p->AddRow({.id = kIdDelay, .channel = c, .kind = PARAM_KIND_REAL, .max = 100, .name = L"Delay", .step = 0.1f});
+        p->AddRow({.id = kIdOverload, .channel = c, .kind = PARAM_KIND_ONOFF});
+        p->AddRow({.id = kIdAdSignal, .channel = c, .kind = PARAM_KIND_ONOFF});
+        p->AddRow({.id = kIdGroup, .channel = c, .kind = PARAM_KIND_ENUM, .max = 32, .name = L"Group",
+                   .labels = vGroups});
+        p->AddRow({.id = kIdInName, .channel = c, .kind = PARAM_KIND_TEXT, .text = L"In " + std::to_wstring(c + 1)});
+    }
+    for (uint32_t g = 0; g < 32; ++g)
+    {
+        p->AddRow({.id = kIdGroupGain, .channel = g, .kind = PARAM_KIND_REAL, .min = -60, .max = 60,
+                   .name = L"Group Gain", .step = 0.5f});
+        p->AddRow({.id = kIdGroupMute, .channel = g, .kind = PARAM_KIND_ONOFF});
+    }
+    for (uint32_t c = 0; c < kOutputs; ++c)
+    {
+        p->AddRow({.id = kIdLevel, .channel = c, .kind = PARAM_KIND_REAL, .min = -60, .max = 24,
+                   .name = L"Max Output Level", .unit = L"dBu", .step = 0.1f});
+        p->AddRow({.id = kIdDaMute, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"DA Mute"});
+        p->AddRow({.id = kIdCount, .channel = c, .kind = PARAM_KIND_INT, .min = 1, .max = 2, .value = 1,
+                   .name = L"DA channel count"});
+        p->AddRow({.id = kIdFilter, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"DA Filter"});
+        p->AddRow({.id = kIdDaSignal, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"DA Signal"});
+        p->AddRow({.id = kIdOutName, .channel = c, .kind = PARAM_KIND_TEXT, .text = L"Out " + std::to_wstring(c + 1),
+                   .name = L"Out Channel Name"});
+    }
+    for (uint32_t c = 0; c < kOutputs + 2; ++c)
+        p->AddRow({.id = kIdCarrier, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"DA Carrier"});
+    return p;
+}
+
+class CNullHost : public IGuiCont
+{
+public:
+    void SetSize(uint32_t, uint32_t) override {}
+};
+
+// An editor opened on a shown host widget over nUnits units.
+struct SRig
+{
+    std::unique_ptr<QWidget> pHostWidget;
+    std::vector<std::unique_ptr<CFakeVlParams>> vParams;
+    CFakeVlInvent invent;
+    CFakeVlProfile profile;
+    CNullHost host;
+    std::unique_ptr<CVstEditor> pEditor;
+
+    explicit SRig(uint32_t nUnits)
+    {
+        pHostWidget = std::make_unique<QWidget>();
+        pHostWidget->resize(1200, 800);
+        pHostWidget->show();
+        for (uint32_t u = 1; u <= nUnits; ++u)
+        {
+            vParams.push_back(MakeUnit(u));
+            invent.AddUnit(L"U" + std::to_wstring(u), VL_STATUS_READY, vParams.back().get());
+        }
+        pEditor = std::make_unique<CVstEditor>(&host, &invent, &profile, ProgramSettings{});
+        pEditor->open(pHostWidget.get());
+        // The first paint makes the frame's backing image; ask for it in case none came yet.
+        QApplication::processEvents();
+        if (Frame())
+            Frame()->getOffscreenContext();
+        pEditor->idle();
+    }
+    ~SRig()
+    {
+        pEditor.reset();
+        pHostWidget.reset();
+        QApplication::processEvents();
+    }
+    SRig(const SRig&) = delete;
+    SRig& operator=(const SRig&) = delete;
+
+    VSTGUI::CFrame* Frame() const { return pEditor->getFrame(); }
+    // Why the rig cannot be measured; empty when it can.
+    std::string Fault(uint32_t nUnits, bool bBacking = true) const
+    {
+        if (!Frame() || (bBacking && !Frame()->hasOffscreenContext()))
+            return "no frame with a backing image";
+        if (pEditor->GetNumChans(CHAN_AD) != nUnits * kInputs || pEditor->GetNumChans(CHAN_DA) != nUnits * kOutputs)
+            return "the editor does not show every channel";
+        return {};
+    }
+    // Draws the whole frame on the next idle step, as after a change of scale or unit ID.
+    void MarkAllDirty() const { Frame()->markAreaDirty(CRect(0, 0, Frame()->getWidth(), Frame()->getHeight())); }
+};
+
+// The meter channels a unit was asked to send (what the shown strips read), as records.
+std::vector<SPpmBuffer> ShownChannels(CFakeVlParams& p)
+{
+    std::vector<std::pair<bool, uint32_t>> vKeys;
+    for (const auto& e : p.Ppm().m_vEnabled)
+        vKeys.push_back({e.secondSet, e.channel});
+    std::sort(vKeys.begin(), vKeys.end());
+    vKeys.erase(std::unique(vKeys.begin(), vKeys.end()), vKeys.end());
+    std::vector<SPpmBuffer> v;
+    for (const auto& [bSecond, nChannel] : vKeys)
+    {
+        SPpmBuffer r;
+        r.secondSet = bSecond ? 1 : 0;
+        r.channel = nChannel;
+        v.push_back(r);
+    }
+    return v;
+}
+
+void BM_FullRedraw(benchmark::State& state)
+{
+    const auto nUnits = static_cast<uint32_t>(state.range(0));
+    SRig rig(nUnits);
+    if (const std::string s = rig.Fault(nUnits); !s.empty())
+    {
+        state.SkipWithError(s.c_str());
+        return;
+    }
+    VSTGUI::TakePresentedRegion(rig.Frame());
+    rig.MarkAllDirty();
+    rig.pEditor->idle();
+    const QRect drawn = VSTGUI::TakePresentedRegion(rig.Frame()).boundingRect();
+    if (drawn.width() < rig.Frame()->getWidth() || drawn.height() < rig.Frame()->getHeight())
+    {
+        state.SkipWithError("the idle step did not draw the whole frame");
+        return;
+    }
+    for (auto _ : state)
+    {
+        rig.MarkAllDirty();
+        rig.pEditor->idle();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * nUnits);
+    state.counters["frame_w"] = rig.Frame()->getWidth();
+    state.counters["frame_h"] = rig.Frame()->getHeight();
+}
+BENCHMARK(BM_FullRedraw)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);
+
+void BM_MeterUpdate(benchmark::State& state)
+{
+    const auto nUnits = static_cast<uint32_t>(state.range(0));
+    SRig rig(nUnits);
+    if (const std::string s = rig.Fault(nUnits); !s.empty())
+    {
+        state.SkipWithError(s.c_str());
+        return;
+    }
+    // Two readings per unit that differ in every channel, so every meter moves each time.
+    struct UNIT_FEED
+    {
+        CUnitMan* pUnit;
+        std::vector<SPpmBuffer> aReadings[2];
+    };
+    std::vector<UNIT_FEED> vFeeds;
+    size_t nChannels = 0;
+    for (size_t u = 0; u < rig.vParams.size(); ++u)
+    {
+        UNIT_FEED f{rig.pEditor->GetUnits()[u].pUnitMan, {}};
+        for (int k = 0; k < 2; ++k)
+        {
+            f.aReadings[k] = ShownChannels(*rig.vParams[u]);
+            for (size_t i = 0; i < f.aReadings[k].size(); ++i)
+                f.aReadings[k][i].level = k == 0 ? -6.0f - static_cast<float>(i % 7) : -40.0f + static_cast<float>(i % 5);
+        }
+        nChannels += f.aReadings[0].size();
+        vFeeds.push_back(std::move(f));
+    }
+    if (nChannels < static_cast<size_t>(nUnits) * (kInputs + kOutputs))
+    {
+        state.SkipWithError("fewer meter channels shown than channels");
+        return;
+    }
+    auto feed = [&](int k) {
+        for (auto& f : vFeeds)
+            rig.pEditor->PpmChanged(f.pUnit, static_cast<uint32_t>(f.aReadings[k].size()), f.aReadings[k].data());
+        rig.pEditor->idle();
+    };
+    feed(1);
+    VSTGUI::TakePresentedRegion(rig.Frame());
+    feed(0);
+    size_t nKept = 0;
+    for (const auto& f : vFeeds)
+        for (const auto& r : f.aReadings[0])
+            nKept += r.keep ? 1 : 0;
+    if (VSTGUI::TakePresentedRegion(rig.Frame()).isEmpty() || nKept != nChannels)
+    {
+        state.SkipWithError("a meter reading drew nothing or was not kept");
+        return;
+    }
+    int k = 1;
+    for (auto _ : state)
+    {
+        feed(k);
+        k ^= 1;
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(nChannels));
+    state.counters["channels"] = static_cast<double>(nChannels);
+}
+BENCHMARK(BM_MeterUpdate)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);
+
+// The rebuild the editor runs on the idle step after the inventory changed: every section
+// re-laid out (strips reused by channel), the host resized.
+void BM_RebuildSections(benchmark::State& state)
+{
+    const auto nUnits = static_cast<uint32_t>(state.range(0));
+    SRig rig(nUnits);
+    if (const std::string s = rig.Fault(nUnits); !s.empty())
+    {
+        state.SkipWithError(s.c_str());
+        return;
+    }
+    for (auto _ : state)
+        rig.pEditor->UpdViews();
+    if (const std::string s = rig.Fault(nUnits, false); !s.empty())
+        state.SkipWithError(s.c_str());
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * nUnits);
+}
+BENCHMARK(BM_RebuildSections)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);
+
+// The same rebuild reached as the inventory change reaches it (a pending full update on the idle
+// step), then the drawing that follows: the rebuild resizes the frame, which drops its backing
+// image, so the next paint makes a new one and draws the whole frame into it.
+void BM_RebuildOnIdleAndDraw(benchmark::State& state)
+{
+    const auto nUnits = static_cast<uint32_t>(state.range(0));
+    SRig rig(nUnits);
+    if (const std::string s = rig.Fault(nUnits); !s.empty())
+    {
+        state.SkipWithError(s.c_str());
+        return;
+    }
+    for (auto _ : state)
+    {
+        rig.pEditor->UpdViewsOnIdle(VC_ALL);
+        rig.pEditor->idle();
+        benchmark::DoNotOptimize(rig.Frame()->getOffscreenContext());
+    }
+    if (rig.pEditor->GetPendingUpdate() != VC_NONE)
+        state.SkipWithError("the idle step left the update pending");
+    else if (const std::string s = rig.Fault(nUnits); !s.empty())
+        state.SkipWithError(s.c_str());
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * nUnits);
+}
+BENCHMARK(BM_RebuildOnIdleAndDraw)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
