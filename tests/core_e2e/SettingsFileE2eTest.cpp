@@ -4,10 +4,6 @@
 // to the main loop, which the test drives.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <net/if.h>
-#include <netinet/in.h>
-
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -24,6 +20,7 @@
 #include "platform/mainloop/CManualMainLoop.h"
 #include "tests/core_settings/SettingsFakes.h"
 #include "tests/peers/unitsim/CUnitSim.h"
+#include "tests/support/EmulatedUnits.h"
 
 namespace {
 
@@ -137,32 +134,10 @@ protected:
     void SetUp() override
     {
         // Every unit answers on the same ports at its own address, as on a real segment.
-        int udpPort = 0, tcpPort = 0;
-        for (size_t i = 0; i < std::size(kUnits); ++i) {
-            SUnitSimConfig config;
-            config.devType = "KALO";
-            config.serial = kUnits[i].serial;
-            config.name = kUnits[i].name;
-            config.unitId = kUnits[i].unitId;
-            config.address = kUnits[i].address;
-            config.udpPort = udpPort;
-            config.tcpPort = tcpPort;
-            config.meterIntervalMs = 0;
-            m_vSims.push_back(std::make_unique<CUnitSim>());
-            m_vSims.back()->AddUnit(config);
-            ASSERT_EQ(m_vSims.back()->Start(), VL_OK) << kUnits[i].address;
-            udpPort = m_vSims[0]->GetUdpPort(0);
-            tcpPort = m_vSims[0]->GetTcpPort(0);
-        }
-        m_Settings.nQueryPort = static_cast<uint16_t>(udpPort);
-        m_Settings.nDataPort = static_cast<uint16_t>(tcpPort);
-        m_Settings.nReplyPort = 0;
-        // The echo probe goes out from loopback: the emulated units live there.
-        m_Settings.fnInterfaces = [](std::vector<SNetInterface>* pList) {
-            pList->assign(1, SNetInterface{"lo", if_nametoindex("lo"), htonl(INADDR_LOOPBACK),
-                                           "127.0.0.1"});
-            return true;
-        };
+        std::vector<SEmulatedUnit> vUnits;
+        for (const SIM_UNIT& unit : kUnits)
+            vUnits.push_back({"KALO", unit.serial, unit.name, unit.unitId, unit.address});
+        ASSERT_TRUE(StartEmulatedUnits(vUnits, &m_vSims, &m_Settings));
     }
     void TearDown() override
     {

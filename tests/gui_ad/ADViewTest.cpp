@@ -14,6 +14,22 @@ UNIT_SPEC Pairs()
     return {.nChans = 4, .fType = 1, .mapLink = {{0, 1.0f}, {2, 0.0f}}};
 }
 
+// A strip's meter index comes from the unit model, which places no analog input past entry 903;
+// the guard at the meter table's end is reached only by moving a strip there. An explicit
+// instantiation may name a private member.
+uint32_t CADStrip::*MeterIndexMember();
+template <uint32_t CADStrip::*pMember>
+struct METER_INDEX_ACCESS
+{
+    friend uint32_t CADStrip::*MeterIndexMember() { return pMember; }
+};
+template struct METER_INDEX_ACCESS<&CADStrip::m_nMeterIndex>;
+
+void MoveMeter(CADStrip* pStrip, uint32_t nIndex)
+{
+    pStrip->*MeterIndexMember() = nIndex;
+}
+
 // --- Building ---------------------------------------------------------------------------------
 
 TEST_F(AdFixture, Build_OneBoxPerUnitOneStripPerInputInTheEditorsOrder)
@@ -325,6 +341,35 @@ TEST_F(AdFixture, Meters_ShownStripsTakeTheirLevelsAndKeepTheirChannels)
     EXPECT_FLOAT_EQ(Strip(0)->GetFaderStrip()->GetMeter(1)->GetLevel(), -20.f);
     EXPECT_FLOAT_EQ(Strip(3)->GetFaderStrip()->GetMeter(0)->GetLevel(), -40.f);
     EXPECT_EQ(Strip(2)->GetMeterIndex(), 2u);
+}
+
+TEST_F(AdFixture, MeterIndexAtTheTablesEnd_ReadsAndKeepsNothingBeyondIt)
+{
+    AddUnit(Pairs());
+    Open();
+    CADStrip* pLinked = Strip(0);
+    CADStrip* pAbove = Strip(2);
+    ASSERT_TRUE(pLinked->IsLinked());
+    ASSERT_FALSE(pAbove->IsLinked());
+    MoveMeter(pLinked, PPM_MAX_CHANNEL - 1);
+    MoveMeter(pAbove, PPM_MAX_CHANNEL);
+    ASSERT_EQ(pLinked->GetMeterIndex(), 2047u);
+    const float fRightBefore = pLinked->GetFaderStrip()->GetMeter(1)->GetLevel();
+    const float fAboveBefore = pAbove->GetFaderStrip()->GetMeter(0)->GetLevel();
+
+    // The second set's first entry lies in memory right after the first set's last one: a read
+    // past the end shows its level and keeps it.
+    P().Ppm().Deliver({
+        {.secondSet = 0, .channel = PPM_MAX_CHANNEL, .level = -3.f},
+        {.secondSet = 1, .channel = 1, .level = -7.f},
+        {.secondSet = 0, .channel = 4, .level = -40.f},
+    });
+    EXPECT_FLOAT_EQ(pLinked->GetFaderStrip()->GetMeter(0)->GetLevel(), -3.f);
+    EXPECT_FLOAT_EQ(pLinked->GetFaderStrip()->GetMeter(1)->GetLevel(), fRightBefore) << "there is no entry 2048";
+    EXPECT_FLOAT_EQ(pAbove->GetFaderStrip()->GetMeter(0)->GetLevel(), fAboveBefore);
+    EXPECT_FLOAT_EQ(Strip(3)->GetFaderStrip()->GetMeter(0)->GetLevel(), -40.f);
+    EXPECT_EQ(P().Ppm().KeptInLastDelivery(),
+              (std::vector<CFakePpmCntl::ENABLE_CALL>{{false, PPM_MAX_CHANNEL}, {false, 4}}));
 }
 
 TEST_F(AdFixture, ParamChange_OfAnotherUnitLeavesStripsAlone)

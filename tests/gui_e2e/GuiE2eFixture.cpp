@@ -1,9 +1,5 @@
 #include "tests/gui_e2e/GuiE2eFixture.h"
 
-#include <arpa/inet.h>
-#include <net/if.h>
-#include <netinet/in.h>
-
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -15,6 +11,7 @@
 
 #include "app/core/CSockCont.h"
 #include "app/core/SUnitInfo.h"
+#include "tests/support/EmulatedUnits.h"
 #include "viewkit/COffscreenContext.h"
 #include "viewkit/VkFrameHost.h"
 
@@ -67,31 +64,11 @@ void GuiE2eFixture::TearDown()
 void GuiE2eFixture::StartRig(size_t nUnits)
 {
     ASSERT_LE(nUnits, std::size(kE2eUnits));
-    int udpPort = 0, tcpPort = 0;
-    for (size_t i = 0; i < nUnits; ++i) {
-        SUnitSimConfig config;
-        config.devType = kE2eDevType;
-        config.serial = kE2eUnits[i].serial;
-        config.name = kE2eUnits[i].name;
-        config.unitId = kE2eUnits[i].unitId;
-        config.address = kE2eUnits[i].address;
-        config.udpPort = udpPort;
-        config.tcpPort = tcpPort;
-        config.meterIntervalMs = 0;  // meters only when a test sends them
-        m_vSims.push_back(std::make_unique<CUnitSim>());
-        m_vSims.back()->AddUnit(config);
-        ASSERT_EQ(m_vSims.back()->Start(), VL_OK) << kE2eUnits[i].address;
-        udpPort = m_vSims[0]->GetUdpPort(0);
-        tcpPort = m_vSims[0]->GetTcpPort(0);
-    }
-    m_Settings.nQueryPort = static_cast<uint16_t>(udpPort);
-    m_Settings.nDataPort = static_cast<uint16_t>(tcpPort);
-    m_Settings.nReplyPort = 0;
-    // The echo probe goes out from loopback: every emulated unit lives on this machine.
-    m_Settings.fnInterfaces = [](std::vector<SNetInterface>* pList) {
-        pList->assign(1, SNetInterface{"lo", if_nametoindex("lo"), htonl(INADDR_LOOPBACK), "127.0.0.1"});
-        return true;
-    };
+    std::vector<SEmulatedUnit> vUnits;  // meters only when a test sends them
+    for (size_t i = 0; i < nUnits; ++i)
+        vUnits.push_back({kE2eDevType, kE2eUnits[i].serial, kE2eUnits[i].name, kE2eUnits[i].unitId,
+                          kE2eUnits[i].address});
+    ASSERT_TRUE(StartEmulatedUnits(vUnits, &m_vSims, &m_Settings));
     m_pInventory = std::make_unique<CInventoryMaster>([] {}, [](bool) {}, m_Settings);
     // As the main window: the editor exists before any unit connects.
     m_pEditor = std::make_unique<CVstEditor>(&m_Host, m_pInventory.get(), &m_Profile, ProgramSettings{});

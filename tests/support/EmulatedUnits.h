@@ -1,0 +1,32 @@
+#pragma once
+// Emulated network units for end-to-end tests: one in-process emulator per unit, each bound to
+// its own address and all answering on the same UDP and TCP ports, as units on one segment do,
+// and the core's network settings that reach them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/CNetInterfaces.h"
+#include "tests/peers/unitsim/CUnitSim.h"
+
+// Who an emulated unit is; everything else is the emulator's default, except that it sends
+// meters only when a test asks (SendMetersNow).
+struct SEmulatedUnit {
+    std::string devType;
+    std::string serial;
+    std::string name;
+    uint32_t unitId = 1;
+    std::string address;  // its own: 127.0.0.x
+};
+
+// Starts one emulator per unit, in order, and appends each to *pSims, one that fails to start
+// too (stop everything *pSims holds either way). The first emulator takes free ports, the others
+// the first one's. Then aims the settings at them: their query and data ports, any free reply
+// port, loopback as the only interface (the echo probe goes out from there). Fails at the first
+// emulator that does not start, naming its address; the settings are left alone then.
+::testing::AssertionResult StartEmulatedUnits(const std::vector<SEmulatedUnit>& vUnits,
+                                              std::vector<std::unique_ptr<CUnitSim>>* pSims,
+                                              SNetSettings* pSettings);
