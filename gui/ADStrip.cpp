@@ -51,24 +51,11 @@ bool NotAvailable(PARAM_RESULT r)
     return r == PR_NO_EFFECT_PARAM || r == PR_NOT_PRESENT || r == PR_BAD_INDEX || r == PR_NOT_FOUND;
 }
 
-// The integer part; 0 for NaN and values that do not fit.
-int32_t TruncInt(float f)
-{
-    if (!std::isfinite(f) || std::fabs(f) > 2.0e9f)
-        return 0;
-    return static_cast<int32_t>(f);
-}
-
 CColor WhiteText()
 {
     CColor c = VlWhiteCColor();
     c.alpha = 220;
     return c;
-}
-
-std::string Narrow(const std::wstring* p)
-{
-    return p ? CConversions::WString2String(*p) : std::string();
 }
 
 } // namespace
@@ -100,6 +87,18 @@ void CADStrip::Terminate()
 }
 
 // ------------------------------------------------------------------------------ helpers
+
+int32_t CADStrip::TruncInt(float f)
+{
+    if (!std::isfinite(f) || std::fabs(f) > 2.0e9f)
+        return 0;
+    return static_cast<int32_t>(f);
+}
+
+std::string CADStrip::Narrow(const std::wstring* p)
+{
+    return p ? CConversions::WString2String(*p) : std::string();
+}
 
 IVlParams* CADStrip::Params() const
 {
@@ -161,14 +160,6 @@ bool CADStrip::ReadDef(uint32_t index, PARAM_DEF& def) const
 const CColor& CADStrip::Scheme(uint32_t nRole) const
 {
     return m_pEditor->GetColor(nRole);
-}
-
-bool CADStrip::IsGroupShown() const
-{
-    for (const VIEW_CONTROL& c : m_vControls)
-        if (m_pGroupMenu && c.view.get() == m_pGroupMenu.get())
-            return c.shown;
-    return false;
 }
 
 // ------------------------------------------------------------------------------ building
@@ -592,7 +583,6 @@ void CADStrip::SetMode(uint32_t eMode)
     IVlParams* p = Params();
     if (!p || !m_pFaderStrip || !m_pSwitchRow || !m_pLevelButtons || !m_pDelayKnob)
         return;
-    m_eMode = eMode;
     const uint32_t nCount = p->GetNumberParams();
     const uint32_t nGainId = eMode == INPUT_INST ? kIdInstGain : eMode == INPUT_MIC ? kIdMicGain
                            : eMode == INPUT_LINE ? kIdLineLevel : 0;

@@ -104,7 +104,6 @@ public:
     bool HasLink() const { return m_bHasLink; }
     bool IsLinked() const { return m_bLinked; }
     int32_t GetLineStep() const { return m_nLineStep; }
-    int32_t GetRingCountdown() const { return m_nRingCountdown; }
     uint32_t GetGainIndex() const { return m_nGainIndex; }
     const std::vector<uint32_t>& GetNameIndices() const { return m_vNameIndex; }
     CVlStrip* GetFaderStrip() const { return m_pFaderStrip; }
@@ -115,8 +114,6 @@ public:
     CVlOptionMenu* GetGroupMenu() const { return m_pGroupMenu; }
     CADStrip* GetEmbeddedStrip() const { return m_pEmbedded; }
     bool IsLevelAvail() const { return m_bLevelAvail; }
-    bool IsDelayAvail() const { return m_bDelayAvail; }
-    bool IsGroupShown() const;
 
 private:
     enum tTypeLayout : uint32_t
@@ -134,6 +131,9 @@ private:
         uint32_t nChoices = 0;
     };
 
+    // The integer part; 0 for NaN and values that do not fit.
+    static int32_t TruncInt(float f);
+    static std::string Narrow(const std::wstring* p);
     IVlParams* Params() const;
     uint32_t GetParameterIndex(uint32_t id, uint32_t instance) const;
     uint32_t InstanceOf(uint32_t id) const;
@@ -205,7 +205,6 @@ private:
     bool m_bGroupOffered = false;
     bool m_bLevelAvail = false;
     bool m_bDelayAvail = false;
-    uint32_t m_eMode = INPUT_LINE;
     double m_dMenuX = 40;
     double m_dEmbMenuX = -1;  // the embedded strip's menu, from this strip's origin; < 0 none
 };

@@ -14,19 +14,6 @@ namespace {
 constexpr uint32_t kIdGroupGain = 0x10012;
 constexpr uint32_t kIdGroupMute = 0x10039;
 
-// The integer part; 0 for NaN and values that do not fit.
-int32_t TruncInt(float f)
-{
-    if (!std::isfinite(f) || std::fabs(f) > 2.0e9f)
-        return 0;
-    return static_cast<int32_t>(f);
-}
-
-std::string Narrow(const std::wstring* p)
-{
-    return p ? CConversions::WString2String(*p) : std::string();
-}
-
 } // namespace
 
 // ------------------------------------------------------------------------------ user input
@@ -257,9 +244,9 @@ PARAM_RESULT CADStrip::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_
         UpdateButton(m_pTypeRow, 0, reason, index, static_cast<float>(eType));
     }
     // Both halves of a pair may share one input-type parameter.
-    if (m_pEmbedded && index == m_pEmbedded->m_nTypeIndex && m_pTypeRow && m_pTypeRow->GetNumButtons() > 2)
+    if (m_pEmbedded && index == m_pEmbedded->m_nTypeIndex)
         UpdateButton(m_pTypeRow, 2, reason, index, static_cast<float>(std::max(0, TruncInt(value + 0.5f))));
-    if (index == m_nLinkIndex && m_pTypeRow && m_pTypeRow->GetNumButtons() > 1)
+    if (index == m_nLinkIndex)
         UpdateButton(m_pTypeRow, 1, reason, index, value);
 
     if (index == m_nDelayIndex && m_pDelayKnob)

@@ -23,16 +23,7 @@ CADView::CADView(CFrame* pFrame, CVstEditor* pEditor) : CVlSection(pFrame, pEdit
 CADView::~CADView()
 {
     // The editor may be going away with its sections: nothing is resized from here.
-    if (m_pFrame && m_pFrame->getFocusView())
-        m_pFrame->setFocusView(nullptr);
-    if (m_hLayout && LayoutParams())
-        LayoutParams()->ReleaseLOParCallback(m_hLayout);
-    m_hLayout = 0;
-    RemSubviews(true, 0);
-    m_vControls.clear();
-    m_nControls = 0;
-    m_vHeaders.clear();
-    m_vStrips.clear();
+    Clear();
 }
 
 ILOParams* CADView::LayoutParams() const
@@ -117,6 +108,7 @@ bool CADView::Rebuild()
             break;
         const uint32_t n = pUnit->GetNumChans(CHAN_AD);
         pHeader->Initialize(pUnit, static_cast<HEADER_MODE>(HM_STATUS | HM_LEVEL_MENU));
+        const uint32_t nFirst = j;
         uint32_t b = 0;
         for (uint32_t k = 0; k < n && j < nChans;)
         {
@@ -146,6 +138,8 @@ bool CADView::Rebuild()
             j += w;
             k += w;
         }
+        // A link on a unit's last input must not take the next unit's first one.
+        j = nFirst + n;
     }
     // Strips not taken again leave now, before the new list shows: a strip that held another
     // as its right half would take that one's views off the frame when it goes.
@@ -172,6 +166,16 @@ bool CADView::Rebuild()
 
 bool CADView::TerminateView()
 {
+    const bool bWasEmpty = m_GroupRect.getWidth() == 0 && m_GroupRect.getHeight() == 0;
+    Clear();
+    m_GroupRect = CRect(m_GroupRect.left, m_GroupRect.top, m_GroupRect.left, m_GroupRect.top);
+    if (!bWasEmpty && m_pEditor)
+        m_pEditor->ResizeParent(false);
+    return true;
+}
+
+void CADView::Clear()
+{
     if (m_pFrame)
         m_pFrame->setFocusView(nullptr);
     if (m_hLayout && LayoutParams())
@@ -181,17 +185,12 @@ bool CADView::TerminateView()
     m_vControls.clear();
     m_nControls = 0;
     m_nFirstCollapsible = 0;
-    const bool bWasEmpty = m_GroupRect.getWidth() == 0 && m_GroupRect.getHeight() == 0;
-    m_GroupRect = CRect(m_GroupRect.left, m_GroupRect.top, m_GroupRect.left, m_GroupRect.top);
     m_vHeaders.clear();
     m_vStrips.clear();
     m_pBack = nullptr;
     m_pButton = nullptr;
     m_nUnits = 0;
     m_nChans = 0;
-    if (!bWasEmpty && m_pEditor)
-        m_pEditor->ResizeParent(false);
-    return true;
 }
 
 void CADView::CollapseView(bool bCollapse, bool bPlace)

@@ -53,6 +53,8 @@ public:
 
 private:
     ILOParams* LayoutParams() const;
+    // Off the frame, out of the layout callbacks, every list dropped; the rectangle stays.
+    void Clear();
 
     uint32_t m_nUnits = 0;
     uint32_t m_nChans = 0;

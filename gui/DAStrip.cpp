@@ -210,8 +210,8 @@ void CDAStrip::SetupButtons(IVlParams* p)
     m_pButtons->SetButtonText(static_cast<int32_t>(kButtonMute), "M", nullptr);
     m_pButtons->SetButtonTag(kButtonFilter, kTagFilter);
     m_pButtons->SetButtonText(static_cast<int32_t>(kButtonFilter), "SD", nullptr);
-    SetButtonState(p, kButtonMute, m_nMuteIndex, true);
-    SetButtonState(p, kButtonFilter, m_nFilterIndex, true);
+    SetButtonState(p, kButtonMute, m_nMuteIndex);
+    SetButtonState(p, kButtonFilter, m_nFilterIndex);
     if (CVlButton* pMute = m_pButtons->GetButton(kButtonMute))
         pMute->setTooltipInfo(p->GetParamLabel(m_nMuteIndex).c_str(), "On/Off");
     if (CVlButton* pFilter = m_pButtons->GetButton(kButtonFilter))
@@ -268,14 +268,13 @@ void CDAStrip::ApplyLevelTooltip(IVlParams* pParams)
     m_pStrip->SetGainTooltip(pParams->GetParamLabel(m_nLevelIndex).c_str(), UnitText(def).c_str());
 }
 
-void CDAStrip::SetButtonState(IVlParams* pParams, uint32_t nButton, uint32_t index, bool bAvail)
+void CDAStrip::SetButtonState(IVlParams* pParams, uint32_t nButton, uint32_t index)
 {
     if (!m_pButtons)
         return;
     float f = 0.0f;
     const bool bRead = pParams->GetParam(index, &f, nullptr) == PR_DONE;
-    if (bAvail)
-        m_pButtons->SetButtonAvail(static_cast<int32_t>(nButton), Available(pParams, index, f));
+    m_pButtons->SetButtonAvail(static_cast<int32_t>(nButton), Available(pParams, index, f));
     m_pButtons->SetButtonVal(nButton, bRead && f > 0.5f ? 1.0f : 0.0f);
 }
 

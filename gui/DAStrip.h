@@ -83,7 +83,8 @@ private:
     void ShowValues(IVlParams* pParams);
     void ApplyLevelLimits(IVlParams* pParams);
     void ApplyLevelTooltip(IVlParams* pParams);
-    void SetButtonState(IVlParams* pParams, uint32_t nButton, uint32_t index, bool bAvail);
+    // Availability from the unit's caps and the value, as read now.
+    void SetButtonState(IVlParams* pParams, uint32_t nButton, uint32_t index);
     void ShowLedTooltip(IVlParams* pParams, VSTGUI::CView* pLed, uint32_t index);
     IVlParams* Params() const;
 

@@ -196,10 +196,12 @@ void CDAView::UpdateView()
     }
     const uint32_t nStrips = m_pEditor->GetNumChans(CHAN_DA);
 
-    // The old headers leave the frame now; their strips may be taken over below.
+    // The old headers leave the frame now; their strips may be taken over below. Hidden, not
+    // only off the frame: a reused strip still marked visible would put its buttons back while
+    // it is rebuilt, before its background, which would then cover them.
     if (m_pFrame)
         m_pFrame->setFocusView(nullptr);
-    RemSubviews(false, kNumFixed);
+    ShowGroup(false);
     // Release the old headers before the new ones show: a header going away takes its
     // members' views off the frame, and a strip may be one of the new headers' members.
     if (m_vControls.size() > kNumFixed)
@@ -408,7 +410,14 @@ PARAM_RESULT CDAView::LayoutParamChanged(uint32_t /*reason*/, uint32_t index, fl
     if (index != static_cast<uint32_t>(m_pCollapse->getTag()))
         return PR_DONE;
     float f = 0.0f;
-    if (LayoutParams()->GetParam(index, &f, nullptr) == PR_DONE)
-        CollapseView(f < 0.5f, false);
+    if (LayoutParams()->GetParam(index, &f, nullptr) != PR_DONE)
+        return PR_DONE;
+    // Also when the application set the state: the button shows what the section does.
+    if (m_pCollapse->getValue() != f)
+    {
+        m_pCollapse->setValue(f);
+        m_pCollapse->setDirty(true);
+    }
+    CollapseView(f < 0.5f, false);
     return PR_DONE;
 }

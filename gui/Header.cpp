@@ -501,7 +501,7 @@ bool CHeader::MaxLevelString(float fValue, char* pText, void* pMenu)
 
 void CHeader::SetHeaderSize(CRect& rect)
 {
-    const double dMin = (m_eMode & HM_USAGE) ? kMinWidthUsage : kMinWidth;
+    const double dMin = MinWidth();
     if (rect.getWidth() < dMin)
         rect.right = rect.left + dMin;
     if (m_pBox)
@@ -519,8 +519,7 @@ void CHeader::PlaceViews(bool bRedraw)
     if (!m_pBox)
         return;
     const CPoint origin = m_pBox->getViewSize().getTopLeft();
-    const double dMin = (m_eMode & HM_USAGE) ? kMinWidthUsage : kMinWidth;
-    CRect box(origin.x, origin.y, origin.x + dMin, origin.y + CHeadBack::kTitleHeight);
+    CRect box(origin.x, origin.y, origin.x + MinWidth(), origin.y + CHeadBack::kTitleHeight);
     double x = 3;
     for (uint32_t i = m_nFirstMember; i < ManagedCount(); ++i)
     {
@@ -660,13 +659,18 @@ void CHeader::valueChanged(CControl* pControl)
     }
 }
 
-void CHeader::Terminate()
+void CHeaderRow::TerminateRow()
 {
     RemSubviews(true, 0);
     m_vControls.clear();
     m_nControls = 0;
     m_nFirstMember = 0;
     m_pBox = nullptr;
+}
+
+void CHeader::Terminate()
+{
+    TerminateRow();
     m_pNameField = nullptr;
     m_pIdField = nullptr;
     m_pStatusText = nullptr;
@@ -865,11 +869,7 @@ void CSimpleHeader::valueChanged(CControl* pControl)
 
 void CSimpleHeader::Terminate()
 {
-    RemSubviews(true, 0);
-    m_vControls.clear();
-    m_nControls = 0;
-    m_nFirstMember = 0;
-    m_pBox = nullptr;
+    TerminateRow();
     m_pLabel = nullptr;
     m_pGainButton = nullptr;
 }

@@ -72,6 +72,8 @@ public:
 protected:
     CHeaderRow(CFrame* pFrame, CVstEditor* pEditor) : CViewGroup(pFrame), m_pEditor(pEditor) {}
     IVlParams* Params() const;
+    // Takes every child off the frame, empties the list and drops the box.
+    void TerminateRow();
 
     CVstEditor* m_pEditor;  // not owned
     CUnitMan* m_pUnit = nullptr;  // not owned
@@ -87,7 +89,7 @@ private:
 class CHeader : public CHeaderRow
 {
 public:
-    static constexpr double kMinWidth = 298;
+    static constexpr double kMinWidth = CHeadBack::kMinWidth;
     static constexpr double kMinWidthUsage = 381;
 
     CHeader(const CRect& rect, CFrame* pFrame, CVstEditor* pEditor);
@@ -129,6 +131,7 @@ public:
     bool HasAlarm() const { return m_bAlarm; }
 
 private:
+    double MinWidth() const { return (m_eMode & HM_USAGE) ? kMinWidthUsage : kMinWidth; }
     bool IndexOf(uint32_t id, uint32_t& nIndex) const;
     float ReadValue(uint32_t id) const;
     const CColor& SchemeColor(tVlColorRole eRole) const;

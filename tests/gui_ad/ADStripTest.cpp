@@ -565,6 +565,23 @@ TEST_F(AdFixture, SwitchUpdates_ValueOnReportAndHiddenWhenTheUnitRefuses)
     EXPECT_TRUE(OnFrame(pRow->GetButton(1)));
 }
 
+TEST_F(AdFixture, PhantomPerPair_BothInputsOfAPairWriteAndShowThePairsSwitch)
+{
+    AddUnit({.nChans = 4, .phantomFlags = PARAM_COUNT_PER_PAIR});
+    Open();
+    for (uint32_t j = 0; j < 4; ++j)
+    {
+        ASSERT_NE(Strip(j), nullptr) << j;
+        ClearWrites();
+        UserSets(Strip(j)->GetSwitchRow()->GetButton(0), 0);
+        ASSERT_EQ(Writes().size(), 1u) << j;
+        EXPECT_EQ(Writes()[0].first, Idx(kIdPhantom, j / 2)) << j;
+    }
+    P().UnitReports(Idx(kIdPhantom, 1), 1);
+    for (uint32_t j = 0; j < 4; ++j)
+        EXPECT_EQ(Strip(j)->GetSwitchRow()->GetButtonVal(0), j >= 2) << j;
+}
+
 TEST_F(AdFixture, NoMetersParameter_ShowsOlAndSigLedsThatFollowTheUnit)
 {
     AddUnit({.nChans = 1, .bMeters = false});

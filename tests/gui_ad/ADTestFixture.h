@@ -61,6 +61,7 @@ struct UNIT_SPEC
     std::map<uint32_t, float> mapLink{};         // channels with a link parameter, and its value
     std::vector<uint32_t> vInputLabels{};        // cross points with an input label
     uint32_t lineLevelFlags = 0;
+    uint32_t phantomFlags = 0;                  // PARAM_COUNT_PER_PAIR: one phantom switch per pair
     float fLineLevel = 18;
     float fMicGain = 20;
     float fGroup = 0;
@@ -95,7 +96,10 @@ inline std::unique_ptr<CFakeVlParams> MakeAdUnit(const UNIT_SPEC& s)
                    .value = s.fLineLevel, .name = L"Line Level", .unit = L"dBu", .flags = s.lineLevelFlags});
         if (auto it = s.mapLink.find(c); it != s.mapLink.end())
             p->AddRow({.id = kIdLink, .channel = c, .kind = PARAM_KIND_ONOFF, .value = it->second, .name = L"Link"});
-        p->AddRow({.id = kIdPhantom, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Phantom"});
+        const bool bPerPair = s.phantomFlags == PARAM_COUNT_PER_PAIR;
+        if (!bPerPair || c % 2 == 0)
+            p->AddRow({.id = kIdPhantom, .channel = bPerPair ? c / 2 : c, .kind = PARAM_KIND_ONOFF, .name = L"Phantom",
+                       .flags = s.phantomFlags});
         p->AddRow({.id = kIdLowCut, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Low Cut"});
         p->AddRow({.id = kIdPhase, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Phase"});
         p->AddRow({.id = kIdMute, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Mute"});

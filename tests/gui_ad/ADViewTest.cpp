@@ -180,6 +180,39 @@ TEST_F(AdFixture, RightTypeButton_WritesTheRightChannelAndFollowsIt)
     EXPECT_FLOAT_EQ(Strip(2)->GetTypeRow()->GetButton(0)->getValue(), 1.0f);
 }
 
+TEST_F(AdFixture, PropertyEvent_RebuildsSectionFromTheUnitsState)
+{
+    CFakeVlParams& p = AddUnit(Pairs());
+    const uint32_t nEvent = p.AddRow({.id = 0x3000000, .kind = PARAM_KIND_INT, .max = 100});
+    Open();
+    ASSERT_NE(Strip(3), nullptr);
+    // The link changed without its own report: only the event shows it.
+    p.Store(Idx(kIdLink, 2), 1);
+    P().UnitReports(Idx(kIdPhantom, 0), 1);
+    ASSERT_NE(Strip(3), nullptr);
+    p.UnitReports(nEvent, 1);
+    EXPECT_EQ(Strip(3), nullptr);
+    ASSERT_NE(Strip(2), nullptr);
+    EXPECT_TRUE(Strip(2)->IsLinked());
+    EXPECT_EQ(Strip(2)->GetFaderStrip()->GetNumMeters(), 2u);
+}
+
+TEST_F(AdFixture, LinkOnAUnitsLastInput_NextUnitKeepsItsFirstStrip)
+{
+    AddUnit({.key = L"A", .id = 1, .nChans = 3, .mapLink = {{2, 1.0f}}});
+    AddUnit({.key = L"B", .id = 2, .nChans = 2});
+    Open();
+    ASSERT_EQ(Ad()->GetHeaders().size(), 2u);
+    EXPECT_EQ(MemberCount(Ad()->GetHeaders()[0]), 3u);
+    EXPECT_EQ(MemberCount(Ad()->GetHeaders()[1]), 2u);
+    for (uint32_t j = 3; j < 5; ++j)
+    {
+        ASSERT_NE(Strip(j), nullptr) << j;
+        EXPECT_EQ(Strip(j)->GetUnitMan(), Ad()->GetHeaders()[1]->GetUnitMan()) << j;
+        EXPECT_EQ(Strip(j)->GetLabelBase(), j - 3) << j;
+    }
+}
+
 TEST_F(AdFixture, NoAnalogInputs_SectionEmptyAndHostResized)
 {
     CFakeVlParams& p = AddUnit({.nChans = 2});
@@ -199,6 +232,13 @@ TEST_F(AdFixture, NoAnalogInputs_SectionEmptyAndHostResized)
     EXPECT_EQ(Ad()->GetLayoutHandle(), 0u);
     ASSERT_FALSE(m_Host.m_vSizes.empty());
     EXPECT_EQ(m_Host.m_vSizes.back(), std::make_pair(0u, 0u));
+    // A layout notification for the empty section changes nothing.
+    uint32_t nAd = 0;
+    ed.GetParamIndex(LO_PARAM_AD, 0, &nAd);
+    EXPECT_EQ(Ad()->LayoutParamChanged(0, nAd, 0, nullptr), PR_BAD_INDEX);
+    Ad()->GetGroupSize(r);
+    EXPECT_EQ(r.getWidth(), 0);
+    EXPECT_EQ(r.getHeight(), 0);
 }
 
 // --- Collapse and expand ----------------------------------------------------------------------
@@ -269,7 +309,7 @@ TEST_F(AdFixture, LayoutParameter_SetByApplicationCollapsesOtherIndexIgnored)
     EXPECT_EQ(Ad()->LayoutParamChanged(0, 7, 0, nullptr), PR_DONE);
 }
 
-TEST_F(AdFixture, LayoutNotification_WithoutStripsIsRefused)
+TEST_F(AdFixture, NoEditor_NotificationsRefusedAndNoRebuild)
 {
     CADView view(nullptr, nullptr);
     EXPECT_EQ(view.LayoutParamChanged(0, 0, 0, nullptr), PR_BAD_INDEX);

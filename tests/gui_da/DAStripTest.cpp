@@ -147,7 +147,7 @@ TEST_F(DaStrip, MuteAndFilterButtons_WriteTheirOwnParameters)
     EXPECT_FALSE(pRow->GetButtonAvail(1));
 }
 
-TEST_F(DaStrip, WithoutParameters_ControlsWriteNothing)
+TEST_F(DaStrip, Initialize_FailsWithoutUnitEditorOrLocalChannel)
 {
     AddUnit({});
     Open(false);
@@ -313,16 +313,7 @@ TEST_F(DaStrip, MuteReport_DrawsTheButtonLit)
 {
     CFakeVlParams& p = AddUnit({.strips = 1});
     Open();
-    CVlButton* pMute = Strip(0)->GetButtons()->GetButton(CDAStrip::kButtonMute);
-    ASSERT_TRUE(OnFrame(pMute));
-    const CRect r = pMute->getViewSize();
-    // Left of the caption, half way down.
-    const double x = r.left + 3, y = r.top + r.getHeight() / 2;
-    Render();
-    const QColor off = Pixel(x, y);
-    p.UnitReports(p.IndexOf(kIdMute, 0), 1.0f);
-    Render();
-    const QColor on = Pixel(x, y);
+    const auto [off, on] = MuteFaceOffOn(p, Strip(0), 0);
     EXPECT_GT(on.red(), off.red() + 40);
     EXPECT_LT(on.green(), off.green());
 }

@@ -421,4 +421,35 @@ TEST_F(DaView, TerminateView_TakesEverythingOffTheFrameAndReleasesTheLayoutCallb
     EXPECT_EQ(Rect().getHeight(), 0);
 }
 
+TEST_F(DaView, GroupedRebuild_ReusedStripsButtonsAreDrawnAboveItsBackground)
+{
+    CFakeVlParams& p = AddUnit({.strips = 2, .daTypes = {0, 1}});
+    p.SetCaps(p.IndexOf(kIdMute, 0), PR_NOT_PRESENT);
+    Open();
+    ASSERT_TRUE(View().IsGrouped());
+    SharedPointer<CDAStrip> s = View().GetStrips()[0];
+    // Offered again and seen at the next rebuild, which takes the strip over.
+    p.SetCaps(p.IndexOf(kIdMute, 0), PR_DONE);
+    m_pEditor->UpdViewsOnIdle(VC_ALL);
+    m_pEditor->idle();
+    ASSERT_EQ(Strip(0), s.get());
+    const auto [off, on] = MuteFaceOffOn(p, s.get(), 0);
+    EXPECT_GT(on.red(), off.red() + 40) << "the strip's background covers its buttons";
+}
+
+TEST_F(DaView, LayoutParameterSetElsewhere_CollapseButtonShowsTheNewState)
+{
+    AddUnit({.strips = 1});
+    Open();
+    auto* pLO = static_cast<ILOParams*>(m_pEditor.get());
+    // A loaded settings file, not a click, collapses the section.
+    pLO->SetParam(LayoutIndex(), 0.0f, nullptr, 0, false);
+    ASSERT_EQ(Rect().getHeight(), 26);
+    EXPECT_FLOAT_EQ(View().GetCollapseButton()->getValue(), 0.0f) << "else the next click collapses again";
+    pLO->SetParam(LayoutIndex(), 1.0f, nullptr, 0, false);
+    EXPECT_GT(Rect().getHeight(), 26);
+    EXPECT_FLOAT_EQ(View().GetCollapseButton()->getValue(), 1.0f);
+}
+
 } // namespace
+

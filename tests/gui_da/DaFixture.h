@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/DAStrip.h"
@@ -203,6 +204,20 @@ protected:
         const QImage img = GetBackingImage(Frame());
         const double s = img.devicePixelRatio();
         return img.pixelColor(static_cast<int>(x * s), static_cast<int>(y * s));
+    }
+    // The drawn face of strip s's "M" button left of its caption, before and after the unit
+    // reports its channel's mute on.
+    std::pair<QColor, QColor> MuteFaceOffOn(CFakeVlParams& p, CDAStrip* s, uint32_t nChannel)
+    {
+        CVlButton* pMute = s->GetButtons()->GetButton(CDAStrip::kButtonMute);
+        EXPECT_TRUE(OnFrame(pMute));
+        const CRect r = pMute->getViewSize();
+        const double x = r.left + 3, y = r.top + r.getHeight() / 2;
+        Render();
+        const QColor off = Pixel(x, y);
+        p.UnitReports(p.IndexOf(kIdMute, nChannel), 1.0f);
+        Render();
+        return {off, Pixel(x, y)};
     }
 
     std::unique_ptr<QWidget> m_pHostWidget;
