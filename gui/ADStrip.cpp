@@ -46,18 +46,6 @@ const CPoint kLevelPos(3, 45);
 
 const char* const kSwitchTexts[4] = {"48", "LC", "\xC3\x98", "M"};
 
-bool NotAvailable(PARAM_RESULT r)
-{
-    return r == PR_NO_EFFECT_PARAM || r == PR_NOT_PRESENT || r == PR_BAD_INDEX || r == PR_NOT_FOUND;
-}
-
-CColor WhiteText()
-{
-    CColor c = VlWhiteCColor();
-    c.alpha = 220;
-    return c;
-}
-
 } // namespace
 
 CADStrip::CADStrip(const CRect& rect, CFrame* pFrame, CVstEditor* pEditor) : CViewGroup(pFrame), m_pEditor(pEditor)
@@ -148,7 +136,7 @@ bool CADStrip::ReadValue(uint32_t index, float& value) const
 bool CADStrip::IsAvailable(uint32_t index, float value) const
 {
     IVlParams* p = Params();
-    return p && !NotAvailable(p->CheckCaps(index, value, 0));
+    return p && !ParamUnavailable(p->CheckCaps(index, value, 0));
 }
 
 bool CADStrip::ReadDef(uint32_t index, PARAM_DEF& def) const
@@ -372,7 +360,7 @@ void CADStrip::SetupSwitches()
         m_pSwitchRow->SetButtonAvail(static_cast<int32_t>(i), IsAvailable(aIndex[i], f));
         pButton->setTooltipInfo(p->GetParamLabel(aIndex[i]).c_str(), "On/Off");
     }
-    m_pSwitchRow->SetFont(-1, kNormalFontVerySmall, 0, 0, WhiteText());
+    m_pSwitchRow->SetFont(-1, kNormalFontVerySmall, 0, 0, VlTextWhiteCColor());
 }
 
 void CADStrip::EnableMeters()
@@ -456,7 +444,7 @@ void CADStrip::SetTypeButton(uint32_t nButton, uint32_t nTypeIndex, const TYPE_C
     pButton->setMax(fMax);
     IVlParams* p = Params();
     pButton->setTooltipInfo(p ? p->GetParamLabel(nTypeIndex).c_str() : "", pTip);
-    pButton->SetFont(kNormalFontSmall, 0, 0, WhiteText());
+    pButton->SetFont(kNormalFontSmall, 0, 0, VlTextWhiteCColor());
     float f = 0.0f;
     if (ReadValue(nTypeIndex, f))
         pButton->setValue(static_cast<float>(TruncInt(f + 0.5f)));
@@ -525,7 +513,7 @@ void CADStrip::SetupTypeRow()
         {
             m_pTypeRow->SetButtonTag(1, kTagLink);
             m_pTypeRow->SetButtonText(1, "L", "L");
-            pButton->SetFont(kNormalFontVerySmall, 0, 0, WhiteText());
+            pButton->SetFont(kNormalFontVerySmall, 0, 0, VlTextWhiteCColor());
             pButton->setTooltipInfo(Params()->GetParamLabel(m_nLinkIndex).c_str(), "On/Off");
             m_pTypeRow->SetButtonVal(1, m_bLinked ? 1.0f : 0.0f);
         }

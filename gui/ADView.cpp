@@ -82,9 +82,7 @@ bool CADView::Rebuild()
         float fState = 1.0f;
         pLO->GetParam(nTag, &fState, nullptr);
         m_pButton->setValue(fState);
-        CColor white = VlWhiteCColor();
-        white.alpha = 220;
-        m_pButton->SetFont(kNormalFontSmall, 0, kBoldFace, white);
+        m_pButton->SetFont(kNormalFontSmall, 0, kBoldFace, VlTextWhiteCColor());
         m_pButton->SetText("AD");
         m_vControls.push_back({m_pButton, nullptr, CPoint(3, 3), true, true});
     }

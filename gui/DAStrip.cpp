@@ -25,19 +25,6 @@ constexpr uint32_t kIdMeters = 0x1000070;
 constexpr double kStripHeight = 260;
 constexpr double kFaderLength = 198;
 
-// The result codes that mean "this parameter or value is not available here".
-bool Refused(PARAM_RESULT r)
-{
-    return r == PR_NO_EFFECT_PARAM || r == PR_NOT_PRESENT || r == PR_BAD_INDEX || r == PR_NOT_FOUND;
-}
-
-CColor ButtonTextColor()
-{
-    CColor c = VlWhiteCColor();
-    c.alpha = 220;
-    return c;
-}
-
 std::string UnitText(const PARAM_DEF& def)
 {
     return def.unit ? CConversions::WString2String(*def.unit) : std::string();
@@ -87,7 +74,7 @@ uint32_t CDAStrip::IndexOf(IVlParams* pParams, uint32_t id, uint32_t channel) co
 
 bool CDAStrip::Available(IVlParams* pParams, uint32_t index, float value) const
 {
-    return !Refused(pParams->CheckCaps(index, value, 0));
+    return !ParamUnavailable(pParams->CheckCaps(index, value, 0));
 }
 
 bool CDAStrip::Initialize(CUnitMan* pUnit, uint32_t nStrip, uint32_t nMeterOffset)
@@ -205,7 +192,7 @@ void CDAStrip::SetupButtons(IVlParams* p)
     m_pButtons->SetButtonAvail(0, false);
     m_pButtons->SetButtonAvail(1, false);
     m_pButtons->SetVlColor(m_pEditor->GetColor(kVlColControl));
-    m_pButtons->SetFont(-1, kNormalFontVerySmall, 0, 0, ButtonTextColor(), false);
+    m_pButtons->SetFont(-1, kNormalFontVerySmall, 0, 0, VlTextWhiteCColor(), false);
     m_pButtons->SetButtonTag(kButtonMute, kTagMute);
     m_pButtons->SetButtonText(static_cast<int32_t>(kButtonMute), "M", nullptr);
     m_pButtons->SetButtonTag(kButtonFilter, kTagFilter);

@@ -19,13 +19,6 @@ constexpr uint32_t kDaTypeUnknown = 3;
 constexpr uint32_t kDaTypeLine = 0;
 constexpr double kCollapsedHeight = 26;
 
-CColor ButtonTextColor()
-{
-    CColor c = VlWhiteCColor();
-    c.alpha = 220;
-    return c;
-}
-
 } // namespace
 
 CDAView::CDAView(CFrame* pFrame, CVstEditor* pEditor) : CVlSection(pFrame, pEditor)
@@ -137,7 +130,7 @@ float CDAView::BuildFixed(std::vector<VIEW_CONTROL>& vControls)
     float fExpanded = 1.0f;
     pLayout->GetParam(nTag, &fExpanded, nullptr);
     m_pCollapse->setValue(fExpanded);
-    m_pCollapse->SetFont(kNormalFontSmall, 0, 2, ButtonTextColor());
+    m_pCollapse->SetFont(kNormalFontSmall, 0, 2, VlTextWhiteCColor());
     m_pCollapse->SetText("DA");
     vControls.push_back({m_pCollapse, nullptr, CPoint(3, 3), true, true});
     return fExpanded;

@@ -31,12 +31,6 @@ bool IntText(float fValue, char* pText, void*)
     return CConversions::Int2String(fValue, pText);
 }
 
-CColor WithAlpha(CColor color, uint8_t nAlpha)
-{
-    color.alpha = nAlpha;
-    return color;
-}
-
 // A view's or group's rectangle.
 CRect MemberRect(const VIEW_CONTROL& c)
 {
@@ -280,7 +274,7 @@ void CHeader::RenewFields(IVlParams* pParams)
     if ((m_eMode & HM_STATUS) && !m_pStatusText)
     {
         m_pStatusText = MakeField(CRect(0, 0, 83, 16), -1, kNormalFontSmall, kNoFrame);
-        m_pStatusText->setFontColor(WithAlpha(VlWhiteCColor(), 220));
+        m_pStatusText->setFontColor(VlTextWhiteCColor());
         m_pStatusText->setHoriAlign(kCenterText);
         m_pStatusText->SetVlColor(SchemeColor(kVlColField));
         m_pStatusText->setFadeWhenDisabled(false);

@@ -50,6 +50,13 @@ const CColor& VlWhiteCColor()
     return g_VlWhite;
 }
 
+CColor VlTextWhiteCColor()
+{
+    CColor c = VlWhiteCColor();
+    c.alpha = 220;
+    return c;
+}
+
 void SetVlWhiteCColor(const CColor& color)
 {
     g_VlWhite = color;

@@ -57,6 +57,8 @@ const CColor& PaletteColorOf(uint32_t nIndex);
 // needs its own white (229, 242 or 255), so every own drawing takes it from here.
 const CColor& VlWhiteCColor();
 void SetVlWhiteCColor(const CColor& color);
+// The scheme's white at alpha 220: the text of buttons and status lines.
+CColor VlTextWhiteCColor();
 
 // Each of red, green and blue (or alpha only) times f, truncated toward zero, saturating at
 // 255 and never below 0; the other channels are kept.

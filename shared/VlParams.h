@@ -65,6 +65,12 @@ enum : uint32_t {
     PR_NOT_FOUND = 12,          // id or instance not found
 };
 inline constexpr bool ParamAccepted(PARAM_RESULT r) { return r == PR_DONE || (r >= 2 && r <= 4); }
+// A capability answer that makes a control unavailable: the parameter has no effect now, is not
+// present, or cannot be found.
+inline constexpr bool ParamUnavailable(PARAM_RESULT r)
+{
+    return r == PR_NO_EFFECT_PARAM || r == PR_NOT_PRESENT || r == PR_BAD_INDEX || r == PR_NOT_FOUND;
+}
 
 // Set category of a parameter (what a stored set or a clone carries).
 typedef uint32_t PARAM_SET_CAT;

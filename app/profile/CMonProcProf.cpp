@@ -412,7 +412,7 @@ PARAM_RESULT CMonProcProf::CheckCaps(uint32_t index, float value, uint32_t) {
             return PR_NO_EFFECT_PARAM;
     }
     const PARAM_RESULT a = Applicability(*r, value);
-    if (a == PR_NO_EFFECT_PARAM || a == PR_NOT_PRESENT || a == PR_BAD_INDEX || a == PR_NOT_FOUND)
+    if (ParamUnavailable(a))
         return a;
     switch (r->def.kind) {
     case PARAM_KIND_INT:
@@ -603,7 +603,7 @@ void CMonProcProf::SendFollowUps(uint32_t index) {
         if (!FindRow(EQ_SLOPE, ch, &slope))
             return;
         const PARAM_RESULT c = CheckCaps(slope, ReadValue(slope), 0);
-        if (c == PR_NO_EFFECT_PARAM || c == PR_NOT_PRESENT || c == PR_BAD_INDEX || c == PR_NOT_FOUND)
+        if (ParamUnavailable(c))
             SetParamInternal(slope, m_vTable[slope].def.def, nullptr, 0, true, false, false, false);
         NotifyRead(slope);
     } else if (id == MON_MONITOR_MODE) {

@@ -644,8 +644,7 @@ QString DeviceList::HardwareStatus(SDevInfo* pDevice)
         if (pParams->GetParamIndex(id, instance, &index) != PR_DONE)
             return false;
         const PARAM_RESULT caps = pParams->CheckCaps(index, 0.0f, 0);
-        if (caps == PR_NO_EFFECT_PARAM || caps == PR_NOT_PRESENT || caps == PR_BAD_INDEX ||
-            caps == PR_NOT_FOUND)
+        if (ParamUnavailable(caps))
             return false;
         float value = 0.0f;
         return pParams->GetParam(index, &value, nullptr) == PR_DONE && value > 0.5f;
