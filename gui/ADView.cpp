@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "gui/UnitMan.h"
-#include "gui/VlGuiColors.h"
 #include "gui/VstEditor.h"
 
 using namespace VSTGUI;
@@ -16,19 +15,22 @@ constexpr uint32_t kLastMeterEntry = PPM_MAX_CHANNEL - 1;
 
 } // namespace
 
-CADView::CADView(CFrame* pFrame, CVstEditor* pEditor) : CVlSection(pFrame, pEditor)
+CADView::CADView(CFrame* pFrame, CVstEditor* pEditor) : CVlSection(pFrame, pEditor, SECTION_AD)
 {
 }
 
 CADView::~CADView()
 {
     // The editor may be going away with its sections: nothing is resized from here.
-    Clear();
+    ClearSection();
 }
 
-ILOParams* CADView::LayoutParams() const
+void CADView::ReleaseContent()
 {
-    return m_pEditor;
+    m_vHeaders.clear();
+    m_vStrips.clear();
+    m_nUnits = 0;
+    m_nChans = 0;
 }
 
 void CADView::UpdateView()
@@ -47,8 +49,6 @@ bool CADView::Rebuild()
         TerminateView();
         return true;
     }
-    ILOParams* pLO = LayoutParams();
-
     // The old list leaves the frame and the old boxes go; strips are reused by channel.
     if (m_pFrame)
         m_pFrame->setFocusView(nullptr);
@@ -62,31 +62,7 @@ bool CADView::Rebuild()
     m_nControls = 0;
     m_vHeaders.clear();
 
-    if (!m_pBack)
-        m_pBack = CVlBack::CreateStandardBackground(m_pEditor->GetColor(kVlColBackground),
-                                                    CRect(0, 0, kTitleWidth, kTitleHeight));
-    m_vControls.push_back({m_pBack, nullptr, CPoint(0, 0), false, true});
-
-    uint32_t nTag = 0;
-    pLO->GetParamIndex(LO_PARAM_AD, 0, &nTag);
-    CBitmap* pImage = m_pEditor->m_pBtn36x20;
-    if (!m_pButton && pImage)
-    {
-        m_pButton = makeOwned<CVlButton>(CRect(0, 0, pImage->getWidth(), pImage->getHeight() / 2), this,
-                                         static_cast<int32_t>(nTag), CVlButton::kWithText, pImage);
-        m_pButton->setTooltipInfo("Analog to Digital Converter Section", "Click to collapse/expand.");
-        m_pButton->setWantsFocus(true);
-    }
-    if (m_pButton)
-    {
-        float fState = 1.0f;
-        pLO->GetParam(nTag, &fState, nullptr);
-        m_pButton->setValue(fState);
-        m_pButton->SetFont(kNormalFontSmall, 0, kBoldFace, VlTextWhiteCColor());
-        m_pButton->SetText("AD");
-        m_vControls.push_back({m_pButton, nullptr, CPoint(3, 3), true, true});
-    }
-    m_nFirstCollapsible = static_cast<uint32_t>(m_vControls.size());
+    const float fState = AddTitleColumn(m_vControls);
 
     for (uint32_t i = 0; i < nUnits; ++i)
     {
@@ -153,83 +129,15 @@ bool CADView::Rebuild()
     m_nChans = nChans;
     ShowGroup(true);
     AddSubviews();
-
-    const float fState = m_pButton ? m_pButton->getValue() : 1.0f;
-    CollapseView(fState < 0.5f, fState >= 0.5f);
-
-    if (m_hLayout == 0)
-        m_hLayout = pLO->SetLOParCallback(this);
+    FinishBuild(fState);
     return true;
-}
-
-bool CADView::TerminateView()
-{
-    const bool bWasEmpty = m_GroupRect.getWidth() == 0 && m_GroupRect.getHeight() == 0;
-    Clear();
-    m_GroupRect = CRect(m_GroupRect.left, m_GroupRect.top, m_GroupRect.left, m_GroupRect.top);
-    if (!bWasEmpty && m_pEditor)
-        m_pEditor->ResizeParent(false);
-    return true;
-}
-
-void CADView::Clear()
-{
-    if (m_pFrame)
-        m_pFrame->setFocusView(nullptr);
-    if (m_hLayout && LayoutParams())
-        LayoutParams()->ReleaseLOParCallback(m_hLayout);
-    m_hLayout = 0;
-    RemSubviews(true, 0);
-    m_vControls.clear();
-    m_nControls = 0;
-    m_nFirstCollapsible = 0;
-    m_vHeaders.clear();
-    m_vStrips.clear();
-    m_pBack = nullptr;
-    m_pButton = nullptr;
-    m_nUnits = 0;
-    m_nChans = 0;
-}
-
-void CADView::CollapseView(bool bCollapse, bool bPlace)
-{
-    if (m_vControls.empty() || !m_pFrame)
-        return;
-    for (uint32_t i = m_nFirstCollapsible; i < m_nControls && i < m_vControls.size(); ++i)
-    {
-        VIEW_CONTROL& c = m_vControls[i];
-        if (c.group)
-            c.group->ShowGroup(!bCollapse);
-        else if (c.view && !bCollapse && c.shown)
-            AddView(i);
-        else if (c.view)
-            RemoveView(i, false);
-    }
-    PlaceViews(bPlace);
-    if (bCollapse && m_pBack)
-    {
-        CRect r = m_pBack->getViewSize();
-        r.bottom = r.top + kCollapsedHeight;
-        m_pBack->setViewSize(r, true);
-        m_GroupRect = r;
-    }
-    if (m_pEditor)
-        m_pEditor->UpdSucViews(VC_AD);
-}
-
-void CADView::GetGroupSize(CRect& rect)
-{
-    rect = m_GroupRect;
 }
 
 void CADView::PlaceViews(bool bRedraw)
 {
     if (m_vControls.empty())
         return;
-    if (m_pBack)
-        SetObjectPosition(m_pBack.get(), CPoint(0, 0));
-    if (m_pButton)
-        SetObjectPosition(m_pButton.get(), CPoint(3, 3));
+    PlaceTitleColumn();
     const CPoint origin = m_GroupRect.getTopLeft();
     double x = m_pBack ? m_pBack->getWidth() : 0;
     CRect section(origin.x, origin.y, origin.x, origin.y);
@@ -243,18 +151,7 @@ void CADView::PlaceViews(bool bRedraw)
         section.right = std::max(section.right, r.right);
         section.bottom = std::max(section.bottom, r.bottom);
     }
-    if (m_pBack)
-    {
-        CRect r = m_pBack->getViewSize();
-        r.bottom = section.bottom;
-        m_pBack->setViewSize(r, true);
-    }
-    const bool bWider = section.right != m_GroupRect.right;
-    m_GroupRect = section;
-    if (bRedraw)
-        setDirty(true);
-    if (bWider && m_pEditor)
-        m_pEditor->ResizeParent(true);
+    FinishPlacing(section, bRedraw);
 }
 
 void CADView::TimerTick()
@@ -313,40 +210,4 @@ void CADView::PpmChanged(CUnitMan* pUnit)
             e.keep = true;
         }
     }
-}
-
-void CADView::TabCallback(uint32_t nRow, uint32_t nColumn, bool bBackwards)
-{
-    if (m_vStrips.empty())
-        return;
-    IVlTab* pNext = GetNextTabView(nRow, nColumn, bBackwards);
-    uint32_t r = 0, c = 0;
-    if (pNext && pNext->GetTabRef(r, c))
-        pNext->SetFocus(r, c, true);
-}
-
-void CADView::valueChanged(CControl* pControl)
-{
-    if (!pControl || pControl != m_pButton.get() || !LayoutParams())
-        return;
-    LayoutParams()->SetParam(static_cast<uint32_t>(pControl->getTag()), pControl->getValue(), nullptr, 0, false);
-}
-
-PARAM_RESULT CADView::LayoutParamChanged(uint32_t /*reason*/, uint32_t index, float /*value*/, std::wstring* /*text*/)
-{
-    if (!m_pEditor || m_vStrips.empty() || !m_pFrame || !m_pButton || !m_pBack)
-        return PR_BAD_INDEX;
-    if (index != static_cast<uint32_t>(m_pButton->getTag()))
-        return PR_DONE;
-    float fState = 0.0f;
-    if (LayoutParams()->GetParam(index, &fState, nullptr) != PR_DONE)
-        return PR_DONE;
-    // Also when the application set the state: the button shows what the section does.
-    if (m_pButton->getValue() != fState)
-    {
-        m_pButton->setValue(fState);
-        m_pButton->setDirty(true);
-    }
-    CollapseView(fState < 0.5f, false);
-    return PR_DONE;
 }

@@ -17,11 +17,10 @@ constexpr uint32_t kIdProperties = 0x3000000;
 // A DA type that could not be read: above the highest kind, so its run gets no label.
 constexpr uint32_t kDaTypeUnknown = 3;
 constexpr uint32_t kDaTypeLine = 0;
-constexpr double kCollapsedHeight = 26;
 
 } // namespace
 
-CDAView::CDAView(CFrame* pFrame, CVstEditor* pEditor) : CVlSection(pFrame, pEditor)
+CDAView::CDAView(CFrame* pFrame, CVstEditor* pEditor) : CVlSection(pFrame, pEditor, SECTION_DA)
 {
 }
 
@@ -30,9 +29,12 @@ CDAView::~CDAView()
     TerminateView();
 }
 
-ILOParams* CDAView::LayoutParams() const
+void CDAView::ReleaseContent()
 {
-    return m_pEditor ? static_cast<ILOParams*>(m_pEditor) : nullptr;
+    m_vHeaders.clear();
+    m_vStrips.clear();
+    m_nUnits = 0;
+    m_nStrips = 0;
 }
 
 bool CDAView::IsLyrast(IVlParams* pParams)
@@ -110,32 +112,6 @@ SharedPointer<CDAStrip> CDAView::AddStrip(STRIP_BUILD& b, bool bReuse, CUnitMan*
     return pStrip;
 }
 
-float CDAView::BuildFixed(std::vector<VIEW_CONTROL>& vControls)
-{
-    ILOParams* pLayout = LayoutParams();
-    if (!m_pBack)
-        m_pBack = CVlBack::CreateStandardBackground(m_pEditor->GetColor(kVlColBackground), CRect(0, 0, 42, 50));
-    vControls.push_back({m_pBack, nullptr, CPoint(0, 0), false, true});
-
-    uint32_t nTag = 0;
-    pLayout->GetParamIndex(LO_PARAM_DA, 0, &nTag);
-    if (!m_pCollapse)
-    {
-        CBitmap* pImage = m_pEditor->m_pBtn36x20;
-        const CRect r(0, 0, pImage ? pImage->getWidth() : 0, pImage ? pImage->getHeight() / 2 : 0);
-        m_pCollapse = makeOwned<CVlButton>(r, this, static_cast<int32_t>(nTag), CVlButton::kWithText, pImage);
-        m_pCollapse->setTooltipInfo("Digital to Analog Converter Section", "Click to collapse/expand.");
-        m_pCollapse->setWantsFocus(true);
-    }
-    float fExpanded = 1.0f;
-    pLayout->GetParam(nTag, &fExpanded, nullptr);
-    m_pCollapse->setValue(fExpanded);
-    m_pCollapse->SetFont(kNormalFontSmall, 0, 2, VlTextWhiteCColor());
-    m_pCollapse->SetText("DA");
-    vControls.push_back({m_pCollapse, nullptr, CPoint(3, 3), true, true});
-    return fExpanded;
-}
-
 void CDAView::BuildUnit(CHeader* pHeader, CUnitMan* pUnit, bool bGroup, STRIP_BUILD& b)
 {
     pHeader->Initialize(pUnit, HM_STATUS);
@@ -197,13 +173,13 @@ void CDAView::UpdateView()
     ShowGroup(false);
     // Release the old headers before the new ones show: a header going away takes its
     // members' views off the frame, and a strip may be one of the new headers' members.
-    if (m_vControls.size() > kNumFixed)
-        m_vControls.resize(kNumFixed);
+    if (m_vControls.size() > m_nFirstCollapsible)
+        m_vControls.resize(m_nFirstCollapsible);
     m_nControls = static_cast<uint32_t>(m_vControls.size());
     m_vHeaders.clear();
 
     std::vector<VIEW_CONTROL> vControls;
-    const float fExpanded = BuildFixed(vControls);
+    const float fState = AddTitleColumn(vControls);
     std::vector<SharedPointer<CHeader>> vHeaders;
     for (uint32_t u = 0; u < nUnits; ++u)
     {
@@ -232,61 +208,7 @@ void CDAView::UpdateView()
     m_nControls = static_cast<uint32_t>(m_vControls.size());
     ShowGroup(true);
     AddSubviews();
-    CollapseView(fExpanded < 0.5f, fExpanded >= 0.5f);
-
-    if (m_hLayout == 0)
-        m_hLayout = LayoutParams()->SetLOParCallback(this);
-}
-
-bool CDAView::TerminateView()
-{
-    if (m_pFrame)
-        m_pFrame->setFocusView(nullptr);
-    if (m_hLayout != 0 && m_pEditor)
-        LayoutParams()->ReleaseLOParCallback(m_hLayout);
-    m_hLayout = 0;
-    RemSubviews(false, 0);
-    m_vControls.clear();
-    m_nControls = 0;
-    const bool bHadSize = m_GroupRect.getWidth() > 0 || m_GroupRect.getHeight() > 0;
-    m_GroupRect = CRect(m_GroupRect.left, m_GroupRect.top, m_GroupRect.left, m_GroupRect.top);
-    m_vHeaders.clear();
-    m_vStrips.clear();
-    m_nUnits = 0;
-    m_nStrips = 0;
-    m_pBack = nullptr;
-    m_pCollapse = nullptr;
-    if (bHadSize && m_pEditor)
-        m_pEditor->ResizeParent(false);
-    return true;
-}
-
-void CDAView::CollapseView(bool bCollapse, bool bPlace)
-{
-    if (m_vControls.empty() || !m_pFrame)
-        return;
-    for (uint32_t i = kNumFixed; i < ManagedCount(); ++i)
-    {
-        VIEW_CONTROL& c = m_vControls[i];
-        if (c.group)
-            c.group->ShowGroup(!bCollapse);
-        if (!c.view)
-            continue;
-        if (!bCollapse && c.shown)
-            AddView(i);
-        else
-            RemoveView(i, false);
-    }
-    PlaceViews(bPlace);
-    if (bCollapse && m_pBack)
-    {
-        const CRect& b = m_pBack->getViewSize();
-        m_GroupRect = CRect(b.left, b.top, b.right, b.top + kCollapsedHeight);
-        m_pBack->setViewSize(m_GroupRect, true);
-        m_pBack->setMouseableArea(CRect(b.left, b.top, b.left, b.top));
-    }
-    if (m_pEditor)
-        m_pEditor->UpdSucViews(VC_DA);
+    FinishBuild(fState);
 }
 
 void CDAView::PlaceViews(bool bForce)
@@ -294,18 +216,15 @@ void CDAView::PlaceViews(bool bForce)
     if (m_nControls == 0 || !m_pBack)
         return;
     const CPoint o = m_GroupRect.getTopLeft();
-    const double dOldRight = m_GroupRect.right;
-    SetObjectPosition(m_pBack.get(), CPoint(0, 0));
-    if (m_pCollapse)
-        SetObjectPosition(m_pCollapse.get(), CPoint(3, 3));
+    PlaceTitleColumn();
     CRect b = m_pBack->getViewSize();
-    b.bottom = b.top + 50;
+    b.bottom = b.top + kTitleHeight;
     double dRight = b.right;
     double dBottom = b.bottom;
-    if (m_pCollapse)
-        dBottom = std::max(dBottom, m_pCollapse->getViewSize().bottom);
+    if (m_pButton)
+        dBottom = std::max(dBottom, m_pButton->getViewSize().bottom);
     double x = b.right - o.x;
-    for (uint32_t i = kNumFixed; i < ManagedCount(); ++i)
+    for (uint32_t i = m_nFirstCollapsible; i < ManagedCount(); ++i)
     {
         VIEW_CONTROL& c = m_vControls[i];
         if (!c.group)
@@ -319,13 +238,7 @@ void CDAView::PlaceViews(bool bForce)
         dRight = std::max(dRight, r.right);
         dBottom = std::max(dBottom, r.bottom);
     }
-    m_GroupRect = CRect(o.x, o.y, dRight, dBottom);
-    m_pBack->setViewSize(CRect(b.left, b.top, b.right, dBottom), true);
-    m_pBack->setMouseableArea(CRect(b.left, b.top, b.left, b.top));
-    if (bForce)
-        setDirty(true);
-    if (m_GroupRect.right != dOldRight && m_pEditor)
-        m_pEditor->ResizeParent(true);
+    FinishPlacing(CRect(o.x, o.y, dRight, dBottom), bForce);
 }
 
 void CDAView::TimerTick()
@@ -377,40 +290,4 @@ void CDAView::PpmChanged(CUnitMan* pUnit)
                 e.keep = true;
         }
     }
-}
-
-void CDAView::TabCallback(uint32_t nRow, uint32_t nColumn, bool bBackwards)
-{
-    if (m_nStrips == 0)
-        return;
-    IVlTab* pNext = GetNextTabView(nRow, nColumn, bBackwards);
-    uint32_t r = 0, c = 0;
-    if (pNext && pNext->GetTabRef(r, c))
-        pNext->SetFocus(r, c, true);
-}
-
-void CDAView::valueChanged(CControl* pControl)
-{
-    if (!m_pEditor || !pControl)
-        return;
-    LayoutParams()->SetParam(static_cast<uint32_t>(pControl->getTag()), pControl->getValue(), nullptr, 0, false);
-}
-
-PARAM_RESULT CDAView::LayoutParamChanged(uint32_t /*reason*/, uint32_t index, float /*value*/, std::wstring* /*text*/)
-{
-    if (!m_pEditor || m_nStrips == 0 || !m_pFrame || !m_pCollapse || !m_pBack)
-        return PR_BAD_INDEX;
-    if (index != static_cast<uint32_t>(m_pCollapse->getTag()))
-        return PR_DONE;
-    float f = 0.0f;
-    if (LayoutParams()->GetParam(index, &f, nullptr) != PR_DONE)
-        return PR_DONE;
-    // Also when the application set the state: the button shows what the section does.
-    if (m_pCollapse->getValue() != f)
-    {
-        m_pCollapse->setValue(f);
-        m_pCollapse->setDirty(true);
-    }
-    CollapseView(f < 0.5f, false);
-    return PR_DONE;
 }

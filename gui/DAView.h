@@ -2,8 +2,8 @@
 // The "Digital to Analog Converter Section": one framed unit box per unit with analog outputs,
 // holding one DA strip per output strip of the unit. When any unit is a LYRAST or has outputs
 // of a kind other than line, every unit's strips are gathered under strip-group headers named
-// after the output kind ("Line", "Monitor", "Headphone"). The section collapses to its title
-// row through layout parameter 2. Main thread only.
+// after the output kind ("Line", "Monitor", "Headphone"). The title column with the "DA" button
+// and layout parameter 2 is the section base's. Main thread only.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,12 +12,11 @@
 #include "gui/Header.h"
 #include "gui/VlSection.h"
 
-class CDAView : public CVlSection, public IVlTabCallback, public VSTGUI::CControlListener
+class CDAView : public CVlSection
 {
 public:
     // Tab row of the strips' fields (the fader strip adds 1 to 3 per kind of field).
     static constexpr uint32_t kTabRow = 0x2000;
-    static constexpr uint32_t kNumFixed = 2;
 
     CDAView(CFrame* pFrame, CVstEditor* pEditor);
     ~CDAView() override;
@@ -26,10 +25,6 @@ public:
 
     // Rebuilds the section from the editor's units.
     void UpdateView() override;
-    // Takes every view off the frame and shrinks the section to nothing. Always true.
-    bool TerminateView();
-    // Hides (or shows again) everything but the background and the collapse button.
-    void CollapseView(bool bCollapse, bool bPlace);
 
     void PlaceViews(bool bForce) override;
     void TimerTick() override;
@@ -37,28 +32,21 @@ public:
                            std::wstring* text) override;
     void PpmChanged(CUnitMan* pUnit) override;
 
-    // IVlTabCallback
-    void TabCallback(uint32_t nRow, uint32_t nColumn, bool bBackwards) override;
-    // The collapse button's click: written to the layout parameter, which tells us back.
-    void valueChanged(VSTGUI::CControl* pControl) override;
-    // ILOParCallback
-    PARAM_RESULT LayoutParamChanged(uint32_t reason, uint32_t index, float value, std::wstring* text) override;
-
     uint32_t GetNumUnits() const { return m_nUnits; }
     uint32_t GetNumStrips() const { return m_nStrips; }
     const std::vector<SharedPointer<CHeader>>& GetHeaders() const { return m_vHeaders; }
     const std::vector<SharedPointer<CDAStrip>>& GetStrips() const { return m_vStrips; }
-    CVlBack* GetBackground() const { return m_pBack; }
-    CVlButton* GetCollapseButton() const { return m_pCollapse; }
-    uint32_t GetLayoutHandle() const { return m_hLayout; }
     bool IsGrouped() const { return m_bGrouped; }
+
+protected:
+    bool HasContent() const override { return m_nStrips != 0; }
+    void ReleaseContent() override;
 
 private:
     // The DA type of each of the unit's n strips (3 when it cannot be read).
     static std::vector<uint32_t> ReadDaTypes(IVlParams* pParams, uint32_t n, bool* pAnyTyped);
     static bool IsLyrast(IVlParams* pParams);
     std::string DaTypeLabel(IVlParams* pParams, uint32_t nChannel, uint32_t nType) const;
-    ILOParams* LayoutParams() const;
     bool DecideGrouping() const;
     // A rebuild in progress: the strips of the last build (a grouped build takes them over),
     // the new ones by global number, the next global number and the next tab column.
@@ -69,17 +57,12 @@ private:
         uint32_t g = 0;
         uint32_t nTab = 0;
     };
-    // Background and collapse button; answers the layout parameter's value.
-    float BuildFixed(std::vector<VIEW_CONTROL>& vControls);
     void BuildUnit(CHeader* pHeader, CUnitMan* pUnit, bool bGroup, STRIP_BUILD& b);
     SharedPointer<CDAStrip> AddStrip(STRIP_BUILD& b, bool bReuse, CUnitMan* pUnit, uint32_t m);
 
     uint32_t m_nUnits = 0;
     std::vector<SharedPointer<CHeader>> m_vHeaders;
-    SharedPointer<CVlBack> m_pBack;
     uint32_t m_nStrips = 0;
     std::vector<SharedPointer<CDAStrip>> m_vStrips;  // by global DA strip number
-    SharedPointer<CVlButton> m_pCollapse;
-    uint32_t m_hLayout = 0;
     bool m_bGrouped = false;
 };
