@@ -399,7 +399,7 @@ CADStrip::TYPE_CHOICES CADStrip::TypeChoices(uint32_t nTypeIndex) const
 CBitmap* CADStrip::TypeImage(double dWidth, bool bSelected)
 {
     const auto nKey = static_cast<uint32_t>(std::max(0L, std::lround(dWidth)));
-    auto& cache = bSelected ? m_pEditor->m_mapBitmaps1 : m_pEditor->m_mapBitmaps2;
+    auto& cache = bSelected ? m_pEditor->m_mapAdTypeSel : m_pEditor->m_mapAdTypeInactive;
     auto it = cache.find(nKey);
     if (it == cache.end() || !it->second)
     {
@@ -550,7 +550,7 @@ void CADStrip::SetupGroupMenu()
     for (int32_t v = 0; v <= nMax; ++v)
     {
         const CColor& color = v == 0 ? Scheme(kVlColControl) : m_aGroupColors[static_cast<uint32_t>(v - 1) % kNumGroups];
-        auto& icon = m_pEditor->m_mapBitmaps3[static_cast<uint32_t>(v)];
+        auto& icon = m_pEditor->m_mapAdGroupIcon[static_cast<uint32_t>(v)];
         if (!icon)
             icon = CVlBitmaps::CreateMenuColor(m_pFrame, 14, 14, color, 0.3f, false, false);
         std::string sTitle;
@@ -611,8 +611,8 @@ void CADStrip::SetMode(uint32_t eMode)
     std::vector<uint32_t> vChans = {m_nLabelBase + 1};
     if (m_bLinked)
         vChans.push_back(m_nLabelBase + 2);
-    // Built anew: the fader strip neither takes back a hidden fader nor its LED offset.
-    m_pFaderStrip->Terminate(true);
+    // The fader strip keeps its controls (and a name being edited) unless the meter count or
+    // the fader length changes.
     CBitmap* pLedOL = nMeters == 0 ? m_pEditor->m_pLedPpmOL.get() : nullptr;
     CBitmap* pLedSig = nMeters == 0 ? m_pEditor->m_pLedPpm.get() : nullptr;
     if (!m_pFaderStrip->Initialize(rect, this, bLine ? kFaderLengthLine : kFaderLength, m_pEditor->m_pBarKnob8x18,
@@ -674,9 +674,10 @@ void CADStrip::SetMode(uint32_t eMode)
     SetGrpRing(bGroup ? static_cast<uint32_t>(std::max(0, TruncInt(fGroup))) : 0);
     m_pFaderStrip->HideGrpRing(false);
     m_pFaderStrip->EnableGroup(IsEnabled());
-    // The fader strip's views are new: all views go back in child order, so that no
-    // background covers the rows and buttons drawn over it.
-    if (IsVisible())
+    // New views of the fader strip would land above the rows and buttons: then all views go
+    // back in child order, so that no background covers what is drawn over it. Views that
+    // stayed on the frame are left alone, and with them the keyboard focus.
+    if (IsVisible() && !m_pFaderStrip->IsOnFrame())
         RemSubviews(false, 0);
     ShowGroup(IsVisible());
     setDirty(true);

@@ -171,10 +171,6 @@ void CDAStrip::BuildViews(IVlParams* p, uint32_t nMeters)
     const CVstEditor& ed = *m_pEditor;
     m_pStrip->SetVlColor(ed.GetColor(kVlColBackground), ed.GetColor(kVlColControl), ed.GetColor(kVlColField),
                          ed.GetColor(kVlColMenuText), ed.GetColor(kVlColLabelText), ed.GetColor(kVlColControl));
-    // A reused strip may have hidden the fader for an earlier unit.
-    for (CView* pView : {static_cast<CView*>(m_pStrip->GetFader()), static_cast<CView*>(m_pStrip->GetGainField())})
-        if (VIEW_CONTROL* pEntry = m_pStrip->FindView(pView))
-            pEntry->shown = true;
     const bool bHasLevel = m_nLevelIndex < p->GetNumberParams();
     m_pStrip->SetSliderPos(CPoint(3, row.getHeight() + 5), !bHasLevel, CPoint(0, 0));
     ApplyLevelLimits(p);

@@ -140,9 +140,9 @@ void CVlBitmaps::DestroyBitmaps()
     };
     for (BitmapPtr* p : apAll)
         *p = nullptr;
-    m_mapBitmaps1.clear();
-    m_mapBitmaps2.clear();
-    m_mapBitmaps3.clear();
+    m_mapAdTypeSel.clear();
+    m_mapAdTypeInactive.clear();
+    m_mapAdGroupIcon.clear();
 }
 
 void CVlBitmaps::SetupColors()

@@ -92,8 +92,12 @@ public:
     BitmapPtr m_pStatusWarn, m_pStatusError, m_pStatusOk;
     BitmapPtr m_pBtnGreenSel70x22, m_pBtnRedSel70x22;
 
-    // Caches the sections fill with faces and swatches of their own sizes; only emptied here.
-    std::map<uint32_t, BitmapPtr> m_mapBitmaps1, m_mapBitmaps2, m_mapBitmaps3;
+    // Images the AD section makes on demand and shares between its strips; only emptied here.
+    // One cache per kind of image, so that no other use of a key can hand out a wrong face.
+    // Input-type button faces by width (pixels): selected colour, and inactive colour.
+    std::map<uint32_t, BitmapPtr> m_mapAdTypeSel, m_mapAdTypeInactive;
+    // 14 x 14 colour icons of the group menu by entry (0 no group, g group g).
+    std::map<uint32_t, BitmapPtr> m_mapAdGroupIcon;
 
     // The three knob images, drawn here: 18 x 18 caps in gold, grey or light grey.
     enum tKnobImage : uint32_t

@@ -23,6 +23,22 @@ void SetupField(CVlTextEdit* pField)
     pField->setStyle(pField->getStyle() | kNoFrame);
 }
 
+bool ShownViewsOnFrame(CViewGroup& group, CFrame* pFrame)
+{
+    std::vector<VIEW_CONTROL>& vControls = group.GetControls();
+    for (uint32_t i = 0; i < group.GetControlCount() && i < vControls.size(); ++i)
+    {
+        const VIEW_CONTROL& c = vControls[i];
+        if (!c.shown)
+            continue;
+        if (c.view && !pFrame->isChild(c.view))
+            return false;
+        if (c.group && !ShownViewsOnFrame(*c.group, pFrame))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // ------------------------------------------------------------------------------ CVlStripBack
@@ -117,6 +133,7 @@ void CVlStrip::Terminate(bool bKeepBackground)
     RemSubviews(true, 0);
     m_vControls.clear();
     m_nControls = 0;
+    m_vLayout.clear();
     m_pFader = nullptr;
     m_pPan = nullptr;
     m_pGain = nullptr;
@@ -260,6 +277,11 @@ bool CVlStrip::Initialize(const CRect& rect, CControlListener* pListener, double
 
     if (m_vControls.empty())
     {
+        // New entries stand at the layout until SetSliderPos places them.
+        m_bSliderPlaced = false;
+        m_SliderPos = CPoint();
+        m_SliderShift = CPoint();
+        m_bFaderHidden = false;
         m_vControls.push_back({m_pBack, nullptr, CPoint(0, 0), false, true});
         m_vControls.push_back({m_pFader, nullptr, CPoint(0, 0), true, true});
         m_vControls.push_back({m_pGain, nullptr, CPoint(0, L + 6), true, true});
@@ -285,6 +307,14 @@ bool CVlStrip::Initialize(const CRect& rect, CControlListener* pListener, double
         if (m_pPan)
             m_vControls.push_back({m_pPan, nullptr, CPoint(0, 0), true, true});
         m_nControls = static_cast<uint32_t>(m_vControls.size());
+        m_vLayout.clear();
+        for (const VIEW_CONTROL& c : m_vControls)
+            m_vLayout.push_back(c.position);
+    }
+    else
+    {
+        // Kept entries stay where the last SetSliderPos put them, the meter area with them.
+        ApplySliderPos();
     }
     m_GroupRect = rect;
     PlaceAll();
@@ -414,38 +444,47 @@ void CVlStrip::SetTransparent(bool bTransparent)
 
 void CVlStrip::SetSliderPos(const CPoint& p, bool bHideFader, const CPoint& s)
 {
-    CPoint d;
-    for (uint32_t i = 0; i < m_nControls && i < m_vControls.size(); ++i)
+    m_bSliderPlaced = true;
+    m_SliderPos = p;
+    m_SliderShift = s;
+    m_bFaderHidden = bHideFader;
+    ApplySliderPos();
+    PlaceAll();
+}
+
+void CVlStrip::ApplySliderPos()
+{
+    if (!m_bSliderPlaced)
+        return;
+    const CPoint& p = m_SliderPos;
+    for (uint32_t i = 0; i < m_nControls && i < m_vControls.size() && i < m_vLayout.size(); ++i)
     {
         VIEW_CONTROL& c = m_vControls[i];
         if (c.view && c.view == m_pBack.get())
-            continue;
-        if (c.view && c.view == m_pFader.get())
-        {
-            d = p - c.position;
-            c.position = p;
-        }
+            c.position = m_vLayout[i];
         else if (c.view && m_pPan && c.view == m_pPan.get())
-        {
             c.position = CPoint(p.x, p.y - 38);
-        }
         else
         {
-            c.position = c.position + d;
+            c.position = m_vLayout[i] + p;
             if (c.group && (c.group == m_pLed1.get() || c.group == m_pLed2.get()))
-                c.position = c.position + s;
+                c.position = c.position + m_SliderShift;
         }
-        if (bHideFader && c.view && (c.view == m_pFader.get() || c.view == m_pGain.get()))
-            c.shown = false;
+        if (c.view && (c.view == m_pFader.get() || c.view == m_pGain.get()))
+            c.shown = !m_bFaderHidden;
     }
     if (m_pBack)
     {
         CRect area = m_pBack->GetPpmArea();
-        const CPoint to = p + m_MeterOrigin + s;
+        const CPoint to = p + m_MeterOrigin + m_SliderShift;
         area.offset(to.x - area.left, to.y - area.top);
         m_pBack->SetPpmArea(area);
     }
-    PlaceAll();
+}
+
+bool CVlStrip::IsOnFrame()
+{
+    return m_pFrame && !m_vControls.empty() && ShownViewsOnFrame(*this, m_pFrame);
 }
 
 void CVlStrip::ApplyScale()

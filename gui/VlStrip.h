@@ -56,7 +56,8 @@ public:
     ~CVlStrip() override;
 
     // Builds the children, or keeps and re-tags them while the meter count, fader length and
-    // number of name fields stay the same. False without handle, meter bitmaps or listener.
+    // number of name fields stay the same; kept children keep their place from SetSliderPos.
+    // False without handle, meter bitmaps or listener.
     bool Initialize(const CRect& rect, CControlListener* pListener, double dFaderLength, CBitmap* pHandle,
                     uint32_t nMeters, CBitmap* pMeter1, CBitmap* pMeter2, CBitmap* pLed1, CBitmap* pLed2,
                     const std::vector<uint32_t>& vChanNums, bool bNamesActive, CBitmap* pPanHandle);
@@ -77,7 +78,9 @@ public:
     void SetGrpRing(const CColor& color, bool bShown);
     void HideGrpRing(bool bHidden);
     void SetTransparent(bool bTransparent);
-    // Moves fader, gain, names, meters and LEDs so the fader sits at p; LEDs move by s more.
+    // Places fader, gain, names, meters and LEDs from the strip's own layout so the fader sits at
+    // p; LEDs sit s further. The same call always gives the same places. Fader and gain field
+    // are hidden with bHideFader and shown again without it, once the group is shown again.
     void SetSliderPos(const CPoint& p, bool bHideFader, const CPoint& s);
     void SetSliderScale(uint32_t nDivisions, bool bDecimals, float fStart, float fStep);
     // With the fader law the fader runs in negated fader-law points (top = maximum).
@@ -114,11 +117,15 @@ public:
     CButArr* GetLedRow1() const { return m_pLed1; }
     CButArr* GetLedRow2() const { return m_pLed2; }
     bool GetFaderLaw() const { return m_bFaderLaw; }
+    // True when every shown view of the strip (and of its LED rows) is on the frame: showing
+    // the group then adds nothing above other views.
+    bool IsOnFrame();
 
 private:
     void ApplyTags();
     void ApplyScale();
     void PlaceAll();
+    void ApplySliderPos();
     void DrawNow(CView* pView);
 
     uint32_t m_nMeters = 0;
@@ -131,6 +138,12 @@ private:
     SharedPointer<CButArr> m_pLed1;
     SharedPointer<CButArr> m_pLed2;
     CPoint m_MeterOrigin;
+    // Where each child entry sits while the fader is at (0, 0); SetSliderPos places from these.
+    std::vector<CPoint> m_vLayout;
+    bool m_bSliderPlaced = false;
+    CPoint m_SliderPos;
+    CPoint m_SliderShift;
+    bool m_bFaderHidden = false;
     uint32_t m_nTagOffset = 0;
     bool m_bFaderLaw = false;
     // The fader's scale as last given (the fader takes it in one call).

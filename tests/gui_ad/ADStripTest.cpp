@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 
 #include "tests/gui_ad/ADTestFixture.h"
@@ -404,7 +405,7 @@ TEST_F(AdFixture, InputTypeButton_TextsRangeAndImageFollowTheTypesTheUnitAccepts
         EXPECT_FLOAT_EQ(b->getValue(), c.fType) << c.name;
         // Narrow beside the group menu.
         EXPECT_EQ(b->getWidth(), 34) << c.name;
-        const auto& cache = c.bSelected ? ed.m_mapBitmaps1 : ed.m_mapBitmaps2;
+        const auto& cache = c.bSelected ? ed.m_mapAdTypeSel : ed.m_mapAdTypeInactive;
         ASSERT_TRUE(cache.count(34)) << c.name;
         EXPECT_EQ(b->getBackground(), cache.at(34).get()) << c.name;
     }
@@ -453,12 +454,67 @@ TEST_F(AdFixture, RebuildAndTypeChange_KeepRowsDrawnAboveTheStripBackground)
     EXPECT_EQ(centre(0), phantom);
     EXPECT_EQ(centre(3), mute);
     EXPECT_EQ(typeCentre(), type);
-    // A type change builds the fader strip anew.
+    // Type changes re-initialise the fader strip.
     P().UnitReports(Idx(kIdType, 0), 2);
     P().UnitReports(Idx(kIdType, 0), 1);
     EXPECT_EQ(centre(0), phantom);
     EXPECT_EQ(centre(3), mute);
     EXPECT_EQ(typeCentre(), type);
+}
+
+TEST_F(AdFixture, InputTypeReport_KeepsTheChannelNameBeingEditedAndItsFocus)
+{
+    struct CASE
+    {
+        const char* name;
+        bool bMeters;
+        float fType;
+        std::function<void()> report;
+    };
+    const CASE aCases[] = {
+        {"same type reported again", true, 1, [this] { P().UnitReports(Idx(kIdType, 0), 1); }},
+        {"Mic to Inst", true, 1, [this] { P().UnitReports(Idx(kIdType, 0), 2); }},
+        {"what it accepts, Mic", true, 1,
+         [this] { P().ChangeCaps(Idx(kIdType, 0), PR_DONE); }},
+        {"what it accepts, Line", true, 0,
+         [this] { P().ChangeCaps(Idx(kIdType, 0), PR_DONE); }},
+        {"LEDs instead of meters", false, 1, [this] { P().UnitReports(Idx(kIdType, 0), 1); }},
+    };
+    for (const CASE& c : aCases)
+    {
+        if (m_pEditor)
+        {
+            m_pEditor.reset();
+            m_Invent.RemoveUnit(L"A");
+            m_vParams.clear();
+        }
+        AddUnit({.nChans = 1, .bMeters = c.bMeters, .fType = c.fType});
+        Open();
+        CVlStrip* f = Strip(0)->GetFaderStrip();
+        VSTGUI::CTextEdit* pName = f->GetNameField(0);
+        ASSERT_NE(pName, nullptr) << c.name;
+        ASSERT_TRUE(Frame()->setFocusView(pName)) << c.name;
+        ASSERT_TRUE(pName->isEditorOpen()) << c.name;
+        CView* pLed = c.bMeters ? nullptr : f->GetLed1(0);
+        const CRect led = pLed ? pLed->getViewSize() : CRect();
+        const CRect fader = f->GetFader()->getViewSize();
+
+        c.report();
+        // Twice: a second report must not move anything further.
+        c.report();
+
+        EXPECT_EQ(f->GetNameField(0), pName) << c.name;
+        EXPECT_TRUE(OnFrame(pName)) << c.name;
+        EXPECT_EQ(Frame()->getFocusView(), pName) << c.name;
+        EXPECT_TRUE(pName->isEditorOpen()) << c.name;
+        EXPECT_EQ(pName->getEditorText(), "In 1") << c.name;
+        EXPECT_EQ(f->GetFader()->getViewSize(), fader) << c.name;
+        EXPECT_TRUE(OnFrame(f->GetFader())) << c.name;
+        if (pLed)
+        {
+            EXPECT_EQ(f->GetLed1(0)->getViewSize(), led) << c.name;
+        }
+    }
 }
 
 // --- Other controls --------------------------------------------------------------------------

@@ -269,10 +269,10 @@ TEST_F(Bitmaps, CreateBitmapsTwice_MakesNothingNewAndDestroyAllowsAgain)
     bitmaps.CreateBitmaps(m_pFrame);
     EXPECT_EQ(bitmaps.m_pPpmOn.get(), pFirst);
     EXPECT_EQ(bitmaps.m_pBtn36x20.get(), pButton);
-    bitmaps.m_mapBitmaps1[16] = bitmaps.m_pBtn12;
+    bitmaps.m_mapAdTypeSel[16] = bitmaps.m_pBtn12;
     bitmaps.DestroyBitmaps();
     EXPECT_FALSE(bitmaps.m_pPpmOn);
-    EXPECT_TRUE(bitmaps.m_mapBitmaps1.empty());
+    EXPECT_TRUE(bitmaps.m_mapAdTypeSel.empty());
     bitmaps.CreateBitmaps(m_pFrame);
     EXPECT_TRUE(bitmaps.m_pPpmOn);
     EXPECT_TRUE(bitmaps.m_pBtn36x20);

@@ -268,6 +268,49 @@ TEST_F(DaStrip, WithoutLevelParameter_FaderAndValueFieldAreNotShown)
     EXPECT_TRUE(OnFrame(pFader->GetNameField(0)));
 }
 
+TEST_F(DaStrip, ReusedForAnotherUnit_FaderShownAndPlacedByTheNewUnitsLevel)
+{
+    struct CASE
+    {
+        const char* name;
+        bool bFirstLevel;
+        bool bSecondLevel;
+    };
+    const CASE aCases[] = {
+        {"hidden, then a unit with a level", false, true},
+        {"shown, then a unit without a level", true, false},
+        {"shown, then shown again", true, true},
+    };
+    for (const CASE& c : aCases)
+    {
+        if (m_pEditor)
+        {
+            TearDown();
+            m_Invent.RemoveUnit(L"A");
+            m_Invent.RemoveUnit(L"B");
+            m_vParams.clear();
+        }
+        AddUnit({.key = L"A", .id = 1, .strips = 1, .level = c.bFirstLevel});
+        AddUnit({.key = L"B", .id = 2, .strips = 1, .level = c.bSecondLevel});
+        Open();
+        SharedPointer<CDAStrip> s(Strip(0));
+        CDAStrip* pFresh = Strip(1);
+        ASSERT_TRUE(s && pFresh) << c.name;
+        auto faderAt = [](CDAStrip* p) {
+            CVlStrip* f = p->GetFaderStrip();
+            return f->GetFader()->getViewSize().getTopLeft() - f->GetBackground()->getViewSize().getTopLeft();
+        };
+
+        // Strip 0 takes over the second unit's strip, as a rebuild that reuses strips does.
+        ASSERT_TRUE(s->Initialize(Model(L"B"), 1, 0)) << c.name;
+        s->ShowGroup(true);
+        CVlStrip* f = s->GetFaderStrip();
+        EXPECT_EQ(OnFrame(f->GetFader()), c.bSecondLevel) << c.name;
+        EXPECT_EQ(OnFrame(f->GetGainField()), c.bSecondLevel) << c.name;
+        EXPECT_EQ(faderAt(s), faderAt(pFresh)) << c.name;
+    }
+}
+
 TEST_F(DaStrip, Names_FromOutputLabelWhenOfferedElseFromChannelName)
 {
     CFakeVlParams& p = AddUnit({.key = L"A", .id = 1, .type = L"SABA", .strips = 2, .counts = {2, 1}, .outputLabels = true});

@@ -217,6 +217,108 @@ TEST_F(Strip, SliderPos_MovesAllButBackgroundAndPanSitsAbove)
     EXPECT_TRUE(m_pFrame->isChild(m_pStrip->GetNameField(0)));
 }
 
+// Every place SetSliderPos decides: the views' rectangles and the meter area.
+struct STRIP_PLACES
+{
+    std::vector<CRect> vRects;
+    CRect area;
+    bool operator==(const STRIP_PLACES&) const = default;
+};
+
+STRIP_PLACES PlacesOf(CVlStrip& strip)
+{
+    STRIP_PLACES places;
+    std::vector<CView*> vViews = {strip.GetBackground(), strip.GetFader(), strip.GetGainField(), strip.GetPan(),
+                                  strip.GetLed1(0), strip.GetLed2()};
+    for (uint32_t i = 0; i < strip.GetNumNames(); ++i)
+        vViews.push_back(strip.GetNameField(i));
+    for (uint32_t j = 0; j < strip.GetNumMeters(); ++j)
+        vViews.push_back(strip.GetMeter(j));
+    for (CView* pView : vViews)
+        places.vRects.push_back(pView ? pView->getViewSize() : CRect(-1, -1, -1, -1));
+    strip.GetPpmSize(places.area);
+    return places;
+}
+
+TEST_F(Strip, SliderPos_RepeatedCallsDoNotDriftLedsOrViews)
+{
+    ASSERT_TRUE(Init(1, {1, 2}, true, true));
+    const double dLedTop0 = m_pStrip->GetLed1(0)->getViewSize().top;
+    const CPoint p(3, 45), s(0, 7);
+    m_pStrip->SetSliderPos(p, false, s);
+    const STRIP_PLACES first = PlacesOf(*m_pStrip);
+    // The LED row sits s below where the layout and p alone put it.
+    const double dLedTop = m_pStrip->GetLed1(0)->getViewSize().top;
+    EXPECT_EQ(dLedTop, dLedTop0 + p.y + s.y);
+
+    struct CASE
+    {
+        const char* name;
+        std::vector<std::pair<CPoint, CPoint>> vBefore;  // earlier calls (position, shift)
+    };
+    const CASE aCases[] = {
+        {"same call again", {{p, s}}},
+        {"same call three times", {{p, s}, {p, s}}},
+        {"after another position and shift", {{CPoint(3, 195), CPoint(0, 0)}, {CPoint(9, 2), CPoint(4, 4)}}},
+    };
+    for (const CASE& c : aCases)
+    {
+        for (const auto& [pos, shift] : c.vBefore)
+            m_pStrip->SetSliderPos(pos, false, shift);
+        m_pStrip->SetSliderPos(p, false, s);
+        EXPECT_EQ(PlacesOf(*m_pStrip), first) << c.name;
+        EXPECT_EQ(m_pStrip->GetLed1(0)->getViewSize().top, dLedTop) << c.name;
+    }
+}
+
+TEST_F(Strip, SliderPos_HideThenShowBringsFaderAndGainFieldBack)
+{
+    ASSERT_TRUE(Init(1, {1}));
+    m_pStrip->ShowGroup(true);
+    const CPoint p(3, 195);
+    m_pStrip->SetSliderPos(p, true, CPoint(0, 0));
+    m_pStrip->ShowGroup(true);
+    ASSERT_FALSE(m_pFrame->isChild(m_pStrip->GetFader()));
+    ASSERT_FALSE(m_pFrame->isChild(m_pStrip->GetGainField()));
+
+    m_pStrip->SetSliderPos(p, false, CPoint(0, 0));
+    // Shown again once the group is shown; until then the strip knows views are missing.
+    EXPECT_FALSE(m_pStrip->IsOnFrame());
+    m_pStrip->ShowGroup(true);
+    EXPECT_TRUE(m_pStrip->IsOnFrame());
+    EXPECT_TRUE(m_pFrame->isChild(m_pStrip->GetFader()));
+    EXPECT_TRUE(m_pFrame->isChild(m_pStrip->GetGainField()));
+    EXPECT_EQ(m_pStrip->GetFader()->getViewSize().getTopLeft(), CPoint(10, 20) + p);
+    EXPECT_EQ(m_pStrip->GetGainField()->getViewSize().getTopLeft(), CPoint(10, 20 + L + 6) + p);
+}
+
+TEST_F(Strip, Reinitialize_SameLayoutKeepsPlacesHiddenFaderAndNameFocus)
+{
+    ASSERT_TRUE(Init(1, {1}, false, true));
+    m_pStrip->ShowGroup(true);
+    m_pStrip->SetSliderPos(CPoint(3, 195), true, CPoint(0, 7));
+    m_pStrip->ShowGroup(true);
+    const STRIP_PLACES before = PlacesOf(*m_pStrip);
+    CVlTextEdit* pName = m_pStrip->GetNameField(0);
+    ASSERT_TRUE(m_pFrame->setFocusView(pName));
+
+    ASSERT_TRUE(Init(1, {1}, false, true));
+    EXPECT_EQ(m_pStrip->GetNameField(0), pName);
+    EXPECT_EQ(PlacesOf(*m_pStrip), before);
+    EXPECT_TRUE(m_pStrip->IsOnFrame());
+    m_pStrip->ShowGroup(true);
+    EXPECT_EQ(m_pFrame->getFocusView(), pName);
+    EXPECT_FALSE(m_pFrame->isChild(m_pStrip->GetFader()));
+
+    // Another fader length rebuilds: new views at the plain layout, not yet on the frame.
+    ASSERT_TRUE(Init(1, {1}, false, true, L - 150));
+    EXPECT_FALSE(m_pStrip->IsOnFrame());
+    EXPECT_EQ(m_pStrip->GetFader()->getViewSize().getTopLeft(), CPoint(10, 20));
+    CRect area;
+    m_pStrip->GetPpmSize(area);
+    EXPECT_EQ(area.getTopLeft(), CPoint(W + 23, L - 150 + 4 - mh - 4));
+}
+
 TEST_F(Strip, Gain_FaderLawPositionsAndReadsBack)
 {
     ASSERT_TRUE(Init(1, {1}));
