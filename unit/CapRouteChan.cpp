@@ -99,6 +99,23 @@ PARAM_RESULT CKALOAdaptCore::RouteChanLyraSt(uint32_t c) const
     return PR_DONE;
 }
 
+bool CKALOAdaptCore::CardSlotOf(uint32_t c, bool saba, int& type, uint32_t& offset) const
+{
+    // Slots fill the first half of the channel range; outside the SABA group a second run of
+    // slots starts at 1024 and continues the block offsets at 64.
+    const bool firstHalf = saba ? c < 1024 : c < 512;
+    const bool secondHalf = !saba && c >= 1024 && c < 1536;
+    if (!firstHalf && !secondHalf)
+        return false;
+    bool found = false;
+    type = IntOf(ID_ROUTE_DEST_TYPE, c, &found);
+    if (!found)
+        return false;
+    const uint32_t blockSize = saba ? 128 : 64;
+    offset = c % blockSize + (secondHalf ? 64 : 0);
+    return true;
+}
+
 PARAM_RESULT CKALOAdaptCore::RouteChanInput(uint32_t c) const
 {
     const bool saba = IsSabaGroup(m_DeviceType);
@@ -146,16 +163,11 @@ PARAM_RESULT CKALOAdaptCore::RouteChanInput(uint32_t c) const
         return PR_DONE;
     }
     // Option card slots.
-    const bool firstHalf = saba ? c < 1024 : c < 512;
-    const bool secondHalf = !saba && c >= 1024 && c < 1536;
-    if (!firstHalf && !secondHalf)
-        return PR_DONE;
-    bool found = false;
-    const int t = IntOf(ID_ROUTE_DEST_TYPE, c, &found);
-    if (!found)
+    int t = 0;
+    uint32_t off = 0;
+    if (!CardSlotOf(c, saba, t, off))
         return PR_DONE;
     const uint32_t blockSize = saba ? 128 : 64;
-    const uint32_t off = c % blockSize + (secondHalf ? 64 : 0);
     if (t >= 44 && t <= 51)
         return static_cast<int>(off) >= IntOf(ID_DANTE_RX_CHANNELS, static_cast<uint32_t>(t - 43))
                    ? kGone
@@ -302,16 +314,11 @@ PARAM_RESULT CKALOAdaptCore::RouteChanOutput(uint32_t c) const
         return RateRule(x, RB_BLOCK3, c - lay.block3.first, true, false);
 
     // Option card slots.
-    const bool firstHalf = saba ? c < 1024 : c < 512;
-    const bool secondHalf = !saba && c >= 1024 && c < 1536;
-    if (!firstHalf && !secondHalf)
-        return PR_DONE;
-    bool found = false;
-    const int t = IntOf(ID_ROUTE_DEST_TYPE, c, &found);
-    if (!found)
+    int t = 0;
+    uint32_t cardOff = 0;
+    if (!CardSlotOf(c, saba, t, cardOff))
         return PR_DONE;
     const uint32_t blockSize = saba ? 128 : 64;
-    const uint32_t cardOff = c % blockSize + (secondHalf ? 64 : 0);
     if (t >= 27 && t <= 42) {
         uint32_t k;
         uint32_t off;
@@ -323,7 +330,7 @@ PARAM_RESULT CKALOAdaptCore::RouteChanOutput(uint32_t c) const
             if (second)
                 off -= 64;
         } else {
-            second = secondHalf;
+            second = c >= 1024;  // on a slot of the second run
             k = second ? (c - 1024) / 64 : c / 64;
             off = c % 64;
         }

@@ -151,6 +151,9 @@ private:
     PARAM_RESULT RouteChanLyraSt(uint32_t channel) const;
     PARAM_RESULT RouteChanInput(uint32_t channel) const;
     PARAM_RESULT RouteChanOutput(uint32_t channel) const;
+    // A routing channel on an option card slot: the card's type and the channel's offset in the
+    // slot's block. False when the channel lies on no slot or the slot's type is unknown.
+    bool CardSlotOf(uint32_t channel, bool saba, int& type, uint32_t& offset) const;
 
     // What a builder's rule decides for one entry: absent, present offering every enumeration
     // index, or present offering the indices the rule set itself.
