@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "unit/TRIProtIF.h"
+#include "unit/codec/TRIProtIF.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include <utility>
 #include <vector>
 
-#include "gui/VstEditor.h"
+#include "gui/host/VstEditor.h"
 #include "tests/support/CFakeVlInvent.h"
 #include "tests/support/CFakeVlParams.h"
 #include "tests/support/CFakeVlProfile.h"
-#include "viewkit/VkFrameHost.h"
+#include "viewkit/frame/VkFrameHost.h"
 
 namespace {
 

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "app/core/CVlSetup.h"
-#include "app/core/SUnitInfo.h"
+#include "app/core/settings/CVlSetup.h"
+#include "app/core/settings/SUnitInfo.h"
 #include "bench/CountingIpCom.h"
 #include "platform/mainloop/CManualMainLoop.h"
 #include "shared/VlUnit.h"
 #include "tests/core_settings/SettingsFakes.h"
-#include "unit/KALOAdapt.h"
-#include "unit/VlParams.h"
+#include "unit/adapter/KALOAdapt.h"
+#include "unit/object/VlParams.h"
 
 namespace {
 

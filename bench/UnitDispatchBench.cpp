@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "unit/IpCom.h"
-#include "unit/KALOAdapt.h"
-#include "unit/VlParams.h"
+#include "unit/object/IpCom.h"
+#include "unit/adapter/KALOAdapt.h"
+#include "unit/object/VlParams.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "bench/CountingIpCom.h"
 #include "platform/mainloop/CManualMainLoop.h"
 #include "shared/VlUnit.h"
-#include "unit/KALOAdapt.h"
-#include "unit/VlParams.h"
+#include "unit/adapter/KALOAdapt.h"
+#include "unit/object/VlParams.h"
 
 namespace {
 

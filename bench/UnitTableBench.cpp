@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "unit/KALOParamTable.h"
+#include "unit/table/KALOParamTable.h"
 
 namespace {
 

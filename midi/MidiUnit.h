@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shared/VlParams.h"
+#include "shared/IVlParams.h"
 #include "shared/VlResult.h"
 
 class CMidiMain;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shared/VlParams.h"
+#include "shared/IVlParams.h"
 
 // The GUI's host: the application's view that contains the GUI frame.
 class IGuiCont {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shared/VlParams.h"
+#include "shared/IVlParams.h"
 #include "shared/VlResult.h"
 
 // Status of one listed unit.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/VlParams.h"
+#include "shared/IVlParams.h"
 #include "shared/VlResult.h"
 
 class IVlPultConfig;

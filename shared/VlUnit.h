@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "shared/VlParams.h"
+#include "shared/IVlParams.h"
 #include "shared/VlResult.h"
 
 // Bits of the link-state word reported through IDataCallback::StateChanged.

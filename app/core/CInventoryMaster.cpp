@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "app/core/CDiscoveryReply.h"
-#include "app/core/CSockCont.h"
-#include "app/core/CTessaSocket.h"
-#include "app/core/SUnitInfo.h"
-#include "app/core/UDPListenerSocket.h"
+#include "app/core/net/CDiscoveryReply.h"
+#include "app/core/net/CSockCont.h"
+#include "app/core/net/CTessaSocket.h"
+#include "app/core/settings/SUnitInfo.h"
+#include "app/core/net/UDPListenerSocket.h"
 #include "shared/CConversions.h"
 #include "shared/vocab/VlDevType.h"
 #ifdef VELMAR_CORE_HAVE_VLUNIT

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/CNetInterfaces.h"
+#include "app/core/net/CNetInterfaces.h"
 #include "shared/CallbackRegistry.h"
 #include "shared/VlInvent.h"
 #include "shared/VlUnit.h"

@@ -2,12 +2,12 @@
 
 #include <new>
 
-#include "app/core/CDiscoveryCycle.h"
+#include "app/core/net/CDiscoveryCycle.h"
 #include "app/core/CEuConUnavailable.h"
-#include "app/core/CVlSetup.h"
-#include "app/core/IVlSetupHost.h"
-#include "app/core/NetworkInterfaceWatcher.h"
-#include "app/core/SUnitInfo.h"
+#include "app/core/settings/CVlSetup.h"
+#include "app/core/settings/IVlSetupHost.h"
+#include "app/core/net/NetworkInterfaceWatcher.h"
+#include "app/core/settings/SUnitInfo.h"
 #include "app/core/ShowMessageBox.h"
 #include "app/core/VlPreferences.h"
 #include "app/profile/CProfileManager.h"

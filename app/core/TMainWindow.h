@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/core/CInventoryMaster.h"
-#include "app/core/CNetInterfaces.h"
+#include "app/core/net/CNetInterfaces.h"
 #include "app/core/IVlMainShell.h"
 #include "app/core/VlPreferences.h"
 #include "platform/mainloop/MainLoop.h"

@@ -1,6 +1,6 @@
 // The network-settings command. It reaches every unit on the segment and the unit takes the
 // addresses as given, so only a plain serial number and dotted quads go out.
-#include "app/core/CUdpBroadcast.h"
+#include "app/core/net/CUdpBroadcast.h"
 #include "app/core/TMainWindow.h"
 
 namespace {

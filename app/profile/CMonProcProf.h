@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "shared/CallbackRegistry.h"
-#include "shared/VlParams.h"
+#include "shared/IVlParams.h"
 #include "shared/VlProfile.h"
 
 struct PARAM_DEF_STR;

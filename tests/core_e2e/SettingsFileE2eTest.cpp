@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "app/core/CInventoryMaster.h"
-#include "app/core/CSockCont.h"
-#include "app/core/CVlSetup.h"
-#include "app/core/CVlStream.h"
-#include "app/core/SUnitInfo.h"
+#include "app/core/net/CSockCont.h"
+#include "app/core/settings/CVlSetup.h"
+#include "app/core/settings/CVlStream.h"
+#include "app/core/settings/SUnitInfo.h"
 #include "platform/mainloop/CManualMainLoop.h"
 #include "tests/core_settings/SettingsFakes.h"
 #include "tests/peers/unitsim/CUnitSim.h"

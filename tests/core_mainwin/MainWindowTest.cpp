@@ -2,7 +2,7 @@
 
 #include "app/core/CEuConUnavailable.h"
 #include "app/core/CInventoryMaster.h"
-#include "app/core/CVlSetup.h"
+#include "app/core/settings/CVlSetup.h"
 #include "app/core/ShowMessageBox.h"
 #include "app/core/TMainWindow.h"
 #include "tests/core_mainwin/MainWinDoubles.h"

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/core/CTessaSocket.h"
+#include "app/core/net/CTessaSocket.h"
 #include "platform/mainloop/CManualMainLoop.h"
 #include "tests/core_net/InventoryFixture.h"
 #include "tests/peers/unitsim/CUnitSim.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/core/CDiscoveryReply.h"
+#include "app/core/net/CDiscoveryReply.h"
 #include "shared/VlInvent.h"
 
 namespace {

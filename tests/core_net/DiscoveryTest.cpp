@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/core/CDiscoveryCycle.h"
+#include "app/core/net/CDiscoveryCycle.h"
 #include "platform/mainloop/CManualMainLoop.h"
 #include "tests/core_net/InventoryFixture.h"
 #include "tests/peers/unitsim/CUnitSim.h"

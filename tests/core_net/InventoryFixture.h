@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/core/CInventoryMaster.h"
-#include "app/core/CSockCont.h"
-#include "app/core/SUnitInfo.h"
+#include "app/core/net/CSockCont.h"
+#include "app/core/settings/SUnitInfo.h"
 #include "tests/core_net/CFakeNetUnit.h"
 #include "tests/core_net/NetTestPeers.h"
 

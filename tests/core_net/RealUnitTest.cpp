@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/CDiscoveryCycle.h"
+#include "app/core/net/CDiscoveryCycle.h"
 #include "app/core/CInventoryMaster.h"
-#include "app/core/CNetInterfaces.h"
-#include "app/core/CSockCont.h"
-#include "app/core/SUnitInfo.h"
+#include "app/core/net/CNetInterfaces.h"
+#include "app/core/net/CSockCont.h"
+#include "app/core/settings/SUnitInfo.h"
 #include "tests/core_net/InventoryFixture.h"
 #include "tests/core_net/NetTestPeers.h"
 #include "tests/peers/unitsim/CUnitSim.h"

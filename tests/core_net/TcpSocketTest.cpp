@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/CTessaSocket.h"
+#include "app/core/net/CTessaSocket.h"
 #include "platform/mainloop/MainLoop.h"
 #include "shared/VlResult.h"
 #include "tests/core_net/NetTestPeers.h"

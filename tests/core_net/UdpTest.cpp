@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "app/core/CNetInterfaces.h"
-#include "app/core/CUdpBroadcast.h"
-#include "app/core/UDPEchoCheckSocket.h"
-#include "app/core/UDPListenerSocket.h"
+#include "app/core/net/CNetInterfaces.h"
+#include "app/core/net/CUdpBroadcast.h"
+#include "app/core/net/UDPEchoCheckSocket.h"
+#include "app/core/net/UDPListenerSocket.h"
 #include "platform/mainloop/MainLoop.h"
 #include "tests/core_net/NetTestPeers.h"
 #include "tests/support/WaitUntil.h"

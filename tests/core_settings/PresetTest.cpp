@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/CVlSetup.h"
+#include "app/core/settings/CVlSetup.h"
 #include "tests/core_settings/SettingsFakes.h"
 
 namespace {

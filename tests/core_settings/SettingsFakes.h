@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/CVlSetup.h"
-#include "app/core/SUnitInfo.h"
+#include "app/core/settings/CVlSetup.h"
+#include "app/core/settings/SUnitInfo.h"
 #include "shared/VlGuiHost.h"
 #include "shared/VlInvent.h"
 #include "shared/VlRoots.h"

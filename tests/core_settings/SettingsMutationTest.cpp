@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "app/core/CVlSetup.h"
+#include "app/core/settings/CVlSetup.h"
 #include "platform/mainloop/CManualMainLoop.h"
 #include "tests/core_settings/SettingsFakes.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "unit/TRIProtIF.h"
-#include "unit/TextNarrow.h"
+#include "unit/codec/TRIProtIF.h"
+#include "unit/codec/TextNarrow.h"
 
 namespace {
 

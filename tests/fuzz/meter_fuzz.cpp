@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "unit/KALOAdapt.h"
+#include "unit/adapter/KALOAdapt.h"
 
 namespace {
 

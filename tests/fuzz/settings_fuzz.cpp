@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/core/CVlSetup.h"
+#include "app/core/settings/CVlSetup.h"
 #include "tests/core_settings/SettingsFakes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "gui/ADStrip.h"
-#include "gui/ADView.h"
-#include "gui/VstEditor.h"
+#include "gui/ad/ADStrip.h"
+#include "gui/ad/ADView.h"
+#include "gui/host/VstEditor.h"
 #include "tests/support/CFakeVlInvent.h"
 #include "tests/support/CFakeVlParams.h"
 #include "tests/support/CFakeVlProfile.h"
-#include "viewkit/VkFrameHost.h"
+#include "viewkit/frame/VkFrameHost.h"
 
 namespace adtest {
 

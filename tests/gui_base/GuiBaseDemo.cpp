@@ -9,13 +9,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "gui/VlBitmaps.h"
-#include "gui/VlGuiControls.h"
-#include "gui/VlGuiSliders.h"
-#include "gui/VlPpmBar.h"
-#include "gui/VlPpmMulti.h"
-#include "viewkit/COffscreenContext.h"
-#include "viewkit/VkFrameHost.h"
+#include "gui/kit/VlBitmaps.h"
+#include "gui/kit/VlGuiControls.h"
+#include "gui/kit/VlGuiSliders.h"
+#include "gui/meters/VlPpmBar.h"
+#include "gui/meters/VlPpmMulti.h"
+#include "viewkit/draw/COffscreenContext.h"
+#include "viewkit/frame/VkFrameHost.h"
 
 using namespace VSTGUI;
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "gui/VlGuiElem.h"
-#include "viewkit/CFrame.h"
-#include "viewkit/COffscreenContext.h"
-#include "viewkit/VkFrameHost.h"
+#include "gui/kit/VlGuiElem.h"
+#include "viewkit/frame/CFrame.h"
+#include "viewkit/draw/COffscreenContext.h"
+#include "viewkit/frame/VkFrameHost.h"
 
 namespace guitest {
 

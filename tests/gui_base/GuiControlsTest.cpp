@@ -1,9 +1,9 @@
 #include <QLineEdit>
 #include <QTimer>
 
-#include "gui/ViewGroup.h"
-#include "gui/VlGuiControls.h"
-#include "gui/VlGuiSliders.h"
+#include "gui/kit/ViewGroup.h"
+#include "gui/kit/VlGuiControls.h"
+#include "gui/kit/VlGuiSliders.h"
 #include "tests/gui_base/GuiBaseFixture.h"
 
 namespace guitest {

@@ -1,5 +1,5 @@
-#include "gui/VlBitmaps.h"
-#include "gui/VlGuiElem.h"
+#include "gui/kit/VlBitmaps.h"
+#include "gui/kit/VlGuiElem.h"
 #include "tests/gui_base/GuiBaseFixture.h"
 
 namespace guitest {

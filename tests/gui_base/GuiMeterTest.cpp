@@ -1,8 +1,8 @@
 #include <limits>
 
-#include "gui/VlBitmaps.h"
-#include "gui/VlPpmBar.h"
-#include "gui/VlPpmMulti.h"
+#include "gui/kit/VlBitmaps.h"
+#include "gui/meters/VlPpmBar.h"
+#include "gui/meters/VlPpmMulti.h"
 #include "tests/gui_base/GuiBaseFixture.h"
 
 namespace guitest {

@@ -1,9 +1,9 @@
 #include <cmath>
 #include <limits>
 
-#include "gui/VlBitmaps.h"
-#include "gui/VlGuiColors.h"
-#include "gui/VlGuiSliders.h"
+#include "gui/kit/VlBitmaps.h"
+#include "gui/kit/VlGuiColors.h"
+#include "gui/kit/VlGuiSliders.h"
 #include "tests/gui_base/GuiBaseFixture.h"
 
 namespace guitest {

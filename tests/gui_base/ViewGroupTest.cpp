@@ -1,5 +1,5 @@
-#include "gui/ViewGroup.h"
-#include "gui/VlGuiControls.h"
+#include "gui/kit/ViewGroup.h"
+#include "gui/kit/VlGuiControls.h"
 #include "tests/gui_base/GuiBaseFixture.h"
 
 namespace guitest {

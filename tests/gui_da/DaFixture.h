@@ -14,14 +14,14 @@
 #include <utility>
 #include <vector>
 
-#include "gui/DAStrip.h"
-#include "gui/DAView.h"
-#include "gui/UnitMan.h"
-#include "gui/VstEditor.h"
+#include "gui/da/DAStrip.h"
+#include "gui/da/DAView.h"
+#include "gui/model/UnitMan.h"
+#include "gui/host/VstEditor.h"
 #include "tests/support/CFakeVlInvent.h"
 #include "tests/support/CFakeVlParams.h"
 #include "tests/support/CFakeVlProfile.h"
-#include "viewkit/VkFrameHost.h"
+#include "viewkit/frame/VkFrameHost.h"
 
 namespace datest {
 

@@ -9,14 +9,14 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/core/CSockCont.h"
-#include "app/core/SUnitInfo.h"
+#include "app/core/net/CSockCont.h"
+#include "app/core/settings/SUnitInfo.h"
 #include "tests/support/EmulatedUnits.h"
-#include "viewkit/COffscreenContext.h"
-#include "viewkit/VkFrameHost.h"
+#include "viewkit/draw/COffscreenContext.h"
+#include "viewkit/frame/VkFrameHost.h"
 
-#include "gui/ADView.h"
-#include "gui/DAView.h"
+#include "gui/ad/ADView.h"
+#include "gui/da/DAView.h"
 
 namespace {
 

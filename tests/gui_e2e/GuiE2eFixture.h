@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "app/core/CInventoryMaster.h"
-#include "gui/VlSection.h"
-#include "gui/VlStrip.h"
-#include "gui/VstEditor.h"
+#include "gui/section/VlSection.h"
+#include "gui/strips/VlStrip.h"
+#include "gui/host/VstEditor.h"
 #include "platform/mainloop/CManualMainLoop.h"
 #include "shared/VlGuiHost.h"
 #include "tests/peers/unitsim/CUnitSim.h"

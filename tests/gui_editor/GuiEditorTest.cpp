@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "gui/GuiMaster.h"
-#include "gui/VstEditor.h"
+#include "gui/host/GuiMaster.h"
+#include "gui/host/VstEditor.h"
 #include "shared/VlLibraries.h"
 #include "tests/support/CFakeVlInvent.h"
 #include "tests/support/CFakeVlParams.h"
 #include "tests/support/CFakeVlProfile.h"
-#include "viewkit/VkFrameHost.h"
+#include "viewkit/frame/VkFrameHost.h"
 
 namespace {
 

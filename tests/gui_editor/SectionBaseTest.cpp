@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "gui/VlSection.h"
-#include "gui/VstEditor.h"
+#include "gui/section/VlSection.h"
+#include "gui/host/VstEditor.h"
 #include "tests/support/CFakeVlInvent.h"
 #include "tests/support/CFakeVlProfile.h"
 

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "gui/Header.h"
-#include "gui/VstEditor.h"
+#include "gui/section/Header.h"
+#include "gui/host/VstEditor.h"
 #include "tests/support/CFakeVlInvent.h"
 #include "tests/support/CFakeVlParams.h"
 #include "tests/support/CFakeVlProfile.h"
-#include "viewkit/VkFrameHost.h"
+#include "viewkit/frame/VkFrameHost.h"
 
 namespace hdrtest {
 

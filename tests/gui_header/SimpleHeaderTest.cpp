@@ -1,4 +1,4 @@
-#include "gui/DAStrip.h"
+#include "gui/da/DAStrip.h"
 #include "tests/gui_header/HeaderFixture.h"
 
 namespace hdrtest {

@@ -1,7 +1,7 @@
 #include <vector>
 
-#include "gui/ButArr.h"
-#include "gui/VlKnobView.h"
+#include "gui/strips/ButArr.h"
+#include "gui/kit/VlKnobView.h"
 #include "tests/gui_model/GuiModelFixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/VlEqPlot.h"
+#include "gui/kit/VlEqPlot.h"
 #include "tests/gui_model/GuiModelFixture.h"
 
 namespace {

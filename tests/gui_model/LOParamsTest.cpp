@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/LOParams.h"
+#include "gui/model/LOParams.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <vector>
 
-#include "gui/MenuArr.h"
+#include "gui/strips/MenuArr.h"
 #include "tests/gui_model/GuiModelFixture.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/VlStrip.h"
-#include "gui/VlStripArr.h"
+#include "gui/strips/VlStrip.h"
+#include "gui/strips/VlStripArr.h"
 #include "tests/gui_model/GuiModelFixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/UnitMan.h"
+#include "gui/model/UnitMan.h"
 #include "shared/vocab/VlDevType.h"
 #include "tests/support/CFakeVlParams.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/core/NetworkInterfaceWatcher.h"
+#include "app/core/net/NetworkInterfaceWatcher.h"
 #include "platform/mainloop/CManualMainLoop.h"
 #include "platform/mainloop/MainLoop.h"
 #include "platform/netwatch/CNetlinkChangeSource.h"

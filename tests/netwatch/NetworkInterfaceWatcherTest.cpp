@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/NetworkInterfaceWatcher.h"
+#include "app/core/net/NetworkInterfaceWatcher.h"
 #include "platform/mainloop/CManualMainLoop.h"
 #include "platform/netwatch/CFakeNetChangeSource.h"
 

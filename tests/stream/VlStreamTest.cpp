@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/CVlStream.h"
+#include "app/core/settings/CVlStream.h"
 
 namespace {
 

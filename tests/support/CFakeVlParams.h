@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "shared/CallbackRegistry.h"
-#include "shared/VlParams.h"
+#include "shared/IVlParams.h"
 
 // One row of the table a fake is built from. Designated initialisers read well:
 //   {.id = 0x1000028, .kind = PARAM_KIND_INT, .max = 255, .value = 5, .name = L"Unit ID"}

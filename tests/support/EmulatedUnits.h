@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/CNetInterfaces.h"
+#include "app/core/net/CNetInterfaces.h"
 #include "tests/peers/unitsim/CUnitSim.h"
 
 // Who an emulated unit is; everything else is the emulator's default, except that it sends

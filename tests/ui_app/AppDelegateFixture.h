@@ -15,10 +15,10 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
-#include "app/core/CVlSetup.h"
+#include "app/core/settings/CVlSetup.h"
 #include "app/core/VlPreferences.h"
-#include "app/ui/AppDelegate.h"
-#include "app/ui/ProgramSettingsStore.h"
+#include "app/ui/shell/AppDelegate.h"
+#include "app/ui/shell/ProgramSettingsStore.h"
 #include "platform/netwatch/INetChangeSource.h"
 #include "shared/VlGuiHost.h"
 #include "shared/VlRoots.h"

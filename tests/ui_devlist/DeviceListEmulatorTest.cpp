@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/core/CInventoryMaster.h"
-#include "app/ui/DeviceListCoreHost.h"
+#include "app/ui/devices/DeviceListCoreHost.h"
 #include "tests/peers/unitsim/CUnitSim.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/ui_devlist/DeviceListFixture.h"

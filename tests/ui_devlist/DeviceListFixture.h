@@ -13,9 +13,9 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/core/SUnitInfo.h"
-#include "app/ui/DeviceList.h"
-#include "app/ui/IVlUiServices.h"
+#include "app/core/settings/SUnitInfo.h"
+#include "app/ui/devices/DeviceList.h"
+#include "app/ui/services/IVlUiServices.h"
 #include "tests/support/CFakeVlInvent.h"
 #include "tests/support/CFakeVlParams.h"
 #include "shared/VlSerialRecords.h"

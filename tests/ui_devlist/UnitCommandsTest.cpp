@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QMenu>
 
-#include "app/ui/UnitCommands.h"
+#include "app/ui/devices/UnitCommands.h"
 #include "tests/ui_devlist/DeviceListFixture.h"
 
 namespace {

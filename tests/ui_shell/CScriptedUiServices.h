@@ -5,7 +5,7 @@
 #include <deque>
 #include <vector>
 
-#include "app/ui/IVlUiServices.h"
+#include "app/ui/services/IVlUiServices.h"
 
 class CScriptedUiServices : public IVlUiServices {
 public:

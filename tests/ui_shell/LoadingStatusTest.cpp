@@ -9,8 +9,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "app/ui/LoadStatusViewController.h"
-#include "app/ui/LoadingStatusDialog.h"
+#include "app/ui/shell/LoadStatusViewController.h"
+#include "app/ui/shell/LoadingStatusDialog.h"
 #include "platform/mainloop/CManualMainLoop.h"
 
 namespace {

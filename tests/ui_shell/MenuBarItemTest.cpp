@@ -4,8 +4,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "app/ui/CQtUiServices.h"
-#include "app/ui/MenuBarItem.h"
+#include "app/ui/services/CQtUiServices.h"
+#include "app/ui/shell/MenuBarItem.h"
 #include "tests/ui_shell/CScriptedUiServices.h"
 
 namespace {

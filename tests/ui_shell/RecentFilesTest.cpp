@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include "app/ui/RecentFilesMenuHelper.h"
+#include "app/ui/shell/RecentFilesMenuHelper.h"
 #include "tests/ui_shell/UiShellFixture.h"
 
 namespace {

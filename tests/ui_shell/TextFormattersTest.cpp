@@ -2,8 +2,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "app/ui/StringBridges.h"
-#include "app/ui/TextFormatters.h"
+#include "app/ui/services/StringBridges.h"
+#include "app/ui/services/TextFormatters.h"
 #include "shared/CConversions.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "app/ui/CQtUiServices.h"
+#include "app/ui/services/CQtUiServices.h"
 #include "tests/ui_shell/CScriptedUiServices.h"
 
 namespace {

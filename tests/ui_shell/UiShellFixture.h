@@ -6,7 +6,7 @@
 #include <QVariant>
 #include <gtest/gtest.h>
 
-#include "app/ui/ProgramSettingsStore.h"
+#include "app/ui/shell/ProgramSettingsStore.h"
 
 class UiShellFixture : public ::testing::Test {
 protected:

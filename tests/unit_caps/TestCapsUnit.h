@@ -10,8 +10,8 @@
 
 #include "shared/BoardParts.h"
 #include "shared/VlUnit.h"
-#include "unit/KALOAdaptCore.h"
-#include "unit/KALOReq.h"
+#include "unit/adapter/KALOAdaptCore.h"
+#include "unit/requests/KALOReq.h"
 
 class CRecordingIpCom : public IIpCom {
 public:

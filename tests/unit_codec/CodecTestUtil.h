@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "unit/TRIProtIF.h"
+#include "unit/codec/TRIProtIF.h"
 
 struct DECODED {
     int consumed = 0;

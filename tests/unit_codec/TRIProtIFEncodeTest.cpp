@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/unit_codec/CodecTestUtil.h"
-#include "unit/TRIProtIF_Layouts.h"
+#include "unit/codec/TRIProtIF_Layouts.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/unit_codec/CodecTestUtil.h"
-#include "unit/TextNarrow.h"
+#include "unit/codec/TextNarrow.h"
 
 namespace {
 

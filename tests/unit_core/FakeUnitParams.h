@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/VlParams.h"
-#include "unit/IUnitParams.h"
+#include "shared/IVlParams.h"
+#include "unit/object/IUnitParams.h"
 
 class CFakeUnitParams : public IUnitParams {
 public:

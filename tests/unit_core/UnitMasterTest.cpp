@@ -10,8 +10,8 @@
 #include <string>
 
 #include "shared/VlLibraries.h"
-#include "unit/IpCom.h"
-#include "unit/VlParams.h"
+#include "unit/object/IpCom.h"
+#include "unit/object/VlParams.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/unit_core/FakeUnitParams.h"
-#include "unit/VlParams.h"
+#include "unit/object/VlParams.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/unit_caps/TestCapsUnit.h"
-#include "unit/KALOAdapt.h"
+#include "unit/adapter/KALOAdapt.h"
 
 class CDispatchUnit : public CKALOAdapt {
 public:

@@ -11,8 +11,8 @@
 
 #include "shared/BoardParts.h"
 #include "tests/unit_dispatch/DispatchRig.h"
-#include "unit/IpCom.h"
-#include "unit/VlParams.h"
+#include "unit/object/IpCom.h"
+#include "unit/object/VlParams.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tests/unit_dispatch/DispatchRig.h"
-#include "unit/KALOReq.h"
+#include "unit/requests/KALOReq.h"
 
 namespace {
 

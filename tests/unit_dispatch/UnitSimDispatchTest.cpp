@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "tests/peers/unitsim/CUnitSim.h"
-#include "unit/IpCom.h"
-#include "unit/KALOAdapt.h"
-#include "unit/KALOReq.h"
-#include "unit/VlParams.h"
+#include "unit/object/IpCom.h"
+#include "unit/adapter/KALOAdapt.h"
+#include "unit/requests/KALOReq.h"
+#include "unit/object/VlParams.h"
 
 namespace {
 

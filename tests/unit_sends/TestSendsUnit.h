@@ -8,9 +8,9 @@
 
 #include "platform/mainloop/CManualMainLoop.h"
 #include "shared/VlUnit.h"
-#include "unit/KALOAdapt.h"
-#include "unit/KALOReq.h"
-#include "unit/VlParams.h"
+#include "unit/adapter/KALOAdapt.h"
+#include "unit/requests/KALOReq.h"
+#include "unit/object/VlParams.h"
 
 class CSendsIpCom : public IIpCom {
 public:

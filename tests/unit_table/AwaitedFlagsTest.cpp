@@ -1,7 +1,7 @@
 // The awaited-status count must reach 0 exactly when the last awaited entry has answered.
 #include <gtest/gtest.h>
 
-#include "unit/AwaitedFlags.h"
+#include "unit/table/AwaitedFlags.h"
 
 namespace {
 

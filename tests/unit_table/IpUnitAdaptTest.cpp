@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/unit_table/TestKaloAdapt.h"
-#include "unit/ParamLayout.h"
+#include "unit/table/ParamLayout.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/unit_table/TestKaloAdapt.h"
-#include "unit/KaloProtoTables.h"
+#include "unit/table/KaloProtoTables.h"
 #include "shared/vocab/VlKaloLabels.h"
 
 namespace {

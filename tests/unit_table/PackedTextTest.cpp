@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "unit/PackedText.h"
+#include "unit/table/PackedText.h"
 
 namespace {
 

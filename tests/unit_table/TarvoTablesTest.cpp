@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "unit/KaloProtoTables.h"
-#include "unit/TarvoTables.h"
-#include "unit/UnitLabels.h"
+#include "unit/table/KaloProtoTables.h"
+#include "unit/tarvo/TarvoTables.h"
+#include "unit/table/UnitLabels.h"
 
 namespace {
 

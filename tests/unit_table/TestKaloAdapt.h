@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "unit/KALOParamTable.h"
+#include "unit/table/KALOParamTable.h"
 
 class CTestKaloAdapt : public CKALOParamTable {
 public:

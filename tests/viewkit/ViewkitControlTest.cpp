@@ -2,9 +2,9 @@
 #include <QWheelEvent>
 
 #include "tests/viewkit/ViewkitFixture.h"
-#include "viewkit/CKnob.h"
-#include "viewkit/COnOffButton.h"
-#include "viewkit/CSlider.h"
+#include "viewkit/controls/CKnob.h"
+#include "viewkit/controls/COnOffButton.h"
+#include "viewkit/controls/CSlider.h"
 
 namespace vktest {
 namespace {

@@ -7,15 +7,15 @@
 
 #include <cstdio>
 
-#include "viewkit/CFrame.h"
-#include "viewkit/CGraphicsPath.h"
-#include "viewkit/CKnob.h"
-#include "viewkit/COffscreenContext.h"
-#include "viewkit/COnOffButton.h"
-#include "viewkit/COptionMenu.h"
-#include "viewkit/CSlider.h"
-#include "viewkit/CTextEdit.h"
-#include "viewkit/VkFrameHost.h"
+#include "viewkit/frame/CFrame.h"
+#include "viewkit/draw/CGraphicsPath.h"
+#include "viewkit/controls/CKnob.h"
+#include "viewkit/draw/COffscreenContext.h"
+#include "viewkit/controls/COnOffButton.h"
+#include "viewkit/controls/COptionMenu.h"
+#include "viewkit/controls/CSlider.h"
+#include "viewkit/controls/CTextEdit.h"
+#include "viewkit/frame/VkFrameHost.h"
 
 using namespace VSTGUI;
 

@@ -1,8 +1,8 @@
 #include <QBuffer>
 
 #include "tests/viewkit/ViewkitFixture.h"
-#include "viewkit/CGraphicsPath.h"
-#include "viewkit/COffscreenContext.h"
+#include "viewkit/draw/CGraphicsPath.h"
+#include "viewkit/draw/COffscreenContext.h"
 
 namespace vktest {
 namespace {

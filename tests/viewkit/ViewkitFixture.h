@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "viewkit/CControl.h"
-#include "viewkit/CFrame.h"
-#include "viewkit/VkFrameHost.h"
+#include "viewkit/controls/CControl.h"
+#include "viewkit/frame/CFrame.h"
+#include "viewkit/frame/VkFrameHost.h"
 
 namespace vktest {
 

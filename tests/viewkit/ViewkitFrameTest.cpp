@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "tests/viewkit/ViewkitFixture.h"
-#include "viewkit/CVSTGUITimer.h"
+#include "viewkit/frame/CVSTGUITimer.h"
 
 namespace vktest {
 namespace {

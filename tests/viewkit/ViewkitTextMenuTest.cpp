@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "tests/viewkit/ViewkitFixture.h"
-#include "viewkit/COptionMenu.h"
-#include "viewkit/CTextEdit.h"
+#include "viewkit/controls/COptionMenu.h"
+#include "viewkit/controls/CTextEdit.h"
 
 namespace vktest {
 namespace {

@@ -1,0 +1,289 @@
+// Unit settings records: the complete settings of one unit, inside every unit chunk and in the
+// cloning dialog's buffer. The form is not stored: the writer picks it by the source unit and
+// the reader by the target. Older-family units carry their preset block whole; the network
+// family a list of (id, channel, kind, value) entries, applied only where the target has the
+// parameter and its set category is 2 or more, so identity, addresses and read-only values of
+// the target are left alone and channels the target lacks are passed over.
+#include "app/core/settings/CVlSetup.h"
+
+#include <new>
+
+#include "app/core/settings/CVlSetup_IO.h"
+#include "app/core/settings/SUnitInfo.h"
+
+using namespace VlSetupIO;
+
+namespace {
+
+constexpr uint32_t ID_DEVICE_TYPE = 0x1000000;
+constexpr uint32_t ID_MODULE_DESC = 0x1000050;
+constexpr uint32_t ID_MODULE_TYPE = 0x1000058;
+constexpr uint32_t ID_MODULE_SERIAL = 0x1000060;
+constexpr uint32_t ID_MODULE_SWVER = 0x1000068;
+constexpr uint32_t ID_GAIN_SUM = 0x1000078;
+constexpr uint32_t ID_AD_BOARD = 0x10070;
+constexpr uint32_t DEVICE_TYPE_LIST_FORM = 3;
+
+constexpr uint32_t TEXT_UNITS = CVlSetup::TEXT_FIELD_BYTES / 2;
+constexpr uint32_t NUMBER_ENTRY = 20;
+constexpr uint32_t TEXT_ENTRY = 16 + CVlSetup::TEXT_FIELD_BYTES;
+
+enum class EForm { NONE, WHOLE, LIST };
+
+// The record's form for this unit, from parameter 0x1000000: a number other than 3 with an empty
+// text is an older-family unit (whole preset block); 3 or a text is the parameter list.
+EForm FormOf(IVlParams* pParams) {
+    uint32_t nIndex = 0;
+    float fValue = 0.0f;
+    std::wstring sText;
+    if (!pParams || pParams->GetParamIndex(ID_DEVICE_TYPE, 0, &nIndex) != PR_DONE ||
+        pParams->GetParam(nIndex, &fValue, &sText) != PR_DONE)
+        return EForm::NONE;
+    const int32_t nType = (fValue > -2147483648.0f && fValue < 2147483648.0f) ? static_cast<int32_t>(fValue) : 0;
+    return (nType == static_cast<int32_t>(DEVICE_TYPE_LIST_FORM) || !sText.empty()) ? EForm::LIST
+                                                                                   : EForm::WHOLE;
+}
+
+// A text of 2 * n bytes as n units, zero units dropped; false when the stream ends first.
+bool ReadTextBytes(CVlStream* pStream, uint32_t nBytes, std::wstring* pText) {
+    pText->clear();
+    for (uint32_t i = 0; i < nBytes / 2; ++i) {
+        uint16_t nUnit = 0;
+        if (!ReadU16(pStream, &nUnit))
+            return false;
+        if (nUnit != 0)
+            pText->push_back(static_cast<wchar_t>(nUnit));
+    }
+    return true;
+}
+
+}  // namespace
+
+uint32_t CVlSetup::GetPresetSize(SUnitInfo* pUnit) {
+    if (!pUnit || !pUnit->pVlParams)
+        return 0;
+    IVlParams* pParams = pUnit->pVlParams;
+    switch (FormOf(pParams)) {
+    case EForm::NONE:
+        return 0;
+    case EForm::WHOLE: {
+        uint32_t nSize = 0;
+        uint8_t* pData = nullptr;
+        if (!pUnit->pGuiParams || pUnit->pGuiParams->GetPreset(&nSize, &pData) != VL_OK)
+            return 0;
+        return nSize + 4;
+    }
+    case EForm::LIST:
+        break;
+    }
+    uint64_t nSize = 4;
+    const uint32_t nCount = pParams->GetNumberParams();
+    for (uint32_t i = 0; i < nCount; ++i) {
+        PARAM_DEF def;
+        pParams->GetParamDef(i, &def);
+        nSize += def.kind == PARAM_KIND_TEXT ? TEXT_ENTRY : NUMBER_ENTRY;
+    }
+    return nSize > 0xFFFFFFFFu ? 0 : static_cast<uint32_t>(nSize);
+}
+
+tVlResult CVlSetup::WritePreset(CVlStream* pStream, SUnitInfo* pUnit) {
+    if (!pStream || !pUnit)
+        return VL_E_POINTER;
+    IVlParams* pParams = pUnit->pVlParams;
+    const EForm eForm = FormOf(pParams);
+    if (eForm == EForm::NONE)
+        return VL_E_NOTREADY;
+    if (eForm == EForm::WHOLE) {
+        if (!pUnit->pGuiParams)
+            return VL_E_NOTREADY;
+        uint32_t nSize = 0;
+        uint8_t* pData = nullptr;
+        const tVlResult r = pUnit->pGuiParams->GetPreset(&nSize, &pData);
+        if (r != VL_OK)
+            return r;
+        if (nSize && !pData)
+            return VL_E_FAIL;
+        if (WriteU32(pStream, nSize) != VL_OK || WriteBytes(pStream, pData, nSize) != VL_OK)
+            return VL_E_FAIL;
+        return VL_OK;
+    }
+    const uint32_t nCount = pParams->GetNumberParams();
+    if (WriteU32(pStream, nCount) != VL_OK)
+        return VL_E_FAIL;
+    for (uint32_t i = 0; i < nCount; ++i) {
+        PARAM_DEF def;
+        pParams->GetParamDef(i, &def);
+        if (WriteU32(pStream, def.id) != VL_OK || WriteU32(pStream, def.channel) != VL_OK ||
+            WriteU32(pStream, def.kind) != VL_OK)
+            return VL_E_FAIL;
+        float fValue = 0.0f;
+        std::wstring sText;
+        if (def.kind == PARAM_KIND_TEXT) {
+            pParams->GetParam(i, &fValue, &sText);
+            if (WriteU32(pStream, TEXT_FIELD_BYTES) != VL_OK)
+                return VL_E_FAIL;
+            const uint32_t nChars = std::min(GetStrLen(sText), TEXT_UNITS - 1);
+            tVlResult r = WriteUnits(pStream, sText, nChars);
+            for (uint32_t u = nChars; r == VL_OK && u < TEXT_UNITS; ++u)
+                r = WriteU16(pStream, 0);
+            if (r != VL_OK)
+                return r;
+        } else {
+            pParams->GetParam(i, &fValue, &sText);
+            if (WriteU32(pStream, 4) != VL_OK || WriteF32(pStream, fValue) != VL_OK)
+                return VL_E_FAIL;
+        }
+    }
+    return VL_OK;
+}
+
+tVlResult CVlSetup::ReadPreset(CVlStream* pStream, SUnitInfo* pUnit) {
+    if (!pStream || !pUnit)
+        return VL_E_POINTER;
+    IVlParams* pParams = pUnit->pVlParams;
+    const EForm eForm = FormOf(pParams);
+    if (eForm == EForm::NONE)
+        return VL_E_NOTREADY;
+    uint32_t nLeading = 0;
+    if (!ReadU32(pStream, &nLeading))
+        return VL_E_FAIL;
+
+    if (eForm == EForm::WHOLE) {
+        uint32_t nSize = 0;
+        if (!ReadU32(pStream, &nSize))
+            return VL_E_FAIL;
+        if (!pUnit->pGuiParams)
+            return VL_E_NOTREADY;
+        uint32_t nCurrent = 0;
+        uint8_t* pCurrent = nullptr;
+        const tVlResult r = pUnit->pGuiParams->GetPreset(&nCurrent, &pCurrent);
+        if (r != VL_OK)
+            return r;
+        if (nCurrent != nSize)
+            return VL_E_FAIL;
+        std::vector<uint8_t> vData;
+        try {
+            vData.resize(nSize);
+        } catch (...) {
+            return VL_E_FAIL;
+        }
+        if (!ReadBytes(pStream, vData.data(), nSize))
+            return VL_E_FAIL;
+        return pUnit->pGuiParams->SetPreset(nSize, nSize ? vData.data() : nullptr);
+    }
+
+    uint32_t nCount = 0;
+    if (!ReadU32(pStream, &nCount))
+        return VL_E_FAIL;
+    for (uint32_t i = 0; i < nCount; ++i) {
+        uint32_t nId = 0, nChannel = 0, nKind = 0;
+        if (!ReadU32(pStream, &nId) || !ReadU32(pStream, &nChannel))
+            return VL_E_FAIL;
+        uint32_t nIndex = 0;
+        const bool bHas = pParams->GetParamIndex(nId, nChannel, &nIndex) == PR_DONE;
+        if (!ReadU32(pStream, &nKind))
+            return VL_E_FAIL;
+        PARAM_SET_CAT nCat = PARAM_SET_NONE;
+        if (bHas && pParams->GetSetCat(nIndex, &nCat) != PR_DONE)
+            nCat = PARAM_SET_NONE;
+        const bool bApply = bHas && nCat >= PARAM_SET_SETTINGS;
+        if (nKind == PARAM_KIND_TEXT) {
+            if (bHas) {
+                PARAM_DEF def;
+                if (pParams->GetParamDef(nIndex, &def) != PR_DONE || def.kind != PARAM_KIND_TEXT)
+                    return VL_E_FAIL;
+            }
+            uint32_t nBytes = 0;
+            std::wstring sText;
+            if (!ReadU32(pStream, &nBytes) || !ReadTextBytes(pStream, nBytes, &sText))
+                return VL_E_FAIL;
+            if (bApply)
+                pParams->SetParam(nIndex, 0.0f, &sText, 0, false, false, 0, false, false);
+        } else {
+            uint32_t nValueSize = 0;
+            float fValue = 0.0f;
+            if (!ReadU32(pStream, &nValueSize) || !ReadF32(pStream, &fValue))
+                return VL_E_FAIL;
+            if (bApply)
+                pParams->SetParam(nIndex, fValue, nullptr, 0, true, false, 0, false, false);
+        }
+    }
+    return VL_OK;
+}
+
+CVlStream* CVlSetup::GetFileUnit(uint32_t nIndex, uint32_t* pUnitId, std::wstring* pSerial,
+                                 std::wstring* pDevType, std::wstring* pUnitName,
+                                 std::vector<SCardInfo>* pCards) {
+    if (nIndex >= GetNumFileUnits() || m_nFormatVersion < FORMAT_VERSION)
+        return nullptr;
+    CVlStream* pChunk = m_vLoaded[nIndex].pStream.get();
+    UNIT_IDENTITY id;
+    if (!pChunk || !ReadUnitIdentity(pChunk, &id))
+        return nullptr;
+    if (pUnitId) *pUnitId = id.nUnitId;
+    if (pSerial) *pSerial = id.sSerial;
+    if (pDevType) *pDevType = id.sDevType;
+    if (pUnitName) *pUnitName = id.sName;
+
+    const uint32_t nOffset = UNIT_FIXED_SIZE - 4;  // the leading u32 and the record after it
+    const uint32_t nLeft = pChunk->GetSize() - nOffset;
+    CVlStream* pRecord = new (std::nothrow) CVlStream(pChunk->GetData() + nOffset, nLeft);
+    if (!pRecord)
+        return nullptr;
+    if (pCards)
+        ReadFileUnitCards(pRecord, pCards);
+    // Left at its end, as a freshly filled stream: readers rewind first.
+    SeekTo(pRecord, nLeft);
+    return pRecord;
+}
+
+tVlResult CVlSetup::ReadFileUnitCards(CVlStream* pStream, std::vector<SCardInfo>* pCards) {
+    if (!pStream || !pCards)
+        return VL_E_INVALIDARG;
+    pCards->clear();
+    SeekTo(pStream, 0);
+    uint32_t nLeading = 0, nCount = 0;
+    if (!ReadU32(pStream, &nLeading) || !ReadU32(pStream, &nCount))
+        return VL_E_FAIL;
+    for (uint32_t i = 0; i < nCount; ++i) {
+        uint32_t nId = 0, nChannel = 0, nKind = 0, nBytes = 0;
+        if (!ReadU32(pStream, &nId) || !ReadU32(pStream, &nChannel) || !ReadU32(pStream, &nKind))
+            return VL_E_FAIL;
+        std::wstring sText;
+        float fValue = 0.0f;
+        if (nKind == PARAM_KIND_TEXT) {
+            if (!ReadU32(pStream, &nBytes) || !ReadTextBytes(pStream, nBytes, &sText))
+                return VL_E_FAIL;
+        } else if (!ReadU32(pStream, &nBytes) || !ReadF32(pStream, &fValue)) {
+            return VL_E_FAIL;
+        }
+        if (nId != ID_MODULE_DESC && nId != ID_MODULE_TYPE && nId != ID_MODULE_SERIAL &&
+            nId != ID_MODULE_SWVER && nId != ID_GAIN_SUM && nId != ID_AD_BOARD)
+            continue;
+        const uint32_t nSlot = nId == ID_GAIN_SUM ? 2 : nId == ID_AD_BOARD ? 9 + nChannel : 2 + nChannel;
+        SCardInfo* pCard = nullptr;
+        for (SCardInfo& card : *pCards)
+            if (card.nSlot == nSlot)
+                pCard = &card;
+        if (!pCard) {
+            try {
+                pCards->push_back(SCardInfo());
+            } catch (...) {
+                return VL_E_FAIL;
+            }
+            pCard = &pCards->back();
+            pCard->nSlot = nSlot;
+        }
+        switch (nId) {
+        case ID_MODULE_DESC: pCard->sDescription = sText; break;
+        case ID_MODULE_TYPE: pCard->sType = sText; break;
+        case ID_MODULE_SERIAL: pCard->sSerial = sText; break;
+        case ID_MODULE_SWVER: pCard->sSwVersion = sText; break;
+        case ID_AD_BOARD: pCard->bAdBoard = fValue > 0.5f ? 1 : 0; break;
+        case ID_GAIN_SUM: pCard->bGainSum = fValue > 0.5f ? 1 : 0; break;
+        default: break;
+        }
+    }
+    SeekTo(pStream, 0);
+    return VL_OK;
+}

@@ -1,0 +1,656 @@
+#include "app/ui/shell/AppDelegate.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QByteArray>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSaveFile>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSettings>
+#include <QWindow>
+
+#include "app/core/settings/CVlSetup.h"
+#include "app/core/settings/CVlStream.h"
+#include "app/core/VlPreferences.h"
+#include "app/ui/devices/DeviceList.h"
+#include "app/ui/devices/DeviceListCoreHost.h"
+#include "app/ui/services/IVlUiServices.h"
+#include "app/ui/shell/LoadingStatusDialog.h"
+#include "app/ui/shell/MenuBarItem.h"
+#include "app/ui/shell/Preferences.h"
+#include "app/ui/shell/ProgramSettingsStore.h"
+#include "app/ui/shell/RecentFilesMenuHelper.h"
+#include "app/ui/services/StringBridges.h"
+#include "shared/VlGuiHost.h"
+
+namespace {
+
+const char* const pcLastFile = "LastFile";
+const char* const pcRecentFiles = "RecentFiles";
+
+QString FromWide(const std::wstring& text)
+{
+    return VlString2QString(text);
+}
+
+ProgramSettings ReadProgramSettings()
+{
+    ProgramSettings settings;
+    ::LoadProgramSettings(&settings);
+    return settings;
+}
+
+// A stored URL text; only absolute URLs with a scheme count.
+QUrl UrlFromText(const QString& text)
+{
+    if (text.isEmpty())
+        return QUrl();
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative())
+        return QUrl();
+    return url;
+}
+
+QString LastPathComponent(const QUrl& url)
+{
+    if (url.isEmpty())
+        return QString();
+    return QFileInfo(url.path()).fileName();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+FileSaveHelper::FileSaveHelper(tProvider fnProvider, QString extension, QString message,
+                               IVlUiServices& services, std::function<QWidget*()> fnParent)
+    : m_fnProvider(std::move(fnProvider)),
+      m_Extension(std::move(extension)),
+      m_Message(std::move(message)),
+      m_Services(services),
+      m_fnParent(std::move(fnParent))
+{
+}
+
+bool FileSaveHelper::Save(bool bSaveAs)
+{
+    std::optional<std::vector<uint8_t>> bytes = m_fnProvider ? m_fnProvider() : std::nullopt;
+    if (!bytes)
+        return false;
+    const QByteArray data(reinterpret_cast<const char*>(bytes->data()),
+                          static_cast<qsizetype>(bytes->size()));
+    QWidget* pParent = m_fnParent ? m_fnParent() : nullptr;
+    const QString filter =
+        QStringLiteral("%1 (*.%2)").arg(m_Extension.toUpper(), m_Extension);
+
+    QUrl target = m_Url;
+    for (;;) {
+        QString errorText;
+        bool bHaveTarget = true;
+        if (bSaveAs || target.isEmpty()) {
+            const QString suggested = target.isEmpty()
+                                          ? QStringLiteral("Untitled.") + m_Extension
+                                          : target.toLocalFile();
+            const QString path = m_Services.GetSaveFileName(pParent, m_Message, suggested, filter);
+            if (path.isEmpty())
+                return false;
+            target = QUrl::fromLocalFile(path);
+            bSaveAs = false;
+            bHaveTarget = target.isLocalFile() && !target.toLocalFile().isEmpty();
+        }
+        if (bHaveTarget) {
+            QSaveFile file(target.toLocalFile());
+            if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() &&
+                file.commit()) {
+                m_Url = target;
+                return true;
+            }
+            errorText = file.errorString();
+        }
+        // The desktop's reason goes into the informative text.
+        const int nAnswer = m_Services.ShowAlert(
+            pParent, QStringLiteral("Unable to save file"), errorText,
+            {QStringLiteral("Save as…"), QStringLiteral("Retry"), QStringLiteral("Don't save changes")},
+            IVlUiServices::ALERT_WARNING);
+        if (nAnswer == AppDelegate::ANSWER_SAVE_AS)
+            bSaveAs = true;
+        else if (nAnswer != AppDelegate::ANSWER_RETRY)
+            return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CUiAlertService::CUiAlertService(IVlUiServices& services, std::function<QWidget*()> fnParent,
+                                 std::function<void()> fnBeforeAlert)
+    : m_Services(services), m_fnParent(std::move(fnParent)), m_fnBeforeAlert(std::move(fnBeforeAlert))
+{
+}
+
+uint16_t CUiAlertService::RunAlert(const std::wstring& title, const std::wstring& text,
+                                   int nButtonSet)
+{
+    if (m_fnBeforeAlert)
+        m_fnBeforeAlert();
+    QStringList buttons;
+    for (const std::wstring& button : GetMessageBoxButtons(nButtonSet))
+        buttons << FromWide(button);
+    const int nAnswer = m_Services.ShowAlert(m_fnParent ? m_fnParent() : nullptr, FromWide(title),
+                                             FromWide(text), buttons,
+                                             IVlUiServices::ALERT_WARNING);
+    const int nCount = buttons.isEmpty() ? 1 : static_cast<int>(buttons.size());
+    return (nAnswer >= 1 && nAnswer <= nCount) ? static_cast<uint16_t>(nAnswer) : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+AppDelegate::AppDelegate(SEnv env, QObject* pParent) : QObject(pParent), m_Env(std::move(env))
+{
+    m_Env.core.pShell = this;
+    if (m_Env.bInstallAlertService && m_Env.pServices) {
+        m_pAlertService = std::make_unique<CUiAlertService>(
+            *m_Env.pServices, [this]() -> QWidget* { return m_pWindow; },
+            [this]() { UnhideFromDock(); });
+        m_pPreviousAlertService = SetAlertService(m_pAlertService.get());
+    }
+}
+
+AppDelegate::~AppDelegate()
+{
+    if (!m_bTerminated)
+        WillTerminate();
+    if (m_pAlertService && GetAlertService() == m_pAlertService.get())
+        SetAlertService(m_pPreviousAlertService);
+    delete m_pPreferences.data();
+    delete m_pDeviceList.data();
+    delete m_pWindow.data();
+}
+
+void AppDelegate::Trace(const char* step) const
+{
+    if (m_Env.fnTrace)
+        m_Env.fnTrace(step);
+}
+
+void AppDelegate::CreateMainWindow()
+{
+    m_pWindow = new QMainWindow();
+    m_pWindow->setObjectName(QStringLiteral("MainWindow"));
+    m_pWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_pWindow->installEventFilter(this);
+    m_pScrollArea = new QScrollArea(m_pWindow);
+    m_pScrollArea->setWidgetResizable(false);
+    m_pDocumentView = new QWidget();
+    m_pDocumentView->setObjectName(QStringLiteral("DocumentView"));
+    m_pDocumentView->resize(900, 600);
+    m_pScrollArea->setWidget(m_pDocumentView);
+    m_pWindow->setCentralWidget(m_pScrollArea);
+    m_pWindow->resize(900, 600);
+    UpdateMainWindowTitle();
+
+    QMenuBar* pBar = m_pWindow->menuBar();
+    QMenu* pApp = pBar->addMenu(QStringLiteral("Velmar"));
+    pApp->addAction(QStringLiteral("Preferences..."), this, &AppDelegate::ShowPreferences);
+    m_pEuConMenuItem = pApp->addAction(QStringLiteral("EuCon"), this, &AppDelegate::EuConAct);
+    m_pEuConMenuItem->setCheckable(true);
+    pApp->addSeparator();
+    QAction* pQuit = pApp->addAction(QStringLiteral("Quit"), this, [this]() { RequestQuit(); });
+    pQuit->setShortcut(QKeySequence::Quit);
+
+    QMenu* pFile = pBar->addMenu(QStringLiteral("File"));
+    QAction* pOpen = pFile->addAction(QStringLiteral("Open..."), this, &AppDelegate::OpenFile);
+    pOpen->setShortcut(QKeySequence::Open);
+    m_pRecentFilesMenu = pFile->addMenu(QStringLiteral("Open Recent"));
+    pFile->addSeparator();
+    QAction* pSave = pFile->addAction(QStringLiteral("Save"), this, [this]() { SaveFile(); });
+    pSave->setShortcut(QKeySequence::Save);
+    QAction* pSaveAs = pFile->addAction(QStringLiteral("Save As..."), this, [this]() { SaveFileAs(); });
+    pSaveAs->setShortcut(QKeySequence::SaveAs);
+
+    QMenu* pWindowMenu = pBar->addMenu(QStringLiteral("Window"));
+    pWindowMenu->addAction(QStringLiteral("Device List..."), this, &AppDelegate::OpenDeviceList);
+    pWindowMenu->addAction(QStringLiteral("Main Window"), this, &AppDelegate::ShowMainWindow);
+}
+
+void AppDelegate::WillFinishLaunching()
+{
+    CreateMainWindow();
+    Trace("window");
+    ResetMenuBarItem();
+    const ProgramSettings settings = ReadProgramSettings();
+    SetActivationPolicy(settings.dockAndMenuBar == ProgramSettings::MENU_BAR_ONLY
+                            ? ACTIVATION_PROHIBITED
+                            : ACTIVATION_REGULAR,
+                        m_pWindow,
+                        m_pMenuBarItem ? m_pMenuBarItem->IsTrayAvailable()
+                                       : m_Env.pServices->IsSystemTrayAvailable());
+    m_pLoadingStatusDialog =
+        std::make_unique<LoadingStatusDialog>([this]() -> QWidget* { return m_pWindow; });
+    Trace("loading");
+    if (GetActivationPolicy() != ACTIVATION_PROHIBITED)
+        m_pWindow->show();
+    Trace("show");
+    m_pSettingsFileHelper = std::make_unique<FileSaveHelper>(
+        [this]() { return ProvideSettingsBytes(); }, QStringLiteral("vls"),
+        QStringLiteral("Save Settings file as…"), *m_Env.pServices,
+        [this]() -> QWidget* { return m_pWindow; });
+    m_pRecentSettingsFilesHelper = new RecentFilesMenuHelper(
+        m_pRecentFilesMenu, QLatin1String(pcRecentFiles),
+        [this](const QUrl& url) {
+            ShowMainWindow();
+            if (SaveChangesDialog(false))
+                OpenSettingsFile(url);
+        },
+        this);
+    Trace("recent");
+    m_pMainWindow.reset();
+    m_pMainWindow = std::make_unique<TMainWindow>(static_cast<void*>(m_pDocumentView.data()),
+                                                  m_Env.core);
+    Trace("mainwindow");
+    m_pMainWindow->Open();
+    Trace("open");
+}
+
+void AppDelegate::DidFinishLaunching()
+{
+    OpenFilesFromPreferences();
+    Trace("reopen");
+    if (m_pMainWindow)
+        m_pMainWindow->OnStart();
+    Trace("onstart");
+    m_bFinishedLaunching = true;
+}
+
+void AppDelegate::OpenFilesFromPreferences()
+{
+    const ProgramSettings settings = ReadProgramSettings();
+    if (settings.openLast && GetCurrentSettingsFileUrl().isEmpty()) {
+        const std::unique_ptr<QSettings> pStore(NewVlPreferences());
+        QString text;
+        const QVariant last = pStore->value(QLatin1String(pcLastFile));
+        if (last.isValid() && !last.toString().isEmpty()) {
+            text = last.toString();
+        } else {
+            const QStringList recent = pStore->value(QLatin1String(pcRecentFiles)).toStringList();
+            if (!recent.isEmpty())
+                text = recent.first();
+        }
+        const QUrl url = UrlFromText(text);
+        if (!url.isEmpty())
+            OpenSettingsFile(url);
+    }
+}
+
+void AppDelegate::OpenFiles(const QStringList& paths)
+{
+    if (m_bFinishedLaunching) {
+        UnhideFromDock();
+        ShowMainWindow();
+    }
+    bool bSettingsHandled = false;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (!bSettingsHandled && info.suffix().compare(QLatin1String("vls"), Qt::CaseInsensitive) == 0) {
+            bSettingsHandled = true;
+            if (SaveChangesDialog(false))
+                OpenSettingsFile(QUrl::fromLocalFile(info.absoluteFilePath()));
+        }
+    }
+}
+
+bool AppDelegate::ShouldTerminate()
+{
+    UnhideFromDock();
+    if (!SaveChangesDialog(false))
+        return false;
+    return SaveChangesDialog(true);
+}
+
+void AppDelegate::WillTerminate()
+{
+    if (m_bTerminated)
+        return;
+    m_bTerminated = true;
+    SaveWindowFrame();
+    m_pMenuBarItem.reset();
+    Trace("-menubar");
+    if (m_pDeviceList)
+        m_pDeviceList->hide();
+    m_pMainWindow.reset();
+    Trace("-mainwindow");
+}
+
+bool AppDelegate::RequestQuit()
+{
+    if (!ShouldTerminate())
+        return false;
+    WillTerminate();
+    QCoreApplication::quit();
+    return true;
+}
+
+void AppDelegate::ShowMainWindow()
+{
+    if (!m_pWindow)
+        return;
+    m_pWindow->show();
+    m_pWindow->raise();
+    m_pWindow->activateWindow();
+}
+
+void AppDelegate::UnhideFromDock()
+{
+    if (m_pMenuBarItem)
+        ShowAppInDock(m_pWindow);
+}
+
+void AppDelegate::UpdateMainWindowTitle()
+{
+    if (!m_pWindow)
+        return;
+    QString title = QStringLiteral("Velmar");
+    const QString name = LastPathComponent(GetCurrentSettingsFileUrl());
+    if (!name.isEmpty())
+        title += QStringLiteral(" - ") + name;
+    m_pWindow->setWindowTitle(title + QStringLiteral("[*]"));
+}
+
+QUrl AppDelegate::GetCurrentSettingsFileUrl() const
+{
+    return m_pSettingsFileHelper ? m_pSettingsFileHelper->GetUrl() : QUrl();
+}
+
+void AppDelegate::SetCurrentSettingsFileUrl(const QUrl& url)
+{
+    if (m_pSettingsFileHelper && m_pSettingsFileHelper->GetUrl() != url)
+        m_pSettingsFileHelper->SetUrl(url);
+    const QString text = url.isEmpty() ? QString() : url.toString(QUrl::FullyEncoded);
+    if (m_pRecentSettingsFilesHelper && !text.isEmpty())
+        m_pRecentSettingsFilesHelper->addFilePathToUserDefaults(text);
+    {
+        const std::unique_ptr<QSettings> pStore(NewVlPreferences());
+        if (text.isEmpty())
+            pStore->remove(QLatin1String(pcLastFile));
+        else
+            pStore->setValue(QLatin1String(pcLastFile), text);
+        pStore->sync();
+    }
+    PreferencesNotifier::Instance().Announce(QLatin1String(pcLastFile));
+    UpdateMainWindowTitle();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Document commands
+
+void AppDelegate::OpenFile()
+{
+    ShowMainWindow();
+    if (!SaveChangesDialog(false))
+        return;
+    const QString path = m_Env.pServices->GetOpenFileName(
+        m_pWindow, QStringLiteral("Select a Settings file to open"), QString(),
+        QStringLiteral("Settings files (*.vls *.VLS)"));
+    if (!path.isEmpty())
+        OpenSettingsFile(QUrl::fromLocalFile(path));
+}
+
+void AppDelegate::OpenCloneFile()
+{
+    const QString path = m_Env.pServices->GetOpenFileName(
+        m_pWindow, QStringLiteral("Select a Settings file to clone from"), QString(),
+        QStringLiteral("Settings files (*.vls *.VLS)"));
+    if (!path.isEmpty())
+        OpenSettingsFile(QUrl::fromLocalFile(path), true);
+}
+
+void AppDelegate::OpenSettingsFile(const QUrl& url, bool bImport)
+{
+    if (!bImport) {
+        if (m_pSettingsFileHelper)
+            m_pSettingsFileHelper->SetUrl(QUrl());
+        SetCurrentSettingsFileUrl(QUrl());
+    }
+    CVlSetup* pSetup = m_pMainWindow ? m_pMainWindow->GetVlSetup() : nullptr;
+    if (!pSetup)
+        return;
+
+    QByteArray data;
+    QString errorText;
+    QFile file(url.isLocalFile() ? url.toLocalFile() : url.path());
+    if (file.open(QIODevice::ReadOnly))
+        data = file.readAll();
+    else
+        errorText = file.errorString();
+    if (data.isEmpty() || data.size() > static_cast<qsizetype>(UINT32_MAX)) {
+        UnhideFromDock();
+        m_Env.pServices->ShowAlert(m_pWindow, QStringLiteral("Unable to read the file."),
+                                   errorText, {}, IVlUiServices::ALERT_CRITICAL);
+        return;
+    }
+
+    CVlStream stream(data.constData(), static_cast<uint32_t>(data.size()));
+    const tVlResult result = pSetup->LoadSetup(&stream, m_pLoadingStatusDialog.get(), bImport);
+    if (result != 0) {
+        const QString code =
+            QStringLiteral("%1").arg(static_cast<uint32_t>(result), 8, 16, QLatin1Char('0')).toUpper();
+        const QString text = QStringLiteral("Unable to load \"") + LastPathComponent(url) +
+                             QStringLiteral("\". Error code: 0x") + code + QStringLiteral(".");
+        ShowMessageBox(L"File Load Error", QString2VlString(text), VL_BUTTONS_DEFAULT, nullptr);
+        return;
+    }
+    if (!bImport)
+        SetCurrentSettingsFileUrl(url);
+}
+
+bool AppDelegate::SaveFile()
+{
+    if (!m_pSettingsFileHelper || !m_pSettingsFileHelper->Save(false))
+        return false;
+    SetCurrentSettingsFileUrl(m_pSettingsFileHelper->GetUrl());
+    if (m_pMainWindow)
+        m_pMainWindow->SetSettingsEdited(false);
+    return true;
+}
+
+bool AppDelegate::SaveFileAs()
+{
+    if (!m_pSettingsFileHelper || !m_pSettingsFileHelper->Save(true))
+        return false;
+    SetCurrentSettingsFileUrl(m_pSettingsFileHelper->GetUrl());
+    if (m_pMainWindow)
+        m_pMainWindow->SetSettingsEdited(false);
+    return true;
+}
+
+bool AppDelegate::SaveChangesDialog(bool bProfile)
+{
+    const ProgramSettings settings = ReadProgramSettings();
+    if (bProfile) {
+        // Profile documents are not handled by this shell yet: nothing to give up.
+        return true;
+    }
+    if (!m_pMainWindow || !m_pMainWindow->GetVlSetup() || !m_pMainWindow->IsSettingsEdited())
+        return true;
+    const QUrl current = GetCurrentSettingsFileUrl();
+    if (!current.isEmpty() && settings.saveSettings == 0) {
+        const QString text = QStringLiteral("Do you want to save the changes to the setting file\n") +
+                             LastPathComponent(current);
+        const int nAnswer = m_Env.pServices->ShowAlert(
+            m_pWindow, QStringLiteral("Do you want to save the changes?"), text,
+            {QStringLiteral("Save"), QStringLiteral("Cancel"), QStringLiteral("Don't Save")},
+            IVlUiServices::ALERT_WARNING);
+        if (nAnswer == ANSWER_DONT_SAVE)
+            return true;
+        if (nAnswer != ANSWER_SAVE)
+            return false;
+        // A failed or cancelled save stops whatever asked.
+        return SaveFile();
+    }
+    if (settings.saveSettings == 1)
+        return SaveFile();
+    return true;
+}
+
+void AppDelegate::EuConAct()
+{
+    if (m_pMainWindow)
+        m_pMainWindow->EnableEuCon(!m_pMainWindow->GetEuConMaster());
+}
+
+void AppDelegate::ShowPreferences()
+{
+    if (!m_pPreferences) {
+        m_pPreferences = new Preferences(
+            [this](const ProgramSettings& settings) {
+                if (m_pMainWindow)
+                    m_pMainWindow->SetProgramSettings(settings);
+            },
+            []() { return ReadProgramSettings(); }, m_pWindow);
+    }
+    m_pPreferences->show();
+    m_pPreferences->raise();
+}
+
+std::optional<std::vector<uint8_t>> AppDelegate::ProvideSettingsBytes()
+{
+    CVlSetup* pSetup = m_pMainWindow ? m_pMainWindow->GetVlSetup() : nullptr;
+    std::vector<uint8_t> bytes;
+    const tVlResult result = pSetup ? pSetup->SaveSetupToBytes(&bytes) : VL_E_FAIL;
+    if (result != 0) {
+        m_Env.pServices->ShowAlert(
+            m_pWindow,
+            QStringLiteral("Unable to save the file. Error code: %1").arg(static_cast<int32_t>(result)),
+            QString(), {}, IVlUiServices::ALERT_CRITICAL);
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The shell the main-window object calls
+
+bool AppDelegate::HasCurrentSettingsFile()
+{
+    return !GetCurrentSettingsFileUrl().isEmpty();
+}
+
+bool AppDelegate::HasCurrentProfileFile()
+{
+    return false;
+}
+
+void AppDelegate::OpenDeviceList()
+{
+    if (!m_pDeviceList) {
+        m_pDeviceListHost = std::make_unique<CDeviceListCoreHost>(
+            CDeviceListCoreHost::ForMainWindow([this]() { return m_pMainWindow.get(); }));
+        m_pDeviceList = new DeviceList(*m_pDeviceListHost, *m_Env.pServices);
+        m_pDeviceList->setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+    m_pDeviceList->show();
+    m_pDeviceList->raise();
+    m_pDeviceList->activateWindow();
+}
+
+void AppDelegate::SetEuConMenuState(bool bOn)
+{
+    if (m_pEuConMenuItem)
+        m_pEuConMenuItem->setChecked(bOn);
+}
+
+void AppDelegate::ResetMenuBarItem()
+{
+    m_pMenuBarItem.reset();
+    const ProgramSettings settings = ReadProgramSettings();
+    MenuBarItem::SActions actions;
+    actions.fnShowMainWindow = [this]() { ShowMainWindow(); };
+    actions.fnQuit = [this]() { RequestQuit(); };
+    m_pMenuBarItem = CreateMenuBarItem(settings.dockAndMenuBar, m_pWindow, *m_Env.pServices,
+                                       std::move(actions));
+    Trace(m_pMenuBarItem ? "menubar" : "nomenubar");
+}
+
+void AppDelegate::SetDocumentEdited(bool bEdited)
+{
+    if (m_pWindow)
+        m_pWindow->setWindowModified(bEdited);
+}
+
+void AppDelegate::SetDocumentViewSize(void* pDocumentView, uint32_t nWidth, uint32_t nHeight)
+{
+    QWidget* pView = static_cast<QWidget*>(pDocumentView);
+    if (pView && pView == m_pDocumentView)
+        pView->resize(static_cast<int>(nWidth), static_cast<int>(nHeight));
+}
+
+bool AppDelegate::GetScreens(std::vector<SVlRect>* pFrames, SVlRect* pMainVisible)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QScreen* pPrimary = QGuiApplication::primaryScreen();
+    if (screens.isEmpty() || !pPrimary)
+        return false;
+    if (pFrames) {
+        pFrames->clear();
+        for (QScreen* pScreen : screens) {
+            const QRect r = pScreen->geometry();
+            pFrames->push_back({double(r.x()), double(r.y()), double(r.width()), double(r.height())});
+        }
+    }
+    if (pMainVisible) {
+        const QRect r = pPrimary->availableGeometry();
+        *pMainVisible = {double(r.x()), double(r.y()), double(r.width()), double(r.height())};
+    }
+    return true;
+}
+
+void AppDelegate::SetWindowFrame(const SVlRect& frame)
+{
+    if (m_pWindow)
+        m_pWindow->setGeometry(static_cast<int>(frame.x), static_cast<int>(frame.y),
+                               static_cast<int>(frame.width), static_cast<int>(frame.height));
+}
+
+void AppDelegate::SetFrameAutosaveName(const std::wstring& name)
+{
+    m_FrameAutosaveName = QStringLiteral("NSWindow Frame ") + FromWide(name);
+    if (!m_pWindow)
+        return;
+    const std::unique_ptr<QSettings> pStore(NewVlPreferences());
+    const QByteArray geometry = pStore->value(m_FrameAutosaveName).toByteArray();
+    if (!geometry.isEmpty())
+        m_pWindow->restoreGeometry(geometry);
+}
+
+void AppDelegate::SaveWindowFrame()
+{
+    if (m_FrameAutosaveName.isEmpty() || !m_pWindow)
+        return;
+    const std::unique_ptr<QSettings> pStore(NewVlPreferences());
+    pStore->setValue(m_FrameAutosaveName, m_pWindow->saveGeometry());
+    pStore->sync();
+}
+
+IVlLoadingStatus* AppDelegate::GetLoadingStatus()
+{
+    return m_pLoadingStatusDialog.get();
+}
+
+bool AppDelegate::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    // Closing the main window is a quit request, unless the tray keeps the program (the tray
+    // item hides the window itself in its mode).
+    if (pWatched == m_pWindow && pEvent->type() == QEvent::Close && !m_bTerminated &&
+        !(m_pMenuBarItem && m_pMenuBarItem->IsMenuBarOnly() && m_pMenuBarItem->IsTrayAvailable())) {
+        pEvent->ignore();
+        RequestQuit();
+        return true;
+    }
+    return QObject::eventFilter(pWatched, pEvent);
+}

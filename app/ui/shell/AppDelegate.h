@@ -1,0 +1,182 @@
+#pragma once
+// The application delegate: it owns the main window, the core's main-window object, the tray
+// item, the loading sheet, the recent-files menu and the preferences window, runs the start and
+// quit sequences and carries the settings-document commands (open, import, save, save as, the
+// save question). It is also the shell that the main-window object calls back. Main thread only.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <QScrollArea>
+#include <QString>
+#include <QUrl>
+
+#include "app/core/IVlMainShell.h"
+#include "app/core/ShowMessageBox.h"
+#include "app/core/TMainWindow.h"
+#include "app/ui/devices/DeviceList.h"
+#include "app/ui/shell/Preferences.h"
+#include "app/ui/shell/RecentFilesMenuHelper.h"
+
+class CDeviceListCoreHost;
+class IVlUiServices;
+class LoadingStatusDialog;
+class MenuBarItem;
+class QWidget;
+
+// Writes one kind of document through a save panel, atomically: a failed write leaves the old
+// file whole. The provider gives the bytes, or nothing when there is nothing to save.
+class FileSaveHelper {
+public:
+    typedef std::function<std::optional<std::vector<uint8_t>>()> tProvider;
+
+    FileSaveHelper(tProvider fnProvider, QString extension, QString message,
+                   IVlUiServices& services, std::function<QWidget*()> fnParent = {});
+
+    // True when the document was written; the URL changes only then.
+    bool Save(bool bSaveAs);
+
+    const QUrl& GetUrl() const { return m_Url; }
+    void SetUrl(const QUrl& url) { m_Url = url; }
+    const QString& GetExtension() const { return m_Extension; }
+
+private:
+    tProvider m_fnProvider;
+    QUrl m_Url;
+    QString m_Extension;
+    QString m_Message;
+    IVlUiServices& m_Services;
+    std::function<QWidget*()> m_fnParent;
+};
+
+// The core's message box drawn through the shell's services (a QMessageBox on the desktop).
+class CUiAlertService : public IVlAlertService {
+public:
+    CUiAlertService(IVlUiServices& services, std::function<QWidget*()> fnParent,
+                    std::function<void()> fnBeforeAlert);
+    uint16_t RunAlert(const std::wstring& title, const std::wstring& text, int nButtonSet) override;
+
+private:
+    IVlUiServices& m_Services;
+    std::function<QWidget*()> m_fnParent;
+    std::function<void()> m_fnBeforeAlert;
+};
+
+class AppDelegate : public QObject, public IVlMainShell {
+    Q_OBJECT
+public:
+    // The answers of the save question.
+    enum SAVE_ANSWER { ANSWER_SAVE = 1, ANSWER_CANCEL = 2, ANSWER_DONT_SAVE = 3 };
+    // The answers of the write-failure alert.
+    enum WRITE_FAILURE_ANSWER { ANSWER_SAVE_AS = 1, ANSWER_RETRY = 2, ANSWER_DONT_SAVE_CHANGES = 3 };
+
+    struct SEnv {
+        IVlUiServices* pServices = nullptr;  // not owned; required
+        // How the main-window object is built; pShell is set by the delegate.
+        SMainWindowEnv core{};
+        // Hears each start and quit step by name, for diagnostics and tests.
+        std::function<void(const char* step)> fnTrace{};
+        // Makes the core's message box draw through the services while the delegate lives.
+        bool bInstallAlertService = true;
+    };
+
+    explicit AppDelegate(SEnv env, QObject* pParent = nullptr);
+    ~AppDelegate() override;
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
+
+    // Start: window, tray item, loading sheet, save helper and recent menu, main-window object
+    // and its Open.
+    void WillFinishLaunching();
+    // The last documents by preference, then OnStart of the main-window object.
+    void DidFinishLaunching();
+    // Files handed over by the command line or the desktop: the first settings file only.
+    void OpenFiles(const QStringList& paths);
+    // The quit question; false cancels the quit.
+    bool ShouldTerminate();
+    // The tray item goes, then the main-window object.
+    void WillTerminate();
+    // ShouldTerminate, then WillTerminate and the application's quit when it answered yes.
+    bool RequestQuit();
+
+    void OpenFilesFromPreferences();
+    void ShowMainWindow();
+    void UnhideFromDock();
+    void UpdateMainWindowTitle();
+
+    // Document commands.
+    void OpenFile();
+    void OpenCloneFile();
+    void OpenSettingsFile(const QUrl& url, bool bImport = false);
+    bool SaveFile();
+    bool SaveFileAs();
+    void EuConAct();
+    void ShowPreferences();
+    // True means the caller goes on (the document was saved, or may be given up).
+    bool SaveChangesDialog(bool bProfile);
+
+    QUrl GetCurrentSettingsFileUrl() const;
+    void SetCurrentSettingsFileUrl(const QUrl& url);
+
+    TMainWindow* GetMainWindow() const { return m_pMainWindow.get(); }
+    QMainWindow* GetMainWindowWidget() const { return m_pWindow; }
+    QScrollArea* GetScrollArea() const { return m_pScrollArea; }
+    QWidget* GetDocumentView() const { return m_pDocumentView; }
+    MenuBarItem* GetMenuBarItem() const { return m_pMenuBarItem.get(); }
+    LoadingStatusDialog* GetLoadingStatusDialog() const { return m_pLoadingStatusDialog.get(); }
+    RecentFilesMenuHelper* GetRecentSettingsFilesHelper() const { return m_pRecentSettingsFilesHelper; }
+    FileSaveHelper* GetSettingsFileHelper() const { return m_pSettingsFileHelper.get(); }
+    QAction* GetEuConMenuItem() const { return m_pEuConMenuItem; }
+    DeviceList* GetDeviceList() const { return m_pDeviceList; }
+    QMenu* GetRecentFilesMenu() const { return m_pRecentFilesMenu; }
+    bool IsFinishedLaunching() const { return m_bFinishedLaunching; }
+
+    // IVlMainShell
+    bool HasCurrentSettingsFile() override;
+    bool HasCurrentProfileFile() override;
+    void OpenDeviceList() override;
+    void SetEuConMenuState(bool bOn) override;
+    void ResetMenuBarItem() override;
+    void SetDocumentEdited(bool bEdited) override;
+    void SetDocumentViewSize(void* pDocumentView, uint32_t nWidth, uint32_t nHeight) override;
+    bool GetScreens(std::vector<SVlRect>* pFrames, SVlRect* pMainVisible) override;
+    void SetWindowFrame(const SVlRect& frame) override;
+    void SetFrameAutosaveName(const std::wstring& name) override;
+    IVlLoadingStatus* GetLoadingStatus() override;
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
+private:
+    void Trace(const char* step) const;
+    void CreateMainWindow();
+    std::optional<std::vector<uint8_t>> ProvideSettingsBytes();
+    void SaveWindowFrame();
+
+    SEnv m_Env;
+    std::unique_ptr<TMainWindow> m_pMainWindow;
+    std::unique_ptr<MenuBarItem> m_pMenuBarItem;
+    QPointer<QMainWindow> m_pWindow;
+    QPointer<QScrollArea> m_pScrollArea;
+    QPointer<QWidget> m_pDocumentView;
+    std::unique_ptr<LoadingStatusDialog> m_pLoadingStatusDialog;
+    QPointer<QMenu> m_pRecentFilesMenu;
+    QPointer<RecentFilesMenuHelper> m_pRecentSettingsFilesHelper;
+    std::unique_ptr<FileSaveHelper> m_pSettingsFileHelper;
+    QPointer<QAction> m_pEuConMenuItem;
+    std::unique_ptr<CDeviceListCoreHost> m_pDeviceListHost;
+    QPointer<DeviceList> m_pDeviceList;
+    QPointer<Preferences> m_pPreferences;
+    std::unique_ptr<CUiAlertService> m_pAlertService;
+    IVlAlertService* m_pPreviousAlertService = nullptr;
+    QString m_FrameAutosaveName;
+    bool m_bFinishedLaunching = false;
+    bool m_bTerminated = false;
+};

@@ -1,0 +1,213 @@
+#include "gui/ad/ADView.h"
+
+#include <algorithm>
+
+#include "gui/model/UnitMan.h"
+#include "gui/host/VstEditor.h"
+
+using namespace VSTGUI;
+
+namespace {
+
+constexpr uint32_t kIdPropertyEvent = 0x3000000;  // the older family's property event
+constexpr uint32_t kIdLink = 0x10009;
+constexpr uint32_t kLastMeterEntry = PPM_MAX_CHANNEL - 1;
+
+} // namespace
+
+CADView::CADView(CFrame* pFrame, CVstEditor* pEditor) : CVlSection(pFrame, pEditor, SECTION_AD)
+{
+}
+
+CADView::~CADView()
+{
+    // The editor may be going away with its sections: nothing is resized from here.
+    ClearSection();
+}
+
+void CADView::ReleaseContent()
+{
+    m_vHeaders.clear();
+    m_vStrips.clear();
+    m_nUnits = 0;
+    m_nChans = 0;
+}
+
+void CADView::UpdateView()
+{
+    Rebuild();
+}
+
+bool CADView::Rebuild()
+{
+    if (!m_pEditor)
+        return false;
+    const uint32_t nUnits = m_pEditor->GetNumUnits(CHAN_AD);
+    const uint32_t nChans = m_pEditor->GetNumChans(CHAN_AD);
+    if (nUnits == 0)
+    {
+        TerminateView();
+        return true;
+    }
+    // The old list leaves the frame and the old boxes go; strips are reused by channel.
+    if (m_pFrame)
+        m_pFrame->setFocusView(nullptr);
+    std::vector<SharedPointer<CADStrip>> vOld = std::move(m_vStrips);
+    m_vStrips.clear();
+    // Hidden, not only off the frame: a reused strip rebuilt while marked visible would put
+    // its rows back before its background, which would then cover them.
+    ShowGroup(false);
+    RemSubviews(false, 0);
+    m_vControls.clear();
+    m_nControls = 0;
+    m_vHeaders.clear();
+
+    const float fState = AddTitleColumn(m_vControls);
+
+    for (uint32_t i = 0; i < nUnits; ++i)
+    {
+        auto pHeader = makeOwned<CHeader>(CRect(), m_pFrame, m_pEditor);
+        m_vHeaders.push_back(pHeader);
+        m_vControls.push_back({nullptr, pHeader, CPoint(0, 0), true, true});
+    }
+    m_nControls = static_cast<uint32_t>(m_vControls.size());
+
+    std::vector<SharedPointer<CADStrip>> vNew(nChans);
+    uint32_t j = 0;
+    uint32_t nColumn = 0;
+    for (const auto& pHeader : m_vHeaders)
+    {
+        CUnitMan* pUnit = m_pEditor->GetUnitMan(CHAN_AD, j);
+        if (!pUnit)
+            break;
+        const uint32_t n = pUnit->GetNumChans(CHAN_AD);
+        pHeader->Initialize(pUnit, static_cast<HEADER_MODE>(HM_STATUS | HM_LEVEL_MENU));
+        const uint32_t nFirst = j;
+        uint32_t b = 0;
+        for (uint32_t k = 0; k < n && j < nChans;)
+        {
+            SharedPointer<CADStrip> pStrip = j < vOld.size() ? vOld[j] : nullptr;
+            if (pStrip)
+                pStrip->ResetEmbeddedState();
+            else
+                pStrip = makeOwned<CADStrip>(CRect(), m_pFrame, m_pEditor);
+            pStrip->Initialize(pUnit, j, b);
+            nColumn = pStrip->SetTabRef(CADStrip::kTabRow, nColumn);
+            pStrip->SetTabCallback(this);
+            vNew[j] = pStrip;
+            CADStrip* pLeft = k > 0 ? vNew[j - 1].get() : nullptr;
+            if (pLeft && pLeft->HasLink() && !pLeft->IsEmbedded())
+            {
+                // The right channel of a pair: shown inside the left strip.
+                pLeft->AddEmbeddedStrip(pStrip);
+                pStrip->Initialize(pUnit, j, b);
+                pLeft->Initialize(pUnit, j - 1, b - 1);
+            }
+            else
+            {
+                pHeader->AddGroup(pStrip);
+            }
+            const uint32_t w = pStrip->IsLinked() ? 2 : 1;
+            b += w;
+            j += w;
+            k += w;
+        }
+        // A link on a unit's last input must not take the next unit's first one.
+        j = nFirst + n;
+    }
+    // Strips not taken again leave now, before the new list shows: a strip that held another
+    // as its right half would take that one's views off the frame when it goes.
+    for (uint32_t i = 0; i < vOld.size(); ++i)
+        if (vOld[i] && (i >= vNew.size() || vNew[i] != vOld[i]))
+            vOld[i]->Terminate();
+    vOld.clear();
+
+    if (m_pFrame)
+        m_pFrame->setFocusView(nullptr);
+    m_vStrips = std::move(vNew);
+    m_nUnits = nUnits;
+    m_nChans = nChans;
+    ShowGroup(true);
+    AddSubviews();
+    FinishBuild(fState);
+    return true;
+}
+
+void CADView::PlaceViews(bool bRedraw)
+{
+    if (m_vControls.empty())
+        return;
+    PlaceTitleColumn();
+    const CPoint origin = m_GroupRect.getTopLeft();
+    double x = m_pBack ? m_pBack->getWidth() : 0;
+    CRect section(origin.x, origin.y, origin.x, origin.y);
+    for (const auto& pHeader : m_vHeaders)
+    {
+        pHeader->PlaceViews(bRedraw);
+        SetObjectPosition(pHeader.get(), CPoint(x, 0));
+        CRect r;
+        pHeader->GetGroupSize(r);
+        x = r.right - origin.x;
+        section.right = std::max(section.right, r.right);
+        section.bottom = std::max(section.bottom, r.bottom);
+    }
+    FinishPlacing(section, bRedraw);
+}
+
+void CADView::TimerTick()
+{
+    const auto vHeaders = m_vHeaders;
+    for (const auto& pHeader : vHeaders)
+        pHeader->TimerTick();
+    const auto vStrips = m_vStrips;
+    for (const auto& pStrip : vStrips)
+        if (pStrip)
+            pStrip->TimerTick();
+}
+
+tVlResult CADView::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t reason, uint32_t index, float value,
+                                std::wstring* text)
+{
+    IVlParams* pParams = m_pEditor ? m_pEditor->GetVlParams(pUnit) : nullptr;
+    if (!pUnit || !pParams)
+        return PR_BAD_INDEX;
+    PARAM_DEF def;
+    if (!bEnableChange && pParams->GetParamDef(index, &def) == PR_DONE &&
+        (def.id == kIdPropertyEvent || def.id == kIdLink))
+    {
+        // Not under an open popup menu: the rebuild may drop the menu running it.
+        SharedPointer<CADView> pKeep(this);
+        if (m_pFrame)
+            m_pFrame->runAfterPopup([pKeep] { pKeep->Rebuild(); });
+        else
+            Rebuild();
+    }
+    const auto vHeaders = m_vHeaders;
+    for (const auto& pHeader : vHeaders)
+        pHeader->ParamChanged(pUnit, bEnableChange, reason, index, value, text);
+    const auto vStrips = m_vStrips;
+    for (const auto& pStrip : vStrips)
+        if (pStrip)
+            pStrip->ParamChanged(pUnit, bEnableChange, reason, index, value, text);
+    return 0;
+}
+
+void CADView::PpmChanged(CUnitMan* pUnit)
+{
+    if (m_vStrips.empty() || !pUnit || !m_pEditor)
+        return;
+    for (const auto& pStrip : m_vStrips)
+    {
+        if (!pStrip || !pStrip->HasMeter() || pStrip->GetUnitMan() != pUnit)
+            continue;
+        const uint32_t m = pStrip->GetMeterIndex();
+        const uint32_t nShown = pStrip->IsLinked() ? 2 : 1;
+        // A linked strip reads the entry after its own too; both stay inside the table.
+        for (uint32_t k = 0; k < nShown && m <= kLastMeterEntry - k; ++k)
+        {
+            PPM_LEVEL& e = pUnit->m_aPpm[0][m + k];
+            pStrip->SetPpm(k, e.level, e.level2);
+            e.keep = true;
+        }
+    }
+}

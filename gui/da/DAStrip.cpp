@@ -1,0 +1,466 @@
+#include "gui/da/DAStrip.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "gui/section/Header.h"
+#include "gui/model/UnitMan.h"
+#include "gui/host/VstEditor.h"
+#include "shared/CConversions.h"
+
+using namespace VSTGUI;
+
+namespace {
+
+constexpr uint32_t kIdLevel = 0x20008;
+constexpr uint32_t kIdMute = 0x20010;
+constexpr uint32_t kIdChannels = 0x20011;
+constexpr uint32_t kIdFilter = 0x20012;
+constexpr uint32_t kIdSignal = 0x20020;
+constexpr uint32_t kIdCarrier = 0x20030;
+constexpr uint32_t kIdOutputLabel = 0x180030;
+constexpr uint32_t kIdOutChanName = 0x100018;
+constexpr uint32_t kIdMeters = 0x1000070;
+
+constexpr double kStripHeight = 260;
+constexpr double kFaderLength = 198;
+
+std::string UnitText(const PARAM_DEF& def)
+{
+    return def.unit ? CConversions::WString2String(*def.unit) : std::string();
+}
+
+// A step of 0 leaves the value as it is; otherwise the nearest multiple, halves away from 0.
+float RoundToStep(float fValue, float fStep)
+{
+    if (fStep == 0.0f || !std::isfinite(fValue))
+        return fValue;
+    const double q = static_cast<double>(fValue) / static_cast<double>(fStep);
+    return static_cast<float>(std::trunc(q + (q >= 0 ? 0.5 : -0.5)) * static_cast<double>(fStep));
+}
+
+} // namespace
+
+CDAStrip::CDAStrip(const CRect& /*rect*/, CFrame* pFrame, CVstEditor* pEditor) : CViewGroup(pFrame), m_pEditor(pEditor)
+{
+}
+
+CDAStrip::~CDAStrip()
+{
+    Terminate();
+}
+
+void CDAStrip::Terminate()
+{
+    RemSubviews(false, 0);
+    m_vControls.clear();
+    m_nControls = 0;
+    m_pStrip = nullptr;
+    m_pButtons = nullptr;
+}
+
+IVlParams* CDAStrip::Params() const
+{
+    return m_pEditor && m_pUnitMan ? m_pEditor->GetVlParams(m_pUnitMan) : nullptr;
+}
+
+uint32_t CDAStrip::IndexOf(IVlParams* pParams, uint32_t id, uint32_t channel) const
+{
+    uint32_t index = 0;
+    if (pParams->GetParamIndex(id, channel, &index) == PR_DONE)
+        return index;
+    return pParams->GetNumberParams();
+}
+
+bool CDAStrip::Available(IVlParams* pParams, uint32_t index, float value) const
+{
+    return !ParamUnavailable(pParams->CheckCaps(index, value, 0));
+}
+
+bool CDAStrip::Initialize(CUnitMan* pUnit, uint32_t nStrip, uint32_t nMeterOffset)
+{
+    if (!pUnit || !m_pEditor)
+        return false;
+    IVlParams* p = m_pEditor->GetVlParams(pUnit);
+    if (!p)
+        return false;
+
+    m_pUnitMan = pUnit;
+    m_nStrip = nStrip;
+    m_nMeterOffset = nMeterOffset;
+    if (!m_pStrip)
+        m_pStrip = makeOwned<CVlStrip>(m_pFrame);
+    if (!m_pButtons)
+        m_pButtons = makeOwned<CButArr>(m_pFrame);
+    m_vControls.clear();
+    m_vControls.push_back({nullptr, m_pStrip, CPoint(0, 0), true, true});
+    m_vControls.push_back({nullptr, m_pButtons, CPoint(0, 0), true, true});
+    m_nControls = 2;
+
+    if (!pUnit->Conv2LocChan(CHAN_DA, nStrip, &m_nLocalChan))
+        return false;
+    const bool bXPoint = BindIndices(p);
+
+    // Meters only where the unit sends them (the unit model takes its meter control by the
+    // same rule).
+    float fMeters = 0.0f;
+    const bool bMeters = p->GetParam(IndexOf(p, kIdMeters, 0), &fMeters, nullptr) == PR_DONE &&
+                         std::isfinite(fMeters) && std::trunc(fMeters) != 0.0f;
+    BuildViews(p, bMeters ? m_nChannels : 0);
+    SetupButtons(p);
+
+    // Meter streams of the strip's channels (outputs: set 1).
+    m_bPpm = false;
+    if (pUnit->m_pPpmCntl && bXPoint)
+    {
+        m_bPpm = true;
+        for (uint32_t i = 1; i <= m_nChannels; ++i)
+            pUnit->m_pPpmCntl->EnaPpmChan(true, m_nXPoint + i);
+    }
+
+    EnableGroup(pUnit->IsEnabled());
+    ShowValues(p);
+    return true;
+}
+
+bool CDAStrip::BindIndices(IVlParams* p)
+{
+    const uint32_t nMissing = p->GetNumberParams();
+    float f = 0.0f;
+    m_nChannels = 1;
+    if (p->GetParam(IndexOf(p, kIdChannels, m_nLocalChan), &f, nullptr) == PR_DONE && f >= 1.5f)
+        m_nChannels = 2;
+    m_nLevelIndex = IndexOf(p, kIdLevel, m_nLocalChan);
+    m_nMuteIndex = IndexOf(p, kIdMute, m_nLocalChan);
+    m_nFilterIndex = IndexOf(p, kIdFilter, m_nLocalChan);
+    m_nSignalIndex = IndexOf(p, kIdSignal, m_nLocalChan);
+
+    uint32_t nXPoint = 0, nFirstOut = 0;
+    const bool bXPoint = m_pUnitMan->Conv2XPoint(CHAN_DA, m_nLocalChan, &nXPoint, &nFirstOut);
+    m_nXPoint = nXPoint;
+    m_vCarrierIndices.assign(m_nChannels, nMissing);
+    m_vNameIndices.assign(m_nChannels, IndexOf(p, kIdOutChanName, m_nLocalChan));
+    if (bXPoint)
+    {
+        for (uint32_t i = 0; i < m_nChannels; ++i)
+            m_vCarrierIndices[i] = IndexOf(p, kIdCarrier, nFirstOut + i);
+        // Routing labels name the outputs when the unit offers them.
+        if (p->CheckCaps(IndexOf(p, kIdOutputLabel, nXPoint), 0.0f, 0) == PR_DONE)
+            for (uint32_t i = 0; i < m_nChannels; ++i)
+                m_vNameIndices[i] = IndexOf(p, kIdOutputLabel, nXPoint + i);
+    }
+    return bXPoint;
+}
+
+void CDAStrip::BuildViews(IVlParams* p, uint32_t nMeters)
+{
+    // Button row above the fader; each meter beyond the first widens the strip by 6.
+    const double dExtra = nMeters > 1 ? 6.0 * (nMeters - 1) : 0.0;
+    CBitmap* pButton = m_pEditor->m_pBtnRed15x14;
+    m_pButtons->InitializeRow(CRect(3, 3, 66 + dExtra, 3), {pButton, pButton, pButton, pButton}, this, true);
+    CRect row;
+    m_pButtons->GetGroupSize(row);
+
+    std::vector<uint32_t> vNums;
+    for (uint32_t i = 1; i <= nMeters; ++i)
+        vNums.push_back(m_nMeterOffset + i);
+    CBitmap* pLed = m_pEditor->m_pLedPpm;
+    m_pStrip->Initialize(CRect(0, 0, 73 + dExtra, kStripHeight), this, kFaderLength, m_pEditor->m_pKnob, nMeters,
+                         m_pEditor->m_pPpmOn, m_pEditor->m_pPpmOff, pLed, nMeters == 0 ? pLed : nullptr, vNums, true,
+                         nullptr);
+    const CVstEditor& ed = *m_pEditor;
+    m_pStrip->SetVlColor(ed.GetColor(kVlColBackground), ed.GetColor(kVlColControl), ed.GetColor(kVlColField),
+                         ed.GetColor(kVlColMenuText), ed.GetColor(kVlColLabelText), ed.GetColor(kVlColControl));
+    const bool bHasLevel = m_nLevelIndex < p->GetNumberParams();
+    m_pStrip->SetSliderPos(CPoint(3, row.getHeight() + 5), !bHasLevel, CPoint(0, 0));
+    ApplyLevelLimits(p);
+    if (nMeters == 0)
+    {
+        m_pStrip->SetLedText(0, "car");
+        m_pStrip->SetLedText(1, "sig");
+    }
+    PlaceViews(false);
+}
+
+void CDAStrip::SetupButtons(IVlParams* p)
+{
+    // Of the four buttons only "SD" and "M" are used.
+    m_pButtons->SetButtonAvail(0, false);
+    m_pButtons->SetButtonAvail(1, false);
+    m_pButtons->SetVlColor(m_pEditor->GetColor(kVlColControl));
+    m_pButtons->SetFont(-1, kNormalFontVerySmall, 0, 0, VlTextWhiteCColor(), false);
+    m_pButtons->SetButtonTag(kButtonMute, kTagMute);
+    m_pButtons->SetButtonText(static_cast<int32_t>(kButtonMute), "M", nullptr);
+    m_pButtons->SetButtonTag(kButtonFilter, kTagFilter);
+    m_pButtons->SetButtonText(static_cast<int32_t>(kButtonFilter), "SD", nullptr);
+    SetButtonState(p, kButtonMute, m_nMuteIndex);
+    SetButtonState(p, kButtonFilter, m_nFilterIndex);
+    if (CVlButton* pMute = m_pButtons->GetButton(kButtonMute))
+        pMute->setTooltipInfo(p->GetParamLabel(m_nMuteIndex).c_str(), "On/Off");
+    if (CVlButton* pFilter = m_pButtons->GetButton(kButtonFilter))
+    {
+        pFilter->setBackground(m_pEditor->m_pBtnOrange15x14);
+        pFilter->setTooltipInfo(p->GetParamLabel(m_nFilterIndex).c_str(), "Short/normal delay");
+    }
+}
+
+void CDAStrip::ShowValues(IVlParams* p)
+{
+    float f = 0.0f;
+    if (p->GetParam(m_nLevelIndex, &f, nullptr) == PR_DONE)
+        m_pStrip->SetGain(f, 0, true);
+    ApplyLevelTooltip(p);
+    for (uint32_t i = 0; i < m_nChannels; ++i)
+    {
+        std::wstring sName;
+        if (p->GetParam(m_vNameIndices[i], nullptr, &sName) == PR_DONE)
+            m_pStrip->SetChanName(i, sName);
+    }
+    for (uint32_t i = 0; i < m_nChannels; ++i)
+    {
+        f = 0.0f;
+        const bool bRead = p->GetParam(m_vCarrierIndices[i], &f, nullptr) == PR_DONE;
+        m_pStrip->SetLed1(i, bRead && f > 0.5f);
+        ShowLedTooltip(p, m_pStrip->GetLed1(i), m_vCarrierIndices[i]);
+    }
+    f = 0.0f;
+    const bool bSignal = p->GetParam(m_nSignalIndex, &f, nullptr) == PR_DONE;
+    m_pStrip->SetLed2(bSignal && f > 0.5f);
+    ShowLedTooltip(p, m_pStrip->GetLed2(), m_nSignalIndex);
+}
+
+void CDAStrip::ApplyLevelLimits(IVlParams* pParams)
+{
+    PARAM_DEF def;
+    if (!m_pStrip || pParams->GetParamDef(m_nLevelIndex, &def) != PR_DONE)
+        return;
+    const float lo = def.usableMin, hi = def.usableMax;
+    if (lo < hi)
+    {
+        m_pStrip->SetSliderLim(lo, hi, def.step / (hi - lo), def.def, lo, hi, false);
+        m_pStrip->SetSliderClamp(lo, hi);
+    }
+    m_pStrip->SetSliderScale(7, false, hi, -(hi - lo) / 7);
+}
+
+void CDAStrip::ApplyLevelTooltip(IVlParams* pParams)
+{
+    PARAM_DEF def;
+    if (!m_pStrip || pParams->GetParamDef(m_nLevelIndex, &def) != PR_DONE)
+        return;
+    m_pStrip->SetGainTooltip(pParams->GetParamLabel(m_nLevelIndex).c_str(), UnitText(def).c_str());
+}
+
+void CDAStrip::SetButtonState(IVlParams* pParams, uint32_t nButton, uint32_t index)
+{
+    if (!m_pButtons)
+        return;
+    float f = 0.0f;
+    const bool bRead = pParams->GetParam(index, &f, nullptr) == PR_DONE;
+    m_pButtons->SetButtonAvail(static_cast<int32_t>(nButton), Available(pParams, index, f));
+    m_pButtons->SetButtonVal(nButton, bRead && f > 0.5f ? 1.0f : 0.0f);
+}
+
+void CDAStrip::ShowLedTooltip(IVlParams* pParams, CView* pLed, uint32_t index)
+{
+    if (!pLed)
+        return;
+    if (index >= pParams->GetNumberParams())
+        pLed->setTooltipInfo("", "");
+    else
+        pLed->setTooltipInfo(pParams->GetParamLabel(index).c_str(), "On/Off");
+}
+
+void CDAStrip::ShowGroup(bool bShow)
+{
+    CViewGroup::ShowGroup(bShow);
+    PlaceViews(false);
+}
+
+void CDAStrip::GetGroupSize(CRect& rect)
+{
+    rect = m_GroupRect;
+}
+
+void CDAStrip::PlaceViews(bool bForce)
+{
+    if (!m_pStrip)
+        return;
+    for (uint32_t i = 0; i < ManagedCount(); ++i)
+        UpdSubview(i);
+    const CPoint o = m_GroupRect.getTopLeft();
+    CRect r;
+    m_pStrip->GetGroupSize(r);
+    CRect size(o.x, o.y, o.x + r.getWidth(), o.y + r.getHeight());
+    if (m_pButtons && m_pButtons->IsVisible())
+    {
+        CRect b;
+        m_pButtons->GetGroupSize(b);
+        if (b.bottom > size.bottom)
+            size.bottom = b.bottom;
+    }
+    m_GroupRect = size;
+    if (bForce)
+        setDirty(true);
+}
+
+uint32_t CDAStrip::SetTabRef(uint32_t nRow, uint32_t nColumn)
+{
+    return m_pStrip ? m_pStrip->SetTabRef(nRow, nColumn) : nColumn;
+}
+
+bool CDAStrip::GetTabRef(uint32_t& /*nRow*/, uint32_t& /*nColumn*/)
+{
+    return false;
+}
+
+void CDAStrip::SetTabCallback(IVlTabCallback* pCallback)
+{
+    if (m_pStrip)
+        m_pStrip->SetTabCallback(pCallback);
+}
+
+void CDAStrip::SetFocus(uint32_t nRow, uint32_t nColumn, bool bSet)
+{
+    if (m_pStrip)
+        m_pStrip->SetFocus(nRow, nColumn, bSet);
+}
+
+void CDAStrip::valueChanged(CControl* pControl)
+{
+    IVlParams* p = Params();
+    if (!p || !pControl)
+        return;
+    const int32_t nTag = pControl->getTag();
+    uint32_t index = 0;
+    bool bEcho = false;
+    if (nTag == kTagFader)
+    {
+        index = m_nLevelIndex;
+    }
+    else if (nTag == kTagGain)
+    {
+        index = m_nLevelIndex;
+        bEcho = true;
+    }
+    else if (nTag >= kTagName && static_cast<uint32_t>(nTag - kTagName) < m_nChannels &&
+             static_cast<uint32_t>(nTag - kTagName) < m_vNameIndices.size())
+    {
+        index = m_vNameIndices[static_cast<uint32_t>(nTag - kTagName)];
+    }
+    else if (nTag == kTagMute)
+    {
+        index = m_nMuteIndex;
+    }
+    else if (nTag == kTagFilter)
+    {
+        index = m_nFilterIndex;
+    }
+    else
+    {
+        return;
+    }
+    PARAM_DEF def;
+    if (p->GetParamDef(index, &def) != PR_DONE)
+        return;
+
+    if (def.kind == PARAM_KIND_TEXT)
+    {
+        auto* pEdit = dynamic_cast<CTextEdit*>(pControl);
+        if (!pEdit || pEdit->getTextString().empty())
+            return;
+        if (pEdit->bWasReturnPressed)
+        {
+            std::wstring sText = CConversions::Char2VlString(pEdit->getText());
+            p->SetParam(index, 0.0f, &sText, 0, false, false, 0, false, false);
+        }
+        else
+        {
+            // Left without Return: the field shows the unit's name again.
+            std::wstring sCurrent;
+            if (p->GetParam(index, nullptr, &sCurrent) == PR_DONE)
+            {
+                if (char* pText = CConversions::VlString2Char(sCurrent))
+                {
+                    pEdit->setText(pText);
+                    std::free(pText);
+                }
+                pEdit->setDirty(true);
+            }
+        }
+        return;
+    }
+
+    float v = RoundToStep(pControl->getValue(), def.step);
+    if (v > def.usableMax)
+        v = def.usableMax;
+    if (v < def.usableMin)
+        v = def.usableMin;
+    p->SetParam(index, v, nullptr, 0, false, false, 0, false, false);
+    if (bEcho)
+    {
+        pControl->setValue(v);
+        pControl->setDirty(true);
+    }
+}
+
+PARAM_RESULT CDAStrip::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t reason, uint32_t index, float value,
+                                    std::wstring* text)
+{
+    if (!pUnit || pUnit != m_pUnitMan)
+        return PR_DONE;
+    if (bEnableChange)
+    {
+        EnableGroup(pUnit->IsEnabled());
+        return PR_DONE;
+    }
+    IVlParams* p = Params();
+    if (!p)
+        return PR_BAD_INDEX;
+
+    if (m_pStrip)
+    {
+        if (index == m_nLevelIndex)
+        {
+            if (reason == 1)
+                ApplyLevelLimits(p);
+            if (reason <= 1)
+                m_pStrip->SetGain(value, 0, false);
+            ApplyLevelTooltip(p);
+            if (m_pFrame && m_pFrame->getTooltipSupport())
+                m_pFrame->getTooltipSupport()->updateTooltip();
+        }
+        for (uint32_t i = 0; i < m_vNameIndices.size(); ++i)
+        {
+            if (m_vNameIndices[i] != index)
+                continue;
+            if (reason <= 1 && text)
+                m_pStrip->SetChanName(i, *text);
+            break;
+        }
+        for (uint32_t i = 0; i < m_vCarrierIndices.size(); ++i)
+            if (m_vCarrierIndices[i] == index)
+                m_pStrip->SetLed1(i, value > 0.5f);
+        if (index == m_nSignalIndex)
+            m_pStrip->SetLed2(value > 0.5f);
+    }
+
+    const uint32_t aIndex[] = {m_nMuteIndex, m_nFilterIndex};
+    const uint32_t aButton[] = {kButtonMute, kButtonFilter};
+    for (uint32_t k = 0; k < 2; ++k)
+    {
+        if (index != aIndex[k] || !m_pButtons || reason > 2)
+            continue;
+        if (reason == 2)
+            m_pButtons->SetButtonAvail(static_cast<int32_t>(aButton[k]), Available(p, index, value));
+        m_pButtons->SetButtonVal(aButton[k], value > 0.5f ? 1.0f : 0.0f);
+    }
+    return PR_DONE;
+}
+
+int32_t CDAStrip::SetPpm(uint32_t nChannel, float fLevel, float fLevel2)
+{
+    if (m_pStrip && m_bPpm)
+        m_pStrip->SetPpm(nChannel, fLevel, fLevel2);
+    return 0;
+}

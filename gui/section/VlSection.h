@@ -1,0 +1,119 @@
+#pragma once
+// The common base of the editor's six sections. Each is a view group on the editor's one frame,
+// built by UpdateView from the editor's unit list, placed with MoveTo and told about unit
+// changes and meter levels. A plain CVlSection builds nothing: an empty, zero-size section.
+//
+// A section made for one of the six also owns the title column they all share: a background
+// kTitleWidth × kTitleHeight and, at (3, 3), a two-state collapse button with the section's
+// short name, tagged with the flat index of the section's layout parameter. The collapsed state
+// lives only in that parameter: a click writes it, the layout callback applies it, and every
+// build re-applies it. The layout callback stays registered from the first build until
+// tear-down. The title column is the first one or two entries of the control list (one when
+// the editor has no section-button image); everything after it collapses. Main thread only.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gui/kit/ViewGroup.h"
+#include "gui/kit/VlGuiControls.h"
+#include "gui/kit/VlGuiElem.h"
+#include "shared/SectionOrder.h"
+#include "shared/VlGuiHost.h"
+#include "shared/VlResult.h"
+
+class CUnitMan;
+class CVstEditor;
+
+// What tells one section's title column from another's.
+struct SECTION_TITLE
+{
+    uint32_t nLayoutParam;   // id of the layout parameter holding the collapsed state
+    VIEW_CLASS eViewClass;   // told to the editor to re-stack the sections below
+    const char* pShortName;  // the collapse button's text
+    const char* pTitle;      // the collapse button's tooltip title
+};
+
+class CVlSection : public CViewGroup,
+                   public ILOParCallback,
+                   public IVlTabCallback,
+                   public VSTGUI::CControlListener
+{
+public:
+    static constexpr double kTitleWidth = 42;
+    static constexpr double kTitleHeight = 50;
+    static constexpr double kCollapsedHeight = 26;
+
+    // A section without a title column.
+    CVlSection(CFrame* pFrame, CVstEditor* pEditor);
+    // A section with the title column of s.
+    CVlSection(CFrame* pFrame, CVstEditor* pEditor, VL_SECTION s);
+    ~CVlSection() override;
+    CVlSection(const CVlSection&) = delete;
+    CVlSection& operator=(const CVlSection&) = delete;
+
+    // Null for SECTION_COUNT and beyond.
+    static const SECTION_TITLE* TitleOf(VL_SECTION s);
+
+    // (Re)builds the section from the editor and sets its group rectangle.
+    virtual void UpdateView();
+    // Everything off the frame and dropped, out of the layout callbacks, the rectangle empty at
+    // its top-left corner; the host is resized when the section had a size. Always true.
+    virtual bool TerminateView();
+    // Hides (or shows again) everything after the title column, then asks the editor to
+    // re-stack the sections below.
+    void CollapseView(bool bCollapse, bool bPlace);
+    virtual void TimerTick() {}
+    // 11 without a model or parameters, 0 once passed on.
+    virtual tVlResult ParamChanged(CUnitMan* pUnit, bool bUnitLevel, uint32_t reason, uint32_t index,
+                                   float value, std::wstring* text);
+    // Shows the unit's meter levels and sets the keep flag of each level shown.
+    virtual void PpmChanged(CUnitMan* pUnit);
+
+    void GetGroupSize(VSTGUI::CRect& rect) override;
+    void PlaceViews(bool bForce) override;
+    // IVlTabCallback: the next (or previous) tab stop of the row gets the focus, wrapping.
+    void TabCallback(uint32_t nRow, uint32_t nColumn, bool bBackwards) override;
+    // The collapse button's click: written to the layout parameter, which tells us back.
+    void valueChanged(VSTGUI::CControl* pControl) override;
+    // 11 without editor, content, frame, button or background; else 0, also for another
+    // parameter. The value passed is not used: the parameter is read again.
+    PARAM_RESULT LayoutParamChanged(uint32_t reason, uint32_t index, float value, std::wstring* text) override;
+
+    CVstEditor* GetEditor() const { return m_pEditor; }
+    const SECTION_TITLE* GetTitle() const { return m_pTitle; }
+    CVlButton* GetCollapseButton() const { return m_pButton; }
+    CVlBack* GetBackground() const { return m_pBack; }
+    uint32_t GetLayoutHandle() const { return m_hLayout; }
+
+protected:
+    // Whether there is anything to collapse and to move the focus through (the strips).
+    virtual bool HasContent() const { return false; }
+    // Drops what the section built besides its title column; the views are off the frame.
+    virtual void ReleaseContent() {}
+
+    ILOParams* LayoutParams() const;
+    // Makes the background and the button once, sets the button from the layout parameter
+    // and appends both to vControls, the list the build is about to install. Answers the
+    // state to apply: expanded (1) without a button, since nothing could expand it again.
+    float AddTitleColumn(std::vector<VIEW_CONTROL>& vControls);
+    // The end of a build whose list is installed and on the frame: applies the state and
+    // registers the layout callback once.
+    void FinishBuild(float fState);
+    // Background at (0, 0), button at (3, 3).
+    void PlaceTitleColumn();
+    // The end of placing: takes the section's rectangle, stretches the background to its
+    // bottom and resizes the host when the right edge moved.
+    void FinishPlacing(const VSTGUI::CRect& rSection, bool bRedraw);
+    // Tear-down without touching the host or the rectangle, also for destructors: the editor
+    // may be going away with its sections.
+    void ClearSection();
+
+    CVstEditor* m_pEditor;
+    VSTGUI::SharedPointer<CVlBack> m_pBack;
+    VSTGUI::SharedPointer<CVlButton> m_pButton;
+    uint32_t m_hLayout = 0;
+    uint32_t m_nFirstCollapsible = 0;
+
+private:
+    const SECTION_TITLE* m_pTitle = nullptr;
+};

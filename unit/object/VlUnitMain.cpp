@@ -1,0 +1,20 @@
+// The two entry points of libVlUnit.
+#include "shared/VlLibraries.h"
+#include "unit/object/UnitMaster.h"
+
+VL_EXPORT CUnitMaster* VlUnitMain(bool bNetwork, std::wstring devType)
+{
+    // Serial units need the serial link object, which this library does not build yet.
+    if (!bNetwork)
+        return nullptr;
+    try {
+        return new CUnitMaster(bNetwork, devType);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+VL_EXPORT const char* VlUnitVersion()
+{
+    return "5.8.1.6";
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The network family's part of the table build: lays the shared table out from the prototype
+// tables (once per process), gives each unit its own copies of the labels that can change per
+// unit, with the device type's suffixes, and the default texts.
+//
+// CKALOAdapt derives from this class. It inherits the whole IUnitParams side and overrides the
+// capability hooks, which behave here as on a unit without rules: CheckDynCaps gives the
+// generic range check, GenCapsCb, UpdParamLim, GetModParam and SetSlaveParam change nothing.
+// SendParam and the rest of IUnitData and IPpmCntl are left to CKALOAdapt.
+#include <string>
+
+#include "unit/table/IpUnitAdapt.h"
+
+class CKALOParamTable : public CIpUnitAdapt {
+public:
+    explicit CKALOParamTable(std::wstring deviceType);
+    ~CKALOParamTable() override;
+
+    bool InitParamInfo() override;
+    PARAM_RESULT DefaultString(uint32_t id, std::wstring* text) override;
+    // Releases the per-unit label copies and the table; always true.
+    bool ClearParamInfo();
+
+    PARAM_RESULT CheckDynCaps(uint32_t index, float value) override;
+    PARAM_RESULT GenCapsCb(uint32_t index, float previous) override;
+    PARAM_RESULT UpdParamLim(uint32_t index) override;
+    PARAM_RESULT GetModParam(uint32_t index, float* value, std::wstring* text) override;
+    PARAM_RESULT SetSlaveParam(uint32_t index, float& value, std::wstring* text, bool force,
+                               uint32_t blockId) override;
+
+    const std::wstring& DeviceType() const { return m_DeviceType; }
+
+    // The family's shared layout; null if the prototype tables do not match (never with the
+    // shipped tables).
+    static const CParamLayout* KaloLayout();
+
+    // Model groups by device-type text.
+    static bool IsLyraSt(const std::wstring& deviceType);
+    // SABA, VOLHUB, NOVA, LYRAII, MIRHUB, ZENHUB.
+    static bool IsSabaGroup(const std::wstring& deviceType);
+    // The SABA group and LYRAST.
+    static bool IsUpperGroup(const std::wstring& deviceType);
+
+protected:
+    std::wstring m_DeviceType;
+
+private:
+    bool MakeOwnLabels(uint32_t index, uint32_t id);
+};

@@ -1,0 +1,76 @@
+#pragma once
+// Static prototype tables of the network family. Identical for every unit and never written
+// after loading: the flat parameter table of each unit is laid out from them once per process.
+#include <cstdint>
+
+#include "shared/IVlParams.h"
+#include "shared/vocab/VlParamDefStr.h"
+
+namespace KaloTables {
+
+// One prototype record. Instance codes: bit 16 set gives the count in bits 0..15; otherwise
+// 0 none, 1 one, 2 and 3 a family-specific count (network 64 and 32, older family 8 and 4).
+struct PARAM_PROTO {
+    uint32_t id;
+    uint32_t olderCode;
+    uint32_t netCode;
+};
+
+// Cross reference by id: where the definition of a parameter comes from.
+struct PARAM_XREF {
+    uint32_t id;
+    uint32_t source;        // 1 a row of m_aParamDefProto, 0 a row of m_aExtOnlyProto
+    const PARAM_DEF* def;   // source 1 only
+    PARAM_SET_CAT cat;
+    uint32_t reserved;
+};
+
+// Where the definition of a flat entry came from.
+enum : uint32_t {
+    PARAM_SRC_LOCAL = 0,  // derived or kept here, never requested from the unit
+    PARAM_SRC_UNIT = 1,
+};
+
+inline constexpr uint32_t kProtoRows = 212;
+inline constexpr uint32_t kXrefRows = 194;
+inline constexpr uint32_t kParDefRows = 171;
+inline constexpr uint32_t kExtOnlyRows = 26;
+
+extern const PARAM_PROTO UnitParamProto[kProtoRows];
+extern const PARAM_XREF m_aParamXref[kXrefRows];
+extern const PARAM_DEF m_aParamDefProto[kParDefRows];
+extern const PARAM_DEF m_aExtOnlyProto[kExtOnlyRows];  // texts: VlKalo::m_aExtOnlyStr
+extern const PARAM_DEF_STR m_aParDefStr[kParDefRows];
+
+// Instance count of a network-family instance code.
+inline constexpr uint32_t NetInstances(uint32_t code)
+{
+    if (code & 0x10000u)
+        return code & 0xFFFFu;
+    switch (code & 0xFFFFu) {
+    case 1: return 1;
+    case 2: return 64;
+    case 3: return 32;
+    default: return 0;
+    }
+}
+
+// Instance count of an older-family instance code.
+inline constexpr uint32_t OlderInstances(uint32_t code)
+{
+    if (code & 0x10000u)
+        return code & 0xFFFFu;
+    switch (code & 0xFFFFu) {
+    case 1: return 1;
+    case 2: return 8;
+    case 3: return 4;
+    default: return 0;
+    }
+}
+
+// First cross-reference row with this id, or null.
+const PARAM_XREF* FindXref(uint32_t id);
+// First m_aExtOnlyProto row with this id, or null.
+const PARAM_DEF* FindExtOnly(uint32_t id);
+
+}  // namespace KaloTables

@@ -1,0 +1,201 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "viewkit/draw/COffscreenContext.h"
+#include "viewkit/frame/CView.h"
+
+namespace VSTGUI {
+
+class CFrame;
+struct CFrameImpl;
+
+// The frame's owner. The frame asks it before it changes its size and tells it when the
+// window's pixel ratio changed.
+class VSTGUIEditorInterface
+{
+public:
+    // 2: knobs follow linear (vertical) drags.
+    virtual int32_t getKnobMode() const { return 2; }
+    virtual void beginEdit(int32_t /*nTag*/) {}
+    virtual void endEdit(int32_t /*nTag*/) {}
+    // false keeps the old size.
+    virtual bool beforeSizeChange(const CRect& /*newSize*/, const CRect& /*oldSize*/) { return true; }
+    virtual CFrame* getFrame() const { return frame; }
+    // The window's pixel ratio changed; the frame's backing image is made again at the new
+    // ratio on the next drawing.
+    virtual void dpiChanged() {}
+    // Releases a frame still held.
+    virtual ~VSTGUIEditorInterface();
+
+protected:
+    CFrame* frame = nullptr;
+};
+
+// Painted above the frame's image in the widget, after every presentation; it never enters the
+// backing image. Meter and cross-hair renderers draw here.
+class IFrameOverlay
+{
+public:
+    virtual ~IFrameOverlay() = default;
+    virtual void drawOverlay(CDrawContext* pContext, const CRect& updateRect) = 0;
+};
+
+// The layer above the frame's image.
+class CPlatformOverlay
+{
+public:
+    explicit CPlatformOverlay(CFrame* pFrame) : m_pFrame(pFrame) {}
+    void addOverlay(IFrameOverlay* pOverlay);
+    void removeOverlay(IFrameOverlay* pOverlay);
+    // Repaints the widget there: image, then overlays.
+    void invalidRect(const CRect& rect);
+    const std::vector<IFrameOverlay*>& getOverlays() const { return m_vOverlays; }
+
+private:
+    CFrame* m_pFrame;
+    std::vector<IFrameOverlay*> m_vOverlays;
+};
+
+// The platform side of the frame.
+class CPlatformFrame
+{
+public:
+    explicit CPlatformFrame(CFrame* pFrame) : m_pFrame(pFrame), m_Overlay(pFrame) {}
+    CPlatformOverlay* getPlatformOverlay() { return &m_Overlay; }
+    // An offscreen context at the frame's backing scale (or the given one).
+    SharedPointer<COffscreenContext> createOffscreenContext(CCoord dWidth, CCoord dHeight, double dScale = 0);
+    // The widget scrolls with its scroll area; nothing to do here.
+    void setScrollOffset(int32_t /*nX*/, int32_t /*nY*/) {}
+
+private:
+    CFrame* m_pFrame;
+    CPlatformOverlay m_Overlay;
+};
+
+// Tooltips of the frame: for the view under a resting pointer (its title and text) or shown
+// on request for a rectangle.
+class CTooltipSupport
+{
+public:
+    explicit CTooltipSupport(CFrame* pFrame) : m_pFrame(pFrame) {}
+    // Shows title and text while the pointer stays inside rect (frame coordinates).
+    void showTooltip(const CRect& rect, const char* pTitle, const char* pText);
+    void hideTooltip();
+    // Shows again the tooltip of the view under the pointer when one is showing, with that
+    // view's current texts.
+    void updateTooltip();
+    bool isShowing() const;
+
+private:
+    CFrame* m_pFrame;
+};
+
+// The root of the views, hosted in a QWidget (open takes it as parent). Every view is a direct
+// child. The frame keeps a backing image at the widget's pixel ratio: idle() draws the dirty
+// views into it and invalidRect presents rectangles of it; paint events only copy from it.
+class CFrame : public CView
+{
+public:
+    CFrame(const CRect& size, VSTGUIEditorInterface* pEditor);
+    ~CFrame() override;
+
+    // Creates the frame's widget inside the parent (a QWidget*). False when already open or
+    // without a parent.
+    bool open(void* pParentWidget);
+    void close();
+    bool isOpen() const;
+    VSTGUIEditorInterface* getEditor() const { return m_pEditor; }
+
+    // The frame keeps a reference to each child (addView remembers it).
+    bool addView(CView* pView);
+    bool removeView(CView* pView, bool bWithForget = true);
+    bool removeAll(bool bWithForget = true);
+    bool isChild(const CView* pView) const;
+    int32_t getNbViews() const { return static_cast<int32_t>(m_vChildren.size()); }
+    CView* getView(int32_t nIndex) const;
+    // The topmost visible, enabled, mouse-enabled child whose mouseable area holds p.
+    CView* getViewAt(const CPoint& p) const;
+
+    bool setFocusView(CView* pView);
+    CView* getFocusView() const { return m_pFocusView; }
+    // Moves the focus to the next (or previous) child that wants it, wrapping around.
+    bool advanceNextFocusView(CView* pOldFocus, bool bReverse = false);
+
+    void setBackgroundColor(const CColor& color);
+    CColor getBackgroundColor() const { return m_BackgroundColor; }
+    void enableTooltips(bool bEnable);
+    CTooltipSupport* getTooltipSupport() const { return m_pTooltips.get(); }
+
+    // Asks the editor (beforeSizeChange), then resizes the frame and its widget and drops the
+    // backing image.
+    bool setSize(CCoord dWidth, CCoord dHeight);
+    void setViewSize(const CRect& rect, bool bInvalid = true) override;
+
+    void draw(CDrawContext* pContext) override;
+    // Fills the background and draws every visible child that meets updateRect, clipped to it.
+    void drawRect(CDrawContext* pContext, const CRect& updateRect) override;
+    // The backing image's context; made (and drawn whole) on demand while the frame is open.
+    COffscreenContext* getOffscreenContext();
+    bool hasOffscreenContext() const;
+    // Presents a rectangle of the backing image on screen.
+    void invalidRect(const CRect& rect) override;
+    void invalid() override;
+    // Draws the dirty visible children into the backing image, clipped to their union, clears
+    // their dirty flags and presents the union.
+    void idle();
+    // An area to draw again on the next idle step although no view there is dirty (a view
+    // was hidden, moved or removed).
+    void markAreaDirty(const CRect& rect);
+
+    CPlatformFrame* getPlatformFrame() { return &m_PlatformFrame; }
+    // Pixels per point of the backing image.
+    double getBackingScale() const { return m_dBackingScale; }
+    // Compares the widget's pixel ratio with the backing scale; on a change takes the new
+    // ratio, drops the backing image and tells the editor (dpiChanged). True on a change.
+    bool checkBackingScale();
+
+    // While an option menu's popup runs, work handed here waits until it has closed.
+    bool isPopupOpen() const { return m_nPopupDepth > 0; }
+    void runAfterPopup(std::function<void()> fn);
+    void beginPopup() { ++m_nPopupDepth; }
+    void endPopup();
+
+    CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult onMouseExited(CPoint& where, const CButtonState& buttons) override;
+    bool onWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& fDistance,
+                 const CButtonState& buttons) override;
+    int32_t onKeyDown(VstKeyCode& keyCode) override;
+
+    CFrameImpl* getImpl() const { return m_pImpl.get(); }
+
+private:
+    void dropBackingImage();
+
+    VSTGUIEditorInterface* m_pEditor;
+    std::vector<SharedPointer<CView>> m_vChildren;
+    CView* m_pFocusView = nullptr;
+    SharedPointer<CView> m_pMouseDownView;
+    SharedPointer<CView> m_pMouseOverView;
+    CColor m_BackgroundColor = kBlackCColor;
+    std::unique_ptr<CTooltipSupport> m_pTooltips;
+    CPlatformFrame m_PlatformFrame;
+    SharedPointer<COffscreenContext> m_pBacking;
+    CRect m_DirtyArea;
+    double m_dBackingScale = 1.0;
+    int32_t m_nPopupDepth = 0;
+    std::vector<std::function<void()>> m_vAfterPopup;
+    std::unique_ptr<CFrameImpl> m_pImpl;
+};
+
+// Backing scale for offscreen bitmaps (pixels per point, whole number, 1 at start); the frame
+// sets it from its window.
+uint16_t GetBackingStoreScale();
+void SetBackingStoreScale(uint16_t nScale);
+
+} // namespace VSTGUI
