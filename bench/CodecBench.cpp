@@ -30,35 +30,53 @@ void DecodeLoop(benchmark::State& state, const std::string& wire)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(wire.size()));
 }
 
-void BM_DecodeGainReport(benchmark::State& state) { DecodeLoop(state, ":ggain,0,0,3,-6.50,1,0\r"); }
+void BM_DecodeGainReport(benchmark::State& state)
+{
+    DecodeLoop(state, ":ggain,0,0,3,-6.50,1,0\r");
+}
 BENCHMARK(BM_DecodeGainReport);
 
-void BM_DecodeAliveRequest(benchmark::State& state) { DecodeLoop(state, "?aliverequest\r"); }
+void BM_DecodeAliveRequest(benchmark::State& state)
+{
+    DecodeLoop(state, "?aliverequest\r");
+}
 BENCHMARK(BM_DecodeAliveRequest);
 
-void BM_DecodeDeviceId(benchmark::State& state) { DecodeLoop(state, ":gdevid,0,5,'Studio A'\r"); }
+void BM_DecodeDeviceId(benchmark::State& state)
+{
+    DecodeLoop(state, ":gdevid,0,5,'Studio A'\r");
+}
 BENCHMARK(BM_DecodeDeviceId);
 
 std::string CrossList(int n)
 {
     std::string s = ":lcross,0,1," + std::to_string(n);
-    for (int i = 0; i < n; ++i) s += "," + std::to_string(i * 7 % 4096);
+    for (int i = 0; i < n; ++i)
+        s += "," + std::to_string(i * 7 % 4096);
     return s + "\r";
 }
 
-void BM_DecodeCrossList32(benchmark::State& state) { DecodeLoop(state, CrossList(32)); }
+void BM_DecodeCrossList32(benchmark::State& state)
+{
+    DecodeLoop(state, CrossList(32));
+}
 BENCHMARK(BM_DecodeCrossList32);
 
-void BM_DecodeCrossList128(benchmark::State& state) { DecodeLoop(state, CrossList(128)); }
+void BM_DecodeCrossList128(benchmark::State& state)
+{
+    DecodeLoop(state, CrossList(128));
+}
 BENCHMARK(BM_DecodeCrossList128);
 
 // A stream of mixed messages in one buffer, drained the way the adapter does.
 void BM_DecodeStream(benchmark::State& state)
 {
-    const std::string one = ":ggain,0,0,3,-6.50,1,0\r!gmaster,0,1\r:gdevid,0,5,'Studio A'\r"
-                            ":sprog,0,1\r:gppmid,0,7\r?aliverequest\r";
+    const std::string one =
+        ":ggain,0,0,3,-6.50,1,0\r!gmaster,0,1\r:gdevid,0,5,'Studio A'\r"
+        ":sprog,0,1\r:gppmid,0,7\r?aliverequest\r";
     std::string wire;
-    for (int i = 0; i < 64; ++i) wire += one;
+    for (int i = 0; i < 64; ++i)
+        wire += one;
     CTRIProtIF codec;
     std::vector<char> buf(wire.size());
     tsROBMsg msg;
@@ -71,7 +89,8 @@ void BM_DecodeStream(benchmark::State& state)
         for (;;) {
             msg.SetResult(-1);
             const int n = codec.RxMsg(p, left, msg);
-            if (n == 0) break;
+            if (n == 0)
+                break;
             benchmark::DoNotOptimize(msg);
             p += n;
             left -= n;

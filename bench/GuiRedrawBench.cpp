@@ -73,51 +73,103 @@ std::unique_ptr<CFakeVlParams> MakeUnit(uint32_t nId)
     p->AddRow({.id = kIdUnitId, .kind = PARAM_KIND_INT, .max = 255, .value = static_cast<float>(nId)});
     p->AddRow({.id = kIdUnitName, .kind = PARAM_KIND_TEXT, .text = L"Unit " + sKey});
     p->AddRow({.id = kIdMeters, .kind = PARAM_KIND_ONOFF, .value = 1.0f});
-    for (uint32_t c = 0; c < CUnitMan::kNumAnalog; ++c)
-    {
-        p->AddRow({.id = kIdAdPresent, .channel = c, .kind = PARAM_KIND_REAL, .value = c < kInputs ? 1.0f : 0.0f});
-        p->AddRow({.id = kIdDaPresent, .channel = c, .kind = PARAM_KIND_REAL, .value = c < kOutputs ? 1.0f : 0.0f});
+    for (uint32_t c = 0; c < CUnitMan::kNumAnalog; ++c) {
+        p->AddRow(
+            {.id = kIdAdPresent, .channel = c, .kind = PARAM_KIND_REAL, .value = c < kInputs ? 1.0f : 0.0f});
+        p->AddRow(
+            {.id = kIdDaPresent, .channel = c, .kind = PARAM_KIND_REAL, .value = c < kOutputs ? 1.0f : 0.0f});
     }
     std::vector<std::wstring> vGroups = {L"-"};
     for (uint32_t g = 1; g <= 32; ++g)
         vGroups.push_back(L"G" + std::to_wstring(g));
-    for (uint32_t c = 0; c < kInputs; ++c)
-    {
-        p->AddRow({.id = kIdType, .channel = c, .kind = PARAM_KIND_ENUM, .max = 2, .value = 1, .name = L"Input Type",
+    for (uint32_t c = 0; c < kInputs; ++c) {
+        p->AddRow({.id = kIdType,
+                   .channel = c,
+                   .kind = PARAM_KIND_ENUM,
+                   .max = 2,
+                   .value = 1,
+                   .name = L"Input Type",
                    .labels = {L"Line", L"Mic", L"Inst"}});
-        p->AddRow({.id = kIdMicGain, .channel = c, .kind = PARAM_KIND_REAL, .max = 60, .value = 20,
-                   .name = L"Mic Gain", .unit = L"dB", .step = 0.5f});
-        p->AddRow({.id = kIdInstGain, .channel = c, .kind = PARAM_KIND_REAL, .max = 30, .value = 10,
-                   .name = L"Inst Gain", .unit = L"dB", .step = 0.5f});
-        p->AddRow({.id = kIdLineLevel, .channel = c, .kind = PARAM_KIND_INT, .min = 9, .max = 30, .value = 18,
-                   .name = L"Line Level", .unit = L"dBu"});
+        p->AddRow({.id = kIdMicGain,
+                   .channel = c,
+                   .kind = PARAM_KIND_REAL,
+                   .max = 60,
+                   .value = 20,
+                   .name = L"Mic Gain",
+                   .unit = L"dB",
+                   .step = 0.5f});
+        p->AddRow({.id = kIdInstGain,
+                   .channel = c,
+                   .kind = PARAM_KIND_REAL,
+                   .max = 30,
+                   .value = 10,
+                   .name = L"Inst Gain",
+                   .unit = L"dB",
+                   .step = 0.5f});
+        p->AddRow({.id = kIdLineLevel,
+                   .channel = c,
+                   .kind = PARAM_KIND_INT,
+                   .min = 9,
+                   .max = 30,
+                   .value = 18,
+                   .name = L"Line Level",
+                   .unit = L"dBu"});
         p->AddRow({.id = kIdPhantom, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Phantom"});
         p->AddRow({.id = kIdLowCut, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Low Cut"});
         p->AddRow({.id = kIdPhase, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Phase"});
         p->AddRow({.id = kIdAdMute, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Mute"});
-        p->AddRow({.id = kIdDelay, .channel = c, .kind = PARAM_KIND_REAL, .max = 100, .name = L"Delay", .step = 0.1f});
+        p->AddRow({.id = kIdDelay,
+                   .channel = c,
+                   .kind = PARAM_KIND_REAL,
+                   .max = 100,
+                   .name = L"Delay",
+                   .step = 0.1f});
         p->AddRow({.id = kIdOverload, .channel = c, .kind = PARAM_KIND_ONOFF});
         p->AddRow({.id = kIdAdSignal, .channel = c, .kind = PARAM_KIND_ONOFF});
-        p->AddRow({.id = kIdGroup, .channel = c, .kind = PARAM_KIND_ENUM, .max = 32, .name = L"Group",
+        p->AddRow({.id = kIdGroup,
+                   .channel = c,
+                   .kind = PARAM_KIND_ENUM,
+                   .max = 32,
+                   .name = L"Group",
                    .labels = vGroups});
-        p->AddRow({.id = kIdInName, .channel = c, .kind = PARAM_KIND_TEXT, .text = L"In " + std::to_wstring(c + 1)});
+        p->AddRow({.id = kIdInName,
+                   .channel = c,
+                   .kind = PARAM_KIND_TEXT,
+                   .text = L"In " + std::to_wstring(c + 1)});
     }
-    for (uint32_t g = 0; g < 32; ++g)
-    {
-        p->AddRow({.id = kIdGroupGain, .channel = g, .kind = PARAM_KIND_REAL, .min = -60, .max = 60,
-                   .name = L"Group Gain", .step = 0.5f});
+    for (uint32_t g = 0; g < 32; ++g) {
+        p->AddRow({.id = kIdGroupGain,
+                   .channel = g,
+                   .kind = PARAM_KIND_REAL,
+                   .min = -60,
+                   .max = 60,
+                   .name = L"Group Gain",
+                   .step = 0.5f});
         p->AddRow({.id = kIdGroupMute, .channel = g, .kind = PARAM_KIND_ONOFF});
     }
-    for (uint32_t c = 0; c < kOutputs; ++c)
-    {
-        p->AddRow({.id = kIdLevel, .channel = c, .kind = PARAM_KIND_REAL, .min = -60, .max = 24,
-                   .name = L"Max Output Level", .unit = L"dBu", .step = 0.1f});
+    for (uint32_t c = 0; c < kOutputs; ++c) {
+        p->AddRow({.id = kIdLevel,
+                   .channel = c,
+                   .kind = PARAM_KIND_REAL,
+                   .min = -60,
+                   .max = 24,
+                   .name = L"Max Output Level",
+                   .unit = L"dBu",
+                   .step = 0.1f});
         p->AddRow({.id = kIdDaMute, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"DA Mute"});
-        p->AddRow({.id = kIdCount, .channel = c, .kind = PARAM_KIND_INT, .min = 1, .max = 2, .value = 1,
+        p->AddRow({.id = kIdCount,
+                   .channel = c,
+                   .kind = PARAM_KIND_INT,
+                   .min = 1,
+                   .max = 2,
+                   .value = 1,
                    .name = L"DA channel count"});
         p->AddRow({.id = kIdFilter, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"DA Filter"});
         p->AddRow({.id = kIdDaSignal, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"DA Signal"});
-        p->AddRow({.id = kIdOutName, .channel = c, .kind = PARAM_KIND_TEXT, .text = L"Out " + std::to_wstring(c + 1),
+        p->AddRow({.id = kIdOutName,
+                   .channel = c,
+                   .kind = PARAM_KIND_TEXT,
+                   .text = L"Out " + std::to_wstring(c + 1),
                    .name = L"Out Channel Name"});
     }
     for (uint32_t c = 0; c < kOutputs + 2; ++c)
@@ -125,15 +177,13 @@ std::unique_ptr<CFakeVlParams> MakeUnit(uint32_t nId)
     return p;
 }
 
-class CNullHost : public IGuiCont
-{
+class CNullHost : public IGuiCont {
 public:
     void SetSize(uint32_t, uint32_t) override {}
 };
 
 // An editor opened on a shown host widget over nUnits units.
-struct SRig
-{
+struct SRig {
     std::unique_ptr<QWidget> pHostWidget;
     std::vector<std::unique_ptr<CFakeVlParams>> vParams;
     CFakeVlInvent invent;
@@ -146,8 +196,7 @@ struct SRig
         pHostWidget = std::make_unique<QWidget>();
         pHostWidget->resize(1200, 800);
         pHostWidget->show();
-        for (uint32_t u = 1; u <= nUnits; ++u)
-        {
+        for (uint32_t u = 1; u <= nUnits; ++u) {
             vParams.push_back(MakeUnit(u));
             invent.AddUnit(L"U" + std::to_wstring(u), VL_STATUS_READY, vParams.back().get());
         }
@@ -174,12 +223,16 @@ struct SRig
     {
         if (!Frame() || (bBacking && !Frame()->hasOffscreenContext()))
             return "no frame with a backing image";
-        if (pEditor->GetNumChans(CHAN_AD) != nUnits * kInputs || pEditor->GetNumChans(CHAN_DA) != nUnits * kOutputs)
+        if (pEditor->GetNumChans(CHAN_AD) != nUnits * kInputs ||
+            pEditor->GetNumChans(CHAN_DA) != nUnits * kOutputs)
             return "the editor does not show every channel";
         return {};
     }
     // Draws the whole frame on the next idle step, as after a change of scale or unit ID.
-    void MarkAllDirty() const { Frame()->markAreaDirty(CRect(0, 0, Frame()->getWidth(), Frame()->getHeight())); }
+    void MarkAllDirty() const
+    {
+        Frame()->markAreaDirty(CRect(0, 0, Frame()->getWidth(), Frame()->getHeight()));
+    }
 };
 
 // The meter channels a unit was asked to send (what the shown strips read), as records.
@@ -191,8 +244,7 @@ std::vector<SPpmBuffer> ShownChannels(CFakeVlParams& p)
     std::sort(vKeys.begin(), vKeys.end());
     vKeys.erase(std::unique(vKeys.begin(), vKeys.end()), vKeys.end());
     std::vector<SPpmBuffer> v;
-    for (const auto& [bSecond, nChannel] : vKeys)
-    {
+    for (const auto& [bSecond, nChannel] : vKeys) {
         SPpmBuffer r;
         r.secondSet = bSecond ? 1 : 0;
         r.channel = nChannel;
@@ -205,8 +257,7 @@ void BM_FullRedraw(benchmark::State& state)
 {
     const auto nUnits = static_cast<uint32_t>(state.range(0));
     SRig rig(nUnits);
-    if (const std::string s = rig.Fault(nUnits); !s.empty())
-    {
+    if (const std::string s = rig.Fault(nUnits); !s.empty()) {
         state.SkipWithError(s.c_str());
         return;
     }
@@ -214,13 +265,11 @@ void BM_FullRedraw(benchmark::State& state)
     rig.MarkAllDirty();
     rig.pEditor->idle();
     const QRect drawn = VSTGUI::TakePresentedRegion(rig.Frame()).boundingRect();
-    if (drawn.width() < rig.Frame()->getWidth() || drawn.height() < rig.Frame()->getHeight())
-    {
+    if (drawn.width() < rig.Frame()->getWidth() || drawn.height() < rig.Frame()->getHeight()) {
         state.SkipWithError("the idle step did not draw the whole frame");
         return;
     }
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         rig.MarkAllDirty();
         rig.pEditor->idle();
     }
@@ -234,39 +283,36 @@ void BM_MeterUpdate(benchmark::State& state)
 {
     const auto nUnits = static_cast<uint32_t>(state.range(0));
     SRig rig(nUnits);
-    if (const std::string s = rig.Fault(nUnits); !s.empty())
-    {
+    if (const std::string s = rig.Fault(nUnits); !s.empty()) {
         state.SkipWithError(s.c_str());
         return;
     }
     // Two readings per unit that differ in every channel, so every meter moves each time.
-    struct UNIT_FEED
-    {
+    struct UNIT_FEED {
         CUnitMan* pUnit;
         std::vector<SPpmBuffer> aReadings[2];
     };
     std::vector<UNIT_FEED> vFeeds;
     size_t nChannels = 0;
-    for (size_t u = 0; u < rig.vParams.size(); ++u)
-    {
+    for (size_t u = 0; u < rig.vParams.size(); ++u) {
         UNIT_FEED f{rig.pEditor->GetUnits()[u].pUnitMan, {}};
-        for (int k = 0; k < 2; ++k)
-        {
+        for (int k = 0; k < 2; ++k) {
             f.aReadings[k] = ShownChannels(*rig.vParams[u]);
             for (size_t i = 0; i < f.aReadings[k].size(); ++i)
-                f.aReadings[k][i].level = k == 0 ? -6.0f - static_cast<float>(i % 7) : -40.0f + static_cast<float>(i % 5);
+                f.aReadings[k][i].level =
+                    k == 0 ? -6.0f - static_cast<float>(i % 7) : -40.0f + static_cast<float>(i % 5);
         }
         nChannels += f.aReadings[0].size();
         vFeeds.push_back(std::move(f));
     }
-    if (nChannels < static_cast<size_t>(nUnits) * (kInputs + kOutputs))
-    {
+    if (nChannels < static_cast<size_t>(nUnits) * (kInputs + kOutputs)) {
         state.SkipWithError("fewer meter channels shown than channels");
         return;
     }
     auto feed = [&](int k) {
         for (auto& f : vFeeds)
-            rig.pEditor->PpmChanged(f.pUnit, static_cast<uint32_t>(f.aReadings[k].size()), f.aReadings[k].data());
+            rig.pEditor->PpmChanged(f.pUnit, static_cast<uint32_t>(f.aReadings[k].size()),
+                                    f.aReadings[k].data());
         rig.pEditor->idle();
     };
     feed(1);
@@ -276,14 +322,12 @@ void BM_MeterUpdate(benchmark::State& state)
     for (const auto& f : vFeeds)
         for (const auto& r : f.aReadings[0])
             nKept += r.keep ? 1 : 0;
-    if (VSTGUI::TakePresentedRegion(rig.Frame()).isEmpty() || nKept != nChannels)
-    {
+    if (VSTGUI::TakePresentedRegion(rig.Frame()).isEmpty() || nKept != nChannels) {
         state.SkipWithError("a meter reading drew nothing or was not kept");
         return;
     }
     int k = 1;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         feed(k);
         k ^= 1;
     }
@@ -298,8 +342,7 @@ void BM_RebuildSections(benchmark::State& state)
 {
     const auto nUnits = static_cast<uint32_t>(state.range(0));
     SRig rig(nUnits);
-    if (const std::string s = rig.Fault(nUnits); !s.empty())
-    {
+    if (const std::string s = rig.Fault(nUnits); !s.empty()) {
         state.SkipWithError(s.c_str());
         return;
     }
@@ -318,13 +361,11 @@ void BM_RebuildOnIdleAndDraw(benchmark::State& state)
 {
     const auto nUnits = static_cast<uint32_t>(state.range(0));
     SRig rig(nUnits);
-    if (const std::string s = rig.Fault(nUnits); !s.empty())
-    {
+    if (const std::string s = rig.Fault(nUnits); !s.empty()) {
         state.SkipWithError(s.c_str());
         return;
     }
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         rig.pEditor->UpdViewsOnIdle(VC_ALL);
         rig.pEditor->idle();
         benchmark::DoNotOptimize(rig.Frame()->getOffscreenContext());
@@ -337,7 +378,7 @@ void BM_RebuildOnIdleAndDraw(benchmark::State& state)
 }
 BENCHMARK(BM_RebuildOnIdleAndDraw)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

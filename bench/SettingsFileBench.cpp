@@ -156,17 +156,15 @@ void BM_LoadSettings(benchmark::State& state)
         // The sheet's timer passes: the last record applied still reports progress, the next
         // pass finishes.
         int nPasses = 0;
-        while (sheet.m_vCallbacks[0](false) && ++nPasses < 4) {
-        }
+        while (sheet.m_vCallbacks[0](false) && ++nPasses < 4) {}
         if (nPasses >= 4 || inst.host.m_vEdited != std::vector<bool>{false}) {
             state.SkipWithError("the records did not all reach their units");
             break;
         }
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * nUnits);
-    state.counters["msgs/unit"] = benchmark::Counter(
-        static_cast<double>(inst.MessagesSent() - nSentBefore) /
-        (static_cast<double>(state.iterations()) * nUnits));
+    state.counters["msgs/unit"] = benchmark::Counter(static_cast<double>(inst.MessagesSent() - nSentBefore) /
+                                                     (static_cast<double>(state.iterations()) * nUnits));
 }
 BENCHMARK(BM_LoadSettings)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 

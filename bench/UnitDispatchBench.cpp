@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "unit/object/IpCom.h"
 #include "unit/adapter/KALOAdapt.h"
+#include "unit/object/IpCom.h"
 #include "unit/object/VlParams.h"
 
 namespace {
@@ -31,8 +31,8 @@ std::string Burst(int variant)
     for (int i = 1; i <= 64; ++i) {
         const std::string v = variant == 0 ? "-6.50" : "-7.25";
         s += "!ggain,0,0," + std::to_string(i) + "," + v + ",0," + std::to_string(variant) + "\r";
-        s += ":gadmute,0," + std::to_string((i - 1) / 8 + 1) + "," + std::to_string((i - 1) % 8 + 1) +
-             "," + std::to_string(variant) + "\r";
+        s += ":gadmute,0," + std::to_string((i - 1) / 8 + 1) + "," + std::to_string((i - 1) % 8 + 1) + "," +
+             std::to_string(variant) + "\r";
         s += ":gcross,0," + std::to_string(i) + "," + std::to_string(i + variant) + "\r";
         s += ":gadmiclevel,0,1," + std::to_string((i - 1) % 8 + 1) + "," +
              (variant == 0 ? "20.00" : "30.50") + "\r";
@@ -62,19 +62,18 @@ void BM_DispatchMessages(benchmark::State& state)
         buffer.assign(text.begin(), text.end());  // decoding writes into the buffer
         size_t start = 0;
         while (start < buffer.size()) {
-            const int used = ipCom.RxMsg(buffer.data() + start,
-                                         static_cast<int>(buffer.size() - start), false);
+            const int used =
+                ipCom.RxMsg(buffer.data() + start, static_cast<int>(buffer.size() - start), false);
             if (used <= 0)
                 break;
             start += static_cast<size_t>(used);
         }
     }
     benchmark::DoNotOptimize(listener.m_nNotes);
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(messages));
-    state.counters["notes/msg"] = benchmark::Counter(
-        static_cast<double>(listener.m_nNotes) /
-        (static_cast<double>(state.iterations()) * static_cast<double>(messages)));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(messages));
+    state.counters["notes/msg"] =
+        benchmark::Counter(static_cast<double>(listener.m_nNotes) /
+                           (static_cast<double>(state.iterations()) * static_cast<double>(messages)));
 }
 BENCHMARK(BM_DispatchMessages);
 

@@ -36,10 +36,10 @@ struct SBenchUnit {
     }
     void Report(benchmark::State& state)
     {
-        state.counters["bytes/change"] = benchmark::Counter(
-            static_cast<double>(ipCom.m_nBytes) / static_cast<double>(state.iterations()));
-        state.counters["msgs/change"] = benchmark::Counter(
-            static_cast<double>(ipCom.m_nMessages) / static_cast<double>(state.iterations()));
+        state.counters["bytes/change"] =
+            benchmark::Counter(static_cast<double>(ipCom.m_nBytes) / static_cast<double>(state.iterations()));
+        state.counters["msgs/change"] = benchmark::Counter(static_cast<double>(ipCom.m_nMessages) /
+                                                           static_cast<double>(state.iterations()));
     }
 };
 
@@ -55,8 +55,7 @@ void BM_InputGainOneFader(benchmark::State& state)
         state.SkipWithError("the unit refuses the gain");
     for (auto _ : state) {
         value = value == -10.0f ? -11.0f : -10.0f;
-        benchmark::DoNotOptimize(
-            b.facade.SetParam(index, value, nullptr, 0, false, false, 0, false, false));
+        benchmark::DoNotOptimize(b.facade.SetParam(index, value, nullptr, 0, false, false, 0, false, false));
     }
     b.Report(state);
 }
@@ -92,8 +91,7 @@ void BM_CrossPoint(benchmark::State& state)
     float value = 1.0f;
     for (auto _ : state) {
         value = value == 1.0f ? 2.0f : 1.0f;
-        benchmark::DoNotOptimize(
-            b.facade.SetParam(index, value, nullptr, 0, false, false, 0, false, false));
+        benchmark::DoNotOptimize(b.facade.SetParam(index, value, nullptr, 0, false, false, 0, false, false));
     }
     b.Report(state);
 }
@@ -113,8 +111,7 @@ void BM_EqBandGain(benchmark::State& state)
     float value = 3.0f;
     for (auto _ : state) {
         value = value == 3.0f ? 4.0f : 3.0f;
-        benchmark::DoNotOptimize(
-            b.facade.SetParam(index, value, nullptr, 0, false, false, 0, false, false));
+        benchmark::DoNotOptimize(b.facade.SetParam(index, value, nullptr, 0, false, false, 0, false, false));
     }
     b.Report(state);
 }

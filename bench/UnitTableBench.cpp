@@ -19,8 +19,10 @@ public:
     tVlResult Restart(bool) override { return VL_OK; }
     tVlResult Reload(bool) override { return VL_OK; }
     tVlResult Identify(uint32_t) override { return VL_OK; }
-    tVlResult SetNetwork(NETWORK_PORTS, bool, std::wstring, std::wstring, std::wstring,
-                         std::wstring) override { return VL_OK; }
+    tVlResult SetNetwork(NETWORK_PORTS, bool, std::wstring, std::wstring, std::wstring, std::wstring) override
+    {
+        return VL_OK;
+    }
     tVlResult FlashProgram(uint32_t, char*) override { return VL_OK; }
     tVlResult Resync(bool) override { return VL_OK; }
     tVlResult ClearSettings() override { return VL_OK; }
@@ -43,8 +45,7 @@ void BM_BuildUnitTable(benchmark::State& state)
     }
     state.counters["entries"] = static_cast<double>(CKALOParamTable::KaloLayout()->Count());
     state.counters["unit_bytes"] = static_cast<double>(bytes);
-    state.counters["shared_bytes"] =
-        static_cast<double>(CKALOParamTable::KaloLayout()->MemoryBytes());
+    state.counters["shared_bytes"] = static_cast<double>(CKALOParamTable::KaloLayout()->MemoryBytes());
 }
 BENCHMARK(BM_BuildUnitTable)->Unit(benchmark::kMillisecond);
 

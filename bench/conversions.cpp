@@ -19,7 +19,9 @@ std::string Kilobyte(const std::string& sample)
 }
 
 const std::string kAscii = "Studio A KALO 123456 ";
-const std::string kLatin = "Gr\xC3\xBC\xC3\x9F" "e \xC3\xA9t\xC3\xA9 ";
+const std::string kLatin =
+    "Gr\xC3\xBC\xC3\x9F"
+    "e \xC3\xA9t\xC3\xA9 ";
 const std::string kMixed = "Mix \xE2\x82\xAC \xE6\x97\xA5 \xF0\x9F\x8E\xB5 ";
 const std::string kBroken = "ok \xC0\x80 \xED\xA0\x80 \xF0\x9F ";
 
@@ -27,8 +29,8 @@ const std::string kBroken = "ok \xC0\x80 \xED\xA0\x80 \xF0\x9F ";
 void PerKilobyte(benchmark::State& state)
 {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 1024);
-    state.counters["KiB"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate
-                                                      | benchmark::Counter::kInvert);
+    state.counters["KiB"] =
+        benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_Utf8ToUtf16(benchmark::State& state, const std::string& sample)

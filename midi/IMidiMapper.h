@@ -25,8 +25,8 @@ public:
     // Raw incoming bytes in arrival order, in pieces of any length.
     virtual tVlResult ProcessMidiIn(uint32_t nCount, unsigned char* pBytes) = 0;
     // A parameter of the bridge's unit changed (the IVlParCallback arguments).
-    virtual tVlResult UnitParamChanged(CMidiUnit* pUnit, uint32_t reason, uint32_t index,
-                                       float value, std::wstring* text) = 0;
+    virtual tVlResult UnitParamChanged(CMidiUnit* pUnit, uint32_t reason, uint32_t index, float value,
+                                       std::wstring* text) = 0;
     virtual tVlResult ProcessTimer() = 0;
     // The mode's additional data (stored by the application with its settings).
     virtual tVlResult GetAddMidi(uint32_t* pCount, unsigned char** ppData) = 0;

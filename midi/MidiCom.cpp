@@ -79,8 +79,7 @@ tVlResult CMidiInput::SetDeviceId(int32_t id, bool /*bVirtual*/)
     try {
         m_pPort = pClient->OpenInput(
             id, kMidiInputPort,
-            [this](const uint8_t* pBytes, size_t nCount) { MidiReadProc(this, pBytes, nCount); },
-            &result);
+            [this](const uint8_t* pBytes, size_t nCount) { MidiReadProc(this, pBytes, nCount); }, &result);
     } catch (...) {
         m_pPort.reset();
         result = VL_E_FAIL;

@@ -3,9 +3,9 @@
 // endpoint chosen by unique ID and starts unbound (ID -1). The input hands the bytes that
 // arrive on the backend's reader thread to the main thread through a locked 2048-byte queue
 // and the engine's input signal; the output sends byte blocks in packets of at most 256 bytes.
+#include <pthread.h>
 #include <cstdint>
 #include <memory>
-#include <pthread.h>
 #include <vector>
 
 #include "platform/mainloop/CRunLoopSignal.h"
@@ -49,8 +49,8 @@ private:
     std::unique_ptr<IMidiInputPort> m_pPort;  // the bound port, null while unbound
     int32_t m_nDeviceId = -1;
     bool m_bVirtual = false;
-    CMidiMain* m_pMidiMain = nullptr;         // not owned
-    CRunLoopSignal::CSender m_Signal;         // the engine's input signal
+    CMidiMain* m_pMidiMain = nullptr;  // not owned
+    CRunLoopSignal::CSender m_Signal;  // the engine's input signal
 };
 
 class CMidiOutput {

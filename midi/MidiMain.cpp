@@ -31,9 +31,9 @@ MIDI_ENGINE_ENV DefaultMidiEngineEnv()
     return env;
 }
 
-CMidiMain::CMidiMain(IVlInvent* pInvent, void* pReserved) : CMidiMain(pInvent, pReserved, DefaultMidiEngineEnv())
-{
-}
+CMidiMain::CMidiMain(IVlInvent* pInvent, void* pReserved)
+    : CMidiMain(pInvent, pReserved, DefaultMidiEngineEnv())
+{}
 
 CMidiMain::CMidiMain(IVlInvent* pInvent, void* /*pReserved*/, const MIDI_ENGINE_ENV& env)
 {
@@ -76,7 +76,8 @@ void CMidiMain::Construct(const MIDI_ENGINE_ENV& env)
     }
     UpdateChans();
 
-    m_pTimer = InstallMainTimer(TIMER_FIRST, TIMER_INTERVAL, [this](tVlTimer hTimer) { DefTimer(hTimer, this); });
+    m_pTimer =
+        InstallMainTimer(TIMER_FIRST, TIMER_INTERVAL, [this](tVlTimer hTimer) { DefTimer(hTimer, this); });
     m_nInvHandle = m_pInvent->SetInventCallback(this);
 }
 

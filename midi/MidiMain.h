@@ -114,17 +114,17 @@ private:
     tVlResult EnumEndpoints(uint32_t role, uint32_t* pCount, MIDI_DESCRIPTOR** ppList);
     void NotifyConf(uint32_t what);
 
-    std::unique_ptr<IMidiClient> m_pClient;            // the client "Velmar Midi"
-    std::unique_ptr<CRunLoopSignal> m_pRunLoopSrc;     // performs MesCallBack
+    std::unique_ptr<IMidiClient> m_pClient;         // the client "Velmar Midi"
+    std::unique_ptr<CRunLoopSignal> m_pRunLoopSrc;  // performs MesCallBack
     std::atomic<uint32_t> m_nInCode{0};
     std::vector<MIDI_UNIT_DESC> m_vUnits;
     std::unique_ptr<CMidiInput> m_pInput;
     std::unique_ptr<CMidiOutput> m_pOutput;
     MIDI_COMP_MODE m_eMode = 0;
-    IMidiMapper* m_pMapper = nullptr;                  // one of the two below, or null
+    IMidiMapper* m_pMapper = nullptr;  // one of the two below, or null
     std::unique_ptr<IMidiMapper> m_pPToolsMapper;
     std::unique_ptr<IMidiMapper> m_pC4Mapper;
-    IVlInvent* m_pInvent = nullptr;                    // not owned
+    IVlInvent* m_pInvent = nullptr;  // not owned
     uint32_t m_nInvHandle = 0;
     std::unique_ptr<CCallbackRegistry<IMidiCallback>> m_pCallbacks;
     tVlTimer m_pTimer = 0;

@@ -2,9 +2,7 @@
 
 #include <new>
 
-CMidiMasterImpl::CMidiMasterImpl(MIDI_ENGINE_ENV env) : m_Env(std::move(env))
-{
-}
+CMidiMasterImpl::CMidiMasterImpl(MIDI_ENGINE_ENV env) : m_Env(std::move(env)) {}
 
 CMidiMasterImpl::~CMidiMasterImpl() = default;
 

@@ -3,9 +3,7 @@
 #include "midi/IMidiMapper.h"
 #include "midi/MidiMain.h"
 
-CMidiUnit::CMidiUnit(CMidiMain* pMidiMain) : m_pMidiMain(pMidiMain)
-{
-}
+CMidiUnit::CMidiUnit(CMidiMain* pMidiMain) : m_pMidiMain(pMidiMain) {}
 
 CMidiUnit::~CMidiUnit()
 {

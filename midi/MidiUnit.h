@@ -37,13 +37,20 @@ public:
 
     // IVlParCallback: 11 without a mapper or parameters; a change of the channel equipment
     // renumbers all units first; then the mapper's answer.
-    tVlResult UnitParamChanged(uint32_t reason, uint32_t index, float value,
-                               std::wstring* text) override;
+    tVlResult UnitParamChanged(uint32_t reason, uint32_t index, float value, std::wstring* text) override;
 
     uint32_t GetNumAdChans() const { return m_nNumAdChans; }
-    bool SetAdChan(uint32_t nChan) { m_nAdChan = nChan; return true; }
+    bool SetAdChan(uint32_t nChan)
+    {
+        m_nAdChan = nChan;
+        return true;
+    }
     uint32_t GetNumDaChans() const { return m_pParams ? m_nNumDaChans : 0; }
-    bool SetDaChan(uint32_t nChan) { m_nDaChan = nChan; return true; }
+    bool SetDaChan(uint32_t nChan)
+    {
+        m_nDaChan = nChan;
+        return true;
+    }
 
     // For the mappers.
     IVlParams* GetParams() const { return m_pParams; }
@@ -59,12 +66,16 @@ public:
 
     // The unit left the inventory: forget its parameters so that destruction makes no call
     // into it.
-    void ForgetParams() { m_pParams = nullptr; m_nParHandle = 0; }
+    void ForgetParams()
+    {
+        m_pParams = nullptr;
+        m_nParHandle = 0;
+    }
 
 private:
     uint32_t ReadChans(uint32_t nId, std::array<uint32_t, MAX_CHANS>& aChans);
 
-    IVlParams* m_pParams = nullptr;            // not owned
+    IVlParams* m_pParams = nullptr;  // not owned
     std::array<uint8_t, MAX_CHANS> m_pPadFlags{};
     uint32_t m_nNumAdChans = 0;
     uint32_t m_nAdChan = 0;
@@ -73,6 +84,6 @@ private:
     std::array<uint32_t, MAX_CHANS> m_pAdChans{};
     std::array<uint32_t, MAX_CHANS> m_pDaChans{};
     uint32_t m_nParHandle = 0;
-    IMidiMapper* m_pMapper = nullptr;          // not owned
-    CMidiMain* m_pMidiMain;                    // not owned
+    IMidiMapper* m_pMapper = nullptr;  // not owned
+    CMidiMain* m_pMidiMain;            // not owned
 };

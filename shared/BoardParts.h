@@ -15,17 +15,17 @@
 enum VL_BOARD_KIND : uint32_t {
     BOARD_NONE = 0,
     // Main boards (slot 0). All are described as "Main Board".
-    BOARD_MAIN_KALO,       // KALO family, with the two DigiLink main ports (channels 528 to 591)
-    BOARD_MAIN_KALO2,      // second KALO-family main board, without the DigiLink ports
-    BOARD_MAIN_KALO_OLD,   // older KALO-family main board: restart refused on old recovery firmware
-    BOARD_MAIN_SABA,       // SABA group, with the ADAT pair
-    BOARD_MAIN_LYRAII,     // SABA group, with the two DigiLink main ports
+    BOARD_MAIN_KALO,      // KALO family, with the two DigiLink main ports (channels 528 to 591)
+    BOARD_MAIN_KALO2,     // second KALO-family main board, without the DigiLink ports
+    BOARD_MAIN_KALO_OLD,  // older KALO-family main board: restart refused on old recovery firmware
+    BOARD_MAIN_SABA,      // SABA group, with the ADAT pair
+    BOARD_MAIN_LYRAII,    // SABA group, with the two DigiLink main ports
     BOARD_MAIN_LYRAST,
-    BOARD_MAIN_PEN,        // remote-control units
+    BOARD_MAIN_PEN,  // remote-control units
     // Further modules.
-    BOARD_FRONT_PANEL,     // six part numbers
+    BOARD_FRONT_PANEL,  // six part numbers
     BOARD_SFP,
-    BOARD_THUNDERBOLT,     // two part numbers, both behave alike
+    BOARD_THUNDERBOLT,  // two part numbers, both behave alike
     // Option cards (slots 7 to 14) and base boards.
     BOARD_AD_MIC,
     BOARD_AD_2CH_MIC,
@@ -38,8 +38,8 @@ enum VL_BOARD_KIND : uint32_t {
     BOARD_VPR,
     BOARD_DANTE,
     BOARD_DIGILINK,
-    BOARD_ANALOG_BASE,     // recognised in slot 7 and in card slots of the SABA group
-    BOARD_AES_HP_BASE,     // recognised in slot 7
+    BOARD_ANALOG_BASE,  // recognised in slot 7 and in card slots of the SABA group
+    BOARD_AES_HP_BASE,  // recognised in slot 7
     BOARD_KIND_COUNT,
 };
 

@@ -10,7 +10,10 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char b)
+{
+    return (b & 0xC0) == 0x80;
+}
 
 // Decodes one character at s[i], advancing i. Ill-formed input yields U+FFFD for each maximal
 // subpart (the longest prefix of a well-formed sequence, or one byte), so decoding resumes at
@@ -104,7 +107,10 @@ std::wstring Utf8ToUtf16(const char* p, std::size_t n)
 
 // wchar_t is signed on Linux: look at each element as a 32-bit value so negatives count as
 // invalid units rather than wrapping into the surrogate range.
-uint32_t Unit(wchar_t w) { return static_cast<uint32_t>(w); }
+uint32_t Unit(wchar_t w)
+{
+    return static_cast<uint32_t>(w);
+}
 
 std::string Utf16ToUtf8(const std::wstring& text)
 {
@@ -116,8 +122,8 @@ std::string Utf16ToUtf8(const std::wstring& text)
             const uint32_t u = Unit(text[i]);
             if (u < 0xD800 || (u > 0xDFFF && u <= 0xFFFF)) {
                 AppendUtf8(out, u);
-            } else if (u <= 0xDBFF && i + 1 < n && Unit(text[i + 1]) >= 0xDC00
-                       && Unit(text[i + 1]) <= 0xDFFF) {
+            } else if (u <= 0xDBFF && i + 1 < n && Unit(text[i + 1]) >= 0xDC00 &&
+                       Unit(text[i + 1]) <= 0xDFFF) {
                 AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (Unit(text[i + 1]) - 0xDC00));
                 ++i;
             } else {
@@ -139,8 +145,7 @@ bool CConversions::Float2String(float value, char* pBuffer)
     // to_chars with a precision rounds like printf in the C locale, whatever the process locale.
     // Formatted locally first: the caller's buffer is only as long as the result.
     char acText[64];
-    const auto res = std::to_chars(acText, acText + sizeof(acText) - 1, value,
-                                   std::chars_format::fixed, 1);
+    const auto res = std::to_chars(acText, acText + sizeof(acText) - 1, value, std::chars_format::fixed, 1);
     const std::size_t nLen = res.ec == std::errc() ? static_cast<std::size_t>(res.ptr - acText) : 0;
     std::memcpy(pBuffer, acText, nLen);
     pBuffer[nLen] = '\0';

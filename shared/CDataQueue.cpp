@@ -14,8 +14,7 @@ CDataQueue* CDataQueue::Create(int nCapacity)
 
 CDataQueue::CDataQueue(std::unique_ptr<unsigned char[]> pBuffer, int nCapacity)
     : m_pBuffer(std::move(pBuffer)), m_nCapacity(nCapacity)
-{
-}
+{}
 
 CDataQueue::~CDataQueue() = default;
 

@@ -2,8 +2,8 @@
 // Scoped guard over a POSIX mutex it does not own. Locks on construction; Unlock releases early;
 // the destructor unlocks if still held. The held flag changes only by compare-and-exchange, so a
 // second Unlock (or the destructor after one) never unlocks twice.
-#include <atomic>
 #include <pthread.h>
+#include <atomic>
 
 class CVlLock {
 public:

@@ -28,7 +28,8 @@ public:
     CCallbackRegistry(const CCallbackRegistry&) = delete;
     CCallbackRegistry& operator=(const CCallbackRegistry&) = delete;
 
-    uint32_t Add(T* pListener) {
+    uint32_t Add(T* pListener)
+    {
         if (!pListener)
             return 0;
         for (std::size_t i = 0; i < N; ++i) {
@@ -40,7 +41,8 @@ public:
         return 0;
     }
 
-    bool Release(int64_t handle) {
+    bool Release(int64_t handle)
+    {
         if (handle < 1 || handle > static_cast<int64_t>(N))
             return false;
         m_aPlaces[static_cast<std::size_t>(handle - 1)] = nullptr;
@@ -48,7 +50,8 @@ public:
     }
 
     // The listener at a handle, null for an empty place or a handle outside 1..N.
-    T* Get(int64_t handle) const {
+    T* Get(int64_t handle) const
+    {
         if (handle < 1 || handle > static_cast<int64_t>(N))
             return nullptr;
         return m_aPlaces[static_cast<std::size_t>(handle - 1)];
@@ -57,7 +60,8 @@ public:
     // fn(T*) for every listener but the one at skipHandle. Each place is read when its turn
     // comes, so releases during the walk take effect at once.
     template <class F>
-    void Notify(uint32_t skipHandle, F&& fn) const {
+    void Notify(uint32_t skipHandle, F&& fn) const
+    {
         for (std::size_t i = 0; i < N; ++i) {
             if (i + 1 == skipHandle)
                 continue;
@@ -68,11 +72,13 @@ public:
     }
 
     template <class F>
-    void NotifyAll(F&& fn) const {
+    void NotifyAll(F&& fn) const
+    {
         Notify(0, std::forward<F>(fn));
     }
 
-    std::size_t Count() const {
+    std::size_t Count() const
+    {
         std::size_t n = 0;
         for (T* p : m_aPlaces)
             n += p ? 1 : 0;
@@ -91,10 +97,12 @@ public:
     ~CCallbackHandles() { ReleaseAll(); }
     CCallbackHandles(const CCallbackHandles&) = delete;
     CCallbackHandles& operator=(const CCallbackHandles&) = delete;
-    CCallbackHandles(CCallbackHandles&& other) noexcept : m_vEntries(std::move(other.m_vEntries)) {
+    CCallbackHandles(CCallbackHandles&& other) noexcept : m_vEntries(std::move(other.m_vEntries))
+    {
         other.m_vEntries.clear();
     }
-    CCallbackHandles& operator=(CCallbackHandles&& other) noexcept {
+    CCallbackHandles& operator=(CCallbackHandles&& other) noexcept
+    {
         if (this != &other) {
             ReleaseAll();
             m_vEntries = std::move(other.m_vEntries);
@@ -109,8 +117,9 @@ public:
     //   handles.Register(pParams, &IVlParams::SetVlParCallback, this,
     //                    &IVlParams::ReleaseVlParCallback);
     template <class TObj, class TListener, class TArg, class TRet, class TRelArg>
-    uint32_t Register(std::type_identity_t<TObj>* pObj, uint32_t (TObj::*pfnSet)(TArg*),
-                      TListener* pListener, TRet (TObj::*pfnRelease)(TRelArg)) {
+    uint32_t Register(std::type_identity_t<TObj>* pObj, uint32_t (TObj::*pfnSet)(TArg*), TListener* pListener,
+                      TRet (TObj::*pfnRelease)(TRelArg))
+    {
         if (!pObj)
             return 0;
         const uint32_t handle = (pObj->*pfnSet)(pListener);
@@ -124,12 +133,12 @@ public:
     // Keeps a handle taken elsewhere. False (nothing kept) for a null object, handle 0 or
     // when memory runs out.
     template <class TObj, class TRet, class TRelArg>
-    bool Keep(std::type_identity_t<TObj>* pObj, uint32_t handle, TRet (TObj::*pfnRelease)(TRelArg)) {
+    bool Keep(std::type_identity_t<TObj>* pObj, uint32_t handle, TRet (TObj::*pfnRelease)(TRelArg))
+    {
         if (!pObj || handle == 0)
             return false;
         try {
-            m_vEntries.push_back(Entry{static_cast<const void*>(pObj), handle,
-                                       [pObj, handle, pfnRelease]() {
+            m_vEntries.push_back(Entry{static_cast<const void*>(pObj), handle, [pObj, handle, pfnRelease]() {
                                            (pObj->*pfnRelease)(static_cast<TRelArg>(handle));
                                        }});
         } catch (...) {
@@ -144,7 +153,8 @@ public:
     std::size_t ForgetFor(const void* pObj) { return Drop(pObj, false); }
 
     // Releases everything, the latest registration first.
-    void ReleaseAll() {
+    void ReleaseAll()
+    {
         while (!m_vEntries.empty()) {
             Entry e = std::move(m_vEntries.back());
             m_vEntries.pop_back();
@@ -154,7 +164,8 @@ public:
 
     std::size_t Count() const { return m_vEntries.size(); }
     // The handle kept for pObj (the first one when several), 0 when none.
-    uint32_t HandleFor(const void* pObj) const {
+    uint32_t HandleFor(const void* pObj) const
+    {
         for (const Entry& e : m_vEntries)
             if (e.pObj == pObj)
                 return e.handle;
@@ -170,7 +181,8 @@ private:
 
     // Latest first; each entry leaves the list before its release runs, so a release that
     // comes back into this holder finds it consistent.
-    std::size_t Drop(const void* pObj, bool bRelease) {
+    std::size_t Drop(const void* pObj, bool bRelease)
+    {
         std::size_t nDropped = 0;
         for (;;) {
             std::size_t i = m_vEntries.size();

@@ -94,27 +94,22 @@ SShelfTerms ShelfTerms(double relFrequency, double q, double gainDb)
 
 }  // namespace
 
-Biquad* FilterCalculator::GetBiquads(float type, float frequency, float q, float gainDb,
-                                     float slope, unsigned& count) const
+Biquad* FilterCalculator::GetBiquads(float type, float frequency, float q, float gainDb, float slope,
+                                     unsigned& count) const
 {
     const int code = TypeCode(type);
     unsigned allocated = 0;
     switch (code) {
     case FILTER_PARAMETRIC:
     case FILTER_LOW_SHELF:
-    case FILTER_HIGH_SHELF:
-        allocated = 1;
-        break;
+    case FILTER_HIGH_SHELF: allocated = 1; break;
     case FILTER_LP_BUTTERWORTH:
     case FILTER_LP_LINKWITZ:
     case FILTER_HP_BUTTERWORTH:
     case FILTER_HP_LINKWITZ:
     case FILTER_LP_BUTTERWORTH_INV:
-    case FILTER_LP_LINKWITZ_INV:
-        allocated = 2;
-        break;
-    default:
-        return nullptr;
+    case FILTER_LP_LINKWITZ_INV: allocated = 2; break;
+    default: return nullptr;
     }
 
     Biquad* bq = new (std::nothrow) Biquad[allocated];
@@ -130,29 +125,15 @@ Biquad* FilterCalculator::GetBiquads(float type, float frequency, float q, float
     const double sl = slope;
     bool designed = true;
     switch (code) {
-    case FILTER_PARAMETRIC:
-        calculateParametricEqWeights(f, qd, g, bq);
-        break;
-    case FILTER_LOW_SHELF:
-        shelvingLowWeights(f, qd, g, bq);
-        break;
-    case FILTER_HIGH_SHELF:
-        shelvingHighWeights(f, qd, g, bq);
-        break;
+    case FILTER_PARAMETRIC: calculateParametricEqWeights(f, qd, g, bq); break;
+    case FILTER_LOW_SHELF: shelvingLowWeights(f, qd, g, bq); break;
+    case FILTER_HIGH_SHELF: shelvingHighWeights(f, qd, g, bq); break;
     case FILTER_LP_BUTTERWORTH:
-    case FILTER_LP_BUTTERWORTH_INV:
-        designed = LPFWeights(f, qd, sl, &bq[0], &bq[1], count);
-        break;
-    case FILTER_HP_BUTTERWORTH:
-        designed = HPFWeights(f, qd, sl, &bq[0], &bq[1], count);
-        break;
+    case FILTER_LP_BUTTERWORTH_INV: designed = LPFWeights(f, qd, sl, &bq[0], &bq[1], count); break;
+    case FILTER_HP_BUTTERWORTH: designed = HPFWeights(f, qd, sl, &bq[0], &bq[1], count); break;
     case FILTER_LP_LINKWITZ:
-    case FILTER_LP_LINKWITZ_INV:
-        designed = linkwitzRileyLPF(f, sl, &bq[0], &bq[1], count);
-        break;
-    case FILTER_HP_LINKWITZ:
-        designed = linkwitzRileyHPF(f, sl, &bq[0], &bq[1], count);
-        break;
+    case FILTER_LP_LINKWITZ_INV: designed = linkwitzRileyLPF(f, sl, &bq[0], &bq[1], count); break;
+    case FILTER_HP_LINKWITZ: designed = linkwitzRileyHPF(f, sl, &bq[0], &bq[1], count); break;
     }
     if (!designed) {
         delete[] bq;
@@ -192,8 +173,7 @@ void FilterCalculator::calculateParametricEqWeights(double frequency, double q, 
     out->a2 = 1.0 - alpha / A;
 }
 
-void FilterCalculator::shelvingLowWeights(double frequency, double q, double gainDb,
-                                          Biquad* out) const
+void FilterCalculator::shelvingLowWeights(double frequency, double q, double gainDb, Biquad* out) const
 {
     if (out == nullptr)
         return;
@@ -211,8 +191,7 @@ void FilterCalculator::shelvingLowWeights(double frequency, double q, double gai
     out->a2 = (A + 1.0) + (A - 1.0) * c - ra;
 }
 
-void FilterCalculator::shelvingHighWeights(double frequency, double q, double gainDb,
-                                           Biquad* out) const
+void FilterCalculator::shelvingHighWeights(double frequency, double q, double gainDb, Biquad* out) const
 {
     if (out == nullptr)
         return;
@@ -230,32 +209,32 @@ void FilterCalculator::shelvingHighWeights(double frequency, double q, double ga
     out->a2 = (A + 1.0) - (A - 1.0) * c - ra;
 }
 
-bool FilterCalculator::LPFWeights(double frequency, double /*q*/, double slopeDbPerOctave,
-                                  Biquad* first, Biquad* second, unsigned& count) const
+bool FilterCalculator::LPFWeights(double frequency, double /*q*/, double slopeDbPerOctave, Biquad* first,
+                                  Biquad* second, unsigned& count) const
 {
     return ButterworthWeights(false, frequency, slopeDbPerOctave, first, second, count);
 }
 
-bool FilterCalculator::HPFWeights(double frequency, double /*q*/, double slopeDbPerOctave,
-                                  Biquad* first, Biquad* second, unsigned& count) const
+bool FilterCalculator::HPFWeights(double frequency, double /*q*/, double slopeDbPerOctave, Biquad* first,
+                                  Biquad* second, unsigned& count) const
 {
     return ButterworthWeights(true, frequency, slopeDbPerOctave, first, second, count);
 }
 
-bool FilterCalculator::linkwitzRileyLPF(double frequency, double slopeDbPerOctave,
-                                        Biquad* first, Biquad* second, unsigned& count) const
+bool FilterCalculator::linkwitzRileyLPF(double frequency, double slopeDbPerOctave, Biquad* first,
+                                        Biquad* second, unsigned& count) const
 {
     return LinkwitzRileyWeights(false, frequency, slopeDbPerOctave, first, second, count);
 }
 
-bool FilterCalculator::linkwitzRileyHPF(double frequency, double slopeDbPerOctave,
-                                        Biquad* first, Biquad* second, unsigned& count) const
+bool FilterCalculator::linkwitzRileyHPF(double frequency, double slopeDbPerOctave, Biquad* first,
+                                        Biquad* second, unsigned& count) const
 {
     return LinkwitzRileyWeights(true, frequency, slopeDbPerOctave, first, second, count);
 }
 
-bool FilterCalculator::ButterworthWeights(bool highPass, double frequency, double slope,
-                                          Biquad* first, Biquad* second, unsigned& count) const
+bool FilterCalculator::ButterworthWeights(bool highPass, double frequency, double slope, Biquad* first,
+                                          Biquad* second, unsigned& count) const
 {
     const bool known = slope == 6.0 || slope == 12.0 || slope == 18.0 || slope == 24.0;
     if (!known || first == nullptr || second == nullptr) {
@@ -285,9 +264,8 @@ bool FilterCalculator::ButterworthWeights(bool highPass, double frequency, doubl
     return true;
 }
 
-bool FilterCalculator::LinkwitzRileyWeights(bool highPass, double frequency, double slope,
-                                            Biquad* first, Biquad* second,
-                                            unsigned& count) const
+bool FilterCalculator::LinkwitzRileyWeights(bool highPass, double frequency, double slope, Biquad* first,
+                                            Biquad* second, unsigned& count) const
 {
     if ((slope != 12.0 && slope != 24.0) || first == nullptr || second == nullptr) {
         count = 0;

@@ -43,17 +43,17 @@ public:
 
     // Butterworth of 6, 12, 18 or 24 dB/octave; q is not used (the order fixes it). Any other
     // slope writes no section, sets count 0 and returns false.
-    bool LPFWeights(double frequency, double q, double slopeDbPerOctave, Biquad* first,
-                    Biquad* second, unsigned& count) const;
-    bool HPFWeights(double frequency, double q, double slopeDbPerOctave, Biquad* first,
-                    Biquad* second, unsigned& count) const;
+    bool LPFWeights(double frequency, double q, double slopeDbPerOctave, Biquad* first, Biquad* second,
+                    unsigned& count) const;
+    bool HPFWeights(double frequency, double q, double slopeDbPerOctave, Biquad* first, Biquad* second,
+                    unsigned& count) const;
 
     // Linkwitz-Riley of 12 or 24 dB/octave (squared Butterworth of half the slope). Any other
     // slope writes no section, sets count 0 and returns false.
-    bool linkwitzRileyLPF(double frequency, double slopeDbPerOctave, Biquad* first,
-                          Biquad* second, unsigned& count) const;
-    bool linkwitzRileyHPF(double frequency, double slopeDbPerOctave, Biquad* first,
-                          Biquad* second, unsigned& count) const;
+    bool linkwitzRileyLPF(double frequency, double slopeDbPerOctave, Biquad* first, Biquad* second,
+                          unsigned& count) const;
+    bool linkwitzRileyHPF(double frequency, double slopeDbPerOctave, Biquad* first, Biquad* second,
+                          unsigned& count) const;
 
     void SetSampleRate(double rate) { m_dSampleRate = rate; }
     double GetSampleRate() const { return m_dSampleRate; }
@@ -62,8 +62,8 @@ protected:
     double m_dSampleRate = 48000.0;  // Hz; owners set it before each design
 
 private:
-    bool ButterworthWeights(bool highPass, double frequency, double slope, Biquad* first,
-                            Biquad* second, unsigned& count) const;
-    bool LinkwitzRileyWeights(bool highPass, double frequency, double slope, Biquad* first,
-                              Biquad* second, unsigned& count) const;
+    bool ButterworthWeights(bool highPass, double frequency, double slope, Biquad* first, Biquad* second,
+                            unsigned& count) const;
+    bool LinkwitzRileyWeights(bool highPass, double frequency, double slope, Biquad* first, Biquad* second,
+                              unsigned& count) const;
 };

@@ -8,7 +8,7 @@
 
 // Value kinds of PARAM_DEF::kind.
 enum : uint32_t {
-    PARAM_KIND_INT = 0,   // stored rounded
+    PARAM_KIND_INT = 0,  // stored rounded
     PARAM_KIND_REAL = 1,
     PARAM_KIND_ONOFF = 2,
     PARAM_KIND_ENUM = 3,  // index into labels, 0..max
@@ -17,16 +17,16 @@ enum : uint32_t {
 
 // Flag bits of PARAM_DEF::flags.
 enum : uint32_t {
-    PARAM_FLAG_COUNT_MASK = 0x0001FFFF,   // nominal instance count in prototype encoding
-    PARAM_COUNT_ONE = 1,                  // count codes in the low bits: one instance,
-    PARAM_COUNT_PER_CHANNEL = 2,          // one per channel (64),
-    PARAM_COUNT_PER_PAIR = 3,             // one per channel pair (32)
+    PARAM_FLAG_COUNT_MASK = 0x0001FFFF,      // nominal instance count in prototype encoding
+    PARAM_COUNT_ONE = 1,                     // count codes in the low bits: one instance,
+    PARAM_COUNT_PER_CHANNEL = 2,             // one per channel (64),
+    PARAM_COUNT_PER_PAIR = 3,                // one per channel pair (32)
     PARAM_FLAG_COUNT_EXPLICIT = 0x00010000,  // bits 0..15 are the count (per-monitor rows: 16)
-    PARAM_FLAG_PER_ELEMENT = 0x00020000,  // monitor processing: one row per group element
-    PARAM_FLAG_READONLY = 0x00100000,     // reported by the unit, cannot be set (result 7)
-    PARAM_FLAG_UNAVAILABLE = 0x00200000,  // GetParam answers 8
-    PARAM_FLAG_NOFACADE_SET = 0x00400000, // SetParam through the facade answers 7
-    PARAM_FLAG_HIDDEN = 0x00800000,       // kept away from the facade: 9
+    PARAM_FLAG_PER_ELEMENT = 0x00020000,     // monitor processing: one row per group element
+    PARAM_FLAG_READONLY = 0x00100000,        // reported by the unit, cannot be set (result 7)
+    PARAM_FLAG_UNAVAILABLE = 0x00200000,     // GetParam answers 8
+    PARAM_FLAG_NOFACADE_SET = 0x00400000,    // SetParam through the facade answers 7
+    PARAM_FLAG_HIDDEN = 0x00800000,          // kept away from the facade: 9
 };
 
 // The definition of one flat parameter, handed out by copy. The strings belong to the
@@ -52,19 +52,22 @@ typedef uint32_t PARAM_RESULT;
 enum : uint32_t {
     PR_DONE = 0,
     PR_UNCHANGED = 1,
-    PR_NO_EFFECT_VALUE = 2,     // accepted, the value has no effect now
-    PR_NO_EFFECT_PARAM = 3,     // accepted, the parameter has no effect now
-    PR_OUTSIDE_USABLE = 4,      // accepted inside min..max but outside the usable range
+    PR_NO_EFFECT_VALUE = 2,  // accepted, the value has no effect now
+    PR_NO_EFFECT_PARAM = 3,  // accepted, the parameter has no effect now
+    PR_OUTSIDE_USABLE = 4,   // accepted inside min..max but outside the usable range
     PR_BAD_ENUM = 5,
     PR_OUT_OF_RANGE = 6,
-    PR_NOT_SETTABLE = 7,        // read-only or blocked by another block id
+    PR_NOT_SETTABLE = 7,  // read-only or blocked by another block id
     PR_NOT_AVAILABLE = 8,
     PR_HIDDEN = 9,
     PR_NOT_PRESENT = 10,
-    PR_BAD_INDEX = 11,          // bad index, null pointer or no adapter
-    PR_NOT_FOUND = 12,          // id or instance not found
+    PR_BAD_INDEX = 11,  // bad index, null pointer or no adapter
+    PR_NOT_FOUND = 12,  // id or instance not found
 };
-inline constexpr bool ParamAccepted(PARAM_RESULT r) { return r == PR_DONE || (r >= 2 && r <= 4); }
+inline constexpr bool ParamAccepted(PARAM_RESULT r)
+{
+    return r == PR_DONE || (r >= 2 && r <= 4);
+}
 // A capability answer that makes a control unavailable: the parameter has no effect now, is not
 // present, or cannot be found.
 inline constexpr bool ParamUnavailable(PARAM_RESULT r)
@@ -82,11 +85,11 @@ enum : uint32_t {
 
 // Reasons of IVlParCallback::UnitParamChanged.
 enum : uint32_t {
-    PCR_VALUE = 0,         // the value changed
-    PCR_RANGE = 1,         // the usable range changed; value is the current value
-    PCR_CAPS = 2,          // presence or offered enumeration indices changed
-    PCR_BLOCK = 3,         // block id changed
-    PCR_SET_NOTIFY = 4,    // set through SetParam with the notify flag
+    PCR_VALUE = 0,       // the value changed
+    PCR_RANGE = 1,       // the usable range changed; value is the current value
+    PCR_CAPS = 2,        // presence or offered enumeration indices changed
+    PCR_BLOCK = 3,       // block id changed
+    PCR_SET_NOTIFY = 4,  // set through SetParam with the notify flag
 };
 
 // Callback interfaces are never deleted through the interface: their destructors are
@@ -94,8 +97,7 @@ enum : uint32_t {
 class IVlParCallback {
 public:
     // text is null except for text parameters and valid only during the call.
-    virtual tVlResult UnitParamChanged(uint32_t reason, uint32_t index, float value,
-                                       std::wstring* text) = 0;
+    virtual tVlResult UnitParamChanged(uint32_t reason, uint32_t index, float value, std::wstring* text) = 0;
 
 protected:
     ~IVlParCallback() = default;
@@ -112,11 +114,11 @@ protected:
 
 // One meter value; the array belongs to the sender and is valid only during PpmChanged.
 struct SPpmBuffer {
-    uint8_t secondSet = 0;    // 0 first set, 1 second set
-    uint32_t channel = 0;     // from 1; 0 a free slot
-    float level = 0.0f;       // dB
-    float level2 = -128.0f;   // dB; -128.0 when absent
-    uint8_t keep = 0;         // a listener sets it on channels it still shows
+    uint8_t secondSet = 0;   // 0 first set, 1 second set
+    uint32_t channel = 0;    // from 1; 0 a free slot
+    float level = 0.0f;      // dB
+    float level2 = -128.0f;  // dB; -128.0 when absent
+    uint8_t keep = 0;        // a listener sets it on channels it still shows
 };
 
 // Meter channels of one set run from 1 to this.
@@ -165,9 +167,9 @@ public:
     // reason 4 instead of 0. blockId: the writer's block (0 none). noSend: store without a
     // command to the unit (the monitor processing: store and notify without its processing
     // pass). forceNumeric: a number is sent even when unchanged.
-    virtual PARAM_RESULT SetParam(uint32_t index, float value, std::wstring* text,
-                                  uint32_t callerHandle, bool force, bool notify,
-                                  uint32_t blockId, bool noSend, bool forceNumeric) = 0;
+    virtual PARAM_RESULT SetParam(uint32_t index, float value, std::wstring* text, uint32_t callerHandle,
+                                  bool force, bool notify, uint32_t blockId, bool noSend,
+                                  bool forceNumeric) = 0;
     // What SetParam with this value and block would answer, storing nothing. Callers treat
     // 3, 10, 11 and 12 as "not available".
     virtual PARAM_RESULT CheckCaps(uint32_t index, float value, uint32_t blockId) = 0;
@@ -208,8 +210,8 @@ public:
     virtual tVlResult Restart(bool hard) = 0;
     virtual tVlResult Reload(bool full) = 0;
     virtual tVlResult Identify(uint32_t on) = 0;
-    virtual tVlResult SetNetwork(NETWORK_PORTS port, bool dhcp, std::wstring address,
-                                 std::wstring mask, std::wstring gateway, std::wstring dns) = 0;
+    virtual tVlResult SetNetwork(NETWORK_PORTS port, bool dhcp, std::wstring address, std::wstring mask,
+                                 std::wstring gateway, std::wstring dns) = 0;
     virtual tVlResult FlashProgram(uint32_t action, char* line) = 0;
     // One progress listener per unit: 1 when stored, 0 for null or when one is set already.
     virtual uint32_t SetFlProgCallback(IFlProgCallback* callback) = 0;

@@ -6,12 +6,12 @@
 
 // A section, independent of any order.
 enum VL_SECTION : uint32_t {
-    SECTION_AD = 0,     // "Analog to Digital Converter Section"
-    SECTION_DA,         // "Digital to Analog Converter Section"
-    SECTION_MONITOR,    // "Monitor Control Section"
+    SECTION_AD = 0,       // "Analog to Digital Converter Section"
+    SECTION_DA,           // "Digital to Analog Converter Section"
+    SECTION_MONITOR,      // "Monitor Control Section"
     SECTION_CONNECTIONS,  // "Connections Section" (the routing matrix)
-    SECTION_CONFIG,     // "Configuration Section"
-    SECTION_RTPRESET,   // "Routing Preset Section"
+    SECTION_CONFIG,       // "Configuration Section"
+    SECTION_RTPRESET,     // "Routing Preset Section"
     SECTION_COUNT,
 };
 
@@ -58,15 +58,16 @@ enum CHAN_TYPE : uint32_t {
     CHAN_TYPE_COUNT = 5,
 };
 
-constexpr VIEW_CLASS SectionViewClass(VL_SECTION s) {
-    constexpr VIEW_CLASS aClass[SECTION_COUNT] = {VC_AD, VC_DA, VC_MONITOR, VC_MATRIX, VC_CONFIG,
-                                                  VC_RTPRESET};
+constexpr VIEW_CLASS SectionViewClass(VL_SECTION s)
+{
+    constexpr VIEW_CLASS aClass[SECTION_COUNT] = {VC_AD,     VC_DA,     VC_MONITOR,
+                                                  VC_MATRIX, VC_CONFIG, VC_RTPRESET};
     return s < SECTION_COUNT ? aClass[s] : VC_NONE;
 }
 
-constexpr uint32_t SectionLayoutIndex(VL_SECTION s) {
-    constexpr uint32_t aIndex[SECTION_COUNT] = {LO_PARAM_AD,          LO_PARAM_DA,
-                                                LO_PARAM_MONITOR,     LO_PARAM_CONNECTIONS,
-                                                LO_PARAM_CONFIG,      LO_PARAM_RTPRESET};
+constexpr uint32_t SectionLayoutIndex(VL_SECTION s)
+{
+    constexpr uint32_t aIndex[SECTION_COUNT] = {LO_PARAM_AD,          LO_PARAM_DA,     LO_PARAM_MONITOR,
+                                                LO_PARAM_CONNECTIONS, LO_PARAM_CONFIG, LO_PARAM_RTPRESET};
     return s < SECTION_COUNT ? aIndex[s] : LO_PARAM_UNUSED;
 }

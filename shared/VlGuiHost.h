@@ -28,12 +28,12 @@ struct ProgramSettings {
         MENU_BAR_ONLY = 2,
     };
 
-    bool openLast = false;            // "OpenLast"
-    uint32_t saveSettings = 0;        // "SaveSettings"
-    bool openProfile = false;         // "OpenProfile"
-    uint32_t saveProfile = 0;         // "SaveProfile"
-    uint32_t guiLayout = LAYOUT_GREY; // "GuiLayout": the colour scheme of the GUI's bitmaps
-    uint32_t maxMatrixSize = 32;      // "MaximumMatrixSize": 32, 64, 128 or 256
+    bool openLast = false;                // "OpenLast"
+    uint32_t saveSettings = 0;            // "SaveSettings"
+    bool openProfile = false;             // "OpenProfile"
+    uint32_t saveProfile = 0;             // "SaveProfile"
+    uint32_t guiLayout = LAYOUT_GREY;     // "GuiLayout": the colour scheme of the GUI's bitmaps
+    uint32_t maxMatrixSize = 32;          // "MaximumMatrixSize": 32, 64, 128 or 256
     uint32_t dockAndMenuBar = DOCK_ONLY;  // "DockAndMenuBar"
 
     bool operator==(const ProgramSettings&) const = default;
@@ -59,8 +59,8 @@ public:
     virtual PARAM_RESULT GetParam(uint32_t index, float* value, std::wstring* text) = 0;
     // Every listener but the caller's handle hears the change (handle 0: all). The last
     // argument is not used.
-    virtual PARAM_RESULT SetParam(uint32_t index, float value, std::wstring* text,
-                                  uint32_t callerHandle, bool reserved) = 0;
+    virtual PARAM_RESULT SetParam(uint32_t index, float value, std::wstring* text, uint32_t callerHandle,
+                                  bool reserved) = 0;
     virtual PARAM_RESULT CheckCaps(uint32_t index, float value) = 0;
     virtual uint32_t SetLOParCallback(ILOParCallback* callback) = 0;
     virtual bool ReleaseLOParCallback(uint32_t handle) = 0;

@@ -19,7 +19,7 @@ enum : uint32_t {
     VL_STATUS_INIT_ERROR = 5,
     VL_STATUS_NOT_RESPONDING = 6,
     VL_STATUS_RESTARTING = 7,
-    VL_STATUS_READY = 8,             // the only status the libraries treat as ready
+    VL_STATUS_READY = 8,  // the only status the libraries treat as ready
     VL_STATUS_INVALID = 9,
     VL_STATUS_RECOVERY = 10,
 };
@@ -41,28 +41,28 @@ class CSockCont;  // the application's network connection object
 
 // One serial port. Owned by the inventory; the connection is owned by the record.
 struct SSerialInfo {
-    std::wstring path{};         // device path, used to open the port
-    std::wstring name{};         // the same path; the key in the inventory list
-    std::wstring description{};  // the port's tty name
-    std::wstring ttyName{};      // the same tty name
+    std::wstring path{};             // device path, used to open the port
+    std::wstring name{};             // the same path; the key in the inventory list
+    std::wstring description{};      // the port's tty name
+    std::wstring ttyName{};          // the same tty name
     CDataCom* connection = nullptr;  // null while no unit is connected
-    bool available = false;    // listed by the system
+    bool available = false;          // listed by the system
 };
 
 // One network or Thunderbolt device, from its discovery reply. Held through std::shared_ptr in
 // the inventory's device map; the connection is owned by the record.
 struct SDevInfo {
-    std::wstring address{};      // IPv4 text; empty for a Thunderbolt unit
-    std::wstring tbName{};       // "Thunderbolt@..." interface name; empty for a network unit
-    int32_t protocol = 0;      // reply field 1: non-zero TCP 10003 with meters, 0 port 23
-    int32_t unitId = 0;        // later updated from parameter 0x1000028
-    std::wstring unitName{};     // later updated from parameter 0x1000038
-    std::wstring devType{};      // one of the pwcDevType names
-    int32_t field5 = 0;        // kept, not interpreted
-    std::wstring serial{};       // the device's key
+    std::wstring address{};           // IPv4 text; empty for a Thunderbolt unit
+    std::wstring tbName{};            // "Thunderbolt@..." interface name; empty for a network unit
+    int32_t protocol = 0;             // reply field 1: non-zero TCP 10003 with meters, 0 port 23
+    int32_t unitId = 0;               // later updated from parameter 0x1000028
+    std::wstring unitName{};          // later updated from parameter 0x1000038
+    std::wstring devType{};           // one of the pwcDevType names
+    int32_t field5 = 0;               // kept, not interpreted
+    std::wstring serial{};            // the device's key
     CSockCont* connection = nullptr;  // null until the first connection attempt
     bool connected = false;
-    bool unseen = false;       // not seen since the last discovery began
+    bool unseen = false;  // not seen since the last discovery began
 };
 
 // Listener of the inventory. First StatusChanged for each unit whose status changed, then
@@ -81,8 +81,8 @@ protected:
 // port and device is given; reason 4 of the unit arrives as 0.
 class IVlInventParamCB {
 public:
-    virtual tVlResult InvParamChanged(SSerialInfo* port, SDevInfo* device, uint32_t reason,
-                                      uint32_t index, float value, std::wstring* text) = 0;
+    virtual tVlResult InvParamChanged(SSerialInfo* port, SDevInfo* device, uint32_t reason, uint32_t index,
+                                      float value, std::wstring* text) = 0;
 
 protected:
     ~IVlInventParamCB() = default;

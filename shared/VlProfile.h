@@ -19,20 +19,20 @@ constexpr tProfiles VL_PROFILE_MAIN = 0;
 // Operations returning an ID, a count or a format code fail with this value.
 constexpr uint32_t VL_INVALID_ID = 0xFFFFFFFFu;
 
-constexpr uint32_t GROUP_MAX = 256;         // groups in a profile
-constexpr uint32_t GROUP_ID_MAX = 65535;    // group IDs run 1..65535
-constexpr uint32_t GROUP_NUM_COUNT = 16;    // monitor numbers 0..15
-constexpr uint32_t FORMAT_MAX = 128;        // formats in a profile, the 17 predefined included
+constexpr uint32_t GROUP_MAX = 256;               // groups in a profile
+constexpr uint32_t GROUP_ID_MAX = 65535;          // group IDs run 1..65535
+constexpr uint32_t GROUP_NUM_COUNT = 16;          // monitor numbers 0..15
+constexpr uint32_t FORMAT_MAX = 128;              // formats in a profile, the 17 predefined included
 constexpr uint32_t FORMAT_CUSTOM_BASE = 0x10000;  // custom format codes are above this
-constexpr uint32_t XPOINT_MAX = 18;         // equaliser bands per element (0..17)
+constexpr uint32_t XPOINT_MAX = 18;               // equaliser bands per element (0..17)
 
 // Group types.
 enum : uint32_t {
     GROUP_TYPE_INPUT_SET = 1,
-    GROUP_TYPE_OUTPUT_SET = 2,    // speaker set, also a meter set
-    GROUP_TYPE_FOLDDOWN = 3,      // fold-down matrix
-    GROUP_TYPE_TALKBACK = 4,      // the talkback input, at most one
-    GROUP_TYPE_SOURCES = 16,      // containers from here on: elements reference groups
+    GROUP_TYPE_OUTPUT_SET = 2,  // speaker set, also a meter set
+    GROUP_TYPE_FOLDDOWN = 3,    // fold-down matrix
+    GROUP_TYPE_TALKBACK = 4,    // the talkback input, at most one
+    GROUP_TYPE_SOURCES = 16,    // containers from here on: elements reference groups
     GROUP_TYPE_MONITOR = 32,
     GROUP_TYPE_METERS = 40,
     GROUP_TYPE_FOLDDOWNS = 64,
@@ -50,9 +50,9 @@ enum : uint32_t {
 // Element kinds (GROUP_ELEM::kind).
 enum : uint32_t {
     ELEM_KIND_EMPTY = 0,
-    ELEM_KIND_CHANNEL = 1,     // ref: main-unit channel from 1
-    ELEM_KIND_GROUP = 2,       // ref: ID of the referenced group
-    ELEM_KIND_COEFFICIENT = 3, // a fold-down cell
+    ELEM_KIND_CHANNEL = 1,      // ref: main-unit channel from 1
+    ELEM_KIND_GROUP = 2,        // ref: ID of the referenced group
+    ELEM_KIND_COEFFICIENT = 3,  // a fold-down cell
 };
 
 // Positions of the element's seven parameter indices in GROUP_ELEM::aParIdx.
@@ -70,10 +70,10 @@ enum : uint32_t {
 // One group element: eleven 32-bit words. Callers give words 0 to 2; words 3 to 10 belong to
 // the monitor processing and travel with the element when it is copied or moved.
 struct GROUP_ELEM {
-    uint32_t kind = ELEM_KIND_EMPTY;  // word 0
-    uint32_t ref = 0;                 // word 1: unit channel (from 1) or group ID
-    uint32_t unitId = 0;              // word 2: unit ID of the main unit
-    uint32_t state = 0;               // word 3: low byte 1 once the parameters exist
+    uint32_t kind = ELEM_KIND_EMPTY;        // word 0
+    uint32_t ref = 0;                       // word 1: unit channel (from 1) or group ID
+    uint32_t unitId = 0;                    // word 2: unit ID of the main unit
+    uint32_t state = 0;                     // word 3: low byte 1 once the parameters exist
     uint32_t aParIdx[ELEM_PAR_COUNT] = {};  // words 4..10: monitor-processing indices
 };
 static_assert(sizeof(GROUP_ELEM) == 11 * sizeof(uint32_t), "GROUP_ELEM is eleven words");
@@ -84,16 +84,17 @@ struct GROUP_DEF {
     std::wstring* name = nullptr;
     uint32_t grID = VL_INVALID_ID;  // 1..65535; VL_INVALID_ID marks a free record
     uint32_t type = 0;
-    uint32_t fmtIn = 0;     // format code; 0 none
-    uint32_t fmtOut = 0;    // target format of a fold-down, else 0
+    uint32_t fmtIn = 0;   // format code; 0 none
+    uint32_t fmtOut = 0;  // target format of a fold-down, else 0
     uint32_t mode = GROUP_MODE_NONE;
-    uint32_t num = 0;       // monitor number 0..15 (monitors and their containers)
-    uint32_t chans = 0;     // output channels of a fold-down, else 0
+    uint32_t num = 0;    // monitor number 0..15 (monitors and their containers)
+    uint32_t chans = 0;  // output channels of a fold-down, else 0
     uint32_t numElems = 0;
     GROUP_ELEM* elems = nullptr;
 };
 
-inline void DeleteGroupDef(GROUP_DEF* pDef) {
+inline void DeleteGroupDef(GROUP_DEF* pDef)
+{
     if (!pDef)
         return;
     delete pDef->name;
@@ -105,11 +106,11 @@ inline void DeleteGroupDef(GROUP_DEF* pDef) {
 enum : uint32_t {
     GRP_CHANGED_NAME = 1,
     GRP_CHANGED_NUMBER = 2,
-    GRP_CHANGED_FORMAT = 4,       // also the roles of the group's format
+    GRP_CHANGED_FORMAT = 4,  // also the roles of the group's format
     GRP_CHANGED_MODE = 8,
-    GRP_CHANGED_ELEMENT = 64,     // one element (index given)
-    GRP_CHANGED_COUNT = 128,      // the element count changed (sent with 4: 132)
-    GRP_CHANGED_ELEMENTS = 192,   // elements added, removed or moved
+    GRP_CHANGED_ELEMENT = 64,    // one element (index given)
+    GRP_CHANGED_COUNT = 128,     // the element count changed (sent with 4: 132)
+    GRP_CHANGED_ELEMENTS = 192,  // elements added, removed or moved
     GRP_CHANGED_ADDED = 256,
     GRP_CHANGED_ADDED_ELEMS = 384,  // added with its elements
     GRP_CHANGED_REMOVED = 512,
@@ -149,7 +150,7 @@ enum : uint32_t {
 // One board of a unit (parameters 0x1000058 and 0x1000048 of the slot).
 struct SUnitBoard {
     std::wstring partNumber{};  // seven characters are compared
-    uint32_t slot = 0;        // 0..21; 0 the main board
+    uint32_t slot = 0;          // 0..21; 0 the main board
     uint32_t count = 0;
 };
 
@@ -198,8 +199,8 @@ public:
     // A new[] array (caller delete[]s) of the group's elements, references resolved one level.
     virtual uint32_t GetGroupElems(int32_t grID, GROUP_ELEM** elems) = 0;
     // The new group ID, or VL_INVALID_ID. num -1 takes the first free number of the type.
-    virtual uint32_t AddGroup(const std::wstring& name, uint32_t type, uint32_t fmtIn,
-                              uint32_t fmtOut, uint32_t mode, int32_t num, bool silent) = 0;
+    virtual uint32_t AddGroup(const std::wstring& name, uint32_t type, uint32_t fmtIn, uint32_t fmtOut,
+                              uint32_t mode, int32_t num, bool silent) = 0;
     virtual uint32_t AddGroupDef(GROUP_DEF* def) = 0;
 
     // New custom format code, or VL_INVALID_ID.
@@ -227,8 +228,7 @@ public:
     virtual uint32_t AddXpoint(uint32_t grID, uint32_t elemIndex, int32_t xpoint) = 0;
     // xpoint -1: every band.
     virtual tVlResult RemoveXpoint(uint32_t grID, int32_t elemIndex, int32_t xpoint) = 0;
-    virtual uint32_t GetXpointCount(uint32_t grID, uint32_t elemIndex, bool* hasBand0,
-                                    bool* hasBand1) = 0;
+    virtual uint32_t GetXpointCount(uint32_t grID, uint32_t elemIndex, bool* hasBand0, bool* hasBand1) = 0;
     // A new[] array of count records (caller delete[]s), null when there are none.
     virtual XPOINT_DESC* GetXpointList(uint32_t grID, uint32_t elemIndex, uint32_t* count) = 0;
 
@@ -237,8 +237,7 @@ public:
     virtual tVlResult RemoveUnusedGroups() = 0;
     // kind 1: a unit channel in output sets; any other kind: a set in monitors or meters.
     virtual bool IsUsed(uint32_t id, int32_t kind, uint32_t* num, bool* active) = 0;
-    virtual bool IsAssignable(uint32_t grID, int32_t kind, int32_t id, GROUP_DEF* target,
-                              bool exclusive) = 0;
+    virtual bool IsAssignable(uint32_t grID, int32_t kind, int32_t id, GROUP_DEF* target, bool exclusive) = 0;
 
     // Handle 1..16, 0 for null or when full; release: false outside 1..16.
     virtual uint32_t SetGrpCallback(IVlGrpCallback* callback) = 0;
@@ -247,8 +246,8 @@ public:
     // The main unit's parameters (null when none) and the block ID the profile holds there.
     virtual IVlParams* GetMainUnitParams(uint32_t* blockId) = 0;
     // Bit 0: more sum functions required than available; bit 1: the same for sum inputs.
-    virtual uint32_t GetSumUsage(uint32_t* functionsUsed, uint32_t* functionsMax,
-                                 uint32_t* inputsUsed, uint32_t* inputsMax) = 0;
+    virtual uint32_t GetSumUsage(uint32_t* functionsUsed, uint32_t* functionsMax, uint32_t* inputsUsed,
+                                 uint32_t* inputsMax) = 0;
 
 protected:
     ~IVlGroups() = default;

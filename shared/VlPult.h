@@ -28,10 +28,10 @@ enum : uint32_t {
 // with every byte 255.
 struct SPultSwitch {
     uint32_t mode = PULT_MODE_NONE;
-    uint32_t modeValue = 0;  // the unit's switch-mode code ("Latch": hold time in 100 ms)
+    uint32_t modeValue = 0;                   // the unit's switch-mode code ("Latch": hold time in 100 ms)
     CVlColour onColour{255, 255, 255, 255};   // front panel only
     CVlColour offColour{255, 255, 255, 255};  // front panel only
-    int32_t param = -1;      // index into the monitor processing's IVlParams; -1 unbound
+    int32_t param = -1;                       // index into the monitor processing's IVlParams; -1 unbound
 
     bool operator==(const SPultSwitch&) const = default;
 };
@@ -65,8 +65,7 @@ public:
     // A new[] array of the layer's switches (13 or 14), freed by the caller with delete[];
     // null with count 0 when out of range or without a remote.
     virtual SPultSwitch* CopyLayer(uint32_t place, uint32_t layer, uint32_t* count) = 0;
-    virtual tVlResult PasteLayer(uint32_t place, uint32_t layer, uint32_t count,
-                                 const SPultSwitch* recs) = 0;
+    virtual tVlResult PasteLayer(uint32_t place, uint32_t layer, uint32_t count, const SPultSwitch* recs) = 0;
     virtual uint32_t SetPultConfCallback(IVlPultConfCallback* callback) = 0;
     virtual bool ReleasePultConfCallback(int32_t handle) = 0;
 

@@ -19,8 +19,8 @@ public:
     virtual ~CGuiMaster() = default;
     // False when any pointer is null; true at once when already initialised. pParentView is
     // the host widget (a QWidget*) the GUI frame is placed in. The settings are copied.
-    virtual bool Initialize(IVlInvent* pInvent, IVlProfMan* pProfMan, void* pParentView,
-                            IGuiCont* pHost, const ProgramSettings& settings) = 0;
+    virtual bool Initialize(IVlInvent* pInvent, IVlProfMan* pProfMan, void* pParentView, IGuiCont* pHost,
+                            const ProgramSettings& settings) = 0;
     virtual bool IsInitialized() = 0;
     // Deletes the editor; the root can be initialised again. Always true.
     virtual bool Terminate() = 0;
@@ -48,7 +48,7 @@ public:
 
 // One MIDI endpoint. Lists are new[] arrays released by the caller with delete[].
 struct MIDI_DESCRIPTOR {
-    int32_t id = 0;          // the endpoint's unique ID
+    int32_t id = 0;  // the endpoint's unique ID
     std::wstring name{};
     bool isVirtual = false;  // the application's own virtual port
 };

@@ -17,17 +17,17 @@ enum : uint32_t {
     // Network family.
     ULS_LINK_UP = 0x1,
     ULS_CONFIG_DONE = 0x2,
-    ULS_STATUS_DONE = 0x4,          // initial status poll complete
-    ULS_READY = 0x7,                // a ready unit has exactly these three bits
-    ULS_RECOVERY = 0x400,           // reached on port 23 (set by the application's connection)
+    ULS_STATUS_DONE = 0x4,  // initial status poll complete
+    ULS_READY = 0x7,        // a ready unit has exactly these three bits
+    ULS_RECOVERY = 0x400,   // reached on port 23 (set by the application's connection)
     ULS_RESTARTING = 0x1000,
     ULS_NOT_RESPONDING = 0x10000,
     // Serial family.
     ULS_SER_HEARTBEAT = 0x1,
     ULS_SER_PROPERTIES = 0x2,
     ULS_SER_PRESET = 0x4,
-    ULS_SER_MSG_ERROR = 0x100,      // a unit message could not be processed
-    ULS_SER_ACCEPTED = 0x200,       // accepted by the update rules
+    ULS_SER_MSG_ERROR = 0x100,  // a unit message could not be processed
+    ULS_SER_ACCEPTED = 0x200,   // accepted by the update rules
     ULS_SER_INIT_ERROR_MASK = 0x300,
     ULS_SER_DOWNLOAD = 0x1000,      // preset download or restore under way
     ULS_INVALID_UNIT = 0x10000000,  // invalid unit or configuration
@@ -47,7 +47,8 @@ public:
     class ScopedBufferingEnabler {
     public:
         explicit ScopedBufferingEnabler(IIpCom* pIpCom) : m_pIpCom(pIpCom) {}
-        ~ScopedBufferingEnabler() {
+        ~ScopedBufferingEnabler()
+        {
             if (m_pIpCom)
                 m_pIpCom->StopBuffering();
         }
@@ -66,7 +67,8 @@ public:
     virtual void StopBuffering() = 0;
     // StartBuffering now, StopBuffering when the last copy of the result is released.
     // Null only when memory runs out (then no level was opened).
-    std::shared_ptr<ScopedBufferingEnabler> StartScopedBuffering() {
+    std::shared_ptr<ScopedBufferingEnabler> StartScopedBuffering()
+    {
         StartBuffering();
         try {
             return std::make_shared<ScopedBufferingEnabler>(this);
@@ -106,8 +108,8 @@ protected:
 
 // The port handed to IComControl::OpenPort; built and owned by the application.
 struct SComCont {
-    std::wstring path{};        // the port's device path
-    uint8_t available = 0;    // set while the system lists the port; output is refused while 0
+    std::wstring path{};    // the port's device path
+    uint8_t available = 0;  // set while the system lists the port; output is refused while 0
 };
 
 // Serial port control of an older-family unit.
@@ -133,7 +135,8 @@ public:
 
     // Built only inside the unit library (VlUnitMain).
     CUnitMaster(bool bNetwork, const std::wstring& devType);
-    virtual ~CUnitMaster() {
+    virtual ~CUnitMaster()
+    {
         if (m_pComControl)
             m_pComControl->Terminate();
         m_pImpl.reset();
@@ -145,7 +148,7 @@ public:
     IGuiParams* m_pGuiParams = nullptr;
     IComControl* m_pComControl = nullptr;  // serial units only
     IDataCom* m_pDataCom = nullptr;
-    IIpCom* m_pIpCom = nullptr;            // network and Thunderbolt units only
+    IIpCom* m_pIpCom = nullptr;  // network and Thunderbolt units only
 
 protected:
     // For stand-ins in tests: every pointer null, nothing owned.

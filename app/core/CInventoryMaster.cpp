@@ -5,8 +5,8 @@
 #include "app/core/net/CDiscoveryReply.h"
 #include "app/core/net/CSockCont.h"
 #include "app/core/net/CTessaSocket.h"
-#include "app/core/settings/SUnitInfo.h"
 #include "app/core/net/UDPListenerSocket.h"
+#include "app/core/settings/SUnitInfo.h"
 #include "shared/CConversions.h"
 #include "shared/vocab/VlDevType.h"
 #ifdef VELMAR_CORE_HAVE_VLUNIT
@@ -29,12 +29,10 @@ CInventoryMaster::tUnitFactory DefaultFactory()
 }  // namespace
 
 CInventoryMaster::CInventoryMaster(std::function<void()> fnStartDiscovery,
-                                   std::function<void(bool)> fnSettingsEdited,
-                                   const SNetSettings& settings, tUnitFactory fnUnitFactory)
-    : m_fnStartDiscovery(std::move(fnStartDiscovery)),
-      m_fnSettingsEdited(std::move(fnSettingsEdited)),
-      m_Settings(settings),
-      m_fnUnitFactory(fnUnitFactory ? std::move(fnUnitFactory) : DefaultFactory())
+                                   std::function<void(bool)> fnSettingsEdited, const SNetSettings& settings,
+                                   tUnitFactory fnUnitFactory)
+    : m_fnStartDiscovery(std::move(fnStartDiscovery)), m_fnSettingsEdited(std::move(fnSettingsEdited)),
+      m_Settings(settings), m_fnUnitFactory(fnUnitFactory ? std::move(fnUnitFactory) : DefaultFactory())
 {
     // The serial ports are listed here first (unpublished) once the port scan joins the core.
     m_pListener = std::make_unique<UDPListenerSocket>(
@@ -319,7 +317,8 @@ tVlResult CInventoryMaster::RemoveUnit(SSerialInfo* pPort, SDevInfo* pDevice)
     pDevice->connection = nullptr;
     delete pConn;
 
-    m_InventCallbacks.NotifyAll([this](IVlInventCallback* p) { p->InventoryChanged(m_nListed, m_aHandOut.data()); });
+    m_InventCallbacks.NotifyAll(
+        [this](IVlInventCallback* p) { p->InventoryChanged(m_nListed, m_aHandOut.data()); });
     if (m_fnSettingsEdited)
         m_fnSettingsEdited(true);
     DropUnitRecord(pInfo);
@@ -380,8 +379,8 @@ void CInventoryMaster::NotifyInventoryChanged()
         SUnitInfo* pInfo = PortUnitInfo(pPort);
         if (!pInfo || vList.size() >= VL_MAX_UNITS)
             continue;
-        vList.push_back({pPort->name, pPort->available ? ConvertStatus(pInfo->nLinkState)
-                                                       : VL_STATUS_PORT_UNAVAILABLE,
+        vList.push_back({pPort->name,
+                         pPort->available ? ConvertStatus(pInfo->nLinkState) : VL_STATUS_PORT_UNAVAILABLE,
                          pInfo->pVlParams});
     }
     for (auto& entry : m_mDevices) {
@@ -416,7 +415,8 @@ void CInventoryMaster::NotifyInventoryChanged()
         m_aHandOut[i] = m_aPublished[i];
     }
     m_nListed = static_cast<uint32_t>(vList.size());
-    m_InventCallbacks.NotifyAll([this](IVlInventCallback* p) { p->InventoryChanged(m_nListed, m_aHandOut.data()); });
+    m_InventCallbacks.NotifyAll(
+        [this](IVlInventCallback* p) { p->InventoryChanged(m_nListed, m_aHandOut.data()); });
 }
 
 tVlResult CInventoryMaster::OnUnitStatus(SSerialInfo* pPort, SDevInfo* pDevice)
@@ -437,8 +437,8 @@ tVlResult CInventoryMaster::OnUnitStatus(SSerialInfo* pPort, SDevInfo* pDevice)
     const int i = FindListed(name);
     if (i < 0)
         return VL_E_FAIL;
-    const VL_STATUS status = (pPort && !pPort->available) ? VL_STATUS_PORT_UNAVAILABLE
-                                                          : ConvertStatus(pInfo->nLinkState);
+    const VL_STATUS status =
+        (pPort && !pPort->available) ? VL_STATUS_PORT_UNAVAILABLE : ConvertStatus(pInfo->nLinkState);
     m_aPublished[static_cast<size_t>(i)].status = status;
     m_InventCallbacks.NotifyAll([&](IVlInventCallback* p) { p->StatusChanged(name, status); });
     return VL_OK;
@@ -477,9 +477,8 @@ tVlResult CInventoryMaster::OnUnitParam(SSerialInfo* pPort, SDevInfo* pDevice, u
         else if (def.id == ID_UNIT_ID)
             pDevice->unitId = static_cast<int32_t>(value);
     }
-    m_ParamCallbacks.NotifyAll([&](IVlInventParamCB* p) {
-        p->InvParamChanged(pPort, pDevice, reason, index, value, text);
-    });
+    m_ParamCallbacks.NotifyAll(
+        [&](IVlInventParamCB* p) { p->InvParamChanged(pPort, pDevice, reason, index, value, text); });
     if (reason == PCR_VALUE && pParams && pParams->GetParamDef(index, &def) == PR_DONE &&
         (def.id == ID_UNIT_ID || def.id == ID_UNIT_NAME))
         NotifyInventoryChanged();

@@ -19,8 +19,8 @@ struct SVlRect {
     bool IsEmpty() const { return width <= 0.0 || height <= 0.0; }
     bool Intersects(const SVlRect& other) const
     {
-        return !IsEmpty() && !other.IsEmpty() && x < other.x + other.width &&
-               other.x < x + width && y < other.y + other.height && other.y < y + height;
+        return !IsEmpty() && !other.IsEmpty() && x < other.x + other.width && other.x < x + width &&
+               y < other.y + other.height && other.y < y + height;
     }
     bool operator==(const SVlRect&) const = default;
 };

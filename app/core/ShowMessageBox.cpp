@@ -21,19 +21,14 @@ IVlAlertService* GetAlertService()
 std::vector<std::wstring> GetMessageBoxButtons(int nButtonSet)
 {
     switch (nButtonSet) {
-    case VL_BUTTONS_OK_CANCEL:
-        return {L"OK", L"Cancel"};
-    case VL_BUTTONS_YES_NO:
-        return {L"Yes", L"No"};
-    case VL_BUTTONS_CONTINUE_CANCEL_RETRY:
-        return {L"Continue", L"Cancel", L"Retry"};
-    default:
-        return {};
+    case VL_BUTTONS_OK_CANCEL: return {L"OK", L"Cancel"};
+    case VL_BUTTONS_YES_NO: return {L"Yes", L"No"};
+    case VL_BUTTONS_CONTINUE_CANCEL_RETRY: return {L"Continue", L"Cancel", L"Retry"};
+    default: return {};
     }
 }
 
-int ShowMessageBox(const std::wstring& title, const std::wstring& text, int nButtonSet,
-                   uint16_t* pPressed)
+int ShowMessageBox(const std::wstring& title, const std::wstring& text, int nButtonSet, uint16_t* pPressed)
 {
     uint16_t nAnswer = 0;
     if (g_pAlertService)
@@ -50,8 +45,7 @@ int ShowMessageBox(const std::wstring& title, const std::wstring& text, int nBut
 
 CRecordingAlertService::CRecordingAlertService(uint16_t nDefaultAnswer)
     : m_pPrevious(SetAlertService(this)), m_nDefaultAnswer(nDefaultAnswer)
-{
-}
+{}
 
 CRecordingAlertService::~CRecordingAlertService()
 {
@@ -59,8 +53,7 @@ CRecordingAlertService::~CRecordingAlertService()
         SetAlertService(m_pPrevious);
 }
 
-uint16_t CRecordingAlertService::RunAlert(const std::wstring& title, const std::wstring& text,
-                                          int nButtonSet)
+uint16_t CRecordingAlertService::RunAlert(const std::wstring& title, const std::wstring& text, int nButtonSet)
 {
     m_vAlerts.push_back({title, text, nButtonSet});
     if (m_vAnswers.empty())

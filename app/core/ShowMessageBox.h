@@ -9,9 +9,9 @@
 
 // Button sets of ShowMessageBox.
 enum : int {
-    VL_BUTTONS_DEFAULT = 0,     // the alert's single default button ("OK")
-    VL_BUTTONS_OK_CANCEL = 1,   // "OK", "Cancel"
-    VL_BUTTONS_YES_NO = 2,      // "Yes", "No"
+    VL_BUTTONS_DEFAULT = 0,                // the alert's single default button ("OK")
+    VL_BUTTONS_OK_CANCEL = 1,              // "OK", "Cancel"
+    VL_BUTTONS_YES_NO = 2,                 // "Yes", "No"
     VL_BUTTONS_CONTINUE_CANCEL_RETRY = 3,  // "Continue", "Cancel", "Retry"
 };
 
@@ -20,8 +20,7 @@ public:
     // Shows one modal alert: title as its message, text as its informative text, the buttons
     // of GetMessageBoxButtons (one default "OK" button when that list is empty). Returns the
     // pressed button counted from 1 in that order, or 0 for anything else.
-    virtual uint16_t RunAlert(const std::wstring& title, const std::wstring& text,
-                              int nButtonSet) = 0;
+    virtual uint16_t RunAlert(const std::wstring& title, const std::wstring& text, int nButtonSet) = 0;
 
 protected:
     ~IVlAlertService() = default;
@@ -37,8 +36,7 @@ std::vector<std::wstring> GetMessageBoxButtons(int nButtonSet);
 
 // Runs the alert; pPressed (may be null) gets 1, 2 or 3 for the first, second or third button,
 // 0 for any other answer. Always returns 0.
-int ShowMessageBox(const std::wstring& title, const std::wstring& text, int nButtonSet,
-                   uint16_t* pPressed);
+int ShowMessageBox(const std::wstring& title, const std::wstring& text, int nButtonSet, uint16_t* pPressed);
 
 // An alert service that shows nothing: it records each alert and answers from a script (the
 // answers in order, then the default answer). Installs itself while it lives.

@@ -2,18 +2,17 @@
 
 #include <new>
 
-#include "app/core/net/CDiscoveryCycle.h"
 #include "app/core/CEuConUnavailable.h"
-#include "app/core/settings/CVlSetup.h"
-#include "app/core/settings/IVlSetupHost.h"
-#include "app/core/net/NetworkInterfaceWatcher.h"
-#include "app/core/settings/SUnitInfo.h"
 #include "app/core/ShowMessageBox.h"
 #include "app/core/VlPreferences.h"
+#include "app/core/net/CDiscoveryCycle.h"
+#include "app/core/net/NetworkInterfaceWatcher.h"
+#include "app/core/settings/CVlSetup.h"
+#include "app/core/settings/IVlSetupHost.h"
+#include "app/core/settings/SUnitInfo.h"
 #include "app/profile/CProfileManager.h"
 #include "platform/netwatch/INetChangeSource.h"
-#if defined(VELMAR_CORE_HAVE_VLGUI5) || defined(VELMAR_CORE_HAVE_VLMIDI) || \
-    defined(VELMAR_CORE_HAVE_VLEUCON)
+#if defined(VELMAR_CORE_HAVE_VLGUI5) || defined(VELMAR_CORE_HAVE_VLMIDI) || defined(VELMAR_CORE_HAVE_VLEUCON)
 #include "shared/VlLibraries.h"
 #endif
 
@@ -29,10 +28,7 @@ public:
     {
         return Inventory() ? Inventory()->GetSerialInfo(index) : nullptr;
     }
-    uint32_t GetNumConnectedUnits() override
-    {
-        return Inventory() ? Inventory()->GetNumConnectedUnits() : 0;
-    }
+    uint32_t GetNumConnectedUnits() override { return Inventory() ? Inventory()->GetNumConnectedUnits() : 0; }
     SUnitInfo* GetConnectedUnit(uint32_t index) override
     {
         return Inventory() ? Inventory()->GetConnectedUnit(index) : nullptr;
@@ -52,8 +48,7 @@ public:
     void StartDiscovery() override { m_pOwner->StartDiscovery(); }
     void SetSettingsEdited(bool bEdited) override { m_pOwner->SetSettingsEdited(bEdited); }
     bool IsSettingsEdited() override { return m_pOwner->IsSettingsEdited(); }
-    uint16_t ShowMessageBox(const std::wstring& title, const std::wstring& text,
-                            int nButtonSet) override
+    uint16_t ShowMessageBox(const std::wstring& title, const std::wstring& text, int nButtonSet) override
     {
         uint16_t nPressed = 0;
         ::ShowMessageBox(title, text, nButtonSet, &nPressed);
@@ -117,22 +112,21 @@ TMainWindow::TMainWindow(void* pDocumentView, SMainWindowEnv env)
 {
     m_pSetupHost = std::make_unique<CSetupHost>(this);
     m_pInventory = new CInventoryMaster([this] { StartDiscovery(); },
-                                        [this](bool bEdited) { SetSettingsEdited(bEdited); },
-                                        m_Env.net, m_Env.fnUnitFactory);
+                                        [this](bool bEdited) { SetSettingsEdited(bEdited); }, m_Env.net,
+                                        m_Env.fnUnitFactory);
     Trace("+inventory");
-    m_pDiscovery = std::make_unique<CDiscoveryCycle>(m_pInventory, m_Env.net,
-                                                     m_Env.fnThunderboltBroadcast);
+    m_pDiscovery = std::make_unique<CDiscoveryCycle>(m_pInventory, m_Env.net, m_Env.fnThunderboltBroadcast);
     m_pVlSetup = new CVlSetup(m_pSetupHost.get());
     Trace("+setup");
-    m_pProfileManager = new CProfileManager(m_pInventory, m_pInventory, [this] { StartDiscovery(); },
-                                            [this](bool bEdited) { SetProfileEdited(bEdited); });
+    m_pProfileManager = new CProfileManager(
+        m_pInventory, m_pInventory, [this] { StartDiscovery(); },
+        [this](bool bEdited) { SetProfileEdited(bEdited); });
     Trace("+profile");
     std::unique_ptr<INetChangeSource> pSource;
     if (m_Env.fnNetChangeSource)
         pSource = m_Env.fnNetChangeSource();
     m_pNetWatcher = std::make_unique<NetworkInterfaceWatcher>([this] { BroadcastDiscovery(); },
-                                                              NETWORK_QUIET_SECONDS,
-                                                              std::move(pSource));
+                                                              NETWORK_QUIET_SECONDS, std::move(pSource));
     Trace("+watcher");
 }
 
@@ -242,8 +236,7 @@ int TMainWindow::EnableGui(bool bOn)
     if (!m_pGuiMaster->IsInitialized()) {
         ProgramSettings settings;
         LoadProgramSettings(&settings);
-        if (!m_pGuiMaster->Initialize(m_pInventory, m_pProfileManager, m_pDocumentView, this,
-                                      settings)) {
+        if (!m_pGuiMaster->Initialize(m_pInventory, m_pProfileManager, m_pDocumentView, this, settings)) {
             m_pGuiMaster->Terminate();
             delete m_pGuiMaster;
             m_pGuiMaster = nullptr;
@@ -253,8 +246,8 @@ int TMainWindow::EnableGui(bool bOn)
     m_pLOParams = m_pGuiMaster->GetLOParamsIntf();
     m_nTickCount = 0;
     if (!m_hGuiTimer)
-        m_hGuiTimer = InstallMainTimer(GUI_TIMER_FIRST, GUI_TIMER_INTERVAL,
-                                       [this](tVlTimer) { GuiTimerProc(); });
+        m_hGuiTimer =
+            InstallMainTimer(GUI_TIMER_FIRST, GUI_TIMER_INTERVAL, [this](tVlTimer) { GuiTimerProc(); });
     return 0;
 }
 
@@ -327,8 +320,8 @@ int TMainWindow::OnStart()
     StartDiscovery();
     const uint32_t nPorts = RestorePorts();
     IVlMainShell* pShell = m_Env.pShell;
-    if (pShell && !pShell->HasCurrentSettingsFile() && !pShell->HasCurrentProfileFile() &&
-        nDevices == 0 && nPorts == 0)
+    if (pShell && !pShell->HasCurrentSettingsFile() && !pShell->HasCurrentProfileFile() && nDevices == 0 &&
+        nPorts == 0)
         pShell->OpenDeviceList();
     EnableEuCon(VlPref::ReadBool(VlPref::kEuCon).value_or(VlPref::DefaultOf(VlPref::kEuCon) != 0));
     return 0;

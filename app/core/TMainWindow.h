@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "app/core/CInventoryMaster.h"
-#include "app/core/net/CNetInterfaces.h"
 #include "app/core/IVlMainShell.h"
 #include "app/core/VlPreferences.h"
+#include "app/core/net/CNetInterfaces.h"
 #include "platform/mainloop/MainLoop.h"
 #include "shared/VlGuiHost.h"
 #include "shared/VlRoots.h"
@@ -82,12 +82,12 @@ public:
     // The network-settings command "%eip,..." to every unit on the segments (not Thunderbolt).
     // The serial number must be 1 to 16 of [A-Za-z0-9-]; each address a dotted quad or empty.
     // 0x80000003 otherwise, and nothing is sent. An interface that fails is skipped silently.
-    tVlResult BroadcastIPConfig(std::wstring serial, bool bDhcp, std::wstring address,
-                                std::wstring mask, std::wstring gateway, bool bFlag);
+    tVlResult BroadcastIPConfig(std::wstring serial, bool bDhcp, std::wstring address, std::wstring mask,
+                                std::wstring gateway, bool bFlag);
     // The bytes of that command; false (and pBytes untouched) when an argument is refused.
-    static bool BuildIPConfigMessage(const std::wstring& serial, bool bDhcp,
-                                     const std::wstring& address, const std::wstring& mask,
-                                     const std::wstring& gateway, bool bFlag, std::string* pBytes);
+    static bool BuildIPConfigMessage(const std::wstring& serial, bool bDhcp, const std::wstring& address,
+                                     const std::wstring& mask, const std::wstring& gateway, bool bFlag,
+                                     std::string* pBytes);
 
     int SetProgramSettings(ProgramSettings settings);
 
@@ -123,14 +123,14 @@ private:
     void StoreMidiChoices();
     void Trace(const char* step) const;
 
-    CInventoryMaster* m_pInventory = nullptr;     // owned
-    CGuiMaster* m_pGuiMaster = nullptr;           // owned; null while the GUI is off
-    CMidiMaster* m_pMidiMaster = nullptr;         // owned; null before OnStart or after a failure
-    std::shared_ptr<CEuConMaster> m_pEuConMaster; // shared with the profile manager
-    CVlSetup* m_pVlSetup = nullptr;               // owned
-    ILOParams* m_pLOParams = nullptr;             // the GUI root's; valid while the GUI is on
-    CProfileManager* m_pProfileManager = nullptr; // owned
-    void* m_pDocumentView = nullptr;              // borrowed
+    CInventoryMaster* m_pInventory = nullptr;      // owned
+    CGuiMaster* m_pGuiMaster = nullptr;            // owned; null while the GUI is off
+    CMidiMaster* m_pMidiMaster = nullptr;          // owned; null before OnStart or after a failure
+    std::shared_ptr<CEuConMaster> m_pEuConMaster;  // shared with the profile manager
+    CVlSetup* m_pVlSetup = nullptr;                // owned
+    ILOParams* m_pLOParams = nullptr;              // the GUI root's; valid while the GUI is on
+    CProfileManager* m_pProfileManager = nullptr;  // owned
+    void* m_pDocumentView = nullptr;               // borrowed
     tVlTimer m_hGuiTimer = 0;
     std::unique_ptr<CDiscoveryCycle> m_pDiscovery;  // the discovery timer lives here
     uint32_t m_nTickCount = 0;

@@ -1,7 +1,7 @@
 // The network-settings command. It reaches every unit on the segment and the unit takes the
 // addresses as given, so only a plain serial number and dotted quads go out.
-#include "app/core/net/CUdpBroadcast.h"
 #include "app/core/TMainWindow.h"
+#include "app/core/net/CUdpBroadcast.h"
 
 namespace {
 
@@ -12,8 +12,8 @@ bool IsSerialText(const std::wstring& serial)
     if (serial.empty() || serial.size() > MAX_SERIAL_LENGTH)
         return false;
     for (wchar_t c : serial) {
-        const bool bOk = (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') ||
-                         (c >= L'0' && c <= L'9') || c == L'-';
+        const bool bOk =
+            (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') || c == L'-';
         if (!bOk)
             return false;
     }
@@ -49,15 +49,15 @@ bool IsDottedQuadOrEmpty(const std::wstring& address)
 
 }  // namespace
 
-bool TMainWindow::BuildIPConfigMessage(const std::wstring& serial, bool bDhcp,
-                                       const std::wstring& address, const std::wstring& mask,
-                                       const std::wstring& gateway, bool bFlag, std::string* pBytes)
+bool TMainWindow::BuildIPConfigMessage(const std::wstring& serial, bool bDhcp, const std::wstring& address,
+                                       const std::wstring& mask, const std::wstring& gateway, bool bFlag,
+                                       std::string* pBytes)
 {
-    if (!pBytes || !IsSerialText(serial) || !IsDottedQuadOrEmpty(address) ||
-        !IsDottedQuadOrEmpty(mask) || !IsDottedQuadOrEmpty(gateway))
+    if (!pBytes || !IsSerialText(serial) || !IsDottedQuadOrEmpty(address) || !IsDottedQuadOrEmpty(mask) ||
+        !IsDottedQuadOrEmpty(gateway))
         return false;
-    const std::wstring text = L"%eip,'" + serial + L"'," + (bDhcp ? L"1" : L"0") + L",'" + address +
-                              L"','" + mask + L"','" + gateway + L"'," + (bFlag ? L"1" : L"0") + L"\r";
+    const std::wstring text = L"%eip,'" + serial + L"'," + (bDhcp ? L"1" : L"0") + L",'" + address + L"','" +
+                              mask + L"','" + gateway + L"'," + (bFlag ? L"1" : L"0") + L"\r";
     // Every character left is ASCII, so the low 8 bits are the character itself.
     std::string bytes;
     bytes.reserve(text.size());

@@ -35,13 +35,14 @@ const std::vector<SPrefDefault>& GetPreferenceDefaults()
         {kSaveSettings, 0, {}},
         {kOpenProfile, 0, {}},
         {kSaveProfile, 0, {}},
-        {kGuiLayout, ProgramSettings::LAYOUT_GREY,
+        {kGuiLayout,
+         ProgramSettings::LAYOUT_GREY,
          {ProgramSettings::LAYOUT_DARK_GREY, ProgramSettings::LAYOUT_GREY,
           ProgramSettings::LAYOUT_LIGHT_GREY}},
         {kMaximumMatrixSize, 32, {32, 64, 128, 256}},
-        {kDockAndMenuBar, ProgramSettings::DOCK_ONLY,
-         {ProgramSettings::DOCK_ONLY, ProgramSettings::DOCK_AND_MENU_BAR,
-          ProgramSettings::MENU_BAR_ONLY}},
+        {kDockAndMenuBar,
+         ProgramSettings::DOCK_ONLY,
+         {ProgramSettings::DOCK_ONLY, ProgramSettings::DOCK_AND_MENU_BAR, ProgramSettings::MENU_BAR_ONLY}},
         {kMidiInID, -1, {}},
         {kMidiOutID, -1, {}},
         {kMidiMode, 0, {}},
@@ -93,8 +94,7 @@ std::optional<int32_t> ReadInt(const char* key)
         return std::nullopt;
     const int typeId = value.typeId();
     // A bool or a list is no number, although QVariant would convert the first.
-    if (typeId == QMetaType::Bool || typeId == QMetaType::QStringList ||
-        typeId == QMetaType::QVariantList)
+    if (typeId == QMetaType::Bool || typeId == QMetaType::QStringList || typeId == QMetaType::QVariantList)
         return std::nullopt;
     bool bOk = false;
     const int nValue = value.toString().trimmed().toInt(&bOk);
@@ -112,11 +112,9 @@ std::optional<bool> ReadBool(const char* key)
         return value.toBool();
     // The truth words other programs leave in the store ("YES", "true", "y").
     const QString text = value.toString().trimmed().toLower();
-    if (text == QLatin1String("true") || text == QLatin1String("yes") ||
-        text == QLatin1String("y"))
+    if (text == QLatin1String("true") || text == QLatin1String("yes") || text == QLatin1String("y"))
         return true;
-    if (text == QLatin1String("false") || text == QLatin1String("no") ||
-        text == QLatin1String("n"))
+    if (text == QLatin1String("false") || text == QLatin1String("no") || text == QLatin1String("n"))
         return false;
     bool bOk = false;
     const int nValue = text.toInt(&bOk);

@@ -9,15 +9,16 @@ namespace {
 
 constexpr uint32_t kPerMonitor = PARAM_FLAG_COUNT_EXPLICIT | 16;  // 0x10010
 constexpr uint32_t kOnce = 1;
-constexpr uint32_t kStatus = PARAM_FLAG_READONLY | 1;             // 0x100001
-constexpr uint32_t kPerElement = PARAM_FLAG_PER_ELEMENT;          // 0x20000
+constexpr uint32_t kStatus = PARAM_FLAG_READONLY | 1;     // 0x100001
+constexpr uint32_t kPerElement = PARAM_FLAG_PER_ELEMENT;  // 0x20000
 
 // Rows reserved up front so indexes handed out early never move in memory during growth.
 constexpr size_t kReservedRows = 10000;
 
 }  // namespace
 
-const CMonProcProf::PROTO* CMonProcProf::FindProto(uint32_t id) {
+const CMonProcProf::PROTO* CMonProcProf::FindProto(uint32_t id)
+{
     size_t n = 0;
     const PROTO* a = Protos(&n);
     for (size_t i = 0; i < n; ++i)
@@ -27,7 +28,8 @@ const CMonProcProf::PROTO* CMonProcProf::FindProto(uint32_t id) {
 }
 
 // Monitor-wide rows, then the element and equaliser prototypes (names from VlMonNames.h).
-const CMonProcProf::PROTO* CMonProcProf::Protos(size_t* pCount) {
+const CMonProcProf::PROTO* CMonProcProf::Protos(size_t* pCount)
+{
     static const PROTO aProtos[] = {
         {MON_SPEAKER_LEVEL, PARAM_KIND_REAL, -100, 12, 0, 0.1f, kPerMonitor, 0, 0, nullptr},
         {MON_DIM_SPEAKERS, PARAM_KIND_ONOFF, 0, 1, 0, 1, kPerMonitor, 0, 1, nullptr},
@@ -77,7 +79,8 @@ const CMonProcProf::PROTO* CMonProcProf::Protos(size_t* pCount) {
 
 static constexpr uint32_t kMonProtoCount = 21;
 
-const PARAM_DEF_STR& CMonProcProf::ProtoStrings(const PROTO& p) {
+const PARAM_DEF_STR& CMonProcProf::ProtoStrings(const PROTO& p)
+{
     if (p.family == 0)
         return m_aMonParDefStr[p.row];
     if (p.family == 1)
@@ -86,7 +89,8 @@ const PARAM_DEF_STR& CMonProcProf::ProtoStrings(const PROTO& p) {
 }
 
 CMonProcProf::CMonProcProf(IVlGroups* pGroups, std::function<void(bool)> onModified)
-    : m_pGroups(pGroups), m_fnModified(std::move(onModified)) {
+    : m_pGroups(pGroups), m_fnModified(std::move(onModified))
+{
     m_nSrcGrp.fill(-1);
     m_nMonGrp.fill(-1);
     m_nFoldGrp.fill(-1);
@@ -101,18 +105,20 @@ CMonProcProf::CMonProcProf(IVlGroups* pGroups, std::function<void(bool)> onModif
     if (m_pGroups) {
         m_hGroupCallback = m_pGroups->SetGrpCallback(this);
         // The profile always has its talkback input.
-        m_pGroups->AddGroup(L"Talk back input", GROUP_TYPE_TALKBACK, FORMAT_MULTI, 0,
-                            GROUP_MODE_NONE, -1, false);
+        m_pGroups->AddGroup(L"Talk back input", GROUP_TYPE_TALKBACK, FORMAT_MULTI, 0, GROUP_MODE_NONE, -1,
+                            false);
     }
     Modified(false);
 }
 
-CMonProcProf::~CMonProcProf() {
+CMonProcProf::~CMonProcProf()
+{
     if (m_pGroups && m_hGroupCallback)
         m_pGroups->ReleaseGrpCallback(static_cast<int32_t>(m_hGroupCallback));
 }
 
-void CMonProcProf::BuildTable() {
+void CMonProcProf::BuildTable()
+{
     size_t n = 0;
     const PROTO* a = Protos(&n);
     for (uint32_t p = 0; p < kMonProtoCount; ++p) {
@@ -125,29 +131,34 @@ void CMonProcProf::BuildTable() {
     }
 }
 
-void CMonProcProf::Modified(bool bModified) {
+void CMonProcProf::Modified(bool bModified)
+{
     if (m_fnModified)
         m_fnModified(bModified);
 }
 
-CMonProcProf::MON_PARAM* CMonProcProf::Row(uint32_t index) {
+CMonProcProf::MON_PARAM* CMonProcProf::Row(uint32_t index)
+{
     if (index >= m_vTable.size() || !m_vTable[index].valid)
         return nullptr;
     return &m_vTable[index];
 }
 
-const CMonProcProf::MON_PARAM* CMonProcProf::Row(uint32_t index) const {
+const CMonProcProf::MON_PARAM* CMonProcProf::Row(uint32_t index) const
+{
     return const_cast<CMonProcProf*>(this)->Row(index);
 }
 
-bool CMonProcProf::IsPresent(uint32_t index) const {
+bool CMonProcProf::IsPresent(uint32_t index) const
+{
     const MON_PARAM* r = Row(index);
     return r && r->present;
 }
 
 // The first free entry at or after *pCursor, else a new one at the end; the cursor moves
 // past it so rows created together stay in order.
-uint32_t CMonProcProf::PlaceRow(uint32_t* pCursor) {
+uint32_t CMonProcProf::PlaceRow(uint32_t* pCursor)
+{
     uint32_t i = *pCursor;
     while (i < m_vTable.size() && m_vTable[i].valid)
         ++i;
@@ -159,8 +170,8 @@ uint32_t CMonProcProf::PlaceRow(uint32_t* pCursor) {
     return i;
 }
 
-uint32_t CMonProcProf::CreateRow(uint32_t* pCursor, const PROTO& proto, uint32_t channel,
-                                 bool present) {
+uint32_t CMonProcProf::CreateRow(uint32_t* pCursor, const PROTO& proto, uint32_t channel, bool present)
+{
     const uint32_t index = PlaceRow(pCursor);
     MON_PARAM& row = m_vTable[index];
     const PARAM_DEF_STR& str = ProtoStrings(proto);
@@ -194,14 +205,16 @@ uint32_t CMonProcProf::CreateRow(uint32_t* pCursor, const PROTO& proto, uint32_t
     return index;
 }
 
-void CMonProcProf::FreeRow(MON_PARAM& row) {
+void CMonProcProf::FreeRow(MON_PARAM& row)
+{
     row.valid = false;
     row.pText.reset();
     row.vEnumOk.clear();
     row.sharedEnum = false;
 }
 
-bool CMonProcProf::FindRow(uint32_t id, uint32_t channel, uint32_t* index) const {
+bool CMonProcProf::FindRow(uint32_t id, uint32_t channel, uint32_t* index) const
+{
     for (uint32_t i = 0; i < m_vTable.size(); ++i) {
         const MON_PARAM& r = m_vTable[i];
         if (r.valid && r.def.id == id && r.def.channel == channel) {
@@ -213,13 +226,14 @@ bool CMonProcProf::FindRow(uint32_t id, uint32_t channel, uint32_t* index) const
 }
 
 void CMonProcProf::Notify(uint32_t skipHandle, uint32_t reason, uint32_t index, float value,
-                          std::wstring* text) {
-    m_Callbacks.Notify(skipHandle, [&](IVlParCallback* p) {
-        p->UnitParamChanged(reason, index, value, text);
-    });
+                          std::wstring* text)
+{
+    m_Callbacks.Notify(skipHandle,
+                       [&](IVlParCallback* p) { p->UnitParamChanged(reason, index, value, text); });
 }
 
-void CMonProcProf::NotifyRead(uint32_t index) {
+void CMonProcProf::NotifyRead(uint32_t index)
+{
     MON_PARAM* r = Row(index);
     if (!r)
         return;
@@ -231,17 +245,20 @@ void CMonProcProf::NotifyRead(uint32_t index) {
     Notify(0, PCR_CAPS, index, ReadValue(index), nullptr);
 }
 
-float CMonProcProf::ReadValue(uint32_t index) {
+float CMonProcProf::ReadValue(uint32_t index)
+{
     float v = 0.0f;
     GetParam(index, &v, nullptr);
     return v;
 }
 
-uint32_t CMonProcProf::GetNumberParams() {
+uint32_t CMonProcProf::GetNumberParams()
+{
     return static_cast<uint32_t>(m_vTable.size());
 }
 
-PARAM_RESULT CMonProcProf::GetParamIndex(uint32_t id, uint32_t channel, uint32_t* index) {
+PARAM_RESULT CMonProcProf::GetParamIndex(uint32_t id, uint32_t channel, uint32_t* index)
+{
     if (!index)
         return PR_BAD_INDEX;
     if (FindRow(id, channel, index))
@@ -250,7 +267,8 @@ PARAM_RESULT CMonProcProf::GetParamIndex(uint32_t id, uint32_t channel, uint32_t
     return PR_NOT_FOUND;
 }
 
-PARAM_RESULT CMonProcProf::GetParamDef(uint32_t index, PARAM_DEF* def) {
+PARAM_RESULT CMonProcProf::GetParamDef(uint32_t index, PARAM_DEF* def)
+{
     const MON_PARAM* r = Row(index);
     if (!def || !r)
         return PR_BAD_INDEX;
@@ -258,7 +276,8 @@ PARAM_RESULT CMonProcProf::GetParamDef(uint32_t index, PARAM_DEF* def) {
     return PR_DONE;
 }
 
-std::string CMonProcProf::GetParamLabel(uint32_t index) {
+std::string CMonProcProf::GetParamLabel(uint32_t index)
+{
     PARAM_DEF def;
     if (GetParamDef(index, &def) != PR_DONE || !def.name)
         return std::string();
@@ -269,15 +288,18 @@ std::string CMonProcProf::GetParamLabel(uint32_t index) {
     return s;
 }
 
-PARAM_RESULT CMonProcProf::GetSetCat(uint32_t, PARAM_SET_CAT*) {
+PARAM_RESULT CMonProcProf::GetSetCat(uint32_t, PARAM_SET_CAT*)
+{
     return PR_DONE;
 }
 
-bool CMonProcProf::ReadsZeroWhenNotApplicable(uint32_t id) const {
+bool CMonProcProf::ReadsZeroWhenNotApplicable(uint32_t id) const
+{
     return id == ELEM_ACTIVE || id == ELEM_SOLO || id == ELEM_PAN || id == MON_SPEAKER_LEVEL;
 }
 
-PARAM_RESULT CMonProcProf::GetParam(uint32_t index, float* value, std::wstring* text) {
+PARAM_RESULT CMonProcProf::GetParam(uint32_t index, float* value, std::wstring* text)
+{
     MON_PARAM* r = Row(index);
     if (!r)
         return PR_BAD_INDEX;
@@ -312,15 +334,16 @@ PARAM_RESULT CMonProcProf::GetParam(uint32_t index, float* value, std::wstring* 
     return PR_DONE;
 }
 
-PARAM_RESULT CMonProcProf::SetParam(uint32_t index, float value, std::wstring* text,
-                                    uint32_t callerHandle, bool force, bool, uint32_t,
-                                    bool noSend, bool forceNumeric) {
+PARAM_RESULT CMonProcProf::SetParam(uint32_t index, float value, std::wstring* text, uint32_t callerHandle,
+                                    bool force, bool, uint32_t, bool noSend, bool forceNumeric)
+{
     return SetParamInternal(index, value, text, callerHandle, force, noSend, forceNumeric, true);
 }
 
 PARAM_RESULT CMonProcProf::SetParamInternal(uint32_t index, float value, std::wstring* text,
-                                            uint32_t callerHandle, bool force, bool noProcess,
-                                            bool always, bool interlocks) {
+                                            uint32_t callerHandle, bool force, bool noProcess, bool always,
+                                            bool interlocks)
+{
     MON_PARAM* r = Row(index);
     if (!r)
         return PR_BAD_INDEX;
@@ -390,15 +413,15 @@ PARAM_RESULT CMonProcProf::SetParamInternal(uint32_t index, float value, std::ws
     return result;
 }
 
-PARAM_RESULT CMonProcProf::CheckCaps(uint32_t index, float value, uint32_t) {
+PARAM_RESULT CMonProcProf::CheckCaps(uint32_t index, float value, uint32_t)
+{
     MON_PARAM* r = Row(index);
     if (!r)
         return PR_BAD_INDEX;
     if (!r->present)
         return PR_NOT_PRESENT;
     const uint32_t id = r->def.id;
-    if (id == MON_SPEAKER_LEVEL || id == MON_DIM_SPEAKERS || id == MON_MUTE_SPEAKERS ||
-        id == MON_DIM_LEVEL) {
+    if (id == MON_SPEAKER_LEVEL || id == MON_DIM_SPEAKERS || id == MON_MUTE_SPEAKERS || id == MON_DIM_LEVEL) {
         GROUP_DEF* pMon = FindGroupByNum(GROUP_TYPE_MONITOR, r->def.channel);
         if (!pMon || !pMon->elems)
             return PR_NOT_PRESENT;
@@ -432,20 +455,22 @@ PARAM_RESULT CMonProcProf::CheckCaps(uint32_t index, float value, uint32_t) {
             return PR_BAD_ENUM;
         return PR_DONE;
     }
-    default:
-        return a;
+    default: return a;
     }
 }
 
-GROUP_DEF* CMonProcProf::FindGroup(uint32_t grID) {
+GROUP_DEF* CMonProcProf::FindGroup(uint32_t grID)
+{
     return m_pGroups ? m_pGroups->GetGroup(grID, nullptr) : nullptr;
 }
 
-GROUP_DEF* CMonProcProf::FindGroupByNum(uint32_t type, uint32_t num) {
+GROUP_DEF* CMonProcProf::FindGroupByNum(uint32_t type, uint32_t num)
+{
     return m_pGroups ? m_pGroups->GetGroupByNum(type, static_cast<int32_t>(num)) : nullptr;
 }
 
-const CHAN_FRM* CMonProcProf::FindFormat(uint32_t code) {
+const CHAN_FRM* CMonProcProf::FindFormat(uint32_t code)
+{
     if (!m_pGroups)
         return nullptr;
     uint32_t n = 0;
@@ -457,14 +482,16 @@ const CHAN_FRM* CMonProcProf::FindFormat(uint32_t code) {
 }
 
 // The stored value of a per-monitor row; rows with one instance live at channel 0.
-float CMonProcProf::MonValue(uint32_t id, uint32_t num) {
+float CMonProcProf::MonValue(uint32_t id, uint32_t num)
+{
     uint32_t index = 0;
     if (FindRow(id, num, &index) || FindRow(id, 0, &index))
         return m_vTable[index].value;
     return 0.0f;
 }
 
-PARAM_RESULT CMonProcProf::Applicability(const MON_PARAM& row, float value) {
+PARAM_RESULT CMonProcProf::Applicability(const MON_PARAM& row, float value)
+{
     const uint32_t ch = row.def.channel;
     switch (row.def.id) {
     case MON_SPEAKER_LEVEL: {
@@ -515,14 +542,14 @@ PARAM_RESULT CMonProcProf::Applicability(const MON_PARAM& row, float value) {
         }
         return (value == 12.0f || value == 24.0f) ? PR_DONE : PR_NO_EFFECT_VALUE;
     }
-    default:
-        return PR_DONE;
+    default: return PR_DONE;
     }
 }
 
 // The group and position of the element whose "Element Active" row is index, groups in
 // list order.
-bool CMonProcProf::ElementOfActiveRow(uint32_t index, GROUP_DEF** ppGroup, uint32_t* pElem) {
+bool CMonProcProf::ElementOfActiveRow(uint32_t index, GROUP_DEF** ppGroup, uint32_t* pElem)
+{
     if (!m_pGroups)
         return false;
     uint32_t n = 0;
@@ -541,7 +568,8 @@ bool CMonProcProf::ElementOfActiveRow(uint32_t index, GROUP_DEF** ppGroup, uint3
     return false;
 }
 
-void CMonProcProf::ApplyInterlocks(uint32_t index, float* pValue) {
+void CMonProcProf::ApplyInterlocks(uint32_t index, float* pValue)
+{
     const MON_PARAM* r = Row(index);
     if (!r)
         return;
@@ -573,8 +601,7 @@ void CMonProcProf::ApplyInterlocks(uint32_t index, float* pValue) {
                 const GROUP_ELEM& el = g->elems[k];
                 if (k == e || (el.state & 0xFF) != 1)
                     continue;
-                SetParamInternal(el.aParIdx[ELEM_PAR_ACTIVE], 0.0f, nullptr, 0, false, true, true,
-                                 false);
+                SetParamInternal(el.aParIdx[ELEM_PAR_ACTIVE], 0.0f, nullptr, 0, false, true, true, false);
             }
         } else if (g->mode == GROUP_MODE_MONITOR && current > 0.5f) {
             bool activeBefore = false;
@@ -589,7 +616,8 @@ void CMonProcProf::ApplyInterlocks(uint32_t index, float* pValue) {
     }
 }
 
-void CMonProcProf::SendFollowUps(uint32_t index) {
+void CMonProcProf::SendFollowUps(uint32_t index)
+{
     const MON_PARAM* r = Row(index);
     if (!r)
         return;
@@ -637,7 +665,8 @@ void CMonProcProf::SendFollowUps(uint32_t index) {
     }
 }
 
-PARAM_RESULT CMonProcProf::ProcessChange(uint32_t index) {
+PARAM_RESULT CMonProcProf::ProcessChange(uint32_t index)
+{
     Modified(true);
     const MON_PARAM* r = Row(index);
     if (!m_pGroups || !r)
@@ -653,8 +682,9 @@ PARAM_RESULT CMonProcProf::ProcessChange(uint32_t index) {
     return m_bActive ? PR_DONE : PR_NO_EFFECT_PARAM;
 }
 
-void CMonProcProf::GetSumUsage(uint32_t* functionsUsed, uint32_t* functionsMax,
-                               uint32_t* inputsUsed, uint32_t* inputsMax) {
+void CMonProcProf::GetSumUsage(uint32_t* functionsUsed, uint32_t* functionsMax, uint32_t* inputsUsed,
+                               uint32_t* inputsMax)
+{
     uint32_t i = 0;
     if (FindRow(MON_SUM_FUNCTIONS, 0, &i)) {
         if (functionsUsed)
@@ -670,11 +700,12 @@ void CMonProcProf::GetSumUsage(uint32_t* functionsUsed, uint32_t* functionsMax,
     }
 }
 
-void CMonProcProf::ResetMonitorNumber(uint32_t num) {
-    static const uint32_t aIds[] = {MON_SPEAKER_LEVEL, MON_DIM_SPEAKERS,  MON_MUTE_SPEAKERS,
+void CMonProcProf::ResetMonitorNumber(uint32_t num)
+{
+    static const uint32_t aIds[] = {MON_SPEAKER_LEVEL,  MON_DIM_SPEAKERS,   MON_MUTE_SPEAKERS,
                                     MON_REFERENCE_LOCK, MON_SOURCES_SUMMED, MON_DELAY_TIME,
-                                    MON_DELAY_ENABLE,  MON_MONITOR_MODE,  MON_EUCON_MODE,
-                                    MON_TBACK_MODE,    MON_METER_MODE,    MON_SHOW_SRC_MIX};
+                                    MON_DELAY_ENABLE,   MON_MONITOR_MODE,   MON_EUCON_MODE,
+                                    MON_TBACK_MODE,     MON_METER_MODE,     MON_SHOW_SRC_MIX};
     for (uint32_t id : aIds) {
         uint32_t i = 0;
         if (FindRow(id, num, &i))
@@ -682,7 +713,8 @@ void CMonProcProf::ResetMonitorNumber(uint32_t num) {
     }
 }
 
-void CMonProcProf::SetMonitorActive(bool on, bool resetRows) {
+void CMonProcProf::SetMonitorActive(bool on, bool resetRows)
+{
     if (on) {
         const bool changed = !m_bActive;
         m_bActive = true;
@@ -692,7 +724,8 @@ void CMonProcProf::SetMonitorActive(bool on, bool resetRows) {
     }
 }
 
-void CMonProcProf::MonitorOnStep(bool changed) {
+void CMonProcProf::MonitorOnStep(bool changed)
+{
     m_bActive = true;
     if (changed)
         SyncEqResources();
@@ -700,7 +733,8 @@ void CMonProcProf::MonitorOnStep(bool changed) {
     UpdateMonitor(0, 0, false, 7);
 }
 
-void CMonProcProf::MonitorOffStep(bool resetRows) {
+void CMonProcProf::MonitorOffStep(bool resetRows)
+{
     UpdateMonitor(0, 0, true, 7);
     UpdatePortRegistry(nullptr, true);
     if (resetRows) {
@@ -715,11 +749,13 @@ void CMonProcProf::MonitorOffStep(bool resetRows) {
     m_bActive = false;
 }
 
-tVlResult CMonProcProf::UpdateMonitor(uint32_t, uint32_t num, bool, uint32_t) {
+tVlResult CMonProcProf::UpdateMonitor(uint32_t, uint32_t num, bool, uint32_t)
+{
     return num < MON_NUMBERS ? VL_OK : PR_BAD_INDEX;
 }
 
-tVlResult CMonProcProf::UpdatePortRegistry(const GROUP_DEF*, bool) {
+tVlResult CMonProcProf::UpdatePortRegistry(const GROUP_DEF*, bool)
+{
     return VL_OK;
 }
 

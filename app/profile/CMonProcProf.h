@@ -63,7 +63,7 @@ enum : uint32_t {
     EQ_Q = 0x3022018,
     EQ_GAIN = 0x3022020,
     EQ_SLOPE = 0x3022028,
-    EQ_BM_ACTIVE = 0x3022030,   // per LFE
+    EQ_BM_ACTIVE = 0x3022030,  // per LFE
     EQ_BM_LEVEL = 0x3022038,
     EQ_BM_PHASE = 0x3022040,
     EQ_ALL_ACTIVE = 0x3022048,  // per group
@@ -71,10 +71,12 @@ enum : uint32_t {
 };
 
 // Channel of an element row and of an equaliser row.
-inline constexpr uint32_t ElemChannel(uint32_t grID, uint32_t elem) {
+inline constexpr uint32_t ElemChannel(uint32_t grID, uint32_t elem)
+{
     return (grID << 16) | (elem & 0xFFFF);
 }
-inline constexpr uint32_t EqChannel(uint32_t grID, uint32_t band, uint32_t elem) {
+inline constexpr uint32_t EqChannel(uint32_t grID, uint32_t band, uint32_t elem)
+{
     return (grID << 16) | ((band & 0x3F) << 10) | (elem & 0x3FF);
 }
 
@@ -101,9 +103,8 @@ public:
     PARAM_RESULT GetSetCat(uint32_t index, PARAM_SET_CAT* cat) override;
     PARAM_RESULT GetParam(uint32_t index, float* value, std::wstring* text) override;
     // noSend (8th): store and notify without the processing pass. blockId is not used.
-    PARAM_RESULT SetParam(uint32_t index, float value, std::wstring* text, uint32_t callerHandle,
-                          bool force, bool notify, uint32_t blockId, bool noSend,
-                          bool forceNumeric) override;
+    PARAM_RESULT SetParam(uint32_t index, float value, std::wstring* text, uint32_t callerHandle, bool force,
+                          bool notify, uint32_t blockId, bool noSend, bool forceNumeric) override;
     PARAM_RESULT CheckCaps(uint32_t index, float value, uint32_t blockId) override;
     uint32_t GetBlockID(int32_t) override { return 0; }
     PARAM_RESULT BlockParam(uint32_t, uint32_t) override { return PR_DONE; }
@@ -193,13 +194,11 @@ private:
     void FreeRow(MON_PARAM& row);
     bool FindRow(uint32_t id, uint32_t channel, uint32_t* index) const;
     float ReadValue(uint32_t index);
-    void Notify(uint32_t skipHandle, uint32_t reason, uint32_t index, float value,
-                std::wstring* text);
+    void Notify(uint32_t skipHandle, uint32_t reason, uint32_t index, float value, std::wstring* text);
     void NotifyRead(uint32_t index);  // reason 2 with the value as read
 
-    PARAM_RESULT SetParamInternal(uint32_t index, float value, std::wstring* text,
-                                  uint32_t callerHandle, bool force, bool noProcess,
-                                  bool always, bool interlocks);
+    PARAM_RESULT SetParamInternal(uint32_t index, float value, std::wstring* text, uint32_t callerHandle,
+                                  bool force, bool noProcess, bool always, bool interlocks);
     PARAM_RESULT Applicability(const MON_PARAM& row, float value);
     bool ReadsZeroWhenNotApplicable(uint32_t id) const;
     void ApplyInterlocks(uint32_t index, float* pValue);

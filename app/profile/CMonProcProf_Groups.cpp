@@ -13,24 +13,28 @@ constexpr uint32_t kBandIds[6] = {EQ_ACTIVE, EQ_TYPE, EQ_FREQUENCY, EQ_Q, EQ_GAI
 constexpr uint32_t kLfeIds[3] = {EQ_BM_ACTIVE, EQ_BM_LEVEL, EQ_BM_PHASE};
 constexpr uint32_t kMaxLfe = 8;
 
-bool IsBandId(uint32_t id) {
+bool IsBandId(uint32_t id)
+{
     for (uint32_t b : kBandIds)
         if (b == id)
             return true;
     return false;
 }
 
-bool IsLfeId(uint32_t id) {
+bool IsLfeId(uint32_t id)
+{
     return id == EQ_BM_ACTIVE || id == EQ_BM_LEVEL || id == EQ_BM_PHASE;
 }
 
-bool Created(const GROUP_ELEM& el) {
+bool Created(const GROUP_ELEM& el)
+{
     return (el.state & 0xFF) == 1;
 }
 
 }  // namespace
 
-tVlResult CMonProcProf::CreateElementParams(uint32_t grID, uint32_t elemIndex, GROUP_ELEM* pElem) {
+tVlResult CMonProcProf::CreateElementParams(uint32_t grID, uint32_t elemIndex, GROUP_ELEM* pElem)
+{
     GROUP_DEF* g = FindGroup(grID);
     if (!m_pGroups || !g || !pElem || elemIndex >= g->numElems)
         return PR_BAD_INDEX;
@@ -50,7 +54,8 @@ tVlResult CMonProcProf::CreateElementParams(uint32_t grID, uint32_t elemIndex, G
     return VL_OK;
 }
 
-void CMonProcProf::UpdateElementPresence(uint32_t grID, uint32_t, GROUP_ELEM* pElem, bool notify) {
+void CMonProcProf::UpdateElementPresence(uint32_t grID, uint32_t, GROUP_ELEM* pElem, bool notify)
+{
     GROUP_DEF* g = FindGroup(grID);
     if (!g || !pElem)
         return;
@@ -60,8 +65,8 @@ void CMonProcProf::UpdateElementPresence(uint32_t grID, uint32_t, GROUP_ELEM* pE
         const GROUP_DEF* ref = FindGroup(pElem->ref);
         monoRef = ref && ref->fmtIn == FORMAT_MONO;
     }
-    const bool aPresent[ELEM_PAR_COUNT] = {true,  true,    sources, sources,
-                                           false, monoRef, g->type == GROUP_TYPE_OUTPUT_SET};
+    const bool aPresent[ELEM_PAR_COUNT] = {
+        true, true, sources, sources, false, monoRef, g->type == GROUP_TYPE_OUTPUT_SET};
     for (uint32_t k = 0; k < ELEM_PAR_COUNT; ++k) {
         MON_PARAM* r = Row(pElem->aParIdx[k]);
         if (!r || r->def.id != kElemIds[k] || r->present == aPresent[k])
@@ -72,7 +77,8 @@ void CMonProcProf::UpdateElementPresence(uint32_t grID, uint32_t, GROUP_ELEM* pE
     }
 }
 
-void CMonProcProf::RetagElementParams(uint32_t grID, uint32_t elemIndex, GROUP_ELEM* pElem) {
+void CMonProcProf::RetagElementParams(uint32_t grID, uint32_t elemIndex, GROUP_ELEM* pElem)
+{
     if (!pElem || !Created(*pElem))
         return;
     for (uint32_t k = 0; k < ELEM_PAR_COUNT; ++k) {
@@ -82,7 +88,8 @@ void CMonProcProf::RetagElementParams(uint32_t grID, uint32_t elemIndex, GROUP_E
     }
 }
 
-void CMonProcProf::RemoveElementParams(GROUP_ELEM* pElem) {
+void CMonProcProf::RemoveElementParams(GROUP_ELEM* pElem)
+{
     if (!pElem || !Created(*pElem))
         return;
     for (uint32_t k = 0; k < ELEM_PAR_COUNT; ++k) {
@@ -99,13 +106,15 @@ void CMonProcProf::RemoveElementParams(GROUP_ELEM* pElem) {
     pElem->state &= ~0xFFu;
 }
 
-void CMonProcProf::RetagGroupElements(uint32_t grID) {
+void CMonProcProf::RetagGroupElements(uint32_t grID)
+{
     GROUP_DEF* g = FindGroup(grID);
     for (uint32_t e = 0; g && e < g->numElems; ++e)
         RetagElementParams(grID, e, &g->elems[e]);
 }
 
-uint32_t CMonProcProf::AddXpoint(uint32_t grID, int32_t elemIndex, int32_t band) {
+uint32_t CMonProcProf::AddXpoint(uint32_t grID, int32_t elemIndex, int32_t band)
+{
     GROUP_DEF* g = FindGroup(grID);
     // The band rows keep the element index in 10 bits.
     if (!g || elemIndex < 0 || static_cast<uint32_t>(elemIndex) >= g->numElems ||
@@ -181,7 +190,8 @@ uint32_t CMonProcProf::AddXpoint(uint32_t grID, int32_t elemIndex, int32_t band)
     return nb;
 }
 
-tVlResult CMonProcProf::RemoveEqBand(uint32_t grID, int32_t elemIndex, int32_t band) {
+tVlResult CMonProcProf::RemoveEqBand(uint32_t grID, int32_t elemIndex, int32_t band)
+{
     if (elemIndex < 0)
         return VL_E_FAIL;
     const uint32_t e = static_cast<uint32_t>(elemIndex);
@@ -240,8 +250,8 @@ tVlResult CMonProcProf::RemoveEqBand(uint32_t grID, int32_t elemIndex, int32_t b
     return VL_OK;
 }
 
-uint32_t CMonProcProf::CountEqBands(uint32_t grID, uint32_t elemIndex, bool* hasBand0,
-                                   bool* hasBand1) {
+uint32_t CMonProcProf::CountEqBands(uint32_t grID, uint32_t elemIndex, bool* hasBand0, bool* hasBand1)
+{
     uint32_t n = 0;
     if (hasBand0)
         *hasBand0 = false;
@@ -261,7 +271,8 @@ uint32_t CMonProcProf::CountEqBands(uint32_t grID, uint32_t elemIndex, bool* has
     return n;
 }
 
-XPOINT_DESC* CMonProcProf::GetEqBandList(uint32_t grID, uint32_t elemIndex, uint32_t* count) {
+XPOINT_DESC* CMonProcProf::GetEqBandList(uint32_t grID, uint32_t elemIndex, uint32_t* count)
+{
     bool b0 = false;
     bool b1 = false;
     uint32_t n = CountEqBands(grID, elemIndex, &b0, &b1);
@@ -299,7 +310,8 @@ XPOINT_DESC* CMonProcProf::GetEqBandList(uint32_t grID, uint32_t elemIndex, uint
     return pList;
 }
 
-void CMonProcProf::SetPerMonitorPresence(uint32_t num, bool present) {
+void CMonProcProf::SetPerMonitorPresence(uint32_t num, bool present)
+{
     for (uint32_t id : {MON_SPEAKER_LEVEL, MON_DIM_SPEAKERS, MON_MUTE_SPEAKERS}) {
         uint32_t i = 0;
         if (!FindRow(id, num, &i) || m_vTable[i].present == present)
@@ -309,7 +321,8 @@ void CMonProcProf::SetPerMonitorPresence(uint32_t num, bool present) {
     }
 }
 
-void CMonProcProf::RecordGroup(const GROUP_DEF& g) {
+void CMonProcProf::RecordGroup(const GROUP_DEF& g)
+{
     if (g.type == GROUP_TYPE_TALKBACK) {
         m_nTbGrp = static_cast<int32_t>(g.grID);
         return;
@@ -322,25 +335,19 @@ void CMonProcProf::RecordGroup(const GROUP_DEF& g) {
         m_nSrcGrp[g.num] = id;
         uint32_t i = 0;
         if (FindRow(MON_SOURCES_SUMMED, g.num, &i))
-            SetParamInternal(i, g.mode == GROUP_MODE_SUMMED ? 1.0f : 0.0f, nullptr, 0, false, true,
-                             false, false);
+            SetParamInternal(i, g.mode == GROUP_MODE_SUMMED ? 1.0f : 0.0f, nullptr, 0, false, true, false,
+                             false);
         break;
     }
-    case GROUP_TYPE_MONITOR:
-        m_nMonGrp[g.num] = id;
-        break;
-    case GROUP_TYPE_METERS:
-        m_nMeterGrp[g.num] = id;
-        break;
-    case GROUP_TYPE_FOLDDOWNS:
-        m_nFoldGrp[g.num] = id;
-        break;
-    default:
-        break;
+    case GROUP_TYPE_MONITOR: m_nMonGrp[g.num] = id; break;
+    case GROUP_TYPE_METERS: m_nMeterGrp[g.num] = id; break;
+    case GROUP_TYPE_FOLDDOWNS: m_nFoldGrp[g.num] = id; break;
+    default: break;
     }
 }
 
-tVlResult CMonProcProf::GroupChanged(uint32_t reason, int32_t grID, int32_t element) {
+tVlResult CMonProcProf::GroupChanged(uint32_t reason, int32_t grID, int32_t element)
+{
     if (!m_pGroups)
         return VL_E_NOTREADY;
     Modified(true);
@@ -354,8 +361,7 @@ tVlResult CMonProcProf::GroupChanged(uint32_t reason, int32_t grID, int32_t elem
             for (uint32_t e = 0; (g = FindGroup(id)) != nullptr && e < g->numElems; ++e) {
                 const GROUP_ELEM& el = g->elems[e];
                 if (Created(el) && ReadValue(el.aParIdx[ELEM_PAR_ACTIVE]) > 0.5f)
-                    SetParamInternal(el.aParIdx[ELEM_PAR_ACTIVE], 1.0f, nullptr, 0, false, false,
-                                     true, true);
+                    SetParamInternal(el.aParIdx[ELEM_PAR_ACTIVE], 1.0f, nullptr, 0, false, false, true, true);
             }
             g = FindGroup(id);
             if (g && g->mode == GROUP_MODE_MONITOR && g->numElems) {
@@ -364,16 +370,16 @@ tVlResult CMonProcProf::GroupChanged(uint32_t reason, int32_t grID, int32_t elem
                     anyActive = anyActive || (Created(g->elems[e]) &&
                                               ReadValue(g->elems[e].aParIdx[ELEM_PAR_ACTIVE]) > 0.5f);
                 if (!anyActive && Created(g->elems[0]))
-                    SetParamInternal(g->elems[0].aParIdx[ELEM_PAR_ACTIVE], 1.0f, nullptr, 0, false,
-                                     false, true, true);
+                    SetParamInternal(g->elems[0].aParIdx[ELEM_PAR_ACTIVE], 1.0f, nullptr, 0, false, false,
+                                     true, true);
             }
         }
         g = FindGroup(static_cast<uint32_t>(grID));
         if (g && g->type == GROUP_TYPE_SOURCES && g->num < MON_NUMBERS) {
             uint32_t i = 0;
             if (FindRow(MON_SOURCES_SUMMED, g->num, &i))
-                SetParamInternal(i, g->mode == GROUP_MODE_SUMMED ? 1.0f : 0.0f, nullptr, 0, false,
-                                 true, false, false);
+                SetParamInternal(i, g->mode == GROUP_MODE_SUMMED ? 1.0f : 0.0f, nullptr, 0, false, true,
+                                 false, false);
         }
         std::vector<uint32_t> vRows;
         for (uint32_t e = 0; g && e < g->numElems; ++e) {
@@ -440,8 +446,7 @@ tVlResult CMonProcProf::GroupChanged(uint32_t reason, int32_t grID, int32_t elem
     }
     int32_t num = -1;
     for (uint32_t n = 0; n < MON_NUMBERS && num < 0; ++n)
-        if (m_nSrcGrp[n] == grID || m_nMonGrp[n] == grID || m_nFoldGrp[n] == grID ||
-            m_nMeterGrp[n] == grID)
+        if (m_nSrcGrp[n] == grID || m_nMonGrp[n] == grID || m_nFoldGrp[n] == grID || m_nMeterGrp[n] == grID)
             num = static_cast<int32_t>(n);
     if (num < 0) {
         UpdateMonitor(0, 0, false, 7);
@@ -466,7 +471,8 @@ tVlResult CMonProcProf::GroupChanged(uint32_t reason, int32_t grID, int32_t elem
     return VL_OK;
 }
 
-tVlResult CMonProcProf::ProfileChanged(uint32_t, tProfiles) {
+tVlResult CMonProcProf::ProfileChanged(uint32_t, tProfiles)
+{
     Modified(true);
     return VL_OK;
 }

@@ -20,16 +20,18 @@ constexpr uint32_t kIdBoardPart = 0x1000058;
 constexpr uint32_t kIdResourcesChanged = 0x80098;
 
 // Unit channel at which the mixer's sum outputs begin, by device type.
-uint32_t SumSourceBase(const std::wstring& devType) {
+uint32_t SumSourceBase(const std::wstring& devType)
+{
     if (devType == pwcDevType[DEVTYPE_LYRAST])
         return 65;
-    if (DevTypeIsOneOf(devType, {DEVTYPE_SABA, DEVTYPE_VOLHUB, DEVTYPE_NOVA, DEVTYPE_LYRAII,
-                                 DEVTYPE_MIRHUB, DEVTYPE_ZENHUB}))
+    if (DevTypeIsOneOf(devType, {DEVTYPE_SABA, DEVTYPE_VOLHUB, DEVTYPE_NOVA, DEVTYPE_LYRAII, DEVTYPE_MIRHUB,
+                                 DEVTYPE_ZENHUB}))
         return 2497;
     return 977;
 }
 
-bool IsLyraSt(const std::wstring& devType) {
+bool IsLyraSt(const std::wstring& devType)
+{
     return devType == pwcDevType[DEVTYPE_LYRAST];
 }
 
@@ -38,10 +40,9 @@ bool IsLyraSt(const std::wstring& devType) {
 CProfileManager::CProfileManager(IVlInvent* pInvent, IVlInventParam* pInventParam,
                                  std::function<void()> startDiscovery,
                                  std::function<void(bool)> profileEdited)
-    : m_fnStartDiscovery(std::move(startDiscovery)),
-      m_fnProfileEdited(std::move(profileEdited)),
-      m_pInvent(pInvent),
-      m_pInventParam(pInventParam) {
+    : m_fnStartDiscovery(std::move(startDiscovery)), m_fnProfileEdited(std::move(profileEdited)),
+      m_pInvent(pInvent), m_pInventParam(pInventParam)
+{
     for (uint32_t i = 0; i < GROUP_MAX; ++i) {
         m_aGroups[i] = GROUP_DEF{};
         m_apGroups[i] = &m_aGroups[i];
@@ -59,7 +60,8 @@ CProfileManager::CProfileManager(IVlInvent* pInvent, IVlInventParam* pInventPara
         m_hInventParam = m_pInventParam->SetInventParamCallback(this);
 }
 
-CProfileManager::~CProfileManager() {
+CProfileManager::~CProfileManager()
+{
     if (m_pInvent && m_hInvent)
         m_pInvent->ReleaseInventCallback(static_cast<int32_t>(m_hInvent));
     if (m_pInventParam && m_hInventParam)
@@ -81,27 +83,32 @@ CProfileManager::~CProfileManager() {
     m_pEuCon.reset();
 }
 
-void CProfileManager::SetEuConMaster(const std::shared_ptr<CEuConMaster>& pEuCon) {
+void CProfileManager::SetEuConMaster(const std::shared_ptr<CEuConMaster>& pEuCon)
+{
     m_pEuCon = pEuCon;
 }
 
 void CProfileManager::SetFileMainUnit(const std::wstring& key, const std::wstring& type,
-                                      std::vector<SUnitBoard> boards) {
+                                      std::vector<SUnitBoard> boards)
+{
     m_sFileMainKey = key;
     m_sFileMainType = type;
     m_vFileBoards = std::move(boards);
 }
 
-void CProfileManager::NotifyProfile(uint32_t reason, tProfiles profile) {
+void CProfileManager::NotifyProfile(uint32_t reason, tProfiles profile)
+{
     m_GrpCallbacks.NotifyAll([&](IVlGrpCallback* p) { p->ProfileChanged(reason, profile); });
 }
 
-void CProfileManager::Edited(bool bEdited) {
+void CProfileManager::Edited(bool bEdited)
+{
     if (m_fnProfileEdited)
         m_fnProfileEdited(bEdited);
 }
 
-std::wstring CProfileManager::ReadText(IVlParams* pParams, uint32_t id) {
+std::wstring CProfileManager::ReadText(IVlParams* pParams, uint32_t id)
+{
     uint32_t index = 0;
     std::wstring text;
     if (pParams && pParams->GetParamIndex(id, 0, &index) == PR_DONE)
@@ -109,7 +116,8 @@ std::wstring CProfileManager::ReadText(IVlParams* pParams, uint32_t id) {
     return text;
 }
 
-IVlParams* CProfileManager::FindUnitParams(const std::wstring& key, VL_STATUS* pStatus) {
+IVlParams* CProfileManager::FindUnitParams(const std::wstring& key, VL_STATUS* pStatus)
+{
     if (!m_pInvent || key.empty())
         return nullptr;
     uint32_t count = 0;
@@ -128,7 +136,8 @@ IVlParams* CProfileManager::FindUnitParams(const std::wstring& key, VL_STATUS* p
 
 // The device record comes from the device map; whether it is connected and ready is read
 // from the published unit list, which carries the unit's parameters and status.
-CProfileManager::DEVICE CProfileManager::FindDevice(const std::wstring& key) {
+CProfileManager::DEVICE CProfileManager::FindDevice(const std::wstring& key)
+{
     DEVICE d;
     if (!m_pInvent || key.empty())
         return d;
@@ -149,7 +158,8 @@ CProfileManager::DEVICE CProfileManager::FindDevice(const std::wstring& key) {
     return d;
 }
 
-std::vector<SUnitBoard> CProfileManager::ReadBoards(IVlParams* pParams) {
+std::vector<SUnitBoard> CProfileManager::ReadBoards(IVlParams* pParams)
+{
     std::vector<SUnitBoard> v;
     for (uint32_t slot = 0; pParams && slot < BOARD_SLOTS; ++slot) {
         uint32_t iPresent = 0;
@@ -169,10 +179,10 @@ std::vector<SUnitBoard> CProfileManager::ReadBoards(IVlParams* pParams) {
 }
 
 bool CProfileManager::RemapUnitChannels(const std::wstring& prevKey, const std::wstring& prevType,
-                                        std::vector<SUnitBoard> oldBoards,
-                                        const std::wstring& newKey,
+                                        std::vector<SUnitBoard> oldBoards, const std::wstring& newKey,
                                         std::unique_ptr<UNIT_CHANNEL[]>* ppOld,
-                                        std::unique_ptr<UNIT_CHANNEL[]>* ppNew) {
+                                        std::unique_ptr<UNIT_CHANNEL[]>* ppNew)
+{
     IVlParams* pNew = newKey.empty() ? nullptr : FindUnitParams(newKey);
     if (!pNew)
         return false;
@@ -200,13 +210,15 @@ bool CProfileManager::RemapUnitChannels(const std::wstring& prevKey, const std::
     return *ppNew && *ppOld;
 }
 
-tVlResult CProfileManager::SetMainUnit(std::wstring& key, bool pultPlace, int32_t place) {
+tVlResult CProfileManager::SetMainUnit(std::wstring& key, bool pultPlace, int32_t place)
+{
     if (pultPlace)
         return SetMainUnitPlace(key, place);
     return SetMainUnitMain(key);
 }
 
-tVlResult CProfileManager::SetMainUnitMain(const std::wstring& key) {
+tVlResult CProfileManager::SetMainUnitMain(const std::wstring& key)
+{
     if (m_nGroupCount == 0 || !m_pMonProc || !m_pPultManager)
         return VL_E_NOTREADY;
     if (key == m_sMainKey)
@@ -267,8 +279,7 @@ tVlResult CProfileManager::SetMainUnitMain(const std::wstring& key) {
                         const uint32_t kind = input ? old.inKind : old.outKind;
                         for (uint32_t k = 0; kind != 0 && k < UNIT_CHANNELS && mapped == 0; ++k) {
                             const UNIT_CHANNEL& cand = pNew[k];
-                            if ((input ? cand.inKind : cand.outKind) == kind &&
-                                cand.number == old.number)
+                            if ((input ? cand.inKind : cand.outKind) == kind && cand.number == old.number)
                                 mapped = k + 1;
                         }
                     }
@@ -294,7 +305,8 @@ tVlResult CProfileManager::SetMainUnitMain(const std::wstring& key) {
     return result;
 }
 
-tVlResult CProfileManager::SetMainUnitPlace(std::wstring& key, int32_t place) {
+tVlResult CProfileManager::SetMainUnitPlace(std::wstring& key, int32_t place)
+{
     if (m_nGroupCount == 0 || !m_pMonProc || !m_pPultManager || !m_pInvent)
         return VL_E_NOTREADY;
     std::wstring* keys = m_pPultManager->GetPultUnits();
@@ -346,7 +358,8 @@ tVlResult CProfileManager::SetMainUnitPlace(std::wstring& key, int32_t place) {
     return VL_OK;
 }
 
-tVlResult CProfileManager::RemovePult(uint32_t place) {
+tVlResult CProfileManager::RemovePult(uint32_t place)
+{
     std::wstring* keys = m_pPultManager ? m_pPultManager->GetPultUnits() : nullptr;
     if (place >= PULT_PLACES || !keys)
         return VL_E_NOTREADY;
@@ -358,13 +371,15 @@ tVlResult CProfileManager::RemovePult(uint32_t place) {
     return VL_OK;
 }
 
-IVlParams* CProfileManager::GetMainUnitParams(uint32_t* blockId) {
+IVlParams* CProfileManager::GetMainUnitParams(uint32_t* blockId)
+{
     if (blockId)
         *blockId = m_nMainBlockId;
     return FindUnitParams(m_sMainKey);
 }
 
-tVlResult CProfileManager::StatusChanged(const std::wstring& name, VL_STATUS status) {
+tVlResult CProfileManager::StatusChanged(const std::wstring& name, VL_STATUS status)
+{
     if (!m_pInvent)
         return VL_E_NOTREADY;
     const DEVICE dev = FindDevice(name);
@@ -405,7 +420,8 @@ tVlResult CProfileManager::StatusChanged(const std::wstring& name, VL_STATUS sta
     return VL_OK;
 }
 
-tVlResult CProfileManager::InventoryChanged(uint32_t count, INVENT_DESC* list) {
+tVlResult CProfileManager::InventoryChanged(uint32_t count, INVENT_DESC* list)
+{
     if (!list)
         return VL_OK;
     std::wstring* keys = m_pPultManager ? m_pPultManager->GetPultUnits() : nullptr;
@@ -434,8 +450,9 @@ tVlResult CProfileManager::InventoryChanged(uint32_t count, INVENT_DESC* list) {
     return VL_OK;
 }
 
-tVlResult CProfileManager::InvParamChanged(SSerialInfo*, SDevInfo* device, uint32_t, uint32_t index,
-                                           float, std::wstring*) {
+tVlResult CProfileManager::InvParamChanged(SSerialInfo*, SDevInfo* device, uint32_t, uint32_t index, float,
+                                           std::wstring*)
+{
     if (!device)
         return VL_OK;
     IVlParams* pParams = FindUnitParams(device->serial);
@@ -453,7 +470,8 @@ tVlResult CProfileManager::InvParamChanged(SSerialInfo*, SDevInfo* device, uint3
     return VL_OK;
 }
 
-tVlResult CProfileManager::EnableMonitor(tProfiles profile, bool enable, bool reset) {
+tVlResult CProfileManager::EnableMonitor(tProfiles profile, bool enable, bool reset)
+{
     if (!m_pMonProc || !m_pPultManager)
         return VL_E_NOTREADY;
     if (profile != VL_PROFILE_MAIN)
@@ -478,25 +496,30 @@ tVlResult CProfileManager::EnableMonitor(tProfiles profile, bool enable, bool re
     return VL_OK;
 }
 
-tVlResult CProfileManager::FreezeMon(tProfiles profile, bool freeze) {
+tVlResult CProfileManager::FreezeMon(tProfiles profile, bool freeze)
+{
     if (profile == VL_PROFILE_MAIN && m_pEuCon)
         m_pEuCon->FreezeMon(freeze);
     return VL_OK;
 }
 
-bool CProfileManager::IsMonitorEnabled(tProfiles profile) {
+bool CProfileManager::IsMonitorEnabled(tProfiles profile)
+{
     return profile == VL_PROFILE_MAIN && m_pMonProc && m_pMonProc->IsActive();
 }
 
-IVlParams* CProfileManager::GetProfParams(tProfiles profile) {
+IVlParams* CProfileManager::GetProfParams(tProfiles profile)
+{
     return profile == VL_PROFILE_MAIN ? m_pMonProc.get() : nullptr;
 }
 
-IVlPultConfig* CProfileManager::GetPultConfig() {
+IVlPultConfig* CProfileManager::GetPultConfig()
+{
     return m_pPultManager.get();
 }
 
-bool CProfileManager::CloseProfile(bool thawEuCon) {
+bool CProfileManager::CloseProfile(bool thawEuCon)
+{
     bool wasFrozen = false;
     if (m_pEuCon)
         wasFrozen = m_pEuCon->FreezeNode(true);

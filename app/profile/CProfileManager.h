@@ -43,8 +43,8 @@ public:
 
     // pInvent and pInventParam may be null (a profile without units). profileEdited is called
     // with true after format changes and with false by CloseProfile.
-    CProfileManager(IVlInvent* pInvent, IVlInventParam* pInventParam,
-                    std::function<void()> startDiscovery, std::function<void(bool)> profileEdited);
+    CProfileManager(IVlInvent* pInvent, IVlInventParam* pInventParam, std::function<void()> startDiscovery,
+                    std::function<void(bool)> profileEdited);
     ~CProfileManager();
     CProfileManager(const CProfileManager&) = delete;
     CProfileManager& operator=(const CProfileManager&) = delete;
@@ -62,8 +62,7 @@ public:
     std::wstring GetMainUnitType() const { return m_sMainType; }
 
     // What a profile file told about the main unit; the loader fills these.
-    void SetFileMainUnit(const std::wstring& key, const std::wstring& type,
-                         std::vector<SUnitBoard> boards);
+    void SetFileMainUnit(const std::wstring& key, const std::wstring& type, std::vector<SUnitBoard> boards);
 
     // IVlInventCallback
     tVlResult StatusChanged(const std::wstring& name, VL_STATUS status) override;
@@ -84,13 +83,12 @@ public:
     bool SetFoldDownDefaults(uint32_t grID) override;
     tVlResult SetGroupNum(uint32_t grID, int32_t num) override;
     uint32_t GetGroupElems(int32_t grID, GROUP_ELEM** elems) override;
-    uint32_t AddGroup(const std::wstring& name, uint32_t type, uint32_t fmtIn, uint32_t fmtOut,
-                      uint32_t mode, int32_t num, bool silent) override;
+    uint32_t AddGroup(const std::wstring& name, uint32_t type, uint32_t fmtIn, uint32_t fmtOut, uint32_t mode,
+                      int32_t num, bool silent) override;
     uint32_t AddGroupDef(GROUP_DEF* def) override;
     uint32_t AddFormat(uint32_t chans, const std::wstring& name, const uint32_t* roles) override;
     bool RemoveFormat(int32_t fmt) override;
-    bool SetFormatRole(int32_t fmt, uint32_t chans, const std::wstring& name,
-                       const uint32_t* roles) override;
+    bool SetFormatRole(int32_t fmt, uint32_t chans, const std::wstring& name, const uint32_t* roles) override;
     tVlResult RenameGroup(uint32_t grID, const std::wstring& name, bool silent) override;
     tVlResult SetGroupFormat(uint32_t grID, int32_t fmtIn, int32_t fmtOut, bool silent) override;
     tVlResult SetGroupMode(uint32_t grID, uint32_t mode, bool silent) override;
@@ -103,14 +101,12 @@ public:
     tVlResult MoveElement(uint32_t grID, int32_t id, uint32_t to, bool silent) override;
     uint32_t AddXpoint(uint32_t grID, uint32_t elemIndex, int32_t xpoint) override;
     tVlResult RemoveXpoint(uint32_t grID, int32_t elemIndex, int32_t xpoint) override;
-    uint32_t GetXpointCount(uint32_t grID, uint32_t elemIndex, bool* hasBand0,
-                            bool* hasBand1) override;
+    uint32_t GetXpointCount(uint32_t grID, uint32_t elemIndex, bool* hasBand0, bool* hasBand1) override;
     XPOINT_DESC* GetXpointList(uint32_t grID, uint32_t elemIndex, uint32_t* count) override;
     std::vector<int32_t> GetUnusedGroups() override;
     tVlResult RemoveUnusedGroups() override;
     bool IsUsed(uint32_t id, int32_t kind, uint32_t* num, bool* active) override;
-    bool IsAssignable(uint32_t grID, int32_t kind, int32_t id, GROUP_DEF* target,
-                      bool exclusive) override;
+    bool IsAssignable(uint32_t grID, int32_t kind, int32_t id, GROUP_DEF* target, bool exclusive) override;
     uint32_t SetGrpCallback(IVlGrpCallback* callback) override { return m_GrpCallbacks.Add(callback); }
     bool ReleaseGrpCallback(int32_t handle) override { return m_GrpCallbacks.Release(handle); }
     IVlParams* GetMainUnitParams(uint32_t* blockId) override;
@@ -140,8 +136,7 @@ private:
     static std::wstring ReadText(IVlParams* pParams, uint32_t id);
     bool RemapUnitChannels(const std::wstring& prevKey, const std::wstring& prevType,
                            std::vector<SUnitBoard> oldBoards, const std::wstring& newKey,
-                           std::unique_ptr<UNIT_CHANNEL[]>* ppOld,
-                           std::unique_ptr<UNIT_CHANNEL[]>* ppNew);
+                           std::unique_ptr<UNIT_CHANNEL[]>* ppOld, std::unique_ptr<UNIT_CHANNEL[]>* ppNew);
     tVlResult SetMainUnitMain(const std::wstring& key);
     tVlResult SetMainUnitPlace(std::wstring& key, int32_t place);
     void NotifyProfile(uint32_t reason, tProfiles profile);

@@ -9,14 +9,20 @@
 
 namespace {
 
-enum UNIT_FAMILY { FAMILY_NONE, FAMILY_KALO, FAMILY_SABA, FAMILY_LYRAST };
+enum UNIT_FAMILY {
+    FAMILY_NONE,
+    FAMILY_KALO,
+    FAMILY_SABA,
+    FAMILY_LYRAST
+};
 
-UNIT_FAMILY FamilyOf(const std::wstring& devType) {
-    if (DevTypeIsOneOf(devType, {DEVTYPE_KALO, DEVTYPE_MIRA, DEVTYPE_TRI, DEVTYPE_QUA,
-                                 DEVTYPE_QUAS, DEVTYPE_LYRA}))
+UNIT_FAMILY FamilyOf(const std::wstring& devType)
+{
+    if (DevTypeIsOneOf(devType,
+                       {DEVTYPE_KALO, DEVTYPE_MIRA, DEVTYPE_TRI, DEVTYPE_QUA, DEVTYPE_QUAS, DEVTYPE_LYRA}))
         return FAMILY_KALO;
-    if (DevTypeIsOneOf(devType, {DEVTYPE_SABA, DEVTYPE_VOLHUB, DEVTYPE_NOVA, DEVTYPE_LYRAII,
-                                 DEVTYPE_MIRHUB, DEVTYPE_ZENHUB}))
+    if (DevTypeIsOneOf(devType, {DEVTYPE_SABA, DEVTYPE_VOLHUB, DEVTYPE_NOVA, DEVTYPE_LYRAII, DEVTYPE_MIRHUB,
+                                 DEVTYPE_ZENHUB}))
         return FAMILY_SABA;
     if (devType == pwcDevType[DEVTYPE_LYRAST])
         return FAMILY_LYRAST;
@@ -31,7 +37,8 @@ struct CARD_RANGE {
     uint32_t uStart;
 };
 
-bool RangeOf(UNIT_FAMILY family, uint32_t c, CARD_RANGE* r) {
+bool RangeOf(UNIT_FAMILY family, uint32_t c, CARD_RANGE* r)
+{
     switch (family) {
     case FAMILY_KALO:
         if (c < 512) {
@@ -67,13 +74,13 @@ bool RangeOf(UNIT_FAMILY family, uint32_t c, CARD_RANGE* r) {
             return true;
         }
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }
 
 // The kind of the first board in a slot, when its part number has seven characters.
-VL_BOARD_KIND BoardInSlot(const std::vector<SUnitBoard>& boards, uint32_t slot) {
+VL_BOARD_KIND BoardInSlot(const std::vector<SUnitBoard>& boards, uint32_t slot)
+{
     for (const SUnitBoard& b : boards) {
         if (b.slot != slot)
             continue;
@@ -98,20 +105,16 @@ struct COUNTERS {
     uint32_t digilink = 0;
 };
 
-UNIT_CHANNEL CardChannel(VL_BOARD_KIND card, uint32_t c, uint32_t u, COUNTERS& n) {
+UNIT_CHANNEL CardChannel(VL_BOARD_KIND card, uint32_t c, uint32_t u, COUNTERS& n)
+{
     const uint32_t m = c % 128;
     switch (card) {
-    case BOARD_SFP:
-        return {14, 14, u};
-    case BOARD_THUNDERBOLT:
-        return {18, 18, u};
-    case BOARD_AD_MIC:
-        return u < 8 ? UNIT_CHANNEL{1, 0, n.adMic++} : UNIT_CHANNEL{};
-    case BOARD_AD_2CH_MIC:
-        return u < 2 ? UNIT_CHANNEL{2, 0, n.ad2++} : UNIT_CHANNEL{};
+    case BOARD_SFP: return {14, 14, u};
+    case BOARD_THUNDERBOLT: return {18, 18, u};
+    case BOARD_AD_MIC: return u < 8 ? UNIT_CHANNEL{1, 0, n.adMic++} : UNIT_CHANNEL{};
+    case BOARD_AD_2CH_MIC: return u < 2 ? UNIT_CHANNEL{2, 0, n.ad2++} : UNIT_CHANNEL{};
     case BOARD_DA:
-    case BOARD_DA_STANDARD:
-        return u < 8 ? UNIT_CHANNEL{0, 4, n.da++} : UNIT_CHANNEL{};
+    case BOARD_DA_STANDARD: return u < 8 ? UNIT_CHANNEL{0, 4, n.da++} : UNIT_CHANNEL{};
     case BOARD_ANALOG_BASE:
         if (u >= 8)
             return {};
@@ -130,19 +133,13 @@ UNIT_CHANNEL CardChannel(VL_BOARD_KIND card, uint32_t c, uint32_t u, COUNTERS& n
         if (m >= 64 && m < 80)
             return {0, 9, n.aes++};
         return {};
-    case BOARD_SDI:
-        return u < 32 ? UNIT_CHANNEL{7, 7, n.sdi++} : UNIT_CHANNEL{};
-    case BOARD_AES_EBU:
-        return u < 16 ? UNIT_CHANNEL{9, 9, n.aes++} : UNIT_CHANNEL{};
+    case BOARD_SDI: return u < 32 ? UNIT_CHANNEL{7, 7, n.sdi++} : UNIT_CHANNEL{};
+    case BOARD_AES_EBU: return u < 16 ? UNIT_CHANNEL{9, 9, n.aes++} : UNIT_CHANNEL{};
     case BOARD_MADI:
-    case BOARD_MADI_DUAL_SRC:
-        return u < 128 ? UNIT_CHANNEL{15, 15, n.madi++} : UNIT_CHANNEL{};
-    case BOARD_DANTE:
-        return u < 128 ? UNIT_CHANNEL{17, 17, n.dante++} : UNIT_CHANNEL{};
-    case BOARD_DIGILINK:
-        return (u < 128 && !(u & 32)) ? UNIT_CHANNEL{12, 12, n.digilink++} : UNIT_CHANNEL{};
-    default:
-        return {};
+    case BOARD_MADI_DUAL_SRC: return u < 128 ? UNIT_CHANNEL{15, 15, n.madi++} : UNIT_CHANNEL{};
+    case BOARD_DANTE: return u < 128 ? UNIT_CHANNEL{17, 17, n.dante++} : UNIT_CHANNEL{};
+    case BOARD_DIGILINK: return (u < 128 && !(u & 32)) ? UNIT_CHANNEL{12, 12, n.digilink++} : UNIT_CHANNEL{};
+    default: return {};
     }
 }
 
@@ -181,25 +178,22 @@ constexpr MAIN_SPAN kMainSpans[] = {
     {MAIN_LYRAII, 1856, 1919, 11, 11},
 };
 
-uint32_t MainBit(VL_BOARD_KIND kind) {
+uint32_t MainBit(VL_BOARD_KIND kind)
+{
     switch (kind) {
     case BOARD_MAIN_KALO:
     case BOARD_MAIN_KALO_OLD:  // the older KALO-family main board has the same channels
         return MAIN_KALO;
-    case BOARD_MAIN_KALO2:
-        return MAIN_KALO2;
-    case BOARD_MAIN_SABA:
-        return MAIN_SABA;
-    case BOARD_MAIN_LYRAII:
-        return MAIN_LYRAII;
-    case BOARD_MAIN_LYRAST:
-        return MAIN_LYRAST;
-    default:
-        return 0;
+    case BOARD_MAIN_KALO2: return MAIN_KALO2;
+    case BOARD_MAIN_SABA: return MAIN_SABA;
+    case BOARD_MAIN_LYRAII: return MAIN_LYRAII;
+    case BOARD_MAIN_LYRAST: return MAIN_LYRAST;
+    default: return 0;
     }
 }
 
-UNIT_CHANNEL MainChannel(uint32_t mainBit, uint32_t c) {
+UNIT_CHANNEL MainChannel(uint32_t mainBit, uint32_t c)
+{
     for (const MAIN_SPAN& s : kMainSpans)
         if ((s.boards & mainBit) && c >= s.first && c <= s.last)
             return {s.inKind, s.outKind, c - s.first};
@@ -208,8 +202,9 @@ UNIT_CHANNEL MainChannel(uint32_t mainBit, uint32_t c) {
 
 }  // namespace
 
-std::unique_ptr<UNIT_CHANNEL[]> CProfileManager::BuildChannelTable(
-    const std::wstring& devType, const std::vector<SUnitBoard>& boards) {
+std::unique_ptr<UNIT_CHANNEL[]> CProfileManager::BuildChannelTable(const std::wstring& devType,
+                                                                   const std::vector<SUnitBoard>& boards)
+{
     std::unique_ptr<UNIT_CHANNEL[]> t(new (std::nothrow) UNIT_CHANNEL[UNIT_CHANNELS]);
     if (!t)
         return t;

@@ -20,15 +20,17 @@ struct CELL_DEFAULT {
     float level = 0.0f;
 };
 
-bool OneOf(uint32_t v, std::initializer_list<uint32_t> list) {
+bool OneOf(uint32_t v, std::initializer_list<uint32_t> list)
+{
     for (uint32_t x : list)
         if (v == x)
             return true;
     return false;
 }
 
-CELL_DEFAULT FoldDownDefault(uint32_t fmtIn, uint32_t nIn, uint32_t fmtOut, uint32_t nOut,
-                             uint32_t rIn, uint32_t rOut) {
+CELL_DEFAULT FoldDownDefault(uint32_t fmtIn, uint32_t nIn, uint32_t fmtOut, uint32_t nOut, uint32_t rIn,
+                             uint32_t rOut)
+{
     CELL_DEFAULT d;
     if (rIn == rOut)
         d = {true, 0.0f};
@@ -65,14 +67,16 @@ CELL_DEFAULT FoldDownDefault(uint32_t fmtIn, uint32_t nIn, uint32_t fmtOut, uint
 
 }  // namespace
 
-int32_t CProfileManager::FindFormatIndex(uint32_t code) const {
+int32_t CProfileManager::FindFormatIndex(uint32_t code) const
+{
     for (uint32_t i = 0; i < m_nFormatCount; ++i)
         if (m_aFormats[i].code == code)
             return static_cast<int32_t>(i);
     return -1;
 }
 
-const CHAN_FRM* CProfileManager::GetFormats(uint32_t* count) {
+const CHAN_FRM* CProfileManager::GetFormats(uint32_t* count)
+{
     if (count)
         *count = m_nFormatCount;
     return m_aFormats.data();
@@ -81,7 +85,8 @@ const CHAN_FRM* CProfileManager::GetFormats(uint32_t* count) {
 // Roles of a user format: a valid kind with an instance no larger than the kind allows; the
 // numbered kinds carry instance + 1 in their names.
 bool CProfileManager::BuildRoles(uint32_t chans, const uint32_t* roles,
-                                 std::unique_ptr<CHAN_ROLE[]>* ppOut) const {
+                                 std::unique_ptr<CHAN_ROLE[]>* ppOut) const
+{
     if (!roles || chans == 0 || chans > kMaxFormatChannels)
         return false;
     std::unique_ptr<CHAN_ROLE[]> p(new (std::nothrow) CHAN_ROLE[chans]);
@@ -110,7 +115,8 @@ bool CProfileManager::BuildRoles(uint32_t chans, const uint32_t* roles,
     return true;
 }
 
-uint32_t CProfileManager::AddFormat(uint32_t chans, const std::wstring& name, const uint32_t* roles) {
+uint32_t CProfileManager::AddFormat(uint32_t chans, const std::wstring& name, const uint32_t* roles)
+{
     if (chans == 0 || !roles || m_nFormatCount >= FORMAT_MAX)
         return VL_INVALID_ID;
     std::unique_ptr<CHAN_ROLE[]> pRoles;
@@ -131,7 +137,8 @@ uint32_t CProfileManager::AddFormat(uint32_t chans, const std::wstring& name, co
     return f.code;
 }
 
-bool CProfileManager::RemoveFormat(int32_t fmt) {
+bool CProfileManager::RemoveFormat(int32_t fmt)
+{
     if (fmt < static_cast<int32_t>(FORMAT_CUSTOM_BASE) || m_nFormatCount == 0)
         return false;
     const uint32_t code = static_cast<uint32_t>(fmt);
@@ -158,7 +165,8 @@ bool CProfileManager::RemoveFormat(int32_t fmt) {
 }
 
 bool CProfileManager::SetFormatRole(int32_t fmt, uint32_t chans, const std::wstring& name,
-                                    const uint32_t* roles) {
+                                    const uint32_t* roles)
+{
     if (fmt < static_cast<int32_t>(FORMAT_CUSTOM_BASE) || m_nFormatCount == 0)
         return false;
     const uint32_t code = static_cast<uint32_t>(fmt);
@@ -179,8 +187,7 @@ bool CProfileManager::SetFormatRole(int32_t fmt, uint32_t chans, const std::wstr
     }
     try {
         f.name = name;
-    } catch (...) {
-    }
+    } catch (...) {}
     std::vector<uint32_t> vIds;
     for (uint32_t i = 0; i < m_nGroupCount; ++i)
         if (m_aGroups[i].fmtIn == code || m_aGroups[i].fmtOut == code)
@@ -192,7 +199,8 @@ bool CProfileManager::SetFormatRole(int32_t fmt, uint32_t chans, const std::wstr
 }
 
 bool CProfileManager::FoldDownFormatsOk(uint32_t fmtIn, uint32_t fmtOut, const CHAN_FRM** ppIn,
-                                        const CHAN_FRM** ppOut) const {
+                                        const CHAN_FRM** ppOut) const
+{
     const int32_t iIn = FindFormatIndex(fmtIn);
     const int32_t iOut = FindFormatIndex(fmtOut);
     if (iIn < 0 || iIn >= kFoldInputFormats || iOut < 0 || iOut >= kFoldOutputFormats)
@@ -208,7 +216,8 @@ bool CProfileManager::FoldDownFormatsOk(uint32_t fmtIn, uint32_t fmtOut, const C
     return true;
 }
 
-GROUP_DEF* CProfileManager::NewFoldDown(const std::wstring& name, uint32_t fmtIn, uint32_t fmtOut) {
+GROUP_DEF* CProfileManager::NewFoldDown(const std::wstring& name, uint32_t fmtIn, uint32_t fmtOut)
+{
     const CHAN_FRM* pIn = nullptr;
     const CHAN_FRM* pOut = nullptr;
     if (!FoldDownFormatsOk(fmtIn, fmtOut, &pIn, &pOut))
@@ -225,8 +234,7 @@ GROUP_DEF* CProfileManager::NewFoldDown(const std::wstring& name, uint32_t fmtIn
     }
     try {
         *def->name = name;
-    } catch (...) {
-    }
+    } catch (...) {}
     def->grID = VL_INVALID_ID;
     def->type = GROUP_TYPE_FOLDDOWN;
     def->fmtIn = fmtIn;
@@ -240,7 +248,8 @@ GROUP_DEF* CProfileManager::NewFoldDown(const std::wstring& name, uint32_t fmtIn
     return def;
 }
 
-bool CProfileManager::SetFoldDownDefaults(uint32_t grID) {
+bool CProfileManager::SetFoldDownDefaults(uint32_t grID)
+{
     GROUP_DEF* g = GetGroup(grID, nullptr);
     const CHAN_FRM* pIn = nullptr;
     const CHAN_FRM* pOut = nullptr;
@@ -283,7 +292,8 @@ bool CProfileManager::SetFoldDownDefaults(uint32_t grID) {
 // exist in the old formats keeps its old cell (and its rows, re-keyed to the new position).
 GROUP_ELEM* CProfileManager::MapFoldDownCells(GROUP_DEF& group, const CHAN_FRM* pNewIn,
                                               const CHAN_FRM* pNewOut, uint32_t n, uint32_t c,
-                                              std::vector<bool>* pCarried) {
+                                              std::vector<bool>* pCarried)
+{
     if (n == 0)
         return nullptr;
     GROUP_ELEM* pNew = new (std::nothrow) GROUP_ELEM[n];
@@ -293,8 +303,8 @@ GROUP_ELEM* CProfileManager::MapFoldDownCells(GROUP_DEF& group, const CHAN_FRM* 
     const int32_t iOldOut = FindFormatIndex(group.fmtOut);
     const CHAN_FRM* pOldIn = iOldIn >= 0 ? &m_aFormats[static_cast<uint32_t>(iOldIn)] : nullptr;
     const CHAN_FRM* pOldOut = iOldOut >= 0 ? &m_aFormats[static_cast<uint32_t>(iOldOut)] : nullptr;
-    const bool mappable = pNewIn && pNewOut && pOldIn && pOldOut && pNewIn->roles &&
-                          pNewOut->roles && pOldIn->roles && pOldOut->roles && c > 0;
+    const bool mappable = pNewIn && pNewOut && pOldIn && pOldOut && pNewIn->roles && pNewOut->roles &&
+                          pOldIn->roles && pOldOut->roles && c > 0;
     auto find = [](const CHAN_FRM* f, uint32_t role) -> int32_t {
         for (uint32_t i = 0; i < f->chans; ++i)
             if (f->roles[i].code == role)

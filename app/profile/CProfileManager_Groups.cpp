@@ -7,17 +7,20 @@
 
 namespace {
 
-bool IsContainer(uint32_t type) {
+bool IsContainer(uint32_t type)
+{
     return type >= GROUP_TYPE_SOURCES;
 }
 
-bool IsNumberedContainer(uint32_t type) {
+bool IsNumberedContainer(uint32_t type)
+{
     return type == GROUP_TYPE_SOURCES || type == GROUP_TYPE_MONITOR || type == GROUP_TYPE_METERS ||
            type == GROUP_TYPE_FOLDDOWNS;
 }
 
 // Words 0..2 of a caller's element; the processing's words start cleared.
-GROUP_ELEM CallerWords(const GROUP_ELEM& src) {
+GROUP_ELEM CallerWords(const GROUP_ELEM& src)
+{
     GROUP_ELEM e;
     e.kind = src.kind;
     e.ref = src.ref;
@@ -29,12 +32,14 @@ GROUP_ELEM CallerWords(const GROUP_ELEM& src) {
 
 // Silent edits do not reach the group callbacks, but the monitor processing still learns of
 // them so its per-number tables and rows follow the model.
-void CProfileManager::NotifyGroup(uint32_t reason, uint32_t grID, int32_t element) {
+void CProfileManager::NotifyGroup(uint32_t reason, uint32_t grID, int32_t element)
+{
     const int32_t id = static_cast<int32_t>(grID);
     m_GrpCallbacks.NotifyAll([&](IVlGrpCallback* p) { p->GroupChanged(reason, id, element); });
 }
 
-int32_t CProfileManager::FindGroupIndex(uint32_t grID) const {
+int32_t CProfileManager::FindGroupIndex(uint32_t grID) const
+{
     for (uint32_t i = 0; i < m_nGroupCount; ++i)
         if (m_aGroups[i].grID == grID)
             return static_cast<int32_t>(i);
@@ -43,14 +48,16 @@ int32_t CProfileManager::FindGroupIndex(uint32_t grID) const {
 
 // IDs 1..65535 from a counter that is never reset; an ID still held by a live group is skipped
 // (at most 256 groups live, so a free one is always found).
-uint32_t CProfileManager::NextGroupId() {
+uint32_t CProfileManager::NextGroupId()
+{
     do {
         m_nGroupIdCounter = m_nGroupIdCounter >= GROUP_ID_MAX ? 1 : m_nGroupIdCounter + 1;
     } while (FindGroupIndex(m_nGroupIdCounter) >= 0);
     return m_nGroupIdCounter;
 }
 
-uint32_t CProfileManager::FindFreeGroupNum(uint32_t type) const {
+uint32_t CProfileManager::FindFreeGroupNum(uint32_t type) const
+{
     if (!IsNumberedContainer(type))
         return 0;
     for (uint32_t n = 0; n < GROUP_NUM_COUNT; ++n) {
@@ -63,7 +70,8 @@ uint32_t CProfileManager::FindFreeGroupNum(uint32_t type) const {
     return GROUP_NUM_COUNT;
 }
 
-void CProfileManager::CreateMissingParams(GROUP_DEF& group) {
+void CProfileManager::CreateMissingParams(GROUP_DEF& group)
+{
     if (!m_pMonProc)
         return;
     for (uint32_t e = 0; e < group.numElems; ++e)
@@ -72,27 +80,31 @@ void CProfileManager::CreateMissingParams(GROUP_DEF& group) {
 }
 
 // An element leaving its group: its rows and every equaliser band go.
-void CProfileManager::DropElement(uint32_t grID, GROUP_ELEM& elem, uint32_t index) {
+void CProfileManager::DropElement(uint32_t grID, GROUP_ELEM& elem, uint32_t index)
+{
     if (!m_pMonProc)
         return;
     m_pMonProc->RemoveElementParams(&elem);
     m_pMonProc->RemoveEqBand(grID, static_cast<int32_t>(index), -1);
 }
 
-GROUP_DEF** CProfileManager::GetGroupList(uint32_t* count) {
+GROUP_DEF** CProfileManager::GetGroupList(uint32_t* count)
+{
     if (count)
         *count = m_nGroupCount;
     return m_apGroups.data();
 }
 
-GROUP_DEF* CProfileManager::GetGroup(uint32_t grID, uint32_t* index) {
+GROUP_DEF* CProfileManager::GetGroup(uint32_t grID, uint32_t* index)
+{
     const int32_t i = FindGroupIndex(grID);
     if (index)
         *index = i >= 0 ? static_cast<uint32_t>(i) : m_nGroupCount;
     return i >= 0 ? &m_aGroups[static_cast<uint32_t>(i)] : nullptr;
 }
 
-GROUP_DEF* CProfileManager::GetGroupByNum(uint32_t type, int32_t num) {
+GROUP_DEF* CProfileManager::GetGroupByNum(uint32_t type, int32_t num)
+{
     if (num < 0)
         return nullptr;
     for (uint32_t i = 0; i < m_nGroupCount; ++i)
@@ -101,7 +113,8 @@ GROUP_DEF* CProfileManager::GetGroupByNum(uint32_t type, int32_t num) {
     return nullptr;
 }
 
-tVlResult CProfileManager::SetGroupNum(uint32_t grID, int32_t num) {
+tVlResult CProfileManager::SetGroupNum(uint32_t grID, int32_t num)
+{
     GROUP_DEF* g = GetGroup(grID, nullptr);
     if (!g)
         return VL_E_FAIL;
@@ -125,7 +138,8 @@ tVlResult CProfileManager::SetGroupNum(uint32_t grID, int32_t num) {
     return VL_OK;
 }
 
-uint32_t CProfileManager::GetGroupElems(int32_t grID, GROUP_ELEM** elems) {
+uint32_t CProfileManager::GetGroupElems(int32_t grID, GROUP_ELEM** elems)
+{
     if (grID < 0 || !elems)
         return 0;
     const GROUP_DEF* g = GetGroup(static_cast<uint32_t>(grID), nullptr);
@@ -157,8 +171,9 @@ uint32_t CProfileManager::GetGroupElems(int32_t grID, GROUP_ELEM** elems) {
     return count;
 }
 
-uint32_t CProfileManager::AddGroup(const std::wstring& name, uint32_t type, uint32_t fmtIn,
-                                   uint32_t fmtOut, uint32_t mode, int32_t num, bool silent) {
+uint32_t CProfileManager::AddGroup(const std::wstring& name, uint32_t type, uint32_t fmtIn, uint32_t fmtOut,
+                                   uint32_t mode, int32_t num, bool silent)
+{
     if (m_nGroupCount >= GROUP_MAX)
         return VL_INVALID_ID;
     GROUP_DEF* g = nullptr;
@@ -186,8 +201,7 @@ uint32_t CProfileManager::AddGroup(const std::wstring& name, uint32_t type, uint
         if (!g->name)
             g->name = new std::wstring();
         *g->name = name;
-    } catch (...) {
-    }
+    } catch (...) {}
     g->type = type;
     g->mode = mode;
     g->fmtOut = 0;
@@ -200,12 +214,13 @@ uint32_t CProfileManager::AddGroup(const std::wstring& name, uint32_t type, uint
     return id;
 }
 
-uint32_t CProfileManager::AddGroupDef(GROUP_DEF* def) {
+uint32_t CProfileManager::AddGroupDef(GROUP_DEF* def)
+{
     if (!def)
         return VL_INVALID_ID;
     const bool hasElems = def->numElems > 0 && def->elems;
-    const uint32_t id = AddGroup(def->name ? *def->name : std::wstring(), def->type, def->fmtIn,
-                                 def->fmtOut, def->mode, static_cast<int32_t>(def->num), hasElems);
+    const uint32_t id = AddGroup(def->name ? *def->name : std::wstring(), def->type, def->fmtIn, def->fmtOut,
+                                 def->mode, static_cast<int32_t>(def->num), hasElems);
     if (id == VL_INVALID_ID)
         return VL_INVALID_ID;
     GROUP_DEF* g = GetGroup(id, nullptr);
@@ -229,7 +244,8 @@ uint32_t CProfileManager::AddGroupDef(GROUP_DEF* def) {
     return id;
 }
 
-tVlResult CProfileManager::SetGroupFormat(uint32_t grID, int32_t fmtIn, int32_t fmtOut, bool silent) {
+tVlResult CProfileManager::SetGroupFormat(uint32_t grID, int32_t fmtIn, int32_t fmtOut, bool silent)
+{
     GROUP_DEF* g = GetGroup(grID, nullptr);
     if (!g)
         return VL_E_INVALIDARG;
@@ -292,7 +308,8 @@ tVlResult CProfileManager::SetGroupFormat(uint32_t grID, int32_t fmtIn, int32_t 
     return VL_OK;
 }
 
-tVlResult CProfileManager::RenameGroup(uint32_t grID, const std::wstring& name, bool silent) {
+tVlResult CProfileManager::RenameGroup(uint32_t grID, const std::wstring& name, bool silent)
+{
     GROUP_DEF* g = GetGroup(grID, nullptr);
     if (!g)
         return VL_E_INVALIDARG;
@@ -307,8 +324,8 @@ tVlResult CProfileManager::RenameGroup(uint32_t grID, const std::wstring& name, 
     if (!silent)
         NotifyGroup(GRP_CHANGED_NAME, grID, -1);
     // Whoever shows a reference to the group shows its name: these notices always go out.
-    if (type == GROUP_TYPE_INPUT_SET || type == GROUP_TYPE_OUTPUT_SET ||
-        type == GROUP_TYPE_FOLDDOWN || type == GROUP_TYPE_MONITOR) {
+    if (type == GROUP_TYPE_INPUT_SET || type == GROUP_TYPE_OUTPUT_SET || type == GROUP_TYPE_FOLDDOWN ||
+        type == GROUP_TYPE_MONITOR) {
         std::vector<std::pair<uint32_t, int32_t>> vRefs;
         for (uint32_t i = 0; i < m_nGroupCount; ++i)
             for (uint32_t e = 0; e < m_aGroups[i].numElems; ++e)
@@ -320,7 +337,8 @@ tVlResult CProfileManager::RenameGroup(uint32_t grID, const std::wstring& name, 
     return VL_OK;
 }
 
-tVlResult CProfileManager::SetGroupMode(uint32_t grID, uint32_t mode, bool silent) {
+tVlResult CProfileManager::SetGroupMode(uint32_t grID, uint32_t mode, bool silent)
+{
     GROUP_DEF* g = GetGroup(grID, nullptr);
     if (!g)
         return VL_E_INVALIDARG;
@@ -334,7 +352,8 @@ tVlResult CProfileManager::SetGroupMode(uint32_t grID, uint32_t mode, bool silen
     return VL_OK;
 }
 
-tVlResult CProfileManager::RemoveGroup(uint32_t grID, bool silent) {
+tVlResult CProfileManager::RemoveGroup(uint32_t grID, bool silent)
+{
     if (!GetGroup(grID, nullptr))
         return VL_E_INVALIDARG;
     // References to it in every container.
@@ -347,8 +366,7 @@ tVlResult CProfileManager::RemoveGroup(uint32_t grID, bool silent) {
             uint32_t e = 0;
             while (c && e < c->numElems && c->elems[e].ref != grID)
                 ++e;
-            if (!c || e >= c->numElems ||
-                RemoveElementAt(owner, static_cast<int32_t>(e), silent) != VL_OK)
+            if (!c || e >= c->numElems || RemoveElementAt(owner, static_cast<int32_t>(e), silent) != VL_OK)
                 break;
         }
     }
@@ -394,7 +412,8 @@ tVlResult CProfileManager::RemoveGroup(uint32_t grID, bool silent) {
     return VL_OK;
 }
 
-uint32_t CProfileManager::AddElement(uint32_t grID, const GROUP_ELEM* elem, bool silent) {
+uint32_t CProfileManager::AddElement(uint32_t grID, const GROUP_ELEM* elem, bool silent)
+{
     GROUP_DEF* g = GetGroup(grID, nullptr);
     if (!elem || !g)
         return VL_INVALID_ID;
@@ -422,7 +441,8 @@ uint32_t CProfileManager::AddElement(uint32_t grID, const GROUP_ELEM* elem, bool
     return n + 1;
 }
 
-uint32_t CProfileManager::SetElement(uint32_t grID, int32_t index, const GROUP_ELEM* elem, bool silent) {
+uint32_t CProfileManager::SetElement(uint32_t grID, int32_t index, const GROUP_ELEM* elem, bool silent)
+{
     GROUP_DEF* g = GetGroup(grID, nullptr);
     if (!elem || !g || index < 0)
         return VL_INVALID_ID;
@@ -449,7 +469,8 @@ uint32_t CProfileManager::SetElement(uint32_t grID, int32_t index, const GROUP_E
     return VL_INVALID_ID;
 }
 
-tVlResult CProfileManager::RemoveElementAt(uint32_t grID, int32_t index, bool silent) {
+tVlResult CProfileManager::RemoveElementAt(uint32_t grID, int32_t index, bool silent)
+{
     GROUP_DEF* g = GetGroup(grID, nullptr);
     if (!g || index < 0 || static_cast<uint32_t>(index) >= g->numElems)
         return VL_E_INVALIDARG;
@@ -484,8 +505,8 @@ tVlResult CProfileManager::RemoveElementAt(uint32_t grID, int32_t index, bool si
                         anyActive = true;
                 }
                 if (!anyActive && (g->elems[0].state & 0xFF) == 1)
-                    m_pMonProc->SetParam(g->elems[0].aParIdx[ELEM_PAR_ACTIVE], 1.0f, nullptr, 0, false,
-                                         false, 0, false, false);
+                    m_pMonProc->SetParam(g->elems[0].aParIdx[ELEM_PAR_ACTIVE], 1.0f, nullptr, 0, false, false,
+                                         0, false, false);
             }
         }
     }
@@ -496,7 +517,8 @@ tVlResult CProfileManager::RemoveElementAt(uint32_t grID, int32_t index, bool si
     return VL_OK;
 }
 
-tVlResult CProfileManager::RemoveSet(uint32_t grID, int32_t id, bool silent) {
+tVlResult CProfileManager::RemoveSet(uint32_t grID, int32_t id, bool silent)
+{
     GROUP_DEF* g = GetGroup(grID, nullptr);
     if (!g || id < 0)
         return VL_E_INVALIDARG;
@@ -511,7 +533,8 @@ tVlResult CProfileManager::RemoveSet(uint32_t grID, int32_t id, bool silent) {
     return VL_OK;
 }
 
-tVlResult CProfileManager::FindElement(uint32_t grID, int32_t id, uint32_t* index) {
+tVlResult CProfileManager::FindElement(uint32_t grID, int32_t id, uint32_t* index)
+{
     GROUP_DEF* g = GetGroup(grID, nullptr);
     if (!g || id < 0)
         return VL_E_INVALIDARG;
@@ -525,7 +548,8 @@ tVlResult CProfileManager::FindElement(uint32_t grID, int32_t id, uint32_t* inde
     return VL_E_INVALIDARG;
 }
 
-tVlResult CProfileManager::MoveElement(uint32_t grID, int32_t id, uint32_t to, bool silent) {
+tVlResult CProfileManager::MoveElement(uint32_t grID, int32_t id, uint32_t to, bool silent)
+{
     GROUP_DEF* g = GetGroup(grID, nullptr);
     if (!g || id < 0 || to >= g->numElems)
         return VL_E_INVALIDARG;
@@ -546,6 +570,7 @@ tVlResult CProfileManager::MoveElement(uint32_t grID, int32_t id, uint32_t to, b
     if (!silent)
         NotifyGroup(GRP_CHANGED_ELEMENTS, grID, static_cast<int32_t>(from));
     else if (m_pMonProc)
-        m_pMonProc->GroupChanged(GRP_CHANGED_ELEMENTS, static_cast<int32_t>(grID), static_cast<int32_t>(from));
+        m_pMonProc->GroupChanged(GRP_CHANGED_ELEMENTS, static_cast<int32_t>(grID),
+                                 static_cast<int32_t>(from));
     return VL_OK;
 }

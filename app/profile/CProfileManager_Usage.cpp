@@ -2,13 +2,15 @@
 #include "app/profile/CMonProcProf.h"
 #include "app/profile/CProfileManager.h"
 
-uint32_t CProfileManager::AddXpoint(uint32_t grID, uint32_t elemIndex, int32_t xpoint) {
+uint32_t CProfileManager::AddXpoint(uint32_t grID, uint32_t elemIndex, int32_t xpoint)
+{
     if (!m_pMonProc)
         return VL_INVALID_ID;
     return m_pMonProc->AddXpoint(grID, static_cast<int32_t>(elemIndex), xpoint);
 }
 
-tVlResult CProfileManager::RemoveXpoint(uint32_t grID, int32_t elemIndex, int32_t xpoint) {
+tVlResult CProfileManager::RemoveXpoint(uint32_t grID, int32_t elemIndex, int32_t xpoint)
+{
     if (!m_pMonProc)
         return VL_E_NOTREADY;
     if (elemIndex < 0)
@@ -16,14 +18,15 @@ tVlResult CProfileManager::RemoveXpoint(uint32_t grID, int32_t elemIndex, int32_
     return m_pMonProc->RemoveEqBand(grID, elemIndex, xpoint);
 }
 
-uint32_t CProfileManager::GetXpointCount(uint32_t grID, uint32_t elemIndex, bool* hasBand0,
-                                         bool* hasBand1) {
+uint32_t CProfileManager::GetXpointCount(uint32_t grID, uint32_t elemIndex, bool* hasBand0, bool* hasBand1)
+{
     if (!m_pMonProc)
         return 0;
     return m_pMonProc->CountEqBands(grID, elemIndex, hasBand0, hasBand1);
 }
 
-XPOINT_DESC* CProfileManager::GetXpointList(uint32_t grID, uint32_t elemIndex, uint32_t* count) {
+XPOINT_DESC* CProfileManager::GetXpointList(uint32_t grID, uint32_t elemIndex, uint32_t* count)
+{
     if (!m_pMonProc) {
         if (count)
             *count = 0;
@@ -32,7 +35,8 @@ XPOINT_DESC* CProfileManager::GetXpointList(uint32_t grID, uint32_t elemIndex, u
     return m_pMonProc->GetEqBandList(grID, elemIndex, count);
 }
 
-std::vector<int32_t> CProfileManager::GetUnusedGroups() {
+std::vector<int32_t> CProfileManager::GetUnusedGroups()
+{
     std::vector<int32_t> v;
     for (uint32_t i = 0; i < m_nGroupCount; ++i) {
         const GROUP_DEF& s = m_aGroups[i];
@@ -52,13 +56,15 @@ std::vector<int32_t> CProfileManager::GetUnusedGroups() {
     return v;
 }
 
-tVlResult CProfileManager::RemoveUnusedGroups() {
+tVlResult CProfileManager::RemoveUnusedGroups()
+{
     for (int32_t id : GetUnusedGroups())
         RemoveGroup(static_cast<uint32_t>(id), false);
     return VL_OK;
 }
 
-bool CProfileManager::IsUsed(uint32_t id, int32_t kind, uint32_t* num, bool* active) {
+bool CProfileManager::IsUsed(uint32_t id, int32_t kind, uint32_t* num, bool* active)
+{
     for (uint32_t i = 0; i < m_nGroupCount; ++i) {
         const GROUP_DEF& g = m_aGroups[i];
         const bool searched = kind == 1 ? g.type == GROUP_TYPE_OUTPUT_SET
@@ -92,8 +98,8 @@ bool CProfileManager::IsUsed(uint32_t id, int32_t kind, uint32_t* num, bool* act
     return false;
 }
 
-bool CProfileManager::IsAssignable(uint32_t grID, int32_t kind, int32_t id, GROUP_DEF* target,
-                                   bool exclusive) {
+bool CProfileManager::IsAssignable(uint32_t grID, int32_t kind, int32_t id, GROUP_DEF* target, bool exclusive)
+{
     const GROUP_DEF* g = GetGroup(grID, nullptr);
     if (!g || !target)
         return false;
@@ -118,8 +124,7 @@ bool CProfileManager::IsAssignable(uint32_t grID, int32_t kind, int32_t id, GROU
                 if (s->elems[k].ref != channel)
                     continue;
                 if ((exclusive && s->grID == grID) || target->type == GROUP_TYPE_METERS ||
-                    (c.type == GROUP_TYPE_MONITOR && c.num != target->num) ||
-                    c.type == GROUP_TYPE_METERS)
+                    (c.type == GROUP_TYPE_MONITOR && c.num != target->num) || c.type == GROUP_TYPE_METERS)
                     return false;
             }
         }
@@ -127,8 +132,9 @@ bool CProfileManager::IsAssignable(uint32_t grID, int32_t kind, int32_t id, GROU
     return true;
 }
 
-uint32_t CProfileManager::GetSumUsage(uint32_t* functionsUsed, uint32_t* functionsMax,
-                                      uint32_t* inputsUsed, uint32_t* inputsMax) {
+uint32_t CProfileManager::GetSumUsage(uint32_t* functionsUsed, uint32_t* functionsMax, uint32_t* inputsUsed,
+                                      uint32_t* inputsMax)
+{
     uint32_t fu = 0, fm = 0, iu = 0, im = 0;
     if (m_pMonProc)
         m_pMonProc->GetSumUsage(&fu, &fm, &iu, &im);

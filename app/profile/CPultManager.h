@@ -42,9 +42,9 @@ public:
     tVlResult SetLayerActive(uint32_t place, uint32_t layer, bool active) override;
     bool IsLayerActive(uint32_t place, uint32_t layer) override;
     SPultSwitch* CopyLayer(uint32_t place, uint32_t layer, uint32_t* count) override;
-    tVlResult PasteLayer(uint32_t place, uint32_t layer, uint32_t count,
-                         const SPultSwitch* recs) override;
-    uint32_t SetPultConfCallback(IVlPultConfCallback* callback) override {
+    tVlResult PasteLayer(uint32_t place, uint32_t layer, uint32_t count, const SPultSwitch* recs) override;
+    uint32_t SetPultConfCallback(IVlPultConfCallback* callback) override
+    {
         return m_ConfCallbacks.Add(callback);
     }
     bool ReleasePultConfCallback(int32_t handle) override { return m_ConfCallbacks.Release(handle); }

@@ -16,10 +16,10 @@ struct FOLD_DOWN_FRM {
 
 // Every target has fewer channels than its source.
 inline const FOLD_DOWN_FRM pFoldDownFrm[15] = {
-    {L"LCR>St", 48, 32},    {L"LCRS>St", 64, 32},   {L"LCRS>LCR", 64, 48},  {L"5.1>St", 80, 32},
-    {L"5.1>LCR", 80, 48},   {L"5.1>LCRS", 80, 64},  {L"7.1>St", 96, 32},    {L"7.1>LCR", 96, 48},
-    {L"7.1>LCRS", 96, 64},  {L"7.1>5.1", 96, 80},   {L"9.1>St", 112, 32},   {L"9.1>LCR", 112, 48},
-    {L"9.1>LCRS", 112, 64}, {L"9.1>5.1", 112, 80},  {L"9.1>7.1", 112, 96},
+    {L"LCR>St", 48, 32},    {L"LCRS>St", 64, 32},  {L"LCRS>LCR", 64, 48}, {L"5.1>St", 80, 32},
+    {L"5.1>LCR", 80, 48},   {L"5.1>LCRS", 80, 64}, {L"7.1>St", 96, 32},   {L"7.1>LCR", 96, 48},
+    {L"7.1>LCRS", 96, 64},  {L"7.1>5.1", 96, 80},  {L"9.1>St", 112, 32},  {L"9.1>LCR", 112, 48},
+    {L"9.1>LCRS", 112, 64}, {L"9.1>5.1", 112, 80}, {L"9.1>7.1", 112, 96},
 };
 
 // Value labels, indexed by the parameter's value.
@@ -43,27 +43,27 @@ inline const EQ_TYPE_NAME pEqTypes[7] = {
 
 // Names and units of the monitor processing's rows, in the order of its prototype tables.
 inline const PARAM_DEF_STR m_aMonParDefStr[21] = {
-    {L"dB", L"Speaker Level"}, {L"", L"Dim Speakers"},   {L"", L"Mute Speakers"},
-    {L"dB", L"Dim Level"},     {L"", L"Reference Lock"}, {L"", L"Sources Summed"},
-    {L"ms", L"Delay Time"},    {L"", L"Mon. Delay Enable"}, {L"", L"Monitor mode"},
-    {L"", L"EuCon mon mode"},  {L"", L"TBack mode"},     {L"dB", L"TBack Level"},
-    {L"", L"TBack Active"},    {L"", L"Meter mode"},     {L"", L"Show src mix"},
-    {L"", L"Sum error"},       {L"", L"Sum functions"},  {L"", L"Sum inputs"},
-    {L"", L"Eq error"},        {L"", L"Eq channels"},    {L"", L"Eq biquads"},
+    {L"dB", L"Speaker Level"}, {L"", L"Dim Speakers"},   {L"", L"Mute Speakers"}, {L"dB", L"Dim Level"},
+    {L"", L"Reference Lock"},  {L"", L"Sources Summed"}, {L"ms", L"Delay Time"},  {L"", L"Mon. Delay Enable"},
+    {L"", L"Monitor mode"},    {L"", L"EuCon mon mode"}, {L"", L"TBack mode"},    {L"dB", L"TBack Level"},
+    {L"", L"TBack Active"},    {L"", L"Meter mode"},     {L"", L"Show src mix"},  {L"", L"Sum error"},
+    {L"", L"Sum functions"},   {L"", L"Sum inputs"},     {L"", L"Eq error"},      {L"", L"Eq channels"},
+    {L"", L"Eq biquads"},
 };
 
 inline const PARAM_DEF_STR m_aElemParDefStr[7] = {
-    {L"", L"Element Active"}, {L"dB", L"Element Level"}, {L"", L"Element Mute"},
-    {L"", L"Element Solo"},   {L"", L"Element Phase"},   {L"", L"Element Pan"},
-    {L"ms", L"Element Delay"},
+    {L"", L"Element Active"}, {L"dB", L"Element Level"}, {L"", L"Element Mute"},    {L"", L"Element Solo"},
+    {L"", L"Element Phase"},  {L"", L"Element Pan"},     {L"ms", L"Element Delay"},
 };
 
 // Two rows share the name "Bass Mngt Active" (per LFE and per group); only ids tell them apart.
 inline const PARAM_DEF_STR m_aEqParDefStr[11] = {
-    {L"", L"Eq Active"},        {L"", L"Eq Type"},           {L"Hz", L"Eq Frequency"},
-    {L"", L"Eq Q"},             {L"dB", L"Eq Gain"},         {L"dB", L"Eq Slope"},
-    {L"", L"Bass Mngt Active"}, {L"dB", L"Bass Mngt Level"}, {L"", L"Bass Mngt Phase"},
-    {L"", L"All Eq Active"},    {L"", L"Bass Mngt Active"},
+    {L"", L"Eq Active"},        {L"", L"Eq Type"},
+    {L"Hz", L"Eq Frequency"},   {L"", L"Eq Q"},
+    {L"dB", L"Eq Gain"},        {L"dB", L"Eq Slope"},
+    {L"", L"Bass Mngt Active"}, {L"dB", L"Bass Mngt Level"},
+    {L"", L"Bass Mngt Phase"},  {L"", L"All Eq Active"},
+    {L"", L"Bass Mngt Active"},
 };
 
 // Remote-unit colours. Readers check a layer number against 8 before indexing.

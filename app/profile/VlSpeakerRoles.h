@@ -82,30 +82,31 @@ inline const CHAN_ROLE p21Roles[3] = {
     {0x100, swcLeft, swcLeftSh}, {0x200, swcRight, swcRightSh}, {0x600, swcSub, swcSubSh}};
 inline const CHAN_ROLE pLcrRoles[3] = {
     {0x100, swcLeft, swcLeftSh}, {0x300, swcCenter, swcCenterSh}, {0x200, swcRight, swcRightSh}};
-inline const CHAN_ROLE pLcrsRoles[4] = {
-    {0x100, swcLeft, swcLeftSh}, {0x300, swcCenter, swcCenterSh}, {0x200, swcRight, swcRightSh},
-    {0x700, swcSur, swcSurSh}};
-inline const CHAN_ROLE p51Roles[6] = {
-    {0x100, swcLeft, swcLeftSh}, {0x300, swcCenter, swcCenterSh}, {0x200, swcRight, swcRightSh},
-    {0x800, swcLSur, swcLSurSh}, {0x900, swcRSur, swcRSurSh},     {0x600, swcSub, swcSubSh}};
-inline const CHAN_ROLE p512Roles[8] = {
-    {0x100, swcLeft, swcLeftSh}, {0x300, swcCenter, swcCenterSh}, {0x200, swcRight, swcRightSh},
-    {0x800, swcLSur, swcLSurSh}, {0x900, swcRSur, swcRSurSh},     {0x600, swcSub, swcSubSh},
-    {0xC00, swcLTop, swcLTopSh}, {0xD00, swcRTop, swcRTopSh}};
-inline const CHAN_ROLE p514Roles[10] = {
-    {0x100, swcLeft, swcLeftSh},   {0x300, swcCenter, swcCenterSh}, {0x200, swcRight, swcRightSh},
-    {0x800, swcLSur, swcLSurSh},   {0x900, swcRSur, swcRSurSh},     {0x600, swcSub, swcSubSh},
-    {0xC00, swcLTop1, swcLTop1Sh}, {0xD00, swcRTop1, swcRTop1Sh},   {0xC01, swcLTop2, swcLTop2Sh},
-    {0xD01, swcRTop2, swcRTop2Sh}};
-inline const CHAN_ROLE p71Roles[8] = {
-    {0x100, swcLeft, swcLeftSh},   {0x300, swcCenter, swcCenterSh}, {0x200, swcRight, swcRightSh},
-    {0x800, swcLSur, swcLSurSh},   {0x900, swcRSur, swcRSurSh},     {0xA00, swcLRear, swcLRearSh},
-    {0xB00, swcRRear, swcRRearSh}, {0x600, swcSub, swcSubSh}};
-inline const CHAN_ROLE p712Roles[10] = {
-    {0x100, swcLeft, swcLeftSh},   {0x300, swcCenter, swcCenterSh}, {0x200, swcRight, swcRightSh},
-    {0x800, swcLSur, swcLSurSh},   {0x900, swcRSur, swcRSurSh},     {0xA00, swcLRear, swcLRearSh},
-    {0xB00, swcRRear, swcRRearSh}, {0x600, swcSub, swcSubSh},       {0xC00, swcLTop, swcLTopSh},
-    {0xD00, swcRTop, swcRTopSh}};
+inline const CHAN_ROLE pLcrsRoles[4] = {{0x100, swcLeft, swcLeftSh},
+                                        {0x300, swcCenter, swcCenterSh},
+                                        {0x200, swcRight, swcRightSh},
+                                        {0x700, swcSur, swcSurSh}};
+inline const CHAN_ROLE p51Roles[6] = {{0x100, swcLeft, swcLeftSh},   {0x300, swcCenter, swcCenterSh},
+                                      {0x200, swcRight, swcRightSh}, {0x800, swcLSur, swcLSurSh},
+                                      {0x900, swcRSur, swcRSurSh},   {0x600, swcSub, swcSubSh}};
+inline const CHAN_ROLE p512Roles[8] = {{0x100, swcLeft, swcLeftSh},   {0x300, swcCenter, swcCenterSh},
+                                       {0x200, swcRight, swcRightSh}, {0x800, swcLSur, swcLSurSh},
+                                       {0x900, swcRSur, swcRSurSh},   {0x600, swcSub, swcSubSh},
+                                       {0xC00, swcLTop, swcLTopSh},   {0xD00, swcRTop, swcRTopSh}};
+inline const CHAN_ROLE p514Roles[10] = {{0x100, swcLeft, swcLeftSh},   {0x300, swcCenter, swcCenterSh},
+                                        {0x200, swcRight, swcRightSh}, {0x800, swcLSur, swcLSurSh},
+                                        {0x900, swcRSur, swcRSurSh},   {0x600, swcSub, swcSubSh},
+                                        {0xC00, swcLTop1, swcLTop1Sh}, {0xD00, swcRTop1, swcRTop1Sh},
+                                        {0xC01, swcLTop2, swcLTop2Sh}, {0xD01, swcRTop2, swcRTop2Sh}};
+inline const CHAN_ROLE p71Roles[8] = {{0x100, swcLeft, swcLeftSh},   {0x300, swcCenter, swcCenterSh},
+                                      {0x200, swcRight, swcRightSh}, {0x800, swcLSur, swcLSurSh},
+                                      {0x900, swcRSur, swcRSurSh},   {0xA00, swcLRear, swcLRearSh},
+                                      {0xB00, swcRRear, swcRRearSh}, {0x600, swcSub, swcSubSh}};
+inline const CHAN_ROLE p712Roles[10] = {{0x100, swcLeft, swcLeftSh},   {0x300, swcCenter, swcCenterSh},
+                                        {0x200, swcRight, swcRightSh}, {0x800, swcLSur, swcLSurSh},
+                                        {0x900, swcRSur, swcRSurSh},   {0xA00, swcLRear, swcLRearSh},
+                                        {0xB00, swcRRear, swcRRearSh}, {0x600, swcSub, swcSubSh},
+                                        {0xC00, swcLTop, swcLTopSh},   {0xD00, swcRTop, swcRTopSh}};
 inline const CHAN_ROLE p714Roles[12] = {
     {0x100, swcLeft, swcLeftSh},   {0x300, swcCenter, swcCenterSh}, {0x200, swcRight, swcRightSh},
     {0x800, swcLSur, swcLSurSh},   {0x900, swcRSur, swcRSurSh},     {0xA00, swcLRear, swcLRearSh},
@@ -117,11 +118,11 @@ inline const CHAN_ROLE p716Roles[14] = {
     {0xB00, swcRRear, swcRRearSh}, {0x600, swcSub, swcSubSh},       {0xC00, swcLTop1, swcLTop1Sh},
     {0xD00, swcRTop1, swcRTop1Sh}, {0xC01, swcLTop2, swcLTop2Sh},   {0xD01, swcRTop2, swcRTop2Sh},
     {0xC02, swcLTop3, swcLTop3Sh}, {0xD02, swcRTop3, swcRTop3Sh}};
-inline const CHAN_ROLE p91Roles[10] = {
-    {0x100, swcLeft, swcLeftSh},   {0x300, swcCenter, swcCenterSh}, {0x200, swcRight, swcRightSh},
-    {0x800, swcLSur1, swcLSur1Sh}, {0x900, swcRSur1, swcRSur1Sh},   {0x801, swcLSur2, swcLSur2Sh},
-    {0x901, swcRSur2, swcRSur2Sh}, {0xA00, swcLRear, swcLRearSh},   {0xB00, swcRRear, swcRRearSh},
-    {0x600, swcSub, swcSubSh}};
+inline const CHAN_ROLE p91Roles[10] = {{0x100, swcLeft, swcLeftSh},   {0x300, swcCenter, swcCenterSh},
+                                       {0x200, swcRight, swcRightSh}, {0x800, swcLSur1, swcLSur1Sh},
+                                       {0x900, swcRSur1, swcRSur1Sh}, {0x801, swcLSur2, swcLSur2Sh},
+                                       {0x901, swcRSur2, swcRSur2Sh}, {0xA00, swcLRear, swcLRearSh},
+                                       {0xB00, swcRRear, swcRRearSh}, {0x600, swcSub, swcSubSh}};
 inline const CHAN_ROLE p912Roles[12] = {
     {0x100, swcLeft, swcLeftSh},   {0x300, swcCenter, swcCenterSh}, {0x200, swcRight, swcRightSh},
     {0x800, swcLSur1, swcLSur1Sh}, {0x900, swcRSur1, swcRSur1Sh},   {0x801, swcLSur2, swcLSur2Sh},
@@ -146,12 +147,12 @@ constexpr uint32_t PRE_CHAN_FRM_COUNT = 17;
 // Codes rise by 16 per bed layout and by one per variant of a bed. "Multi" has no channels
 // and no role table.
 inline const CHAN_FRM pPreChanFrm[PRE_CHAN_FRM_COUNT] = {
-    {16, L"Mono", 1, pMonoRoles},      {32, L"Stereo", 2, pStereoRoles}, {33, L"2.1", 3, p21Roles},
-    {48, L"LCR", 3, pLcrRoles},        {64, L"LCRS", 4, pLcrsRoles},     {80, L"5.1", 6, p51Roles},
-    {81, L"5.1.2", 8, p512Roles},      {82, L"5.1.4", 10, p514Roles},    {96, L"7.1", 8, p71Roles},
-    {97, L"7.1.2", 10, p712Roles},     {98, L"7.1.4", 12, p714Roles},    {99, L"7.1.6", 14, p716Roles},
-    {112, L"9.1", 10, p91Roles},       {113, L"9.1.2", 12, p912Roles},   {114, L"9.1.4", 14, p914Roles},
-    {115, L"9.1.6", 16, p916Roles},    {128, L"Multi", 0, nullptr},
+    {16, L"Mono", 1, pMonoRoles},   {32, L"Stereo", 2, pStereoRoles}, {33, L"2.1", 3, p21Roles},
+    {48, L"LCR", 3, pLcrRoles},     {64, L"LCRS", 4, pLcrsRoles},     {80, L"5.1", 6, p51Roles},
+    {81, L"5.1.2", 8, p512Roles},   {82, L"5.1.4", 10, p514Roles},    {96, L"7.1", 8, p71Roles},
+    {97, L"7.1.2", 10, p712Roles},  {98, L"7.1.4", 12, p714Roles},    {99, L"7.1.6", 14, p716Roles},
+    {112, L"9.1", 10, p91Roles},    {113, L"9.1.2", 12, p912Roles},   {114, L"9.1.4", 14, p914Roles},
+    {115, L"9.1.6", 16, p916Roles}, {128, L"Multi", 0, nullptr},
 };
 
 // Row 0 names mode 16, row 1 mode 48; the rows are not indexed by the mode value.

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gui/model/UnitMan.h"
-#include "gui/kit/VlGuiColors.h"
 #include "gui/host/VstEditor.h"
+#include "gui/kit/VlGuiColors.h"
+#include "gui/model/UnitMan.h"
 
 using namespace VSTGUI;
 
@@ -46,9 +46,10 @@ const CPoint kLevelPos(3, 45);
 
 const char* const kSwitchTexts[4] = {"48", "LC", "\xC3\x98", "M"};
 
-} // namespace
+}  // namespace
 
-CADStrip::CADStrip(const CRect& rect, CFrame* pFrame, CVstEditor* pEditor) : CViewGroup(pFrame), m_pEditor(pEditor)
+CADStrip::CADStrip(const CRect& rect, CFrame* pFrame, CVstEditor* pEditor)
+    : CViewGroup(pFrame), m_pEditor(pEditor)
 {
     m_GroupRect = rect;
     for (uint32_t g = 0; g < kNumGroups; ++g)
@@ -182,8 +183,9 @@ bool CADStrip::Initialize(CUnitMan* pUnit, uint32_t nAdChan, uint32_t nLabelBase
 
     LookUpIndices();
     float fType = 0.0f;
-    const uint32_t eMode = ReadValue(m_nTypeIndex, fType) ? static_cast<uint32_t>(std::max(0, TruncInt(fType + 0.5f)))
-                                                         : INPUT_LINE;
+    const uint32_t eMode = ReadValue(m_nTypeIndex, fType)
+                               ? static_cast<uint32_t>(std::max(0, TruncInt(fType + 0.5f)))
+                               : INPUT_LINE;
     SetupNames();
     if (m_pEmbedded)
         SetObjectPosition(m_pEmbedded.get(), CPoint(0, 0));
@@ -321,7 +323,8 @@ void CADStrip::SetupDelayKnob()
     if (ReadDef(m_nDelayIndex, def))
     {
         const float fRange = def.max - def.min;
-        m_pDelayKnob->SetKnobLim(def.min, def.max, fRange > 0 ? 0.1f / fRange : 0.0f, def.def, def.min, def.max, 1);
+        m_pDelayKnob->SetKnobLim(def.min, def.max, fRange > 0 ? 0.1f / fRange : 0.0f, def.def, def.min,
+                                 def.max, 1);
         if (bValue)
             m_pDelayKnob->SetValue(fValue, 0, true);
     }
@@ -404,8 +407,9 @@ CBitmap* CADStrip::TypeImage(double dWidth, bool bSelected)
     if (it == cache.end() || !it->second)
     {
         const CColor& c = bSelected ? kColorSelected : kColorInActive;
-        auto pImage = CVlBitmaps::CreateStdButton(m_pFrame, CVlBitmaps::kShapeRoundRect, static_cast<float>(nKey),
-                                                  static_cast<float>(kTypeHeight), c, c, 2, false);
+        auto pImage =
+            CVlBitmaps::CreateStdButton(m_pFrame, CVlBitmaps::kShapeRoundRect, static_cast<float>(nKey),
+                                        static_cast<float>(kTypeHeight), c, c, 2, false);
         if (!pImage)
             return nullptr;
         it = cache.insert_or_assign(nKey, pImage).first;
@@ -529,8 +533,8 @@ void CADStrip::SetupGroupMenu()
         return;
     if (!m_pGroupMenu)
     {
-        m_pGroupMenu = makeOwned<CVlOptionMenu>(CRect(0, 0, pImage->getWidth(), pImage->getHeight()), this, kTagGroup,
-                                                pImage, nullptr, 0x602);
+        m_pGroupMenu = makeOwned<CVlOptionMenu>(CRect(0, 0, pImage->getWidth(), pImage->getHeight()), this,
+                                                kTagGroup, pImage, nullptr, 0x602);
         m_pGroupMenu->setHoriAlign(kCenterText);
         m_pGroupMenu->setFont(kNormalFontSmall);
         m_pGroupMenu->setValueToStringProc(AdGrpMenuString, m_pGroupMenu.get());
@@ -549,7 +553,8 @@ void CADStrip::SetupGroupMenu()
     const int32_t nMax = std::clamp(TruncInt(def.max), -1, 1024);
     for (int32_t v = 0; v <= nMax; ++v)
     {
-        const CColor& color = v == 0 ? Scheme(kVlColControl) : m_aGroupColors[static_cast<uint32_t>(v - 1) % kNumGroups];
+        const CColor& color =
+            v == 0 ? Scheme(kVlColControl) : m_aGroupColors[static_cast<uint32_t>(v - 1) % kNumGroups];
         auto& icon = m_pEditor->m_mapAdGroupIcon[static_cast<uint32_t>(v)];
         if (!icon)
             icon = CVlBitmaps::CreateMenuColor(m_pFrame, 14, 14, color, 0.3f, false, false);
@@ -572,8 +577,10 @@ void CADStrip::SetMode(uint32_t eMode)
     if (!p || !m_pFaderStrip || !m_pSwitchRow || !m_pLevelButtons || !m_pDelayKnob)
         return;
     const uint32_t nCount = p->GetNumberParams();
-    const uint32_t nGainId = eMode == INPUT_INST ? kIdInstGain : eMode == INPUT_MIC ? kIdMicGain
-                           : eMode == INPUT_LINE ? kIdLineLevel : 0;
+    const uint32_t nGainId = eMode == INPUT_INST   ? kIdInstGain
+                             : eMode == INPUT_MIC  ? kIdMicGain
+                             : eMode == INPUT_LINE ? kIdLineLevel
+                                                   : 0;
     bool bGainFound = false;
     if (nGainId != 0)
     {
@@ -606,7 +613,8 @@ void CADStrip::SetMode(uint32_t eMode)
     CRect sw;
     m_pSwitchRow->GetGroupSize(sw);
     if (!m_pSwitchRow->GetControls().empty())
-        rect.right = std::max(rect.right, origin.x + m_pSwitchRow->GetControls()[0].position.x + sw.getWidth() + 3);
+        rect.right =
+            std::max(rect.right, origin.x + m_pSwitchRow->GetControls()[0].position.x + sw.getWidth() + 3);
 
     std::vector<uint32_t> vChans = {m_nLabelBase + 1};
     if (m_bLinked)
@@ -615,9 +623,9 @@ void CADStrip::SetMode(uint32_t eMode)
     // the fader length changes.
     CBitmap* pLedOL = nMeters == 0 ? m_pEditor->m_pLedPpmOL.get() : nullptr;
     CBitmap* pLedSig = nMeters == 0 ? m_pEditor->m_pLedPpm.get() : nullptr;
-    if (!m_pFaderStrip->Initialize(rect, this, bLine ? kFaderLengthLine : kFaderLength, m_pEditor->m_pBarKnob8x18,
-                                   nMeters, m_pEditor->m_pPpmOn, m_pEditor->m_pPpmOff, pLedOL, pLedSig, vChans, true,
-                                   nullptr))
+    if (!m_pFaderStrip->Initialize(rect, this, bLine ? kFaderLengthLine : kFaderLength,
+                                   m_pEditor->m_pBarKnob8x18, nMeters, m_pEditor->m_pPpmOn,
+                                   m_pEditor->m_pPpmOff, pLedOL, pLedSig, vChans, true, nullptr))
         return;
     m_pFaderStrip->SetTabRef(kTabRow, m_nTabColumn);
     m_pFaderStrip->SetTabCallback(m_pTabCallback);
@@ -641,7 +649,8 @@ void CADStrip::SetMode(uint32_t eMode)
         const bool bValue = ReadValue(m_nGainIndex, fValue);
         if (eMode == INPUT_MIC || eMode == INPUT_INST)
         {
-            m_pFaderStrip->SetSliderLim(gain.min, gain.max, gain.step / fRange, gain.def, gain.min, gain.max, false);
+            m_pFaderStrip->SetSliderLim(gain.min, gain.max, gain.step / fRange, gain.def, gain.min, gain.max,
+                                        false);
             m_pFaderStrip->SetSliderClamp(gain.min, gain.max);
             m_pFaderStrip->SetSliderScale(10, false, gain.max, -fRange / 10);
             if (bValue)
@@ -649,7 +658,8 @@ void CADStrip::SetMode(uint32_t eMode)
         }
         else if (bLine)
         {
-            m_pFaderStrip->SetSliderLim(m_fTrimLower, m_fTrimUpper, gain.step / 3, 0, gain.min, gain.max, false);
+            m_pFaderStrip->SetSliderLim(m_fTrimLower, m_fTrimUpper, gain.step / 3, 0, gain.min, gain.max,
+                                        false);
             m_pFaderStrip->SetSliderClamp(m_fTrimLower, m_fTrimUpper);
             m_pFaderStrip->SetSliderScale(2, true, m_fTrimUpper, m_fTrimLower);
             if (bValue)

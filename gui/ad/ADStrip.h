@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "gui/strips/ButArr.h"
 #include "gui/kit/ViewGroup.h"
 #include "gui/kit/VlGuiControls.h"
 #include "gui/kit/VlKnobView.h"
+#include "gui/strips/ButArr.h"
 #include "gui/strips/VlStrip.h"
 #include "shared/CConversions.h"
 #include "shared/IVlParams.h"
@@ -88,8 +88,8 @@ public:
     void controlAltButChange(CControl* pControl) override;
 
     // 0; 11 without the unit's IVlParams. Changes of another unit are ignored.
-    PARAM_RESULT ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t reason, uint32_t index, float value,
-                              std::wstring* text);
+    PARAM_RESULT ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t reason, uint32_t index,
+                              float value, std::wstring* text);
     // Every third GUI timer tick: brings the group ring back after the alternate modifier.
     void TimerTick();
     // Shows two levels (dB) on meter k. Always 0.
@@ -152,7 +152,8 @@ private:
     void SetupGroupMenu();
     void RebuildChildList();
     TYPE_CHOICES TypeChoices(uint32_t nTypeIndex) const;
-    void SetTypeButton(uint32_t nButton, uint32_t nTypeIndex, const TYPE_CHOICES& choices, CControlListener* pListener);
+    void SetTypeButton(uint32_t nButton, uint32_t nTypeIndex, const TYPE_CHOICES& choices,
+                       CControlListener* pListener);
     CBitmap* TypeImage(double dWidth, bool bSelected);
     // Line mode: shows level v as a 3 dB step and the fader's trim around it.
     void ShowLineLevel(float v, const PARAM_DEF& def, bool bNoRedraw);
@@ -161,7 +162,7 @@ private:
     bool IsGroupMode(const CControl* pControl) const;
     void EnableMeters();
 
-    CVstEditor* m_pEditor;  // not owned
+    CVstEditor* m_pEditor;        // not owned
     CUnitMan* m_pUnit = nullptr;  // not owned
     uint32_t m_nAdChan = 0;
     uint32_t m_nLabelBase = 0;

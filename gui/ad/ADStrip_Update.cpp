@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gui/model/UnitMan.h"
 #include "gui/host/VstEditor.h"
+#include "gui/model/UnitMan.h"
 
 using namespace VSTGUI;
 
@@ -14,7 +14,7 @@ namespace {
 constexpr uint32_t kIdGroupGain = 0x10012;
 constexpr uint32_t kIdGroupMute = 0x10039;
 
-} // namespace
+}  // namespace
 
 // ------------------------------------------------------------------------------ user input
 
@@ -23,7 +23,8 @@ bool CADStrip::IsGroupMode(const CControl* pControl) const
     float g = 0.0f, t = 0.0f;
     if (!pControl || pControl->getAlt() || !ReadValue(m_nGroupIndex, g) || g <= 0.0f)
         return false;
-    return ReadValue(m_nTypeIndex, t) && (TruncInt(t + 0.5f) == INPUT_MIC || TruncInt(t + 0.5f) == INPUT_INST);
+    return ReadValue(m_nTypeIndex, t) &&
+           (TruncInt(t + 0.5f) == INPUT_MIC || TruncInt(t + 0.5f) == INPUT_INST);
 }
 
 void CADStrip::valueChanged(CControl* pControl)
@@ -181,8 +182,8 @@ void CADStrip::UpdateButton(CButArr* pRow, uint32_t nButton, uint32_t reason, ui
         pRow->SetButtonVal(nButton, value);
 }
 
-PARAM_RESULT CADStrip::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t reason, uint32_t index, float value,
-                                    std::wstring* text)
+PARAM_RESULT CADStrip::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t reason, uint32_t index,
+                                    float value, std::wstring* text)
 {
     if (!pUnit || pUnit != m_pUnit)
         return 0;

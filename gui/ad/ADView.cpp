@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "gui/model/UnitMan.h"
 #include "gui/host/VstEditor.h"
+#include "gui/model/UnitMan.h"
 
 using namespace VSTGUI;
 
@@ -13,11 +13,9 @@ constexpr uint32_t kIdPropertyEvent = 0x3000000;  // the older family's property
 constexpr uint32_t kIdLink = 0x10009;
 constexpr uint32_t kLastMeterEntry = PPM_MAX_CHANNEL - 1;
 
-} // namespace
+}  // namespace
 
-CADView::CADView(CFrame* pFrame, CVstEditor* pEditor) : CVlSection(pFrame, pEditor, SECTION_AD)
-{
-}
+CADView::CADView(CFrame* pFrame, CVstEditor* pEditor) : CVlSection(pFrame, pEditor, SECTION_AD) {}
 
 CADView::~CADView()
 {
@@ -165,8 +163,8 @@ void CADView::TimerTick()
             pStrip->TimerTick();
 }
 
-tVlResult CADView::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t reason, uint32_t index, float value,
-                                std::wstring* text)
+tVlResult CADView::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t reason, uint32_t index,
+                                float value, std::wstring* text)
 {
     IVlParams* pParams = m_pEditor ? m_pEditor->GetVlParams(pUnit) : nullptr;
     if (!pUnit || !pParams)

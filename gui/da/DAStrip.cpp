@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "gui/section/Header.h"
-#include "gui/model/UnitMan.h"
 #include "gui/host/VstEditor.h"
+#include "gui/model/UnitMan.h"
+#include "gui/section/Header.h"
 #include "shared/CConversions.h"
 
 using namespace VSTGUI;
@@ -39,11 +39,11 @@ float RoundToStep(float fValue, float fStep)
     return static_cast<float>(std::trunc(q + (q >= 0 ? 0.5 : -0.5)) * static_cast<double>(fStep));
 }
 
-} // namespace
+}  // namespace
 
-CDAStrip::CDAStrip(const CRect& /*rect*/, CFrame* pFrame, CVstEditor* pEditor) : CViewGroup(pFrame), m_pEditor(pEditor)
-{
-}
+CDAStrip::CDAStrip(const CRect& /*rect*/, CFrame* pFrame, CVstEditor* pEditor)
+    : CViewGroup(pFrame), m_pEditor(pEditor)
+{}
 
 CDAStrip::~CDAStrip()
 {
@@ -165,12 +165,13 @@ void CDAStrip::BuildViews(IVlParams* p, uint32_t nMeters)
     for (uint32_t i = 1; i <= nMeters; ++i)
         vNums.push_back(m_nMeterOffset + i);
     CBitmap* pLed = m_pEditor->m_pLedPpm;
-    m_pStrip->Initialize(CRect(0, 0, 73 + dExtra, kStripHeight), this, kFaderLength, m_pEditor->m_pKnob, nMeters,
-                         m_pEditor->m_pPpmOn, m_pEditor->m_pPpmOff, pLed, nMeters == 0 ? pLed : nullptr, vNums, true,
-                         nullptr);
+    m_pStrip->Initialize(CRect(0, 0, 73 + dExtra, kStripHeight), this, kFaderLength, m_pEditor->m_pKnob,
+                         nMeters, m_pEditor->m_pPpmOn, m_pEditor->m_pPpmOff, pLed,
+                         nMeters == 0 ? pLed : nullptr, vNums, true, nullptr);
     const CVstEditor& ed = *m_pEditor;
     m_pStrip->SetVlColor(ed.GetColor(kVlColBackground), ed.GetColor(kVlColControl), ed.GetColor(kVlColField),
-                         ed.GetColor(kVlColMenuText), ed.GetColor(kVlColLabelText), ed.GetColor(kVlColControl));
+                         ed.GetColor(kVlColMenuText), ed.GetColor(kVlColLabelText),
+                         ed.GetColor(kVlColControl));
     const bool bHasLevel = m_nLevelIndex < p->GetNumberParams();
     m_pStrip->SetSliderPos(CPoint(3, row.getHeight() + 5), !bHasLevel, CPoint(0, 0));
     ApplyLevelLimits(p);
@@ -404,8 +405,8 @@ void CDAStrip::valueChanged(CControl* pControl)
     }
 }
 
-PARAM_RESULT CDAStrip::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t reason, uint32_t index, float value,
-                                    std::wstring* text)
+PARAM_RESULT CDAStrip::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t reason, uint32_t index,
+                                    float value, std::wstring* text)
 {
     if (!pUnit || pUnit != m_pUnitMan)
         return PR_DONE;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/strips/ButArr.h"
 #include "gui/kit/ViewGroup.h"
+#include "gui/strips/ButArr.h"
 #include "gui/strips/VlStrip.h"
 #include "shared/IVlParams.h"
 
@@ -42,8 +42,8 @@ public:
     void Terminate();
 
     // 11 without the unit's parameters; 0 otherwise (also for other units).
-    PARAM_RESULT ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t reason, uint32_t index, float value,
-                              std::wstring* text);
+    PARAM_RESULT ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t reason, uint32_t index,
+                              float value, std::wstring* text);
     // Levels in dB of the strip's channel nChannel (0 or 1). Always 0.
     int32_t SetPpm(uint32_t nChannel, float fLevel, float fLevel2);
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gui/model/UnitMan.h"
 #include "gui/host/VstEditor.h"
+#include "gui/model/UnitMan.h"
 #include "shared/vocab/VlDevType.h"
 
 using namespace VSTGUI;
@@ -18,11 +18,9 @@ constexpr uint32_t kIdProperties = 0x3000000;
 constexpr uint32_t kDaTypeUnknown = 3;
 constexpr uint32_t kDaTypeLine = 0;
 
-} // namespace
+}  // namespace
 
-CDAView::CDAView(CFrame* pFrame, CVstEditor* pEditor) : CVlSection(pFrame, pEditor, SECTION_DA)
-{
-}
+CDAView::CDAView(CFrame* pFrame, CVstEditor* pEditor) : CVlSection(pFrame, pEditor, SECTION_DA) {}
 
 CDAView::~CDAView()
 {
@@ -67,7 +65,8 @@ std::string CDAView::DaTypeLabel(IVlParams* pParams, uint32_t nChannel, uint32_t
 {
     uint32_t index = 0;
     PARAM_DEF def;
-    if (pParams->GetParamIndex(kIdDaType, nChannel, &index) != PR_DONE || pParams->GetParamDef(index, &def) != PR_DONE)
+    if (pParams->GetParamIndex(kIdDaType, nChannel, &index) != PR_DONE ||
+        pParams->GetParamDef(index, &def) != PR_DONE)
         return std::string();
     if (!def.labels || !(static_cast<float>(nType) <= def.max))
         return std::string();
@@ -248,8 +247,8 @@ void CDAView::TimerTick()
             pHeader->TimerTick();
 }
 
-tVlResult CDAView::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t reason, uint32_t index, float value,
-                                std::wstring* text)
+tVlResult CDAView::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t reason, uint32_t index,
+                                float value, std::wstring* text)
 {
     if (!pUnit || !m_pEditor)
         return PR_BAD_INDEX;

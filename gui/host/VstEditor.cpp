@@ -12,7 +12,8 @@ using VSTGUI::CPoint;
 using VSTGUI::CRect;
 
 CVstEditor::CVstEditor(IGuiCont* pHost, IVlInvent* pInvent, IVlProfMan* pProfMan, ProgramSettings settings)
-    : CVlBitmaps(settings.guiLayout), m_pInvent(pInvent), m_pProfMan(pProfMan), m_pHost(pHost), m_Settings(settings)
+    : CVlBitmaps(settings.guiLayout), m_pInvent(pInvent), m_pProfMan(pProfMan), m_pHost(pHost),
+      m_Settings(settings)
 {
     if (!m_pInvent || !m_pProfMan)
         return;
@@ -57,7 +58,8 @@ int32_t CVstEditor::PendingRank(VIEW_CLASS v)
 
 bool CVstEditor::AllSections() const
 {
-    return std::all_of(m_aSections.begin(), m_aSections.end(), [](const auto& p) { return p.get() != nullptr; });
+    return std::all_of(m_aSections.begin(), m_aSections.end(),
+                       [](const auto& p) { return p.get() != nullptr; });
 }
 
 void CVstEditor::ReleaseSections()
@@ -70,13 +72,11 @@ CVlSection* CVstEditor::CreateSection(VL_SECTION s, CFrame* pFrame)
 {
     switch (s)
     {
-        case SECTION_AD:
-            return new CADView(pFrame, this);
-        case SECTION_DA:
-            return new CDAView(pFrame, this);
-        default:
-            // Monitor, connections, configuration and routing presets: empty until they exist.
-            return new CVlSection(pFrame, this);
+    case SECTION_AD: return new CADView(pFrame, this);
+    case SECTION_DA: return new CDAView(pFrame, this);
+    default:
+        // Monitor, connections, configuration and routing presets: empty until they exist.
+        return new CVlSection(pFrame, this);
     }
 }
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "gui/kit/VlBitmaps.h"
 #include "gui/model/LOParams.h"
 #include "gui/model/UnitMan.h"
-#include "gui/kit/VlBitmaps.h"
 #include "gui/section/VlSection.h"
 #include "shared/SectionOrder.h"
 #include "shared/VlGuiHost.h"

@@ -2,8 +2,8 @@
 // sections make.
 #include <algorithm>
 
-#include "gui/meters/VlPpmBar.h"
 #include "gui/host/VstEditor.h"
+#include "gui/meters/VlPpmBar.h"
 #include "shared/VlProfile.h"
 #include "shared/vocab/VlDevType.h"
 
@@ -31,14 +31,14 @@ bool AnyPresent(IVlParams* pParams, uint32_t id)
     {
         uint32_t index = 0;
         float value = 0.f;
-        if (pParams->GetParamIndex(id, c, &index) == PR_DONE && pParams->GetParam(index, &value, nullptr) == PR_DONE &&
-            value > 0.5f)
+        if (pParams->GetParamIndex(id, c, &index) == PR_DONE &&
+            pParams->GetParam(index, &value, nullptr) == PR_DONE && value > 0.5f)
             return true;
     }
     return false;
 }
 
-} // namespace
+}  // namespace
 
 bool CVstEditor::IsUsable(IVlParams* pParams) const
 {
@@ -66,7 +66,8 @@ void CVstEditor::UpdChanRefs()
 
 tVlResult CVstEditor::StatusChanged(const std::wstring& key, VL_STATUS status)
 {
-    auto it = std::find_if(m_vUnits.begin(), m_vUnits.end(), [&](const GUI_UNIT_DESC& d) { return d.key == key; });
+    auto it =
+        std::find_if(m_vUnits.begin(), m_vUnits.end(), [&](const GUI_UNIT_DESC& d) { return d.key == key; });
     if (it == m_vUnits.end() || !it->pUnitMan)
         return VL_OK;
     it->status = status;
@@ -100,7 +101,8 @@ tVlResult CVstEditor::InventoryChanged(uint32_t count, INVENT_DESC* list)
     for (uint32_t j = 0; j < count; ++j)
     {
         GUI_UNIT_DESC d{list[j].name, list[j].status, list[j].params, nullptr};
-        auto it = std::find_if(m_vUnits.begin(), m_vUnits.end(), [&](const GUI_UNIT_DESC& o) { return o.key == d.key; });
+        auto it = std::find_if(m_vUnits.begin(), m_vUnits.end(),
+                               [&](const GUI_UNIT_DESC& o) { return o.key == d.key; });
         if (it != m_vUnits.end() && !vTaken[static_cast<size_t>(it - m_vUnits.begin())])
         {
             const auto i = static_cast<size_t>(it - m_vUnits.begin());
@@ -143,8 +145,8 @@ tVlResult CVstEditor::InventoryChanged(uint32_t count, INVENT_DESC* list)
     return VL_OK;
 }
 
-tVlResult CVstEditor::ParamChanged(CUnitMan* pUnit, bool bUnitLevel, uint32_t reason, uint32_t index, float value,
-                                   std::wstring* text)
+tVlResult CVstEditor::ParamChanged(CUnitMan* pUnit, bool bUnitLevel, uint32_t reason, uint32_t index,
+                                   float value, std::wstring* text)
 {
     if (!pUnit || !AllSections() || !pUnit->m_pVlParams)
         return 11;
@@ -204,9 +206,9 @@ PARAM_RESULT CVstEditor::CheckCaps(uint32_t index, float)
 
 uint32_t CVstEditor::GetNumUnits(CHAN_TYPE type) const
 {
-    return static_cast<uint32_t>(std::count_if(m_vUnits.begin(), m_vUnits.end(), [type](const GUI_UNIT_DESC& d) {
-        return d.pUnitMan && d.pUnitMan->GetNumChans(type) != 0;
-    }));
+    return static_cast<uint32_t>(std::count_if(
+        m_vUnits.begin(), m_vUnits.end(),
+        [type](const GUI_UNIT_DESC& d) { return d.pUnitMan && d.pUnitMan->GetNumChans(type) != 0; }));
 }
 
 uint32_t CVstEditor::GetNumChans(CHAN_TYPE type) const

@@ -28,21 +28,22 @@ BitmapPtr TakeBitmap(const SharedPointer<COffscreenContext>& pContext)
     return BitmapPtr(pContext->getBitmap());
 }
 
-void DrawShape(CDrawContext* pContext, uint32_t nShape, const CRect& rect, double dRadius, const CColor& color,
-               double dFactor, bool bAlphaOnly)
+void DrawShape(CDrawContext* pContext, uint32_t nShape, const CRect& rect, double dRadius,
+               const CColor& color, double dFactor, bool bAlphaOnly)
 {
     if (nShape == CVlBitmaps::kShapeRoundRect)
         CVlGuiElem::DrawRndRect(pContext, rect, dRadius, color, dFactor, bAlphaOnly);
     else if (nShape == CVlBitmaps::kShapeEllipse)
         CVlGuiElem::DrawEllipseGrad(pContext, rect, color, dFactor, bAlphaOnly);
     else
-        CVlGuiElem::DrawRndTriAng(pContext, rect, dRadius, color, nShape - CVlBitmaps::kShapeTriangle, dFactor,
-                                  bAlphaOnly);
+        CVlGuiElem::DrawRndTriAng(pContext, rect, dRadius, color, nShape - CVlBitmaps::kShapeTriangle,
+                                  dFactor, bAlphaOnly);
 }
 
 // One bevelled face in rect: five layers from half to full colour, each step inset by 1.5
 // fifths of the radius, with a white sheen anchored at the top left.
-void DrawStdFace(CDrawContext* pContext, uint32_t nShape, const CRect& rect, const CColor& color, double dRadius)
+void DrawStdFace(CDrawContext* pContext, uint32_t nShape, const CRect& rect, const CColor& color,
+                 double dRadius)
 {
     double s = dRadius / 5, d = 1.5 * s;
     CRect layer(rect);
@@ -50,7 +51,8 @@ void DrawStdFace(CDrawContext* pContext, uint32_t nShape, const CRect& rect, con
     for (int k = 0; k <= 4; ++k)
     {
         double dLayerRadius = dRadius - k * s;
-        DrawShape(pContext, nShape, layer, dLayerRadius, ScaleVlColor(color, 0.5f + k / 8.f), 0.7 + 0.0625 * k, false);
+        DrawShape(pContext, nShape, layer, dLayerRadius, ScaleVlColor(color, 0.5f + k / 8.f),
+                  0.7 + 0.0625 * k, false);
         if (k < 4)
         {
             CColor white = VlWhiteCColor();
@@ -68,12 +70,14 @@ void DrawStdFace(CDrawContext* pContext, uint32_t nShape, const CRect& rect, con
 
 CColor Blend(const CColor& base, int nAmount)
 {
-    auto mix = [nAmount](int b, int lb) { return static_cast<uint8_t>((b + (lb - b) * nAmount / 255) & 0xFF); };
+    auto mix = [nAmount](int b, int lb) {
+        return static_cast<uint8_t>((b + (lb - b) * nAmount / 255) & 0xFF);
+    };
     return CColor(mix(base.red, kVlLightBlueCColor.red), mix(base.green, kVlLightBlueCColor.green),
                   mix(base.blue, kVlLightBlueCColor.blue), 255);
 }
 
-} // namespace
+}  // namespace
 
 float CalcWeight(float fLevel)
 {
@@ -128,15 +132,17 @@ void CVlBitmaps::CreateBitmaps(CFrame* pFrame)
 void CVlBitmaps::DestroyBitmaps()
 {
     BitmapPtr* apAll[] = {
-        &m_pBtn36x20, &m_pKnob, &m_pDiscKnob22, &m_pDiscSel22, &m_pDisc8, &m_pBarKnob8x18, &m_pPpmOn, &m_pPpmOff,
-        &m_pPpmHorOn, &m_pPpmHorOff, &m_pPpmSmallOn, &m_pPpmSmallOff, &m_pPpmFlatOn, &m_pPpmFlatOff, &m_pLedPpm,
-        &m_pLedOrange, &m_pLedPpmOL, &m_pLedGreenWide, &m_pLedRedWide, &m_pBtn70x22, &m_pBtnSel34x22,
-        &m_pBtnSel57x18, &m_pBtn6x18, &m_pBtn17x14, &m_pBtnGreen36, &m_pBtnYellow36, &m_pBtnRed36,
-        &m_pBtnGreen34x18, &m_pBtnGreen30x15, &m_pBtnYellow30x15, &m_pBtnRed30x15, &m_pBtnSel30x15, &m_pBtnGreen16,
-        &m_pBtnYellow16, &m_pBtnRed16, &m_pBtnGreen15x14, &m_pBtnRed15x14, &m_pBtnOrange15x14, &m_pBtnSel34x16,
-        &m_pBtnGreen83x16, &m_pBtn34x15, &m_pBtn12, &m_pMatrixBack, &m_pMatrixXPoint, &m_pMenu100, &m_pMenuSel100,
-        &m_pMenuPlain100, &m_pMenuField, &m_pMenu84, &m_pMenuSel84, &m_pStatusWarn, &m_pStatusError, &m_pStatusOk,
-        &m_pBtnGreenSel70x22, &m_pBtnRedSel70x22,
+        &m_pBtn36x20,      &m_pKnob,         &m_pDiscKnob22,     &m_pDiscSel22,        &m_pDisc8,
+        &m_pBarKnob8x18,   &m_pPpmOn,        &m_pPpmOff,         &m_pPpmHorOn,         &m_pPpmHorOff,
+        &m_pPpmSmallOn,    &m_pPpmSmallOff,  &m_pPpmFlatOn,      &m_pPpmFlatOff,       &m_pLedPpm,
+        &m_pLedOrange,     &m_pLedPpmOL,     &m_pLedGreenWide,   &m_pLedRedWide,       &m_pBtn70x22,
+        &m_pBtnSel34x22,   &m_pBtnSel57x18,  &m_pBtn6x18,        &m_pBtn17x14,         &m_pBtnGreen36,
+        &m_pBtnYellow36,   &m_pBtnRed36,     &m_pBtnGreen34x18,  &m_pBtnGreen30x15,    &m_pBtnYellow30x15,
+        &m_pBtnRed30x15,   &m_pBtnSel30x15,  &m_pBtnGreen16,     &m_pBtnYellow16,      &m_pBtnRed16,
+        &m_pBtnGreen15x14, &m_pBtnRed15x14,  &m_pBtnOrange15x14, &m_pBtnSel34x16,      &m_pBtnGreen83x16,
+        &m_pBtn34x15,      &m_pBtn12,        &m_pMatrixBack,     &m_pMatrixXPoint,     &m_pMenu100,
+        &m_pMenuSel100,    &m_pMenuPlain100, &m_pMenuField,      &m_pMenu84,           &m_pMenuSel84,
+        &m_pStatusWarn,    &m_pStatusError,  &m_pStatusOk,       &m_pBtnGreenSel70x22, &m_pBtnRedSel70x22,
     };
     for (BitmapPtr* p : apAll)
         *p = nullptr;
@@ -216,8 +222,8 @@ void CVlBitmaps::SetupColors()
     }
 }
 
-BitmapPtr CVlBitmaps::CreateStdButton(CFrame* pFrame, uint32_t nShape, float fWidth, float fHeight, const CColor& off,
-                                      const CColor& on, float fRadius, bool bSingle)
+BitmapPtr CVlBitmaps::CreateStdButton(CFrame* pFrame, uint32_t nShape, float fWidth, float fHeight,
+                                      const CColor& off, const CColor& on, float fRadius, bool bSingle)
 {
     auto pContext = MakeContext(pFrame, fWidth, bSingle ? fHeight : 2 * fHeight);
     if (!pContext)
@@ -228,8 +234,8 @@ BitmapPtr CVlBitmaps::CreateStdButton(CFrame* pFrame, uint32_t nShape, float fWi
     return TakeBitmap(pContext);
 }
 
-BitmapPtr CVlBitmaps::CreateMenuColor(CFrame* pFrame, float fWidth, float fHeight, const CColor& color, float fRadius,
-                                      bool bCheckArea, bool bMarked)
+BitmapPtr CVlBitmaps::CreateMenuColor(CFrame* pFrame, float fWidth, float fHeight, const CColor& color,
+                                      float fRadius, bool bCheckArea, bool bMarked)
 {
     double w = fWidth, h = fHeight;
     auto pContext = MakeContext(pFrame, bCheckArea ? w + 1.5 * w : w, h);
@@ -257,7 +263,8 @@ BitmapPtr CVlBitmaps::CreateStdPpm(CFrame* pFrame, float fThickness, float fLeng
 {
     if (nSegments == 0)
         return {};
-    auto pContext = bHorizontal ? MakeContext(pFrame, fLength, fThickness) : MakeContext(pFrame, fThickness, fLength);
+    auto pContext =
+        bHorizontal ? MakeContext(pFrame, fLength, fThickness) : MakeContext(pFrame, fThickness, fLength);
     if (!pContext)
         return {};
     PPM_ZONES z = CalcPpmZones(nSegments);
@@ -287,7 +294,9 @@ BitmapPtr CVlBitmaps::CreateStdPpm(CFrame* pFrame, float fThickness, float fLeng
 
 BitmapPtr CVlBitmaps::CreateKnobImage(tKnobImage eImage)
 {
-    const CColor& cap = eImage == kKnobLightGrey ? kVlLightGreyCColor : eImage == kKnobGrey ? kVlGreyCColor : kVlGoldCColor;
+    const CColor& cap = eImage == kKnobLightGrey ? kVlLightGreyCColor
+                        : eImage == kKnobGrey    ? kVlGreyCColor
+                                                 : kVlGoldCColor;
     // Made without a frame, at scale 1, like an image read from a file.
     auto pContext = COffscreenContext::create(nullptr, 18, 18, 1.0);
     if (!pContext)
@@ -309,7 +318,8 @@ void CVlBitmaps::CreateKnobs(CFrame* pFrame)
     if (!m_pDiscKnob22)
         m_pDiscKnob22 = CreateStdButton(pFrame, kShapeEllipse, 22, 22, kColorKnob, kColorKnob, 2, true);
     if (!m_pDiscSel22)
-        m_pDiscSel22 = CreateStdButton(pFrame, kShapeEllipse, 22, 22, kColorSelected, kColorSelected, 2, true);
+        m_pDiscSel22 =
+            CreateStdButton(pFrame, kShapeEllipse, 22, 22, kColorSelected, kColorSelected, 2, true);
     if (!m_pDisc8)
         m_pDisc8 = CreateStdButton(pFrame, kShapeEllipse, 8, 8, m_aColors[0], m_aColors[0], 2, true);
     if (!m_pBarKnob8x18)
@@ -340,8 +350,8 @@ void CVlBitmaps::CreatePpmBitmaps(CFrame* pFrame)
     };
     for (const PPM_ROW& row : aRows)
         if (!(this->*row.pMember))
-            this->*row.pMember = CreateStdPpm(pFrame, row.fThickness, row.fLength, row.nSegments, row.fBrightness,
-                                              row.bHorizontal, row.bFlat);
+            this->*row.pMember = CreateStdPpm(pFrame, row.fThickness, row.fLength, row.nSegments,
+                                              row.fBrightness, row.bHorizontal, row.bFlat);
 }
 
 void CVlBitmaps::CreateMatrixBackground(CFrame* pFrame)
@@ -412,8 +422,8 @@ void CVlBitmaps::CreateStdButtons(CFrame* pFrame)
     };
     for (const BUTTON_ROW& row : aRows)
         if (!(this->*row.pMember))
-            this->*row.pMember = CreateStdButton(pFrame, kShapeRoundRect, row.fWidth, row.fHeight, row.off, row.on,
-                                                 row.fRadius, false);
+            this->*row.pMember = CreateStdButton(pFrame, kShapeRoundRect, row.fWidth, row.fHeight, row.off,
+                                                 row.on, row.fRadius, false);
 }
 
 void CVlBitmaps::CreateStatusSigns(CFrame* pFrame)
@@ -421,9 +431,11 @@ void CVlBitmaps::CreateStatusSigns(CFrame* pFrame)
     if (!pFrame)
         return;
     if (!m_pStatusWarn)
-        m_pStatusWarn = CreateStdButton(pFrame, kShapeTriangle, 12, 12, kColorPpmHigh, kColorPpmHigh, 1, true);
+        m_pStatusWarn =
+            CreateStdButton(pFrame, kShapeTriangle, 12, 12, kColorPpmHigh, kColorPpmHigh, 1, true);
     if (!m_pStatusError)
-        m_pStatusError = CreateStdButton(pFrame, kShapeTriangle, 12, 12, kColorPpmBarOL, kColorPpmBarOL, 1, true);
+        m_pStatusError =
+            CreateStdButton(pFrame, kShapeTriangle, 12, 12, kColorPpmBarOL, kColorPpmBarOL, 1, true);
     if (!m_pStatusOk)
         m_pStatusOk = CreateStdButton(pFrame, kShapeEllipse, 12, 12, kColorPpmBar, kColorPpmBar, 1, true);
 }
@@ -433,7 +445,8 @@ void CVlBitmaps::CreateMenuBitmaps(CFrame* pFrame)
     if (!pFrame)
         return;
     // A field of width x height in colour, with an optional arrow in the box at its right.
-    auto menu = [pFrame](float fWidth, float fHeight, const CColor& color, const CRect* pArrow, uint32_t nDirection) {
+    auto menu = [pFrame](float fWidth, float fHeight, const CColor& color, const CRect* pArrow,
+                         uint32_t nDirection) {
         auto pContext = MakeContext(pFrame, fWidth, fHeight);
         if (!pContext)
             return BitmapPtr();

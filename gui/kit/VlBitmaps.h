@@ -67,11 +67,11 @@ public:
 
     // A bevelled face (five layers brightening from half to full colour, with a white sheen at
     // the top left). Not single: off face above, on face below. Empty without a frame.
-    static BitmapPtr CreateStdButton(CFrame* pFrame, uint32_t nShape, float fWidth, float fHeight, const CColor& off,
-                                     const CColor& on, float fRadius, bool bSingle);
+    static BitmapPtr CreateStdButton(CFrame* pFrame, uint32_t nShape, float fWidth, float fHeight,
+                                     const CColor& off, const CColor& on, float fRadius, bool bSingle);
     // A colour swatch for colour menus, optionally behind a check area with a check mark.
-    static BitmapPtr CreateMenuColor(CFrame* pFrame, float fWidth, float fHeight, const CColor& color, float fRadius,
-                                     bool bCheckArea, bool bMarked);
+    static BitmapPtr CreateMenuColor(CFrame* pFrame, float fWidth, float fHeight, const CColor& color,
+                                     float fRadius, bool bCheckArea, bool bMarked);
     // One meter scale: the 0 dB end at the top (vertical) or at the right (horizontal).
     static BitmapPtr CreateStdPpm(CFrame* pFrame, float fThickness, float fLength, uint32_t nSegments,
                                   float fBrightness, bool bHorizontal, bool bFlat);
@@ -84,9 +84,10 @@ public:
         m_pPpmFlatOff;
     BitmapPtr m_pLedPpm, m_pLedOrange, m_pLedPpmOL, m_pLedGreenWide, m_pLedRedWide;
     BitmapPtr m_pBtn70x22, m_pBtnSel34x22, m_pBtnSel57x18, m_pBtn6x18, m_pBtn17x14;
-    BitmapPtr m_pBtnGreen36, m_pBtnYellow36, m_pBtnRed36, m_pBtnGreen34x18, m_pBtnGreen30x15, m_pBtnYellow30x15,
-        m_pBtnRed30x15, m_pBtnSel30x15, m_pBtnGreen16, m_pBtnYellow16, m_pBtnRed16, m_pBtnGreen15x14,
-        m_pBtnRed15x14, m_pBtnOrange15x14, m_pBtnSel34x16, m_pBtnGreen83x16, m_pBtn34x15, m_pBtn12;
+    BitmapPtr m_pBtnGreen36, m_pBtnYellow36, m_pBtnRed36, m_pBtnGreen34x18, m_pBtnGreen30x15,
+        m_pBtnYellow30x15, m_pBtnRed30x15, m_pBtnSel30x15, m_pBtnGreen16, m_pBtnYellow16, m_pBtnRed16,
+        m_pBtnGreen15x14, m_pBtnRed15x14, m_pBtnOrange15x14, m_pBtnSel34x16, m_pBtnGreen83x16, m_pBtn34x15,
+        m_pBtn12;
     BitmapPtr m_pMatrixBack, m_pMatrixXPoint;
     BitmapPtr m_pMenu100, m_pMenuSel100, m_pMenuPlain100, m_pMenuField, m_pMenu84, m_pMenuSel84;
     BitmapPtr m_pStatusWarn, m_pStatusError, m_pStatusOk;

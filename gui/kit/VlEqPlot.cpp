@@ -20,7 +20,7 @@ std::string Format(const char* pFormat, double d)
     return ac;
 }
 
-} // namespace
+}  // namespace
 
 CVlEqPlot::CVlEqPlot(const CRect& rect, VSTGUI::CFrame* pFrame, uint32_t nCurves)
     : CView(rect), m_afFreq(kNumPoints, 0.0f), m_pFrame(pFrame), m_nCurves(nCurves), m_vCurveBitmaps(nCurves),
@@ -143,8 +143,8 @@ void CVlEqPlot::CreateBackBitmap()
     setDirty(true);
 }
 
-void CVlEqPlot::UpdateEqBitmap(uint32_t nIndex, const float* pValues, uint32_t nCount, VSTGUI::CDrawStyle eStyle,
-                               uint32_t nKind)
+void CVlEqPlot::UpdateEqBitmap(uint32_t nIndex, const float* pValues, uint32_t nCount,
+                               VSTGUI::CDrawStyle eStyle, uint32_t nKind)
 {
     if (nIndex >= m_nCurves || !pValues || nCount == 0 || m_vCurveColors.size() < m_nCurves || !m_pFrame)
         return;

@@ -65,7 +65,8 @@ public:
 
 private:
     void CreateBackBitmap();
-    void DrawLabel(CDrawContext* pContext, const std::string& sText, const CRect& rect, VSTGUI::CHoriTxtAlign eAlign);
+    void DrawLabel(CDrawContext* pContext, const std::string& sText, const CRect& rect,
+                   VSTGUI::CHoriTxtAlign eAlign);
 
     std::vector<float> m_afFreq;
     VSTGUI::CFrame* m_pFrame;

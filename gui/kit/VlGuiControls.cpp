@@ -25,7 +25,7 @@ void DrawNowOrLater(CView* pView, const CRect& area)
     else
         pView->setDirty(true);
 }
-} // namespace
+}  // namespace
 
 // --- CVlButton ------------------------------------------------------------------------------
 
@@ -132,8 +132,8 @@ void CVlButton::drawRect(CDrawContext* pContext, const CRect& /*rect*/)
 
 // --- CVlOptionMenu --------------------------------------------------------------------------
 
-CVlOptionMenu::CVlOptionMenu(const CRect& rect, CControlListener* pListener, int32_t nTag, CBitmap* pBackground,
-                             CBitmap* pBgWhenOpen, int32_t nStyle)
+CVlOptionMenu::CVlOptionMenu(const CRect& rect, CControlListener* pListener, int32_t nTag,
+                             CBitmap* pBackground, CBitmap* pBgWhenOpen, int32_t nStyle)
     : COptionMenu(rect, pListener, nTag, pBackground, pBgWhenOpen, nStyle)
 {
     setTransparency(true);
@@ -207,8 +207,7 @@ void CVlOptionMenu::drawRect(CDrawContext* pContext, const CRect& /*rect*/)
 
 CVlKnob::CVlKnob(const CRect& rect, CControlListener* pListener, int32_t nTag, CBitmap* pBackground,
                  CBitmap* pFocusBackground, CBitmap* pHandle, const CPoint& offset, int32_t nDrawStyle)
-    : CKnob(rect, pListener, nTag, pBackground, pHandle, offset, nDrawStyle),
-      m_Damper([this](float fValue) {
+    : CKnob(rect, pListener, nTag, pBackground, pHandle, offset, nDrawStyle), m_Damper([this](float fValue) {
           CControl::setValue(fValue);
           m_Damper.Accepted(VlGuiNow());
           setDirty(true);
@@ -309,8 +308,7 @@ void CVlKnob::drawHandle(CDrawContext* pContext)
 CVlTextEdit::CVlTextEdit(const CRect& rect, CControlListener* pListener, int32_t nTag, const char* pText,
                          CBitmap* pBackground, int32_t nStyle, bool bRotated)
     : CTextEdit(rect, pListener, nTag, pText, pBackground, nStyle), m_bRotated(bRotated), m_OwnSize(rect)
-{
-}
+{}
 
 CVlTextEdit::~CVlTextEdit() = default;
 
@@ -348,8 +346,8 @@ void CVlTextEdit::takeFocus()
     {
         // The platform editor is horizontal: stand the field upright about its centre.
         CPoint c = m_OwnSize.getCenter();
-        CRect upright(c.x - m_OwnSize.getHeight() / 2, c.y - m_OwnSize.getWidth() / 2, c.x + m_OwnSize.getHeight() / 2,
-                      c.y + m_OwnSize.getWidth() / 2);
+        CRect upright(c.x - m_OwnSize.getHeight() / 2, c.y - m_OwnSize.getWidth() / 2,
+                      c.x + m_OwnSize.getHeight() / 2, c.y + m_OwnSize.getWidth() / 2);
         CTextEdit::setViewSize(upright, false);
     }
     m_SavedBack = getBackColor();

@@ -31,8 +31,8 @@ public:
         kWithText = 1,
     };
 
-    CVlButton(const CRect& rect, CControlListener* pListener, int32_t nTag, tButtonStyle eStyle, CBitmap* pBitmap,
-              int32_t nOnOffStyle = 0, bool bRotated = false);
+    CVlButton(const CRect& rect, CControlListener* pListener, int32_t nTag, tButtonStyle eStyle,
+              CBitmap* pBitmap, int32_t nOnOffStyle = 0, bool bRotated = false);
 
     // Nothing when pOff is null; a null pOn shows the off text in both states.
     void SetText(const char* pOff, const char* pOn = nullptr);
@@ -89,10 +89,11 @@ private:
 class CVlKnob : public VSTGUI::CKnob, public CVlGuiElem
 {
 public:
-    static constexpr double kDampTime = 0.05; // seconds
+    static constexpr double kDampTime = 0.05;  // seconds
 
     CVlKnob(const CRect& rect, CControlListener* pListener, int32_t nTag, CBitmap* pBackground,
-            CBitmap* pFocusBackground, CBitmap* pHandle, const CPoint& offset = CPoint(0, 0), int32_t nDrawStyle = 0);
+            CBitmap* pFocusBackground, CBitmap* pHandle, const CPoint& offset = CPoint(0, 0),
+            int32_t nDrawStyle = 0);
 
     // A value from the unit inside [min, max] within 50 ms after the last accepted one is
     // held back and applied at the next idle; others pass and are timed.

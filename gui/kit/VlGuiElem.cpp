@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "viewkit/frame/CFrame.h"
 #include "viewkit/draw/CGraphicsPath.h"
+#include "viewkit/frame/CFrame.h"
 
 using namespace VSTGUI;
 
@@ -31,7 +31,7 @@ bool Outside(const CRect& r, const CRect& clip)
     return r.right <= clip.left || r.left >= clip.right || r.bottom <= clip.top || r.top >= clip.bottom;
 }
 
-} // namespace
+}  // namespace
 
 void CVlGuiElem::DrawRndRect(CDrawContext* pContext, const CRect& rect, double dRadius, const CColor& color,
                              double dFactor, bool bAlphaOnly)
@@ -54,8 +54,8 @@ void CVlGuiElem::DrawRndRect(CDrawContext* pContext, const CRect& rect, double d
     pPath->forget();
 }
 
-void CVlGuiElem::DrawEllipseGrad(CDrawContext* pContext, const CRect& rect, const CColor& color, double dFactor,
-                                 bool bAlphaOnly)
+void CVlGuiElem::DrawEllipseGrad(CDrawContext* pContext, const CRect& rect, const CColor& color,
+                                 double dFactor, bool bAlphaOnly)
 {
     if (!pContext)
         return;
@@ -106,8 +106,8 @@ void CVlGuiElem::DrawRndTriAng(CDrawContext* pContext, const CRect& rect, double
     pPath->forget();
 }
 
-void CVlGuiElem::DrawRotatedText(CDrawContext* pContext, const char* pUtf8, const CRect& rect, CHoriTxtAlign eAlign,
-                                 bool bAntialias, double dAngle)
+void CVlGuiElem::DrawRotatedText(CDrawContext* pContext, const char* pUtf8, const CRect& rect,
+                                 CHoriTxtAlign eAlign, bool bAntialias, double dAngle)
 {
     if (!pContext)
         return;
@@ -142,9 +142,10 @@ CDoubleBufferContext::CDoubleBufferContext(CView* pView, CDrawContext* pTarget) 
     CFrame* pFrame = pView ? pView->getFrame() : nullptr;
     if (m_Clip.isEmpty())
         return;
-    m_pOffscreen = pFrame ? pFrame->getPlatformFrame()->createOffscreenContext(m_Clip.getWidth(), m_Clip.getHeight())
-                          : COffscreenContext::create(nullptr, m_Clip.getWidth(), m_Clip.getHeight(),
-                                                      pTarget->getScaleFactor());
+    m_pOffscreen =
+        pFrame ? pFrame->getPlatformFrame()->createOffscreenContext(m_Clip.getWidth(), m_Clip.getHeight())
+               : COffscreenContext::create(nullptr, m_Clip.getWidth(), m_Clip.getHeight(),
+                                           pTarget->getScaleFactor());
     if (!m_pOffscreen)
         return;
     m_pOffscreen->setOffset(CPoint(-m_Clip.left, -m_Clip.top));
@@ -168,8 +169,7 @@ CDrawContext* CDoubleBufferContext::GetContext() const
 
 CVlBack::CVlBack(const CRect& rect, double dRadius, bool bRaised)
     : CView(rect), m_HighlightColor(VlWhiteCColor()), m_dRadius(dRadius), m_bRaised(bRaised)
-{
-}
+{}
 
 SharedPointer<CVlBack> CVlBack::CreateStandardBackground(const CColor& color, const CRect& rect)
 {
@@ -229,8 +229,7 @@ void CVlBack::UpdDrawing(CDrawContext* pContext, const CRect& /*rect*/)
 
 CVlFrame::CVlFrame(const CRect& rect, double dThickness, double dSecond)
     : CView(rect), m_dThickness(dThickness), m_dSecond(dSecond), m_HighlightColor(VlWhiteCColor())
-{
-}
+{}
 
 void CVlFrame::draw(CDrawContext* pContext)
 {
@@ -314,7 +313,7 @@ std::vector<CVlValueDamper*>& PendingDampers()
     static std::vector<CVlValueDamper*> v;
     return v;
 }
-} // namespace
+}  // namespace
 
 double VlGuiNow()
 {

@@ -37,8 +37,8 @@ public:
                             double dFactor, bool bAlphaOnly = false);
     static void DrawRndTriAng(CDrawContext* pContext, const CRect& rect, double dRadius, const CColor& color,
                               uint32_t nDirection, double dFactor, bool bAlphaOnly = false);
-    static void DrawEllipseGrad(CDrawContext* pContext, const CRect& rect, const CColor& color, double dFactor,
-                                bool bAlphaOnly = false);
+    static void DrawEllipseGrad(CDrawContext* pContext, const CRect& rect, const CColor& color,
+                                double dFactor, bool bAlphaOnly = false);
     // Draws the text turned by dAngle degrees (clockwise on screen) about the centre of rect;
     // 90 on a tall narrow rect gives a label reading from top to bottom.
     static void DrawRotatedText(CDrawContext* pContext, const char* pUtf8, const CRect& rect,
@@ -69,7 +69,7 @@ private:
     bool m_bActive = false;
 };
 
-} // namespace VSTGUI
+}  // namespace VSTGUI
 
 // A rounded box with a shaded rim; raised boxes brighten toward the bottom-right.
 class CVlBack : public CView, public CVlGuiElem
@@ -165,7 +165,11 @@ public:
     CVlValueDamper(const CVlValueDamper&) = delete;
     CVlValueDamper& operator=(const CVlValueDamper&) = delete;
 
-    void Accepted(double dNow) { m_dLast = dNow; m_bPending = false; }
+    void Accepted(double dNow)
+    {
+        m_dLast = dNow;
+        m_bPending = false;
+    }
     void Hold(float fValue);
     double GetLastTime() const { return m_dLast; }
     bool HasPending() const { return m_bPending; }
@@ -175,7 +179,10 @@ public:
     class CUserScope
     {
     public:
-        explicit CUserScope(CVlValueDamper& damper) : m_Damper(damper), m_bOld(damper.m_bUser) { damper.m_bUser = true; }
+        explicit CUserScope(CVlValueDamper& damper) : m_Damper(damper), m_bOld(damper.m_bUser)
+        {
+            damper.m_bUser = true;
+        }
         ~CUserScope() { m_Damper.m_bUser = m_bOld; }
 
     private:

@@ -16,7 +16,8 @@ constexpr float pfFaderScFact[4] = {22.f, 12.f, 3.f, 0.f};
 constexpr float kFaderPointsPerUnit = 0.22030652f;
 
 // Handles the keys both sliders share. True when the key was taken.
-bool FocusKey(CControl* pControl, VstKeyCode& keyCode, IVlTabCallback* pCallback, uint32_t nRow, uint32_t nColumn)
+bool FocusKey(CControl* pControl, VstKeyCode& keyCode, IVlTabCallback* pCallback, uint32_t nRow,
+              uint32_t nColumn)
 {
     CFrame* pFrame = pControl->getFrame();
     if (keyCode.virt == VKEY_ESCAPE)
@@ -67,7 +68,7 @@ void SetSliderColors(const CColor& c, CColor& body, CColor& track, CColor& groov
     groove = g;
 }
 
-} // namespace
+}  // namespace
 
 float CalcFaderWeight(float fLevel)
 {
@@ -112,8 +113,8 @@ float CalcFaderValue(float fWeight)
 CVlVertSlider::CVlVertSlider(const CRect& rect, CControlListener* pListener, int32_t nTag, int32_t nMinPos,
                              int32_t nMaxPos, CBitmap* pHandle, CBitmap* pBackground, const CPoint& offset,
                              bool bTrack, int32_t nStyle)
-    : CVerticalSlider(rect, pListener, nTag, nMinPos, nMaxPos, pHandle, pBackground, offset, nStyle), m_bTrack(bTrack),
-      m_Damper([this](float fValue) {
+    : CVerticalSlider(rect, pListener, nTag, nMinPos, nMaxPos, pHandle, pBackground, offset, nStyle),
+      m_bTrack(bTrack), m_Damper([this](float fValue) {
           CControl::setValue(fValue);
           m_Damper.Accepted(VlGuiNow());
           setDirty(true);
@@ -163,7 +164,8 @@ std::vector<std::string> CVlVertSlider::ScaleLabels() const
     {
         for (float f : pfFaderScale)
         {
-            std::snprintf(buf, sizeof(buf), m_bDecimals && f != 0.f ? "%.1f" : "%.0f", static_cast<double>(f));
+            std::snprintf(buf, sizeof(buf), m_bDecimals && f != 0.f ? "%.1f" : "%.0f",
+                          static_cast<double>(f));
             v.emplace_back(buf);
         }
         return v;
@@ -271,7 +273,8 @@ void CVlVertSlider::draw(CDrawContext* pTarget)
                 dTop += CalcFaderWeight(pfFaderScale[k]);
             else
                 dTop += k * (r.getHeight() - 22) / m_nScaleDivisions;
-            pContext->drawString(vLabels[k].c_str(), CRect(r.left, dTop, r.left + 18, dTop + 9), kRightText, true);
+            pContext->drawString(vLabels[k].c_str(), CRect(r.left, dTop, r.left + 18, dTop + 9), kRightText,
+                                 true);
         }
     }
     CVerticalSlider::draw(pContext);
@@ -302,8 +305,8 @@ void CVlVertSlider::SetFocus(uint32_t /*nRow*/, uint32_t /*nColumn*/, bool bSet)
 // --- CVlHorSlider ---------------------------------------------------------------------------
 
 CVlHorSlider::CVlHorSlider(const CRect& rect, CControlListener* pListener, int32_t nTag, int32_t nMinPos,
-                           int32_t nMaxPos, CBitmap* pHandle, CBitmap* pBackground, const CPoint& offset, bool bTrack,
-                           int32_t nStyle)
+                           int32_t nMaxPos, CBitmap* pHandle, CBitmap* pBackground, const CPoint& offset,
+                           bool bTrack, int32_t nStyle)
     : CHorizontalSlider(rect, pListener, nTag, nMinPos, nMaxPos, pHandle, pBackground, offset, nStyle),
       m_bTrack(bTrack), m_Damper([this](float fValue) {
           CControl::setValue(fValue);
@@ -410,7 +413,8 @@ void CVlHorSlider::draw(CDrawContext* pContext)
     }
     pContext->setFont(kNormalFontTiny);
     pContext->setFontColor(kBlackCColor);
-    pContext->drawString(PanText(m_fValue).c_str(), CRect(r.left, r.top + 18, r.right, r.bottom), kCenterText, true);
+    pContext->drawString(PanText(m_fValue).c_str(), CRect(r.left, r.top + 18, r.right, r.bottom), kCenterText,
+                         true);
     CHorizontalSlider::draw(pContext);
     invalid();
 }

@@ -20,8 +20,8 @@ class CVlVertSlider : public VSTGUI::CVerticalSlider, public IVlTab, public CVlG
 {
 public:
     CVlVertSlider(const CRect& rect, VSTGUI::CControlListener* pListener, int32_t nTag, int32_t nMinPos,
-                  int32_t nMaxPos, VSTGUI::CBitmap* pHandle, VSTGUI::CBitmap* pBackground, const CPoint& offset,
-                  bool bTrack, int32_t nStyle = kBottom);
+                  int32_t nMaxPos, VSTGUI::CBitmap* pHandle, VSTGUI::CBitmap* pBackground,
+                  const CPoint& offset, bool bTrack, int32_t nStyle = kBottom);
 
     void SetVlColor(const CColor& handle, const CColor& focus);
     void SetGrpRing(const CColor& color, bool bShown);
@@ -79,8 +79,8 @@ class CVlHorSlider : public VSTGUI::CHorizontalSlider, public CVlGuiElem
 {
 public:
     CVlHorSlider(const CRect& rect, VSTGUI::CControlListener* pListener, int32_t nTag, int32_t nMinPos,
-                 int32_t nMaxPos, VSTGUI::CBitmap* pHandle, VSTGUI::CBitmap* pBackground, const CPoint& offset,
-                 bool bTrack, int32_t nStyle = kLeft);
+                 int32_t nMaxPos, VSTGUI::CBitmap* pHandle, VSTGUI::CBitmap* pBackground,
+                 const CPoint& offset, bool bTrack, int32_t nStyle = kLeft);
 
     // "37% left", "center", "25% right": the value truncated to a whole percentage.
     static std::string PanText(float fValue);

@@ -26,23 +26,23 @@ void CVlKnobBack::draw(CDrawContext* pContext)
         pContext->setFont(m_pFont, m_fFontSize, m_nFontStyle);
         pContext->setFontColor(m_FontColor);
         const CRect& r = getViewSize();
-        pContext->drawString(m_sTitle.c_str(), CRect(r.left + 2, r.top + 2, r.right, r.top + 20), kLeftText, true);
+        pContext->drawString(m_sTitle.c_str(), CRect(r.left + 2, r.top + 2, r.right, r.top + 20), kLeftText,
+                             true);
     }
     invalid();
     setDirty(false);
 }
 
-CVlKnobView::CVlKnobView(CFrame* pFrame) : CViewGroup(pFrame)
-{
-}
+CVlKnobView::CVlKnobView(CFrame* pFrame) : CViewGroup(pFrame) {}
 
 CVlKnobView::~CVlKnobView()
 {
     Terminate();
 }
 
-bool CVlKnobView::Initialize(const CPoint& position, CControlListener* pListener, int32_t nTag, CBitmap* pKnobBack,
-                             CBitmap* pKnobFocusBack, CBitmap* pKnobHandle, double dWidth, CBitmap* pButtonBitmap)
+bool CVlKnobView::Initialize(const CPoint& position, CControlListener* pListener, int32_t nTag,
+                             CBitmap* pKnobBack, CBitmap* pKnobFocusBack, CBitmap* pKnobHandle, double dWidth,
+                             CBitmap* pButtonBitmap)
 {
     if (!pKnobBack || !pListener)
         return false;
@@ -85,8 +85,9 @@ bool CVlKnobView::Initialize(const CPoint& position, CControlListener* pListener
     }
 
     if (pButtonBitmap && !m_pButton)
-        m_pButton = makeOwned<CVlButton>(CRect(0, 0, pButtonBitmap->getWidth(), pButtonBitmap->getHeight() / 2),
-                                         pListener, nTag + 2, CVlButton::kWithText, pButtonBitmap, 0, false);
+        m_pButton =
+            makeOwned<CVlButton>(CRect(0, 0, pButtonBitmap->getWidth(), pButtonBitmap->getHeight() / 2),
+                                 pListener, nTag + 2, CVlButton::kWithText, pButtonBitmap, 0, false);
 
     if (m_vControls.empty())
     {
@@ -131,9 +132,7 @@ void CVlKnobView::MoveView(const CPoint& p)
     }
 }
 
-void CVlKnobView::PlaceViews(bool /*bForce*/)
-{
-}
+void CVlKnobView::PlaceViews(bool /*bForce*/) {}
 
 void CVlKnobView::SetAvail(bool bAvail)
 {
@@ -146,7 +145,8 @@ void CVlKnobView::SetAvail(bool bAvail)
         ShowGroup(IsVisible());
 }
 
-void CVlKnobView::SetVlColor(const CColor& /*first*/, const CColor& back, const CColor& field, const CColor& fieldText)
+void CVlKnobView::SetVlColor(const CColor& /*first*/, const CColor& back, const CColor& field,
+                             const CColor& fieldText)
 {
     if (!m_pKnob || !m_pBack || !m_pField)
         return;

@@ -48,8 +48,8 @@ public:
     void SetTitle(const char* pTitle);
     void SetTitleFont(VSTGUI::CFontRef pFont, float fSize, int32_t nStyle, const CColor& color);
     // Precision above 4 leaves the field's precision as it is.
-    void SetKnobLim(float fMin, float fMax, float fWheelStep, float fDefault, float fFieldMin, float fFieldMax,
-                    uint32_t nPrecision);
+    void SetKnobLim(float fMin, float fMax, float fWheelStep, float fDefault, float fFieldMin,
+                    float fFieldMax, uint32_t nPrecision);
     void SetTag(int32_t nTag);
     void SetDelayTooltip(const char* pTitle, const char* pUnit);
     void SetValue(float fValue, float fFieldOffset, bool bNoRedraw);

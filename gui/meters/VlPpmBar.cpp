@@ -16,10 +16,9 @@ void CvlPpmBarPlatformRenderer::BeginPpmUpdates() {}
 void CvlPpmBarPlatformRenderer::EndPpmUpdates() {}
 
 CVlPpmBar::CVlPpmBar(const CRect& size, CBitmap* pBright, CBitmap* pDim, bool bHorizontal)
-    : CView(size), m_fFullScale(CalcWeight(-73.f)), m_pBright(pBright), m_pDim(pDim), m_bHorizontal(bHorizontal),
-      m_pRenderer(CvlPpmBarPlatformRenderer::CreateInstance(pBright, pDim))
-{
-}
+    : CView(size), m_fFullScale(CalcWeight(-73.f)), m_pBright(pBright), m_pDim(pDim),
+      m_bHorizontal(bHorizontal), m_pRenderer(CvlPpmBarPlatformRenderer::CreateInstance(pBright, pDim))
+{}
 
 CVlPpmBar::~CVlPpmBar()
 {

@@ -7,7 +7,8 @@
 
 using namespace VSTGUI;
 
-std::shared_ptr<CVlPpmMultiPlatformRenderer> CVlPpmMultiPlatformRenderer::CreateInstance(unsigned, CBitmap*, CBitmap*)
+std::shared_ptr<CVlPpmMultiPlatformRenderer> CVlPpmMultiPlatformRenderer::CreateInstance(unsigned, CBitmap*,
+                                                                                         CBitmap*)
 {
     return nullptr;
 }
@@ -17,7 +18,7 @@ unsigned ClampBlocks(unsigned n)
 {
     return n == 0 ? 1 : std::min(n, 8u);
 }
-} // namespace
+}  // namespace
 
 CVlPpmMulti::CVlPpmMulti(const CRect& size, CFrame* pFrame, CVlBitmaps* pEditor)
     : CView(size), m_fFullScale(CalcWeight(-73.f)), m_pFrame(pFrame), m_pEditor(pEditor)
@@ -48,7 +49,8 @@ bool CVlPpmMulti::SetValue(unsigned nCount, const float* pLevels)
     if (n == m_nChannels)
         return false;
     m_nChannels = n;
-    unsigned nAcross = n == 0 ? 0 : std::min((n + kChannelsPerBlock - 1) / kChannelsPerBlock, m_nBlocksPerRow);
+    unsigned nAcross =
+        n == 0 ? 0 : std::min((n + kChannelsPerBlock - 1) / kChannelsPerBlock, m_nBlocksPerRow);
     unsigned nRows = n == 0 ? 0 : (n - 1) / (m_nBlocksPerRow * kChannelsPerBlock) + 1;
     double w = nAcross == 0 ? 0 : kChannelsPerBlock * nAcross + (nAcross - 1);
     double h = nRows == 0 ? 0 : kColumnHeight * nRows + (nRows - 1);

@@ -120,7 +120,8 @@ PARAM_RESULT CLOParams::SetParam(uint32_t index, float value, std::wstring* text
             stored.fValue = value;
     }
 
-    m_Callbacks.Notify(callerHandle, [&](ILOParCallback* p) { p->LayoutParamChanged(0, index, value, text); });
+    m_Callbacks.Notify(callerHandle,
+                       [&](ILOParCallback* p) { p->LayoutParamChanged(0, index, value, text); });
     return caps;
 }
 

@@ -20,8 +20,8 @@ constexpr uint32_t kIdMatrixDst = 0x180008;
 constexpr uint32_t kIdMatrixDstOld = 0x10068;
 
 // Units whose cross points come in blocks of 128 per eight channels; all others use 64.
-constexpr std::initializer_list<VL_DEV_TYPE> kWideBlockTypes = {DEVTYPE_SABA,   DEVTYPE_VOLHUB, DEVTYPE_NOVA,
-                                                                DEVTYPE_LYRAII, DEVTYPE_MIRHUB, DEVTYPE_ZENHUB};
+constexpr std::initializer_list<VL_DEV_TYPE> kWideBlockTypes = {
+    DEVTYPE_SABA, DEVTYPE_VOLHUB, DEVTYPE_NOVA, DEVTYPE_LYRAII, DEVTYPE_MIRHUB, DEVTYPE_ZENHUB};
 
 // The integer part of a value; 0 for NaN and values that do not fit.
 int64_t TruncInt(float f)
@@ -31,11 +31,9 @@ int64_t TruncInt(float f)
     return static_cast<int64_t>(f);
 }
 
-} // namespace
+}  // namespace
 
-CUnitMan::CUnitMan(IUnitManEditor* pEditor) : m_pEditor(pEditor)
-{
-}
+CUnitMan::CUnitMan(IUnitManEditor* pEditor) : m_pEditor(pEditor) {}
 
 CUnitMan::~CUnitMan()
 {
@@ -156,18 +154,12 @@ uint32_t CUnitMan::GetNumChans(CHAN_TYPE type) const
 {
     switch (type)
     {
-    case CHAN_AD:
-        return m_nAdCount;
-    case CHAN_DA:
-        return m_nDaCount;
-    case CHAN_MATRIX:
-        return (m_pVlParams && m_bMatrix) ? 1 : 0;
-    case CHAN_CONFIG:
-        return (m_pVlParams && m_bConfig) ? 1 : 0;
-    case CHAN_RTPRESET:
-        return m_nPresetCount;
-    default:
-        return 0;
+    case CHAN_AD: return m_nAdCount;
+    case CHAN_DA: return m_nDaCount;
+    case CHAN_MATRIX: return (m_pVlParams && m_bMatrix) ? 1 : 0;
+    case CHAN_CONFIG: return (m_pVlParams && m_bConfig) ? 1 : 0;
+    case CHAN_RTPRESET: return m_nPresetCount;
+    default: return 0;
     }
 }
 
@@ -314,9 +306,7 @@ void CUnitMan::UpdRtPreSort(uint32_t n)
     m_lSortedPresets.insert(it, n);
 }
 
-void CUnitMan::valueChanged(VSTGUI::CControl* /*pControl*/)
-{
-}
+void CUnitMan::valueChanged(VSTGUI::CControl* /*pControl*/) {}
 
 tVlResult CUnitMan::UnitParamChanged(uint32_t reason, uint32_t index, float value, std::wstring* text)
 {

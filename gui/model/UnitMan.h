@@ -10,8 +10,8 @@
 #include <list>
 #include <string>
 
-#include "shared/SectionOrder.h"
 #include "shared/IVlParams.h"
+#include "shared/SectionOrder.h"
 #include "viewkit/controls/CControl.h"
 
 class CUnitMan;

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "gui/da/DAStrip.h"
-#include "gui/model/UnitMan.h"
 #include "gui/host/VstEditor.h"
+#include "gui/model/UnitMan.h"
 
 using namespace VSTGUI;
 
@@ -44,14 +44,15 @@ CRect MemberRect(const VIEW_CONTROL& c)
 
 // Puts new fixed children in front of the members appended earlier; views of the previous
 // build that the new one no longer holds leave the frame. Answers the first member's index.
-uint32_t ReplaceFixed(std::vector<VIEW_CONTROL>& vControls, uint32_t nFirstMember, std::vector<VIEW_CONTROL> vFixed)
+uint32_t ReplaceFixed(std::vector<VIEW_CONTROL>& vControls, uint32_t nFirstMember,
+                      std::vector<VIEW_CONTROL> vFixed)
 {
     const auto itFirst = vControls.begin() + std::min<size_t>(nFirstMember, vControls.size());
     for (auto it = vControls.begin(); it != itFirst; ++it)
     {
         CView* pView = it->view.get();
-        const bool bKept =
-            std::any_of(vFixed.begin(), vFixed.end(), [&](const VIEW_CONTROL& n) { return n.view.get() == pView; });
+        const bool bKept = std::any_of(vFixed.begin(), vFixed.end(),
+                                       [&](const VIEW_CONTROL& n) { return n.view.get() == pView; });
         CFrame* pFrame = pView ? pView->getFrame() : nullptr;
         if (!bKept && pFrame && pFrame->isChild(pView))
             pFrame->removeView(pView, true);
@@ -116,7 +117,7 @@ void RedrawIfAttached(CView* pView)
         pView->setDirty(true);
 }
 
-} // namespace
+}  // namespace
 
 // --- CHeadBack ---------------------------------------------------------------------------------
 
@@ -368,9 +369,9 @@ void CHeader::EnableByUnit()
         EnableGroup(m_pUnit->IsEnabled());
 }
 
-void CHeader::UpdStatus(bool bUpdUsage, bool bSumError, uint32_t nFxUsed, uint32_t nFxTotal, uint32_t nInpUsed,
-                        uint32_t nInpTotal, bool bProcError, uint32_t nChanUsed, uint32_t nChanTotal,
-                        uint32_t nEqUsed, uint32_t nEqTotal)
+void CHeader::UpdStatus(bool bUpdUsage, bool bSumError, uint32_t nFxUsed, uint32_t nFxTotal,
+                        uint32_t nInpUsed, uint32_t nInpTotal, bool bProcError, uint32_t nChanUsed,
+                        uint32_t nChanTotal, uint32_t nEqUsed, uint32_t nEqTotal)
 {
     if (!m_pStatusText || !m_pUnit || !Params())
         return;
@@ -560,8 +561,8 @@ void CHeader::TimerTick()
         UpdStatus(false, false, 0, 0, 0, 0, false, 0, 0, 0, 0);
 }
 
-PARAM_RESULT CHeader::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t reason, uint32_t index, float value,
-                                   std::wstring* text)
+PARAM_RESULT CHeader::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t reason, uint32_t index,
+                                   float value, std::wstring* text)
 {
     if (pUnit != m_pUnit)
         return PR_DONE;
@@ -616,10 +617,12 @@ void CHeader::valueChanged(CControl* pControl)
     case kIdLineLevel:
     {
         auto* pMenu = dynamic_cast<COptionMenu*>(pControl);
-        CMenuItem* pItem = pMenu && pMenu->getValue() >= 0 ? pMenu->getEntry(static_cast<int32_t>(pMenu->getValue()))
-                                                           : nullptr;
+        CMenuItem* pItem = pMenu && pMenu->getValue() >= 0
+                               ? pMenu->getEntry(static_cast<int32_t>(pMenu->getValue()))
+                               : nullptr;
         if (pItem)
-            pParams->SetParam(nIndex, static_cast<float>(pItem->getTag()), nullptr, 0, false, false, 0, false, false);
+            pParams->SetParam(nIndex, static_cast<float>(pItem->getTag()), nullptr, 0, false, false, 0, false,
+                              false);
         break;
     }
     case kIdDevUnitId:
@@ -648,8 +651,7 @@ void CHeader::valueChanged(CControl* pControl)
         pParams->SetParam(nIndex, 0, &name, 0, false, false, 0, false, false);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -727,13 +729,14 @@ bool CSimpleHeader::Initialize(CUnitMan* pUnit, bool bWithGain)
         {
             // The gain face is the header's own; the editor's set has no face of this size.
             CFrame* pFrame = GetFrame();
-            auto pFace = CVlBitmaps::CreateStdButton(pFrame, CVlBitmaps::kShapeRoundRect, kGainButtonWidth,
-                                                     kGainButtonHeight, kColorInActive, kColorSelected, 2, false);
+            auto pFace =
+                CVlBitmaps::CreateStdButton(pFrame, CVlBitmaps::kShapeRoundRect, kGainButtonWidth,
+                                            kGainButtonHeight, kColorInActive, kColorSelected, 2, false);
             CRect r(0, 0, kGainButtonWidth, kGainButtonHeight);
             if (pFace)
                 r = CRect(0, 0, pFace->getWidth(), pFace->getHeight() / 2);
-            m_pGainButton = makeOwned<CVlButton>(r, this, static_cast<int32_t>(nGainIndex), CVlButton::kWithText,
-                                                 pFace.get());
+            m_pGainButton = makeOwned<CVlButton>(r, this, static_cast<int32_t>(nGainIndex),
+                                                 CVlButton::kWithText, pFace.get());
             m_pGainButton->SetText("6dB Gain");
             m_pGainButton->SetFont(kNormalFontSmall, 0, 0, m_pEditor->GetColor(kVlColLabelText));
         }
@@ -857,8 +860,8 @@ void CSimpleHeader::valueChanged(CControl* pControl)
     IVlParams* pParams = Params();
     if (!pControl || !pParams || pControl != m_pGainButton.get() || pControl->getTag() < 0)
         return;
-    pParams->SetParam(static_cast<uint32_t>(pControl->getTag()), pControl->getValue(), nullptr, 0, false, false, 0,
-                      false, false);
+    pParams->SetParam(static_cast<uint32_t>(pControl->getTag()), pControl->getValue(), nullptr, 0, false,
+                      false, 0, false, false);
 }
 
 void CSimpleHeader::Terminate()

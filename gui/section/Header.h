@@ -23,9 +23,9 @@ class CVstEditor;
 enum HEADER_MODE : uint32_t
 {
     HM_NONE = 0,
-    HM_STATUS = 1,       // status text
-    HM_LEVEL_MENU = 2,   // line-level menu (0x10048, 0)
-    HM_USAGE = 4,        // the monitor's four usage counters; box at least 381 wide
+    HM_STATUS = 1,      // status text
+    HM_LEVEL_MENU = 2,  // line-level menu (0x10048, 0)
+    HM_USAGE = 4,       // the monitor's four usage counters; box at least 381 wide
 };
 
 // The framed box behind a unit header or strip-group header: a frame of the box's frame width
@@ -53,7 +53,7 @@ public:
 
 private:
     HEADER_MODE m_eMode = HM_NONE;
-    CVstEditor* m_pEditor;  // not owned
+    CVstEditor* m_pEditor;            // not owned
     SharedPointer<CVlBack> m_pTitle;  // the title bar's drawer; never on the frame
 };
 
@@ -75,7 +75,7 @@ protected:
     // Takes every child off the frame, empties the list and drops the box.
     void TerminateRow();
 
-    CVstEditor* m_pEditor;  // not owned
+    CVstEditor* m_pEditor;        // not owned
     CUnitMan* m_pUnit = nullptr;  // not owned
     SharedPointer<CHeadBack> m_pBox;
     uint32_t m_nFirstMember = 0;
@@ -102,8 +102,8 @@ public:
     // Status text by priority and, with bUpdUsage, the usage texts. The header itself calls it
     // with everything 0, which keeps the last errors given with bUpdUsage.
     void UpdStatus(bool bUpdUsage, bool bSumError, uint32_t nFxUsed, uint32_t nFxTotal, uint32_t nInpUsed,
-                   uint32_t nInpTotal, bool bProcError, uint32_t nChanUsed, uint32_t nChanTotal, uint32_t nEqUsed,
-                   uint32_t nEqTotal);
+                   uint32_t nInpTotal, bool bProcError, uint32_t nChanUsed, uint32_t nChanTotal,
+                   uint32_t nEqUsed, uint32_t nEqTotal);
     // Fills the line-level menu with the values the unit accepts.
     void UpdMenu(CVlOptionMenu* pMenu);
     // Value-to-text of the line-level menu: " Line: <entry title>".
@@ -117,8 +117,8 @@ public:
     // Every third GUI timer tick: an alarm status blinks.
     void TimerTick();
     // 0; 11 without the unit's IVlParams. Changes of another unit are ignored.
-    PARAM_RESULT ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t reason, uint32_t index, float value,
-                              std::wstring* text);
+    PARAM_RESULT ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t reason, uint32_t index,
+                              float value, std::wstring* text);
     void valueChanged(CControl* pControl) override;
     void Terminate();
 
@@ -126,7 +126,10 @@ public:
     CVlTextEdit* GetIdField() const { return m_pIdField; }
     CVlTextEdit* GetNameField() const { return m_pNameField; }
     CVlTextEdit* GetStatusText() const { return m_pStatusText; }
-    CVlTextEdit* GetUsageText(uint32_t n) const { return n < m_apUsage.size() ? m_apUsage[n].get() : nullptr; }
+    CVlTextEdit* GetUsageText(uint32_t n) const
+    {
+        return n < m_apUsage.size() ? m_apUsage[n].get() : nullptr;
+    }
     CVlOptionMenu* GetLevelMenu() const { return m_pLevelMenu; }
     bool HasAlarm() const { return m_bAlarm; }
 
@@ -135,7 +138,8 @@ private:
     bool IndexOf(uint32_t id, uint32_t& nIndex) const;
     float ReadValue(uint32_t id) const;
     const CColor& SchemeColor(tVlColorRole eRole) const;
-    SharedPointer<CVlTextEdit> MakeField(const CRect& rect, int32_t nTag, VSTGUI::CFontRef pFont, int32_t nStyle);
+    SharedPointer<CVlTextEdit> MakeField(const CRect& rect, int32_t nTag, VSTGUI::CFontRef pFont,
+                                         int32_t nStyle);
     // The ID and name fields: editable on a double click, in the scheme's field colours.
     SharedPointer<CVlTextEdit> MakeUnitField(const CRect& rect, int32_t nTag);
     // Makes the fields the mode asks for once and renews their tags.
@@ -179,8 +183,8 @@ public:
     void PlaceViews(bool bRedraw) override;
 
     // 0; 11 without the unit's IVlParams.
-    PARAM_RESULT ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t reason, uint32_t index, float value,
-                              std::wstring* text);
+    PARAM_RESULT ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t reason, uint32_t index,
+                              float value, std::wstring* text);
     void valueChanged(CControl* pControl) override;
     void Terminate();
 

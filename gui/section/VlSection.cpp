@@ -1,8 +1,8 @@
 #include "gui/section/VlSection.h"
 
-#include "gui/model/UnitMan.h"
-#include "gui/kit/VlGuiColors.h"
 #include "gui/host/VstEditor.h"
+#include "gui/kit/VlGuiColors.h"
+#include "gui/model/UnitMan.h"
 
 using namespace VSTGUI;
 
@@ -25,14 +25,13 @@ constexpr SECTION_TITLE kTitles[SECTION_COUNT] = {
 
 constexpr CPoint kButtonOffset(3, 3);
 
-} // namespace
+}  // namespace
 
 CVlSection::CVlSection(CFrame* pFrame, CVstEditor* pEditor) : CViewGroup(pFrame), m_pEditor(pEditor) {}
 
 CVlSection::CVlSection(CFrame* pFrame, CVstEditor* pEditor, VL_SECTION s)
     : CViewGroup(pFrame), m_pEditor(pEditor), m_pTitle(TitleOf(s))
-{
-}
+{}
 
 CVlSection::~CVlSection()
 {
@@ -218,7 +217,8 @@ void CVlSection::valueChanged(CControl* pControl)
     // Only the collapse button: another control's tag is no layout parameter index.
     if (!pControl || pControl != m_pButton.get() || !m_pEditor)
         return;
-    LayoutParams()->SetParam(static_cast<uint32_t>(pControl->getTag()), pControl->getValue(), nullptr, 0, false);
+    LayoutParams()->SetParam(static_cast<uint32_t>(pControl->getTag()), pControl->getValue(), nullptr, 0,
+                             false);
 }
 
 PARAM_RESULT CVlSection::LayoutParamChanged(uint32_t /*reason*/, uint32_t index, float /*value*/,

@@ -77,7 +77,8 @@ public:
     void valueChanged(VSTGUI::CControl* pControl) override;
     // 11 without editor, content, frame, button or background; else 0, also for another
     // parameter. The value passed is not used: the parameter is read again.
-    PARAM_RESULT LayoutParamChanged(uint32_t reason, uint32_t index, float value, std::wstring* text) override;
+    PARAM_RESULT LayoutParamChanged(uint32_t reason, uint32_t index, float value,
+                                    std::wstring* text) override;
 
     CVstEditor* GetEditor() const { return m_pEditor; }
     const SECTION_TITLE* GetTitle() const { return m_pTitle; }

@@ -11,7 +11,7 @@ double ButtonHeight(const CBitmap* p)
     return p ? p->getHeight() / 2 : 0;  // a button shows one half of its bitmap
 }
 
-} // namespace
+}  // namespace
 
 CButArrBack::CButArrBack(const CRect& rect) : CVlBack(rect, 2, true)
 {
@@ -27,12 +27,11 @@ void CButArrBack::draw(CDrawContext* pContext)
     pContext->setFont(kNormalFontSmall, 0, kBoldFace);
     pContext->setFontColor(kBlackCColor);
     const CRect& r = getViewSize();
-    pContext->drawString(m_sTitle.c_str(), CRect(r.left + 2, r.top + 2, r.right, r.top + 20), kLeftText, true);
+    pContext->drawString(m_sTitle.c_str(), CRect(r.left + 2, r.top + 2, r.right, r.top + 20), kLeftText,
+                         true);
 }
 
-CButArr::CButArr(CFrame* pFrame) : CViewGroup(pFrame)
-{
-}
+CButArr::CButArr(CFrame* pFrame) : CViewGroup(pFrame) {}
 
 CButArr::~CButArr()
 {
@@ -125,8 +124,9 @@ bool CButArr::Initialize(const CPoint& position, double dGap, uint32_t n, uint32
         CBitmap* pBitmap = bitmapOf(i);
         const double bw = pBitmap ? pBitmap->getWidth() : 0;
         const double bh = ButtonHeight(pBitmap);
-        auto pButton = makeOwned<CVlButton>(CRect(0, 0, bw, bh), pListener, nFirstTag + static_cast<int32_t>(i),
-                                            CVlButton::kWithText, pBitmap, 0, false);
+        auto pButton =
+            makeOwned<CVlButton>(CRect(0, 0, bw, bh), pListener, nFirstTag + static_cast<int32_t>(i),
+                                 CVlButton::kWithText, pBitmap, 0, false);
         pButton->setBackground(pBitmap);
         m_vButtons[i] = pButton;
         const uint32_t nCol = i / k, nRow = i % k;
@@ -141,8 +141,8 @@ bool CButArr::Initialize(const CPoint& position, double dGap, uint32_t n, uint32
         for (CBitmap* p : vFuncBitmaps)
         {
             const double fw = p ? p->getWidth() : 0;
-            m_vFuncButtons.push_back(makeOwned<CVlButton>(CRect(0, 0, fw, ButtonHeight(p)), pListener, nFuncTag,
-                                                          CVlButton::kWithText, p, 0, false));
+            m_vFuncButtons.push_back(makeOwned<CVlButton>(CRect(0, 0, fw, ButtonHeight(p)), pListener,
+                                                          nFuncTag, CVlButton::kWithText, p, 0, false));
         }
     }
     double x = back.right;
@@ -187,8 +187,8 @@ bool CButArr::InitializeFunctionButton(const CPoint& position, double dGap, int3
     return Initialize(position, dGap, 1, 1, nTag, 0, pBitmap, nullptr, vFuncBitmaps, pListener, bTitle);
 }
 
-bool CButArr::InitializeRow(const CRect& rect, const std::vector<CBitmap*>& vBitmaps, CControlListener* pListener,
-                            bool bVisibleBackground)
+bool CButArr::InitializeRow(const CRect& rect, const std::vector<CBitmap*>& vBitmaps,
+                            CControlListener* pListener, bool bVisibleBackground)
 {
     if (!pListener || vBitmaps.empty())
         return false;
@@ -227,8 +227,8 @@ bool CButArr::InitializeRow(const CRect& rect, const std::vector<CBitmap*>& vBit
         m_vButtons[i] = pButton;
         if (i > 0)
             x += m_vButtons[i - 1]->getWidth() + dSpacing;
-        m_vControls[1 + i] = VIEW_CONTROL{pButton, nullptr, CPoint(x, (dRowH - bh) / 2 + 2) + rect.getTopLeft(), true,
-                                          true};
+        m_vControls[1 + i] =
+            VIEW_CONTROL{pButton, nullptr, CPoint(x, (dRowH - bh) / 2 + 2) + rect.getTopLeft(), true, true};
     }
     m_vControls[0].position = m_vControls[0].position + rect.getTopLeft();
     PlaceAll();
@@ -256,9 +256,7 @@ void CButArr::MoveView(const CPoint& p)
     }
 }
 
-void CButArr::PlaceViews(bool /*bForce*/)
-{
-}
+void CButArr::PlaceViews(bool /*bForce*/) {}
 
 void CButArr::SetTitle(const char* pTitle)
 {
@@ -283,7 +281,8 @@ void CButArr::SetTransparent(bool bTransparent)
         m_pBack->SetTransparent(bTransparent);
 }
 
-void CButArr::SetFont(int32_t nIndex, CFontRef pFont, float fSize, int32_t nStyle, const CColor& color, bool bFunction)
+void CButArr::SetFont(int32_t nIndex, CFontRef pFont, float fSize, int32_t nStyle, const CColor& color,
+                      bool bFunction)
 {
     const auto& v = List(bFunction);
     for (size_t i = 0; i < v.size(); ++i)

@@ -36,17 +36,18 @@ public:
     // n buttons, k per column, tags firstTag + i; each button shows its entry of ppBitmaps
     // (n entries, may be null) or else the common bitmap. Function buttons all carry
     // funcTag. Every call makes the buttons anew; other counts rebuild the whole group.
-    bool Initialize(const CPoint& position, double dGap, uint32_t n, uint32_t k, int32_t nFirstTag, int32_t nFuncTag,
-                    CBitmap* pCommon, CBitmap* const* ppBitmaps, const std::vector<CBitmap*>& vFuncBitmaps,
-                    CControlListener* pListener, bool bTitle);
-    bool Initialize(const CPoint& position, double dGap, uint32_t n, uint32_t k, int32_t nFirstTag, CBitmap* pCommon,
-                    CControlListener* pListener, bool bTitle);
-    bool Initialize(const CPoint& position, double dGap, uint32_t k, int32_t nFirstTag, CBitmap* const* ppBitmaps,
-                    uint32_t n, CControlListener* pListener, bool bTitle);
+    bool Initialize(const CPoint& position, double dGap, uint32_t n, uint32_t k, int32_t nFirstTag,
+                    int32_t nFuncTag, CBitmap* pCommon, CBitmap* const* ppBitmaps,
+                    const std::vector<CBitmap*>& vFuncBitmaps, CControlListener* pListener, bool bTitle);
+    bool Initialize(const CPoint& position, double dGap, uint32_t n, uint32_t k, int32_t nFirstTag,
+                    CBitmap* pCommon, CControlListener* pListener, bool bTitle);
+    bool Initialize(const CPoint& position, double dGap, uint32_t k, int32_t nFirstTag,
+                    CBitmap* const* ppBitmaps, uint32_t n, CControlListener* pListener, bool bTitle);
     bool Initialize(const CPoint& position, double dGap, uint32_t k, int32_t nFirstTag,
                     const std::vector<CBitmap*>& vBitmaps, CControlListener* pListener, bool bTitle);
     bool InitializeFunctionButton(const CPoint& position, double dGap, int32_t nTag, CBitmap* pBitmap,
-                                  const std::vector<CBitmap*>& vFuncBitmaps, CControlListener* pListener, bool bTitle);
+                                  const std::vector<CBitmap*>& vFuncBitmaps, CControlListener* pListener,
+                                  bool bTitle);
     // One row of buttons spread over the rectangle's width.
     bool InitializeRow(const CRect& rect, const std::vector<CBitmap*>& vBitmaps, CControlListener* pListener,
                        bool bVisibleBackground);

@@ -16,12 +16,11 @@ void CMenuArrBack::draw(CDrawContext* pContext)
     pContext->setFont(kNormalFontSmall, 0, kBoldFace);
     pContext->setFontColor(kBlackCColor);
     const CRect& r = getViewSize();
-    pContext->drawString(m_sTitle.c_str(), CRect(r.left + 3, r.top + 1, r.right + 1, r.top + 19), kLeftText, true);
+    pContext->drawString(m_sTitle.c_str(), CRect(r.left + 3, r.top + 1, r.right + 1, r.top + 19), kLeftText,
+                         true);
 }
 
-CMenuArr::CMenuArr(CFrame* pFrame) : CViewGroup(pFrame)
-{
-}
+CMenuArr::CMenuArr(CFrame* pFrame) : CViewGroup(pFrame) {}
 
 CMenuArr::~CMenuArr()
 {
@@ -42,8 +41,8 @@ void CMenuArr::Terminate()
 }
 
 bool CMenuArr::Initialize(const CPoint& position, double dGap, uint32_t n, uint32_t k, int32_t nFirstTag,
-                          CBitmap* pMenu, CBitmap* pMenuOpen, CBitmap* pFieldBack, CControlListener* pListener,
-                          bool bTitle, double dLabelWidth)
+                          CBitmap* pMenu, CBitmap* pMenuOpen, CBitmap* pFieldBack,
+                          CControlListener* pListener, bool bTitle, double dLabelWidth)
 {
     m_bTitle = bTitle;
     if (!pListener || !pMenu)
@@ -71,8 +70,8 @@ bool CMenuArr::Initialize(const CPoint& position, double dGap, uint32_t n, uint3
     {
         for (uint32_t i = 0; i < n; ++i)
         {
-            auto pLabel = makeOwned<CVlTextEdit>(CRect(0, 0, bw + lw, kRowHeight), pListener, 0, nullptr, nullptr, 0,
-                                                 false);
+            auto pLabel = makeOwned<CVlTextEdit>(CRect(0, 0, bw + lw, kRowHeight), pListener, 0, nullptr,
+                                                 nullptr, 0, false);
             pLabel->setHoriAlign(kLeftText);
             m_vLabels.push_back(pLabel);
         }
@@ -86,8 +85,9 @@ bool CMenuArr::Initialize(const CPoint& position, double dGap, uint32_t n, uint3
     {
         for (uint32_t i = 0; i < n; ++i)
         {
-            auto pEdit = makeOwned<CVlTextEdit>(CRect(0, 0, bw, bh), pListener, nFirstTag + static_cast<int32_t>(i),
-                                                nullptr, pFieldBack, 0, false);
+            auto pEdit =
+                makeOwned<CVlTextEdit>(CRect(0, 0, bw, bh), pListener, nFirstTag + static_cast<int32_t>(i),
+                                       nullptr, pFieldBack, 0, false);
             pEdit->setHoriAlign(kLeftText);
             m_vEdits.push_back(pEdit);
         }
@@ -98,7 +98,8 @@ bool CMenuArr::Initialize(const CPoint& position, double dGap, uint32_t n, uint3
     {
         const double x = (i / k) * (bw + lw + dGap);
         const double y = (i % k) * (kRowHeight + dGap);
-        m_vControls[1 + i] = VIEW_CONTROL{m_vLabels[i], nullptr, CPoint(x + 2, y + 2 + t) + position, false, true};
+        m_vControls[1 + i] =
+            VIEW_CONTROL{m_vLabels[i], nullptr, CPoint(x + 2, y + 2 + t) + position, false, true};
         const CPoint menuAt = CPoint(x + lw + 1, y + 3 + t) + position;
         m_vControls[1 + n + i] = VIEW_CONTROL{m_vMenus[i], nullptr, menuAt, true, true};
         m_vControls[1 + 2 * n + i] = VIEW_CONTROL{m_vEdits[i], nullptr, menuAt, true, false};
@@ -123,9 +124,7 @@ void CMenuArr::MoveView(const CPoint& p)
     }
 }
 
-void CMenuArr::PlaceViews(bool /*bForce*/)
-{
-}
+void CMenuArr::PlaceViews(bool /*bForce*/) {}
 
 void CMenuArr::SetTitle(const char* pTitle)
 {
@@ -164,10 +163,12 @@ bool CMenuArr::Range(int32_t nIndex, uint32_t& nFirst, uint32_t& nEnd) const
     return true;
 }
 
-void CMenuArr::SetFont(int32_t nIndex, CFontRef pFont, int32_t nStyle, const CColor& label, const CColor& control)
+void CMenuArr::SetFont(int32_t nIndex, CFontRef pFont, int32_t nStyle, const CColor& label,
+                       const CColor& control)
 {
     uint32_t nFirst = 0, nEnd = 0;
-    if (!Range(nIndex, nFirst, nEnd) || m_vLabels.size() < nEnd || m_vMenus.size() < nEnd || m_vEdits.size() < nEnd)
+    if (!Range(nIndex, nFirst, nEnd) || m_vLabels.size() < nEnd || m_vMenus.size() < nEnd ||
+        m_vEdits.size() < nEnd)
         return;
     for (uint32_t i = nFirst; i < nEnd; ++i)
     {

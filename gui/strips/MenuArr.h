@@ -36,9 +36,9 @@ public:
 
     // n settings, k per column; menu i and field i carry firstTag + i. Children are made once
     // and kept while n stays the same. False without listener or menu bitmap.
-    bool Initialize(const CPoint& position, double dGap, uint32_t n, uint32_t k, int32_t nFirstTag, CBitmap* pMenu,
-                    CBitmap* pMenuOpen, CBitmap* pFieldBack, CControlListener* pListener, bool bTitle,
-                    double dLabelWidth);
+    bool Initialize(const CPoint& position, double dGap, uint32_t n, uint32_t k, int32_t nFirstTag,
+                    CBitmap* pMenu, CBitmap* pMenuOpen, CBitmap* pFieldBack, CControlListener* pListener,
+                    bool bTitle, double dLabelWidth);
     void Terminate();
 
     void GetGroupSize(CRect& rect) override;
@@ -48,7 +48,8 @@ public:
     void SetTitle(const char* pTitle);
     void SetVlColor(const CColor& back, const CColor& label);
     // Index -1: every setting.
-    void SetFont(int32_t nIndex, VSTGUI::CFontRef pFont, int32_t nStyle, const CColor& label, const CColor& control);
+    void SetFont(int32_t nIndex, VSTGUI::CFontRef pFont, int32_t nStyle, const CColor& label,
+                 const CColor& control);
     // true: the entry field is offered instead of the menu. Takes effect when the setting is
     // made available again.
     void SetMenuMode(uint32_t nIndex, bool bFieldMode);

@@ -39,7 +39,7 @@ bool ShownViewsOnFrame(CViewGroup& group, CFrame* pFrame)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 // ------------------------------------------------------------------------------ CVlStripBack
 
@@ -83,8 +83,8 @@ void CVlStripBack::draw(CDrawContext* pContext)
     {
         pContext->setFont(kNormalFontSmaller, 0, kBoldFace);
         const double dRight = bAreaWidth ? area.right : r.left + r.getWidth() - 3;
-        pContext->drawString(ChanNumText().c_str(), CRect(area.left, r.top + r.getHeight() - 35, dRight,
-                                                          r.top + r.getHeight() - 17),
+        pContext->drawString(ChanNumText().c_str(),
+                             CRect(area.left, r.top + r.getHeight() - 35, dRight, r.top + r.getHeight() - 17),
                              kRightText, true);
     }
     if (bAreaWidth)
@@ -103,15 +103,18 @@ void CVlStripBack::draw(CDrawContext* pContext)
                 char ac[16];
                 std::snprintf(ac, sizeof(ac), "%.0f", static_cast<double>(pfPpmScale[i]));
                 const double y = area.top + 2 - 4.5 - 1 + 198.0 * CalcWeight(pfPpmScale[i]) / fFull;
-                pContext->drawString(ac, CRect(area.left - 2 - 16, y, area.left - 2, y + 9), kRightText, true);
+                pContext->drawString(ac, CRect(area.left - 2 - 16, y, area.left - 2, y + 9), kRightText,
+                                     true);
             }
         }
         else
         {
-            pContext->drawString(m_sLed1.c_str(), CRect(area.left + 1, area.top - 1, area.left + 19, area.top + 11),
-                                 kLeftText, true);
-            pContext->drawString(m_sLed2.c_str(), CRect(area.left + 1, area.top + 9, area.left + 19, area.top + 21),
-                                 kLeftText, true);
+            pContext->drawString(m_sLed1.c_str(),
+                                 CRect(area.left + 1, area.top - 1, area.left + 19, area.top + 11), kLeftText,
+                                 true);
+            pContext->drawString(m_sLed2.c_str(),
+                                 CRect(area.left + 1, area.top + 9, area.left + 19, area.top + 21), kLeftText,
+                                 true);
         }
     }
     setDirty(false);
@@ -119,9 +122,7 @@ void CVlStripBack::draw(CDrawContext* pContext)
 
 // ------------------------------------------------------------------------------ CVlStrip
 
-CVlStrip::CVlStrip(CFrame* pFrame) : CViewGroup(pFrame)
-{
-}
+CVlStrip::CVlStrip(CFrame* pFrame) : CViewGroup(pFrame) {}
 
 CVlStrip::~CVlStrip()
 {
@@ -178,8 +179,8 @@ bool CVlStrip::Initialize(const CRect& rect, CControlListener* pListener, double
     else
     {
         m_pFader = makeOwned<CVlVertSlider>(CRect(0, 0, W + 20, L + 4), pListener, t + kTagFader, 0,
-                                            static_cast<int32_t>(L - Hh), pHandle, nullptr, CPoint(0, 0), true,
-                                            CSlider::kBottom);
+                                            static_cast<int32_t>(L - Hh), pHandle, nullptr, CPoint(0, 0),
+                                            true, CSlider::kBottom);
         m_pFader->setOffsetHandle(CPoint(18, 2));
         m_pFader->setTransparency(true);
         m_pFader->setMode(CSlider::kTouchMode);
@@ -209,8 +210,8 @@ bool CVlStrip::Initialize(const CRect& rect, CControlListener* pListener, double
         else
         {
             m_pPan = makeOwned<CVlHorSlider>(
-                CRect(0, 0, pPanHandle->getWidth() + 56, pPanHandle->getHeight() + 17), pListener, t + kTagPan, 0,
-                52, pPanHandle, nullptr, CPoint(0, 0), true, CSlider::kLeft);
+                CRect(0, 0, pPanHandle->getWidth() + 56, pPanHandle->getHeight() + 17), pListener,
+                t + kTagPan, 0, 52, pPanHandle, nullptr, CPoint(0, 0), true, CSlider::kLeft);
             m_pPan->setOffsetHandle(CPoint(2, 2));
             m_pPan->setTransparency(true);
             m_pPan->setMode(CSlider::kTouchMode);
@@ -233,7 +234,8 @@ bool CVlStrip::Initialize(const CRect& rect, CControlListener* pListener, double
     if (pLed2 && !m_pLed2)
     {
         m_pLed2 = makeOwned<CButArr>(m_pFrame);
-        m_pLed2->InitializeRow(CRect(0, 0, pLed2->getWidth(), pLed2->getHeight() / 2), {pLed2}, pListener, false);
+        m_pLed2->InitializeRow(CRect(0, 0, pLed2->getWidth(), pLed2->getHeight() / 2), {pLed2}, pListener,
+                               false);
         m_pLed2->SetButtonMouseable(-1, false);
     }
 
@@ -298,12 +300,13 @@ bool CVlStrip::Initialize(const CRect& rect, CControlListener* pListener, double
         {
             CRect row;
             m_pLed1->GetGroupSize(row);
-            m_vControls.push_back({nullptr, m_pLed1, CPoint(dAreaW + W + 23 - row.getWidth() - 4, L + 2 - mh),
-                                   false, true});
+            m_vControls.push_back(
+                {nullptr, m_pLed1, CPoint(dAreaW + W + 23 - row.getWidth() - 4, L + 2 - mh), false, true});
         }
         if (m_pLed2)
             m_vControls.push_back({nullptr, m_pLed2,
-                                   CPoint(dAreaW + W + 23 - pLed2->getWidth() - 4, L + 12 - mh), false, true});
+                                   CPoint(dAreaW + W + 23 - pLed2->getWidth() - 4, L + 12 - mh), false,
+                                   true});
         if (m_pPan)
             m_vControls.push_back({m_pPan, nullptr, CPoint(0, 0), true, true});
         m_nControls = static_cast<uint32_t>(m_vControls.size());
@@ -338,9 +341,7 @@ void CVlStrip::GetPpmSize(CRect& rect)
     rect = m_pBack ? m_pBack->GetPpmArea() : CRect();
 }
 
-void CVlStrip::PlaceViews(bool /*bForce*/)
-{
-}
+void CVlStrip::PlaceViews(bool /*bForce*/) {}
 
 uint32_t CVlStrip::SetTabRef(uint32_t nRow, uint32_t nColumn)
 {
@@ -399,13 +400,12 @@ void CVlStrip::SetFocus(uint32_t nRow, uint32_t nColumn, bool bSet)
         if (m_pPan && bSet)
             m_pPan->SetFocus(nRow, nColumn, bSet);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
-void CVlStrip::SetVlColor(const CColor& back, const CColor& handle, const CColor& field, const CColor& gainText,
-                          const CColor& nameText, const CColor& meterBox)
+void CVlStrip::SetVlColor(const CColor& back, const CColor& handle, const CColor& field,
+                          const CColor& gainText, const CColor& nameText, const CColor& meterBox)
 {
     if (!m_pFader || !m_pBack || !m_pGain || m_vNames.empty())
         return;
@@ -641,7 +641,8 @@ CRect CVlStrip::SetPpm(uint32_t nIndex, float fLevel, float fLevel2)
         return CRect();
     CVlPpmBar* pMeter = m_vMeters[nIndex];
     pMeter->SetValue(fLevel, fLevel2);
-    return pMeter->UpdDrawing(m_pFrame->hasOffscreenContext() ? m_pFrame->getOffscreenContext() : nullptr, false);
+    return pMeter->UpdDrawing(m_pFrame->hasOffscreenContext() ? m_pFrame->getOffscreenContext() : nullptr,
+                              false);
 }
 
 void CVlStrip::SetLed1(uint32_t nIndex, bool bOn)

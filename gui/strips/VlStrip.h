@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "gui/strips/ButArr.h"
 #include "gui/kit/ViewGroup.h"
 #include "gui/kit/VlGuiControls.h"
 #include "gui/kit/VlGuiSliders.h"
 #include "gui/meters/VlPpmBar.h"
+#include "gui/strips/ButArr.h"
 
 // The strip's background. The meter area is relative to the strip's origin.
 class CVlStripBack : public CVlBack
@@ -84,15 +84,16 @@ public:
     void SetSliderPos(const CPoint& p, bool bHideFader, const CPoint& s);
     void SetSliderScale(uint32_t nDivisions, bool bDecimals, float fStart, float fStep);
     // With the fader law the fader runs in negated fader-law points (top = maximum).
-    void SetSliderLim(float fMin, float fMax, float fWheelStep, float fDefault, float fFieldMin, float fFieldMax,
-                      bool bFaderLaw);
+    void SetSliderLim(float fMin, float fMax, float fWheelStep, float fDefault, float fFieldMin,
+                      float fFieldMax, bool bFaderLaw);
     void SetSliderClamp(float fLow, float fHigh);
     void SetSliderClamp(float fLow, float fHigh, float fFieldLow, float fFieldHigh);
     void LockGain(bool bLocked);
     void SetGainTooltip(const char* pTitle, const char* pUnit);
     void SetGain(float fLevel, float fFieldOffset, bool bNoRedraw);
     float GetGain() const;
-    void SetPanLim(float fMin, float fMax, float fWheelStep, float fDefault, float fFieldMin, float fFieldMax);
+    void SetPanLim(float fMin, float fMax, float fWheelStep, float fDefault, float fFieldMin,
+                   float fFieldMax);
     void SetPan(float fValue, bool bNoRedraw);
     void SetPanAvail(bool bAvail);
     uint32_t SetChanName(uint32_t nIndex, const std::wstring& sName);
@@ -104,7 +105,8 @@ public:
     void SetLedText(uint32_t nWhich, const char* pText);
     void SetTagOffset(uint32_t nOffset);
     void SetTags(int32_t nFader, int32_t nGain, int32_t nFirstName, int32_t nPan, int32_t nSpare);
-    void GetTags(int32_t& nFader, int32_t& nGain, std::vector<int32_t>& vNames, int32_t& nPan, int32_t& nSpare) const;
+    void GetTags(int32_t& nFader, int32_t& nGain, std::vector<int32_t>& vNames, int32_t& nPan,
+                 int32_t& nSpare) const;
 
     CVlStripBack* GetBackground() const { return m_pBack; }
     CVlVertSlider* GetFader() const { return m_pFader; }

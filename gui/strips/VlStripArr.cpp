@@ -2,9 +2,7 @@
 
 using namespace VSTGUI;
 
-CVlStripArr::CVlStripArr(CFrame* pFrame) : CViewGroup(pFrame)
-{
-}
+CVlStripArr::CVlStripArr(CFrame* pFrame) : CViewGroup(pFrame) {}
 
 CVlStripArr::~CVlStripArr()
 {
@@ -26,8 +24,9 @@ void CVlStripArr::Terminate()
 }
 
 bool CVlStripArr::Initialize(const CPoint& position, CControlListener* pListener, double dFaderLength,
-                             CBitmap* pHandle, uint32_t nStrips, const uint32_t* pMeterCounts, CBitmap* pMeter1,
-                             CBitmap* pMeter2, CBitmap* pMute, CBitmap* pSolo, CBitmap* pPanHandle)
+                             CBitmap* pHandle, uint32_t nStrips, const uint32_t* pMeterCounts,
+                             CBitmap* pMeter1, CBitmap* pMeter2, CBitmap* pMute, CBitmap* pSolo,
+                             CBitmap* pPanHandle)
 {
     if (!pHandle || !pMeter1 || !pMeter2 || !pMute || !pSolo || !pListener || nStrips == 0 || !pMeterCounts)
         return false;
@@ -73,8 +72,8 @@ bool CVlStripArr::Initialize(const CPoint& position, CControlListener* pListener
         // Entries are relative to the row's origin.
         const CPoint origin = m_GroupRect.getTopLeft();
         m_vControls[2 * i] = VIEW_CONTROL{nullptr, m_vStrips[i], rect.getTopLeft() - origin, true, true};
-        m_vControls[2 * i + 1] =
-            VIEW_CONTROL{nullptr, m_vButtons[i], CPoint(rect.left + W + 26, rect.top + 41) - origin, true, true};
+        m_vControls[2 * i + 1] = VIEW_CONTROL{nullptr, m_vButtons[i],
+                                              CPoint(rect.left + W + 26, rect.top + 41) - origin, true, true};
         UpdSubview(2 * i);
         UpdSubview(2 * i + 1);
 
@@ -90,9 +89,7 @@ void CVlStripArr::GetGroupSize(CRect& rect)
     rect = m_GroupRect;
 }
 
-void CVlStripArr::PlaceViews(bool /*bForce*/)
-{
-}
+void CVlStripArr::PlaceViews(bool /*bForce*/) {}
 
 void CVlStripArr::TabCallback(uint32_t nRow, uint32_t nColumn, bool bBackwards)
 {
@@ -102,8 +99,8 @@ void CVlStripArr::TabCallback(uint32_t nRow, uint32_t nColumn, bool bBackwards)
         pNext->SetFocus(r, c, true);
 }
 
-void CVlStripArr::SetVlColor(const CColor& back, const CColor& handle, const CColor& field, const CColor& gainText,
-                             const CColor& nameText, const CColor& meterBox)
+void CVlStripArr::SetVlColor(const CColor& back, const CColor& handle, const CColor& field,
+                             const CColor& gainText, const CColor& nameText, const CColor& meterBox)
 {
     for (auto& p : m_vStrips)
         p->SetVlColor(back, handle, field, gainText, nameText, meterBox);

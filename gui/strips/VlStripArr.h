@@ -12,7 +12,7 @@
 class CVlStripArr : public CViewGroup, public IVlTabCallback
 {
 public:
-    static constexpr double kStripWidth = 73;   // a strip with at most one meter
+    static constexpr double kStripWidth = 73;  // a strip with at most one meter
     static constexpr double kStripHeight = 328;
     static constexpr uint32_t kTabRow = 0x5000;
 
@@ -21,9 +21,9 @@ public:
 
     // One strip per entry of pMeterCounts. False without handle, meter or button bitmaps or
     // listener, for a count of 0 or without meter counts.
-    bool Initialize(const CPoint& position, CControlListener* pListener, double dFaderLength, CBitmap* pHandle,
-                    uint32_t nStrips, const uint32_t* pMeterCounts, CBitmap* pMeter1, CBitmap* pMeter2,
-                    CBitmap* pMute, CBitmap* pSolo, CBitmap* pPanHandle);
+    bool Initialize(const CPoint& position, CControlListener* pListener, double dFaderLength,
+                    CBitmap* pHandle, uint32_t nStrips, const uint32_t* pMeterCounts, CBitmap* pMeter1,
+                    CBitmap* pMeter2, CBitmap* pMute, CBitmap* pSolo, CBitmap* pPanHandle);
     void Terminate();
 
     void GetGroupSize(CRect& rect) override;
@@ -33,15 +33,15 @@ public:
     void SetVlColor(const CColor& back, const CColor& handle, const CColor& field, const CColor& gainText,
                     const CColor& nameText, const CColor& meterBox);
     void SetSliderScale(uint32_t nDivisions, bool bDecimals, float fStart, float fStep);
-    void SetSliderLim(float fMin, float fMax, float fWheelStep, float fDefault, float fFieldMin, float fFieldMax,
-                      bool bFaderLaw);
+    void SetSliderLim(float fMin, float fMax, float fWheelStep, float fDefault, float fFieldMin,
+                      float fFieldMax, bool bFaderLaw);
     void SetSliderClamp(float fLow, float fHigh);
     void SetSliderClamp(float fLow, float fHigh, float fFieldLow, float fFieldHigh);
 
     void SetParameters(uint32_t nIndex, float fGain, float fPan, bool bMute, bool bSolo, float fFieldOffset,
                        bool bNoRedraw);
-    void SetTags(uint32_t nIndex, int32_t nFader, int32_t nGain, int32_t nFirstName, int32_t nMute, int32_t nSolo,
-                 int32_t nPan, int32_t nSpare);
+    void SetTags(uint32_t nIndex, int32_t nFader, int32_t nGain, int32_t nFirstName, int32_t nMute,
+                 int32_t nSolo, int32_t nPan, int32_t nSpare);
     float GetGain(uint32_t nIndex) const;
     void SetChanName(uint32_t nIndex, const std::wstring& sName);
 

@@ -7,8 +7,7 @@ namespace {
 constexpr uint64_t kFirstManualTimer = uint64_t(1) << 62;
 }  // namespace
 
-CManualMainLoop::CManualMainLoop()
-    : m_MainThread(std::this_thread::get_id()), m_nNextTimer(kFirstManualTimer)
+CManualMainLoop::CManualMainLoop() : m_MainThread(std::this_thread::get_id()), m_nNextTimer(kFirstManualTimer)
 {
     m_pPrevious = SetMainLoopBackend(this);
     CSerialQueue::ClockChanged();
@@ -108,8 +107,8 @@ bool CManualMainLoop::FireNextDue(double dUntil)
         const STimer& timer = it->second;
         if (!timer.m_bArmed || timer.m_dDue > dUntil)
             continue;
-        if (itNext == m_mTimers.end() || timer.m_dDue < itNext->second.m_dDue
-            || (timer.m_dDue == itNext->second.m_dDue && timer.m_nOrder < itNext->second.m_nOrder))
+        if (itNext == m_mTimers.end() || timer.m_dDue < itNext->second.m_dDue ||
+            (timer.m_dDue == itNext->second.m_dDue && timer.m_nOrder < itNext->second.m_nOrder))
             itNext = it;
     }
     if (itNext == m_mTimers.end())

@@ -16,10 +16,9 @@
 
 #include "platform/mainloop/IMainLoopBackend.h"
 
-class CManualMainLoop : public IMainLoopBackend
-{
+class CManualMainLoop : public IMainLoopBackend {
 public:
-    CManualMainLoop();  // installs itself
+    CManualMainLoop();            // installs itself
     ~CManualMainLoop() override;  // restores the backend it replaced
     CManualMainLoop(const CManualMainLoop&) = delete;
     CManualMainLoop& operator=(const CManualMainLoop&) = delete;
@@ -52,12 +51,11 @@ public:
     bool IsManualClock() override { return true; }
 
 private:
-    struct STimer
-    {
+    struct STimer {
         double m_dDue = 0.0;
         double m_dInterval = 0.0;
         bool m_bArmed = false;
-        uint64_t m_nOrder = 0;  // ties at one due time fire in installation (or re-arm) order
+        uint64_t m_nOrder = 0;                  // ties at one due time fire in installation (or re-arm) order
         std::shared_ptr<tVlTimerProc> m_pProc;  // kept alive while its procedure runs
     };
     bool FireNextDue(double dUntil);

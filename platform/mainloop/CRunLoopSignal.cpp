@@ -4,11 +4,10 @@
 
 #include "platform/mainloop/MainLoop.h"
 
-struct CRunLoopSignal::SShared
-{
+struct CRunLoopSignal::SShared {
     std::atomic<bool> m_bPending{false};  // a perform is posted and has not started yet
-    bool m_bAlive = true;  // main thread only
-    std::function<void()> m_Perform;  // main thread only
+    bool m_bAlive = true;                 // main thread only
+    std::function<void()> m_Perform;      // main thread only
 
     static void Signal(const std::shared_ptr<SShared>& pShared)
     {

@@ -9,15 +9,13 @@
 #include <functional>
 #include <memory>
 
-class CRunLoopSignal
-{
+class CRunLoopSignal {
 public:
     struct SShared;
 
     // A handle another thread may keep and signal through; signalling after the signal object
     // is gone does nothing.
-    class CSender
-    {
+    class CSender {
     public:
         CSender() = default;
         void Signal() const;

@@ -17,23 +17,20 @@
 #include "platform/mainloop/IMainLoopBackend.h"
 #include "platform/mainloop/MainLoop.h"
 
-struct CSerialQueue::SState
-{
-    struct SDelayed
-    {
+struct CSerialQueue::SState {
+    struct SDelayed {
         tDelayed m_hDelayed = 0;
         std::chrono::steady_clock::time_point m_Due;
         std::function<void()> m_Fn;
     };
-    struct SSource
-    {
+    struct SSource {
         int m_nFd = -1;
         std::shared_ptr<std::function<void()>> m_pHandler;
     };
 
-    std::mutex m_Mutex;  // guards everything below but m_nWakeFd
+    std::mutex m_Mutex;              // guards everything below but m_nWakeFd
     std::condition_variable m_Cond;  // idle, handler finished, sync block done
-    int m_nWakeFd = -1;  // eventfd; written to wake the worker out of poll()
+    int m_nWakeFd = -1;              // eventfd; written to wake the worker out of poll()
     bool m_bStop = false;
     bool m_bExited = false;
     std::thread::id m_Worker;
@@ -43,7 +40,7 @@ struct CSerialQueue::SState
     tReadSource m_hRunningSource = 0;
     uint64_t m_nNextHandle = 1;
     uint64_t m_nClockGen = 0;  // bumped by ClockChanged
-    uint64_t m_nIdleGen = 0;  // the generation the worker last went idle at
+    uint64_t m_nIdleGen = 0;   // the generation the worker last went idle at
 
     void Wake()
     {
@@ -183,8 +180,7 @@ CSerialQueue::CSerialQueue(std::string sName) : m_sName(std::move(sName))
     m_pState = pState;
     std::lock_guard<std::mutex> lock(RegistryMutex());
     auto& vQueues = Registry();
-    vQueues.erase(std::remove_if(vQueues.begin(), vQueues.end(),
-                                 [](const auto& w) { return w.expired(); }),
+    vQueues.erase(std::remove_if(vQueues.begin(), vQueues.end(), [](const auto& w) { return w.expired(); }),
                   vQueues.end());
     vQueues.push_back(m_pState);
 }
@@ -236,9 +232,8 @@ CSerialQueue::tDelayed CSerialQueue::PostAfter(double dSeconds, std::function<vo
     if (!m_pState || !fn)
         return 0;
     SState::SDelayed delayed;
-    delayed.m_Due = SteadyNow()
-                    + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                        std::chrono::duration<double>(dSeconds > 0.0 ? dSeconds : 0.0));
+    delayed.m_Due = SteadyNow() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                      std::chrono::duration<double>(dSeconds > 0.0 ? dSeconds : 0.0));
     delayed.m_Fn = std::move(fn);
     std::lock_guard<std::mutex> lock(m_pState->m_Mutex);
     delayed.m_hDelayed = m_pState->m_nNextHandle++;

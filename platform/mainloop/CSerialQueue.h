@@ -11,10 +11,9 @@
 #include <memory>
 #include <string>
 
-class CSerialQueue
-{
+class CSerialQueue {
 public:
-    typedef uint64_t tDelayed;  // 0 is never a handle
+    typedef uint64_t tDelayed;     // 0 is never a handle
     typedef uint64_t tReadSource;  // 0 is never a handle
 
     explicit CSerialQueue(std::string sName = std::string());

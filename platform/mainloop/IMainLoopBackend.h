@@ -7,8 +7,7 @@
 
 #include "platform/mainloop/MainLoop.h"
 
-class IMainLoopBackend
-{
+class IMainLoopBackend {
 public:
     virtual ~IMainLoopBackend() = default;
     virtual void Post(std::function<void()> fn) = 0;

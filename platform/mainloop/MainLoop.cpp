@@ -17,8 +17,7 @@ namespace {
 
 // Timers of this copy live on one QObject of the main thread. Each Velmar timer owns one Qt
 // timer at a time; a Qt timer id is killed and started anew whenever the period changes.
-class CTimerHost : public QObject
-{
+class CTimerHost : public QObject {
 public:
     explicit CTimerHost(QObject* pParent) : QObject(pParent) {}
 
@@ -78,10 +77,9 @@ protected:
     }
 
 private:
-    struct STimer
-    {
-        int m_nQtId = 0;  // 0 while dormant
-        int m_nPeriod = 0;  // ms of the running Qt timer
+    struct STimer {
+        int m_nQtId = 0;      // 0 while dormant
+        int m_nPeriod = 0;    // ms of the running Qt timer
         int m_nInterval = 0;  // ms; used only when repeating
         bool m_bRepeating = false;
         std::shared_ptr<tVlTimerProc> m_pProc;
@@ -117,8 +115,7 @@ private:
     std::map<int, tVlTimer> m_mByQtId;
 };
 
-class CQtMainLoop : public IMainLoopBackend
-{
+class CQtMainLoop : public IMainLoopBackend {
 public:
     void Post(std::function<void()> fn) override
     {

@@ -37,8 +37,7 @@ public:
     CAlsaInputPort(CAlsaMidiClient* pClient, int32_t nId, int nPort, snd_seq_addr_t source,
                    tMidiBytesProc proc)
         : m_pClient(pClient), m_nId(nId), m_nPort(nPort), m_Source(source), m_Proc(std::move(proc))
-    {
-    }
+    {}
     ~CAlsaInputPort() override;
     int32_t GetSourceId() const override { return m_nId; }
 
@@ -64,8 +63,7 @@ class CAlsaOutputPort : public IMidiOutputPort {
 public:
     CAlsaOutputPort(CAlsaMidiClient* pClient, int32_t nId, int nPort, snd_midi_event_t* pEncoder)
         : m_pClient(pClient), m_nId(nId), m_nPort(nPort), m_pEncoder(pEncoder)
-    {
-    }
+    {}
     ~CAlsaOutputPort() override;
     int32_t GetDestinationId() const override { return m_nId; }
     tVlResult Send(const uint8_t* pBytes, size_t nCount) override;
@@ -103,8 +101,8 @@ public:
         return Find(id, &ep) ? ep.info.roles : 0;
     }
 
-    std::unique_ptr<IMidiInputPort> OpenInput(int32_t id, const std::string& sPortName,
-                                              tMidiBytesProc proc, tVlResult* pResult) override;
+    std::unique_ptr<IMidiInputPort> OpenInput(int32_t id, const std::string& sPortName, tMidiBytesProc proc,
+                                              tVlResult* pResult) override;
     std::unique_ptr<IMidiOutputPort> OpenOutput(int32_t id, const std::string& sPortName,
                                                 tVlResult* pResult) override;
 
@@ -224,9 +222,9 @@ std::unique_ptr<IMidiInputPort> CAlsaMidiClient::OpenInput(int32_t id, const std
     int nPort = -1;
     {
         std::lock_guard<std::mutex> lock(m_SeqMutex);
-        nPort = snd_seq_create_simple_port(
-            m_pSeq, sPortName.c_str(), SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
-            SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+        nPort = snd_seq_create_simple_port(m_pSeq, sPortName.c_str(),
+                                           SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
+                                           SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
         if (nPort >= 0 && snd_seq_connect_from(m_pSeq, nPort, ep.nClient, ep.nPort) < 0) {
             snd_seq_delete_simple_port(m_pSeq, nPort);
             nPort = -1;
@@ -239,8 +237,8 @@ std::unique_ptr<IMidiInputPort> CAlsaMidiClient::OpenInput(int32_t id, const std
     snd_seq_addr_t source;
     source.client = static_cast<unsigned char>(ep.nClient);
     source.port = static_cast<unsigned char>(ep.nPort);
-    std::unique_ptr<CAlsaInputPort> pPort(
-        new (std::nothrow) CAlsaInputPort(this, id, nPort, source, std::move(proc)));
+    std::unique_ptr<CAlsaInputPort> pPort(new (std::nothrow)
+                                              CAlsaInputPort(this, id, nPort, source, std::move(proc)));
     if (!pPort) {
         std::lock_guard<std::mutex> lock(m_SeqMutex);
         snd_seq_delete_simple_port(m_pSeq, nPort);
@@ -275,9 +273,9 @@ std::unique_ptr<IMidiOutputPort> CAlsaMidiClient::OpenOutput(int32_t id, const s
     int nPort = -1;
     {
         std::lock_guard<std::mutex> lock(m_SeqMutex);
-        nPort = snd_seq_create_simple_port(
-            m_pSeq, sPortName.c_str(), SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
-            SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+        nPort = snd_seq_create_simple_port(m_pSeq, sPortName.c_str(),
+                                           SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
+                                           SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
         if (nPort >= 0 && snd_seq_connect_to(m_pSeq, nPort, ep.nClient, ep.nPort) < 0) {
             snd_seq_delete_simple_port(m_pSeq, nPort);
             nPort = -1;
@@ -441,9 +439,11 @@ tVlResult CAlsaOutputPort::Send(const uint8_t* pBytes, size_t nCount)
         int err = snd_seq_event_output_direct(m_pClient->m_pSeq, &ev);
         if (err == -EAGAIN) {
             // The kernel's pool is full: give it a moment to drain, then try once more.
-            std::vector<pollfd> vFds(static_cast<size_t>(snd_seq_poll_descriptors_count(m_pClient->m_pSeq, POLLOUT)));
+            std::vector<pollfd> vFds(
+                static_cast<size_t>(snd_seq_poll_descriptors_count(m_pClient->m_pSeq, POLLOUT)));
             if (!vFds.empty()) {
-                snd_seq_poll_descriptors(m_pClient->m_pSeq, vFds.data(), static_cast<unsigned>(vFds.size()), POLLOUT);
+                snd_seq_poll_descriptors(m_pClient->m_pSeq, vFds.data(), static_cast<unsigned>(vFds.size()),
+                                         POLLOUT);
                 poll(vFds.data(), vFds.size(), 100);
             }
             err = snd_seq_event_output_direct(m_pClient->m_pSeq, &ev);

@@ -95,8 +95,7 @@ class CLoopInput : public IMidiInputPort {
 public:
     CLoopInput(std::shared_ptr<CLoopbackMidiBus::SBus> pBus, uint64_t nHandle, int32_t id)
         : m_pBus(std::move(pBus)), m_nHandle(nHandle), m_nId(id)
-    {
-    }
+    {}
     ~CLoopInput() override { m_pBus->RemovePort(m_nHandle); }
     int32_t GetSourceId() const override { return m_nId; }
 
@@ -110,8 +109,7 @@ class CLoopOutput : public IMidiOutputPort {
 public:
     CLoopOutput(std::shared_ptr<CLoopbackMidiBus::SBus> pBus, uint64_t nHandle, int32_t id)
         : m_pBus(std::move(pBus)), m_nHandle(nHandle), m_nId(id)
-    {
-    }
+    {}
     ~CLoopOutput() override { m_pBus->RemovePort(m_nHandle); }
     int32_t GetDestinationId() const override { return m_nId; }
     tVlResult Send(const uint8_t* pBytes, size_t nCount) override
@@ -150,10 +148,7 @@ public:
     {
         return m_bReady ? MIDI_CLIENT_READY : MIDI_CLIENT_NO_SERVICE;
     }
-    std::string GetStateText() const override
-    {
-        return m_bReady ? "loopback" : "loopback without service";
-    }
+    std::string GetStateText() const override { return m_bReady ? "loopback" : "loopback without service"; }
     std::vector<MIDI_ENDPOINT> GetEndpoints() override
     {
         if (!m_bReady)
@@ -169,8 +164,8 @@ public:
         const MIDI_ENDPOINT* pEp = m_pBus->Find(id);
         return pEp ? pEp->roles : 0;
     }
-    std::unique_ptr<IMidiInputPort> OpenInput(int32_t id, const std::string& sPortName,
-                                              tMidiBytesProc proc, tVlResult* pResult) override
+    std::unique_ptr<IMidiInputPort> OpenInput(int32_t id, const std::string& sPortName, tMidiBytesProc proc,
+                                              tVlResult* pResult) override
     {
         const uint64_t nHandle = AddPort(id, sPortName, MIDI_ENDPOINT_SOURCE, std::move(proc), pResult);
         if (!nHandle)
@@ -278,9 +273,8 @@ void CLoopbackMidiBus::FeedPackets(int32_t id, std::vector<std::vector<uint8_t>>
 bool CLoopbackMidiBus::WaitDelivered(std::chrono::milliseconds bound)
 {
     std::unique_lock<std::mutex> lock(m_pBus->m_Mutex);
-    return m_pBus->m_Cond.wait_for(lock, bound, [this] {
-        return m_pBus->m_dFeeds.empty() && !m_pBus->m_bDelivering;
-    });
+    return m_pBus->m_Cond.wait_for(lock, bound,
+                                   [this] { return m_pBus->m_dFeeds.empty() && !m_pBus->m_bDelivering; });
 }
 
 uint64_t CLoopbackMidiBus::DeliveredPackets() const

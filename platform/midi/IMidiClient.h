@@ -31,10 +31,10 @@ enum : uint32_t {
 
 // One endpoint of another program or device. Texts are UTF-8 as the service reports them.
 struct MIDI_ENDPOINT {
-    int32_t id = 0;             // MidiUniqueId of "client:port"; stable across runs
-    std::string client{};       // the owning client's name
-    std::string port{};         // the port's name
-    uint32_t roles = 0;         // MIDI_ENDPOINT_SOURCE | MIDI_ENDPOINT_DESTINATION
+    int32_t id = 0;        // MidiUniqueId of "client:port"; stable across runs
+    std::string client{};  // the owning client's name
+    std::string port{};    // the port's name
+    uint32_t roles = 0;    // MIDI_ENDPOINT_SOURCE | MIDI_ENDPOINT_DESTINATION
     std::string Name() const { return client + ":" + port; }
 };
 

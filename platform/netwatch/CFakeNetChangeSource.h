@@ -2,8 +2,7 @@
 // A source that tests drive by hand: Change() delivers a notice at once on the calling thread.
 #include "platform/netwatch/INetChangeSource.h"
 
-class CFakeNetChangeSource : public INetChangeSource
-{
+class CFakeNetChangeSource : public INetChangeSource {
 public:
     explicit CFakeNetChangeSource(bool bStartSucceeds = true) : m_bStartSucceeds(bStartSucceeds) {}
 

@@ -97,11 +97,8 @@ void CNetlinkChangeSource::DrainSocket()
             case RTM_NEWLINK:
             case RTM_DELLINK:
             case RTM_NEWADDR:
-            case RTM_DELADDR:
-                bChanged = true;
-                break;
-            default:
-                break;
+            case RTM_DELADDR: bChanged = true; break;
+            default: break;
             }
         }
     }

@@ -10,8 +10,7 @@
 class CRunLoopSignal;
 class CSerialQueue;
 
-class CNetlinkChangeSource : public INetChangeSource
-{
+class CNetlinkChangeSource : public INetChangeSource {
 public:
     CNetlinkChangeSource();
     ~CNetlinkChangeSource() override;

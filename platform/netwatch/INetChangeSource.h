@@ -4,8 +4,7 @@
 #include <functional>
 #include <memory>
 
-class INetChangeSource
-{
+class INetChangeSource {
 public:
     virtual ~INetChangeSource() = default;
     // Starts watching; onChange then runs on the main thread after changes (a burst may give

@@ -29,7 +29,7 @@ enum VL_DEV_TYPE : uint32_t {
 };
 
 inline const std::wstring pwcDevType[DEVTYPE_COUNT] = {
-    L"KALO", L"MIRA", L"TRI", L"QUA", L"QUAS", L"PEN", L"PENMOD", L"LYRA",
+    L"KALO",   L"MIRA", L"TRI",    L"QUA",  L"QUAS",   L"PEN",    L"PENMOD", L"LYRA",
     L"LYRAST", L"SABA", L"VOLHUB", L"NOVA", L"LYRAII", L"MIRHUB", L"ZENHUB",
 };
 

@@ -17,10 +17,8 @@ inline constexpr uint16_t FamilyCode(uint8_t family, uint8_t model)
 }
 
 inline const FAMILY_PROP m_FamilyInfo[5] = {
-    {0x0201, L"6311", L"TARVO", L"TARVO"},
-    {0x0301, L"6311", L"TARVO", L"TARVO-r"},
-    {0x0102, L"BRISA", L"BRISA", L"Brisa"},
-    {0x0003, L"KELP", L"KELP", L"KELP"},
+    {0x0201, L"6311", L"TARVO", L"TARVO"},  {0x0301, L"6311", L"TARVO", L"TARVO-r"},
+    {0x0102, L"BRISA", L"BRISA", L"Brisa"}, {0x0003, L"KELP", L"KELP", L"KELP"},
     {0x1003, L"ZUL", L"KELP", L"Lotus2"},
 };
 

@@ -4,6 +4,9 @@
 // (the tables never change after start-up).
 #include <string>
 
+// Label lists: rows laid out by hand.
+// clang-format off
+
 // Single texts from which the routing, sync and trigger rows are copied.
 inline const std::wstring wcPhd = L"DigiLink";
 inline const std::wstring wcAdat = L"ADAT";
@@ -126,3 +129,4 @@ inline const std::wstring pwcAdGroup[33] = {
     L"Group 22", L"Group 23", L"Group 24", L"Group 25", L"Group 26", L"Group 27", L"Group 28",
     L"Group 29", L"Group 30", L"Group 31", L"Group 32",
 };
+// clang-format on

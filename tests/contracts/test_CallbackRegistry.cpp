@@ -15,7 +15,8 @@ struct LISTENER {
     std::vector<int>* pLog = nullptr;
     std::function<void()> fnDuring{};
 
-    void Call() {
+    void Call()
+    {
         pLog->push_back(nId);
         if (fnDuring)
             fnDuring();
@@ -24,13 +25,15 @@ struct LISTENER {
 
 using Registry = CCallbackRegistry<LISTENER>;
 
-std::vector<int> NotifyLog(const Registry& reg, uint32_t skip) {
+std::vector<int> NotifyLog(const Registry& reg, uint32_t skip)
+{
     std::vector<int> v;
     reg.Notify(skip, [&](LISTENER* p) { v.push_back(p->nId); });
     return v;
 }
 
-TEST(CallbackRegistry, Add_GivesPlacePlusOne_InFirstFreePlace) {
+TEST(CallbackRegistry, Add_GivesPlacePlusOne_InFirstFreePlace)
+{
     Registry reg;
     LISTENER a, b, c, d;
     EXPECT_EQ(reg.Add(&a), 1u);
@@ -41,13 +44,15 @@ TEST(CallbackRegistry, Add_GivesPlacePlusOne_InFirstFreePlace) {
     EXPECT_EQ(reg.Get(2), &d);
 }
 
-TEST(CallbackRegistry, Add_NullListener_ReturnsZeroAndTakesNoPlace) {
+TEST(CallbackRegistry, Add_NullListener_ReturnsZeroAndTakesNoPlace)
+{
     Registry reg;
     EXPECT_EQ(reg.Add(nullptr), 0u);
     EXPECT_TRUE(reg.IsEmpty());
 }
 
-TEST(CallbackRegistry, FullTable_SeventeenthGetsZero_ReleasedPlaceIsTakenAgain) {
+TEST(CallbackRegistry, FullTable_SeventeenthGetsZero_ReleasedPlaceIsTakenAgain)
+{
     Registry reg;
     LISTENER a[17];
     for (uint32_t i = 0; i < 16; ++i)
@@ -58,7 +63,8 @@ TEST(CallbackRegistry, FullTable_SeventeenthGetsZero_ReleasedPlaceIsTakenAgain) 
     EXPECT_EQ(reg.Add(&a[16]), 9u);
 }
 
-TEST(CallbackRegistry, SameListenerTwice_HoldsTwoHandles_AndIsCalledTwice) {
+TEST(CallbackRegistry, SameListenerTwice_HoldsTwoHandles_AndIsCalledTwice)
+{
     Registry reg;
     std::vector<int> log;
     LISTENER a{7, &log};
@@ -72,16 +78,16 @@ TEST(CallbackRegistry, SameListenerTwice_HoldsTwoHandles_AndIsCalledTwice) {
     EXPECT_EQ(log, (std::vector<int>{7})) << "releasing one handle must keep the other";
 }
 
-TEST(CallbackRegistry, Release_AnswersByHandleRangeOnly) {
+TEST(CallbackRegistry, Release_AnswersByHandleRangeOnly)
+{
     struct CASE {
         const char* name;
         int64_t handle;
         bool expected;
     };
     const CASE cases[] = {
-        {"zero", 0, false},        {"negative", -1, false},   {"seventeen", 17, false},
-        {"huge", 0x100000001LL, false}, {"first", 1, true},   {"last", 16, true},
-        {"empty place", 5, true},
+        {"zero", 0, false}, {"negative", -1, false}, {"seventeen", 17, false}, {"huge", 0x100000001LL, false},
+        {"first", 1, true}, {"last", 16, true},      {"empty place", 5, true},
     };
     for (const CASE& c : cases) {
         Registry reg;
@@ -92,7 +98,8 @@ TEST(CallbackRegistry, Release_AnswersByHandleRangeOnly) {
     }
 }
 
-TEST(CallbackRegistry, Release_Twice_IsTrueBothTimes) {
+TEST(CallbackRegistry, Release_Twice_IsTrueBothTimes)
+{
     Registry reg;
     LISTENER a;
     const uint32_t h = reg.Add(&a);
@@ -101,7 +108,8 @@ TEST(CallbackRegistry, Release_Twice_IsTrueBothTimes) {
     EXPECT_TRUE(reg.IsEmpty());
 }
 
-TEST(CallbackRegistry, Notify_GoesInPlaceOrder_SkippingOnlyTheCallerHandle) {
+TEST(CallbackRegistry, Notify_GoesInPlaceOrder_SkippingOnlyTheCallerHandle)
+{
     Registry reg;
     LISTENER a[4] = {{10}, {20}, {30}, {40}};
     for (LISTENER& l : a)
@@ -126,14 +134,16 @@ TEST(CallbackRegistry, Notify_GoesInPlaceOrder_SkippingOnlyTheCallerHandle) {
 
 class RegistryDuringNotify : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         for (int i = 0; i < 4; ++i) {
             m_a[i].nId = i + 1;
             m_a[i].pLog = &m_vLog;
             m_aHandle[i] = m_Reg.Add(&m_a[i]);
         }
     }
-    void NotifyAll() {
+    void NotifyAll()
+    {
         m_Reg.NotifyAll([](LISTENER* p) { p->Call(); });
     }
 
@@ -143,7 +153,8 @@ protected:
     std::vector<int> m_vLog;
 };
 
-TEST_F(RegistryDuringNotify, ListenerReleasingItself_OthersStillCalled) {
+TEST_F(RegistryDuringNotify, ListenerReleasingItself_OthersStillCalled)
+{
     m_a[1].fnDuring = [this] { m_Reg.Release(m_aHandle[1]); };
     NotifyAll();
     EXPECT_EQ(m_vLog, (std::vector<int>{1, 2, 3, 4}));
@@ -152,20 +163,23 @@ TEST_F(RegistryDuringNotify, ListenerReleasingItself_OthersStillCalled) {
     EXPECT_EQ(m_vLog, (std::vector<int>{1, 3, 4}));
 }
 
-TEST_F(RegistryDuringNotify, ListenerReleasingALaterOne_ThatOneIsNotCalled) {
+TEST_F(RegistryDuringNotify, ListenerReleasingALaterOne_ThatOneIsNotCalled)
+{
     m_a[0].fnDuring = [this] { m_Reg.Release(m_aHandle[2]); };
     NotifyAll();
     EXPECT_EQ(m_vLog, (std::vector<int>{1, 2, 4}));
 }
 
-TEST_F(RegistryDuringNotify, ListenerReleasingEveryone_WalkEndsCleanly) {
+TEST_F(RegistryDuringNotify, ListenerReleasingEveryone_WalkEndsCleanly)
+{
     m_a[1].fnDuring = [this] { m_Reg.Clear(); };
     NotifyAll();
     EXPECT_EQ(m_vLog, (std::vector<int>{1, 2}));
     EXPECT_TRUE(m_Reg.IsEmpty());
 }
 
-TEST_F(RegistryDuringNotify, ListenerRegisteringAnotherInAnEarlierPlace_WalkContinues) {
+TEST_F(RegistryDuringNotify, ListenerRegisteringAnotherInAnEarlierPlace_WalkContinues)
+{
     LISTENER late{9, &m_vLog};
     m_Reg.Release(m_aHandle[0]);
     m_a[2].fnDuring = [&] { EXPECT_EQ(m_Reg.Add(&late), 1u); };
@@ -175,7 +189,8 @@ TEST_F(RegistryDuringNotify, ListenerRegisteringAnotherInAnEarlierPlace_WalkCont
 
 // ---------------------------------------------------------------------------- the holder
 
-TEST(CallbackHandles, Destruction_ReleasesEachHandleAtTheObjectItWasTakenOn) {
+TEST(CallbackHandles, Destruction_ReleasesEachHandleAtTheObjectItWasTakenOn)
+{
     CFakeVlParams unitA, unitB;
     CFakeVlInvent invent;
     struct PARLISTENER : IVlParCallback {
@@ -207,7 +222,8 @@ TEST(CallbackHandles, Destruction_ReleasesEachHandleAtTheObjectItWasTakenOn) {
     EXPECT_TRUE(invent.m_Callbacks.IsEmpty());
 }
 
-TEST(CallbackHandles, RefusedRegistration_KeepsNothing) {
+TEST(CallbackHandles, RefusedRegistration_KeepsNothing)
+{
     struct PARLISTENER : IVlParCallback {
         tVlResult UnitParamChanged(uint32_t, uint32_t, float, std::wstring*) override { return 0; }
     } listener[17];
@@ -218,15 +234,16 @@ TEST(CallbackHandles, RefusedRegistration_KeepsNothing) {
     EXPECT_EQ(handles.Register(&unit, &IVlParams::SetVlParCallback, &listener[16],
                                &IVlParams::ReleaseVlParCallback),
               0u);
-    EXPECT_EQ(handles.Register(static_cast<IVlParams*>(nullptr), &IVlParams::SetVlParCallback,
-                               &listener[16], &IVlParams::ReleaseVlParCallback),
+    EXPECT_EQ(handles.Register(static_cast<IVlParams*>(nullptr), &IVlParams::SetVlParCallback, &listener[16],
+                               &IVlParams::ReleaseVlParCallback),
               0u);
     EXPECT_EQ(handles.Count(), 0u);
     handles.ReleaseAll();
     EXPECT_EQ(unit.m_Listeners.Count(), 16u) << "a refused registration must release nothing";
 }
 
-TEST(CallbackHandles, ReleaseFor_TouchesOnlyThatObject_ForgetForCallsNothing) {
+TEST(CallbackHandles, ReleaseFor_TouchesOnlyThatObject_ForgetForCallsNothing)
+{
     struct PPMLISTENER : IPpmCallback {
         tVlResult PpmChanged(uint32_t, SPpmBuffer*) override { return 0; }
     } listener;
@@ -245,10 +262,11 @@ TEST(CallbackHandles, ReleaseFor_TouchesOnlyThatObject_ForgetForCallsNothing) {
     EXPECT_EQ(unitB.Ppm().m_Callbacks.Count(), 1u) << "forgetting must not call a gone object";
 }
 
-TEST(CallbackHandles, KeptHandle_IsReleasedLikeARegisteredOne) {
+TEST(CallbackHandles, KeptHandle_IsReleasedLikeARegisteredOne)
+{
     struct GRP : IVlInventParamCB {
-        tVlResult InvParamChanged(SSerialInfo*, SDevInfo*, uint32_t, uint32_t, float,
-                                  std::wstring*) override {
+        tVlResult InvParamChanged(SSerialInfo*, SDevInfo*, uint32_t, uint32_t, float, std::wstring*) override
+        {
             return 0;
         }
     } listener;
@@ -265,7 +283,8 @@ TEST(CallbackHandles, KeptHandle_IsReleasedLikeARegisteredOne) {
     EXPECT_TRUE(invent.m_ParamCallbacks.IsEmpty());
 }
 
-TEST(CallbackHandles, Move_HandsTheHandlesOver_MovedFromReleasesNothing) {
+TEST(CallbackHandles, Move_HandsTheHandlesOver_MovedFromReleasesNothing)
+{
     struct PARLISTENER : IVlParCallback {
         tVlResult UnitParamChanged(uint32_t, uint32_t, float, std::wstring*) override { return 0; }
     } listener;

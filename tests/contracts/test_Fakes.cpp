@@ -22,14 +22,15 @@ struct PAR_EVENT {
 struct RecordingListener : IVlParCallback {
     int nId = 0;
     std::vector<PAR_EVENT>* pLog = nullptr;
-    tVlResult UnitParamChanged(uint32_t reason, uint32_t index, float value,
-                               std::wstring* text) override {
+    tVlResult UnitParamChanged(uint32_t reason, uint32_t index, float value, std::wstring* text) override
+    {
         pLog->push_back({nId, reason, index, value, text ? *text : std::wstring(), text != nullptr});
         return 0;
     }
 };
 
-std::vector<int> Listeners(const std::vector<PAR_EVENT>& v) {
+std::vector<int> Listeners(const std::vector<PAR_EVENT>& v)
+{
     std::vector<int> ids;
     for (const PAR_EVENT& e : v)
         ids.push_back(e.listener);
@@ -45,17 +46,29 @@ class FakeVlParamsTest : public ::testing::Test {
 protected:
     FakeVlParamsTest()
         : m_Unit({
-              {.id = ID_GAIN, .channel = 0, .kind = PARAM_KIND_REAL, .min = -18, .max = 71, .value = 10,
-               .name = L"Mic Gain", .unit = L"dB", .step = 0.1f},
+              {.id = ID_GAIN,
+               .channel = 0,
+               .kind = PARAM_KIND_REAL,
+               .min = -18,
+               .max = 71,
+               .value = 10,
+               .name = L"Mic Gain",
+               .unit = L"dB",
+               .step = 0.1f},
               {.id = ID_GAIN, .channel = 1, .kind = PARAM_KIND_REAL, .min = -18, .max = 71, .value = 0},
-              {.id = ID_SOURCE, .kind = PARAM_KIND_ENUM, .min = 0, .max = 2, .value = 0,
+              {.id = ID_SOURCE,
+               .kind = PARAM_KIND_ENUM,
+               .min = 0,
+               .max = 2,
+               .value = 0,
                .labels = {L"Line", L"Mic", L"Inst"}},
               {.id = ID_NAME, .kind = PARAM_KIND_TEXT, .text = L"Studio A", .name = L"Unit Name"},
               {.id = 0x1000028, .kind = PARAM_KIND_INT, .max = 255, .value = 5},
               {.id = 0x10058, .kind = PARAM_KIND_ONOFF, .flags = PARAM_FLAG_NOFACADE_SET},
               {.id = 0x10059, .kind = PARAM_KIND_ONOFF, .flags = PARAM_FLAG_HIDDEN},
               {.id = ID_LEVEL, .kind = PARAM_KIND_REAL, .min = -128, .max = 127, .value = 0},
-          }) {
+          })
+    {
         for (int i = 0; i < 3; ++i) {
             m_aListener[i].nId = i + 1;
             m_aListener[i].pLog = &m_vLog;
@@ -69,7 +82,8 @@ protected:
     std::vector<PAR_EVENT> m_vLog;
 };
 
-TEST_F(FakeVlParamsTest, SetParam_EchoReachesEveryoneButTheCallerHandle) {
+TEST_F(FakeVlParamsTest, SetParam_EchoReachesEveryoneButTheCallerHandle)
+{
     struct CASE {
         const char* name;
         uint32_t caller;
@@ -84,8 +98,7 @@ TEST_F(FakeVlParamsTest, SetParam_EchoReachesEveryoneButTheCallerHandle) {
     for (const CASE& c : cases) {
         m_vLog.clear();
         v += 1.0f;
-        EXPECT_EQ(m_Unit.SetParam(0, v, nullptr, c.caller, false, false, 0, false, false), PR_DONE)
-            << c.name;
+        EXPECT_EQ(m_Unit.SetParam(0, v, nullptr, c.caller, false, false, 0, false, false), PR_DONE) << c.name;
         EXPECT_EQ(Listeners(m_vLog), c.expected) << c.name;
         for (const PAR_EVENT& e : m_vLog) {
             EXPECT_EQ(e.reason, PCR_VALUE) << c.name;
@@ -94,13 +107,15 @@ TEST_F(FakeVlParamsTest, SetParam_EchoReachesEveryoneButTheCallerHandle) {
     }
 }
 
-TEST_F(FakeVlParamsTest, SetParam_NotifyFlag_IsReportedAsReason4) {
+TEST_F(FakeVlParamsTest, SetParam_NotifyFlag_IsReportedAsReason4)
+{
     m_Unit.SetParam(0, 30.0f, nullptr, 0, false, true, 0, false, false);
     ASSERT_EQ(m_vLog.size(), 3u);
     EXPECT_EQ(m_vLog[0].reason, PCR_SET_NOTIFY);
 }
 
-TEST_F(FakeVlParamsTest, SetParam_LogsAllNineArgumentsAndTheAnswer) {
+TEST_F(FakeVlParamsTest, SetParam_LogsAllNineArgumentsAndTheAnswer)
+{
     std::wstring name = L"Booth";
     m_Unit.SetParam(3, 0.0f, &name, 2, true, true, 0, true, false);
     m_Unit.SetParam(7, -6.5f, nullptr, 0, false, false, 0, true, true);
@@ -129,7 +144,8 @@ TEST_F(FakeVlParamsTest, SetParam_LogsAllNineArgumentsAndTheAnswer) {
     EXPECT_EQ(c.result, PR_BAD_INDEX) << "refused calls are logged too";
 }
 
-TEST_F(FakeVlParamsTest, SetParam_ResultsLikeTheFacade) {
+TEST_F(FakeVlParamsTest, SetParam_ResultsLikeTheFacade)
+{
     std::wstring same = L"Studio A";
     struct CASE {
         const char* name;
@@ -155,15 +171,15 @@ TEST_F(FakeVlParamsTest, SetParam_ResultsLikeTheFacade) {
     };
     for (const CASE& c : cases) {
         m_vLog.clear();
-        EXPECT_EQ(m_Unit.SetParam(c.index, c.value, c.text, 0, c.force, false, 0, false,
-                                  c.forceNumeric),
+        EXPECT_EQ(m_Unit.SetParam(c.index, c.value, c.text, 0, c.force, false, 0, false, c.forceNumeric),
                   c.expected)
             << c.name;
         EXPECT_EQ(!m_vLog.empty(), c.notified) << c.name;
     }
 }
 
-TEST_F(FakeVlParamsTest, Lookups_AnswerLikeTheFacade) {
+TEST_F(FakeVlParamsTest, Lookups_AnswerLikeTheFacade)
+{
     uint32_t index = 0;
     EXPECT_EQ(m_Unit.GetParamIndex(ID_GAIN, 1, &index), PR_DONE);
     EXPECT_EQ(index, 1u);
@@ -188,7 +204,8 @@ TEST_F(FakeVlParamsTest, Lookups_AnswerLikeTheFacade) {
     EXPECT_EQ(m_Unit.GetParamLabel(0), "Mic Gain");
 }
 
-TEST_F(FakeVlParamsTest, InjectedReasons0To4_ReachEveryListener) {
+TEST_F(FakeVlParamsTest, InjectedReasons0To4_ReachEveryListener)
+{
     const uint32_t idx = 0;
     m_Unit.UnitReports(idx, 12.0f);
     m_Unit.ChangeUsableRange(idx, 0.0f, 40.0f);
@@ -212,14 +229,16 @@ TEST_F(FakeVlParamsTest, InjectedReasons0To4_ReachEveryListener) {
     EXPECT_EQ(m_Unit.GetBlockID(static_cast<int32_t>(idx)), 256u);
 }
 
-TEST_F(FakeVlParamsTest, UnitText_IsHandedToListenersAsText) {
+TEST_F(FakeVlParamsTest, UnitText_IsHandedToListenersAsText)
+{
     m_Unit.UnitReportsText(3, L"Room 2");
     ASSERT_EQ(m_vLog.size(), 3u);
     EXPECT_TRUE(m_vLog[0].hasText);
     EXPECT_EQ(m_vLog[0].text, L"Room 2");
 }
 
-TEST_F(FakeVlParamsTest, CapsRefusal_RefusesSetUnlessForced_AcceptanceIsPassedOn) {
+TEST_F(FakeVlParamsTest, CapsRefusal_RefusesSetUnlessForced_AcceptanceIsPassedOn)
+{
     m_Unit.SetCaps(7, PR_NOT_PRESENT);
     EXPECT_EQ(m_Unit.SetParam(7, -3.0f, nullptr, 0, false, false, 0, false, false), PR_NOT_PRESENT);
     EXPECT_TRUE(m_vLog.empty());
@@ -230,7 +249,8 @@ TEST_F(FakeVlParamsTest, CapsRefusal_RefusesSetUnlessForced_AcceptanceIsPassedOn
     EXPECT_FLOAT_EQ(m_Unit.Value(7), -4.0f) << "an accepted value is stored";
 }
 
-TEST_F(FakeVlParamsTest, BlockedParameter_RefusesOtherBlockIds) {
+TEST_F(FakeVlParamsTest, BlockedParameter_RefusesOtherBlockIds)
+{
     const uint32_t myBlock = m_Unit.GetBlockID(-1);
     ASSERT_EQ(m_Unit.BlockParam(7, myBlock), PR_DONE);
     EXPECT_EQ(m_Unit.SetParam(7, 1.0f, nullptr, 0, false, false, 0, false, false), PR_NOT_SETTABLE);
@@ -241,7 +261,8 @@ TEST_F(FakeVlParamsTest, BlockedParameter_RefusesOtherBlockIds) {
     EXPECT_TRUE(m_vLog.empty()) << "an unchanged block id notifies nobody";
 }
 
-TEST_F(FakeVlParamsTest, NewBlockIds_Cycle1To255_NeverZero) {
+TEST_F(FakeVlParamsTest, NewBlockIds_Cycle1To255_NeverZero)
+{
     uint32_t last = 0;
     for (int i = 0; i < 255; ++i)
         last = m_Unit.GetBlockID(-1);
@@ -249,16 +270,19 @@ TEST_F(FakeVlParamsTest, NewBlockIds_Cycle1To255_NeverZero) {
     EXPECT_EQ(m_Unit.GetBlockID(-1), 1u);
 }
 
-TEST_F(FakeVlParamsTest, ReleasedListener_HearsNothingMore) {
+TEST_F(FakeVlParamsTest, ReleasedListener_HearsNothingMore)
+{
     m_Unit.ReleaseVlParCallback(m_aHandle[1]);
     m_Unit.UnitReports(0, 5.0f);
     EXPECT_EQ(Listeners(m_vLog), (std::vector<int>{1, 3}));
 }
 
-TEST(FakePpmCntl, Deliver_ReturnsWhatListenersKept_AndRefusesChannelsOutOfRange) {
+TEST(FakePpmCntl, Deliver_ReturnsWhatListenersKept_AndRefusesChannelsOutOfRange)
+{
     struct KEEPER : IPpmCallback {
         uint32_t nKeep = 0;
-        tVlResult PpmChanged(uint32_t count, SPpmBuffer* records) override {
+        tVlResult PpmChanged(uint32_t count, SPpmBuffer* records) override
+        {
             for (uint32_t i = 0; i < count; ++i)
                 if (records[i].channel == nKeep)
                     records[i].keep = 1;
@@ -285,10 +309,12 @@ TEST(FakePpmCntl, Deliver_ReturnsWhatListenersKept_AndRefusesChannelsOutOfRange)
     EXPECT_EQ(unit.GetPpmCntl(), nullptr);
 }
 
-TEST(FakeVlParamsGui, FlashListener_OnlyOne_AndRespondsLikeTheUnit) {
+TEST(FakeVlParamsGui, FlashListener_OnlyOne_AndRespondsLikeTheUnit)
+{
     struct FLASH : IFlProgCallback {
         std::vector<std::pair<uint32_t, uint32_t>> v;
-        tVlResult FlashResponse(uint32_t response, uint32_t action) override {
+        tVlResult FlashResponse(uint32_t response, uint32_t action) override
+        {
             v.emplace_back(response, action);
             return 0;
         }
@@ -310,12 +336,13 @@ TEST(FakeVlParamsGui, FlashListener_OnlyOne_AndRespondsLikeTheUnit) {
 struct InventListener : IVlInventCallback {
     std::vector<std::string> vEvents;
     std::vector<std::wstring> vLastList;
-    tVlResult StatusChanged(const std::wstring& name, VL_STATUS status) override {
-        vEvents.push_back("status " + std::string(name.begin(), name.end()) + " " +
-                          std::to_string(status));
+    tVlResult StatusChanged(const std::wstring& name, VL_STATUS status) override
+    {
+        vEvents.push_back("status " + std::string(name.begin(), name.end()) + " " + std::to_string(status));
         return 0;
     }
-    tVlResult InventoryChanged(uint32_t count, INVENT_DESC* list) override {
+    tVlResult InventoryChanged(uint32_t count, INVENT_DESC* list) override
+    {
         vEvents.push_back("inventory " + std::to_string(count));
         vLastList.clear();
         for (uint32_t i = 0; i < count; ++i)
@@ -324,13 +351,15 @@ struct InventListener : IVlInventCallback {
     }
 };
 
-CFakeVlParams* UnitWithId(std::vector<std::unique_ptr<CFakeVlParams>>& v, float id) {
+CFakeVlParams* UnitWithId(std::vector<std::unique_ptr<CFakeVlParams>>& v, float id)
+{
     v.push_back(std::make_unique<CFakeVlParams>(
         std::vector<FAKE_PARAM_ROW>{{.id = 0x1000028, .kind = PARAM_KIND_INT, .max = 255, .value = id}}));
     return v.back().get();
 }
 
-TEST(FakeVlInvent, Rebuild_SendsStatusChangesFirst_ThenTheListSortedByUnitId) {
+TEST(FakeVlInvent, Rebuild_SendsStatusChangesFirst_ThenTheListSortedByUnitId)
+{
     std::vector<std::unique_ptr<CFakeVlParams>> units;
     CFakeVlInvent invent;
     InventListener l;
@@ -350,7 +379,8 @@ TEST(FakeVlInvent, Rebuild_SendsStatusChangesFirst_ThenTheListSortedByUnitId) {
     EXPECT_EQ(l.vEvents, (std::vector<std::string>{"status A 8", "inventory 3"}));
 }
 
-TEST(FakeVlInvent, StatusReport_CallsEvenWhenUnchanged_HandOutListFollowsOnGetInventory) {
+TEST(FakeVlInvent, StatusReport_CallsEvenWhenUnchanged_HandOutListFollowsOnGetInventory)
+{
     CFakeVlInvent invent;
     InventListener l;
     invent.SetInventCallback(&l);
@@ -375,7 +405,8 @@ TEST(FakeVlInvent, StatusReport_CallsEvenWhenUnchanged_HandOutListFollowsOnGetIn
     EXPECT_EQ(invent.GetInventory(nullptr, &list), VL_E_POINTER);
 }
 
-TEST(FakeVlInvent, Removal_SendsTheShorterListOnly) {
+TEST(FakeVlInvent, Removal_SendsTheShorterListOnly)
+{
     CFakeVlInvent invent;
     InventListener l;
     invent.SetInventCallback(&l);
@@ -388,11 +419,13 @@ TEST(FakeVlInvent, Removal_SendsTheShorterListOnly) {
     EXPECT_EQ(invent.GetNumUnits(), 1u);
 }
 
-TEST(FakeVlInvent, Callbacks_ReleaseAnswersLikeTheInventory_ParamReason4ArrivesAs0) {
+TEST(FakeVlInvent, Callbacks_ReleaseAnswersLikeTheInventory_ParamReason4ArrivesAs0)
+{
     struct PARAMS : IVlInventParamCB {
         std::vector<uint32_t> vReasons;
-        tVlResult InvParamChanged(SSerialInfo*, SDevInfo* device, uint32_t reason, uint32_t,
-                                  float, std::wstring*) override {
+        tVlResult InvParamChanged(SSerialInfo*, SDevInfo* device, uint32_t reason, uint32_t, float,
+                                  std::wstring*) override
+        {
             EXPECT_NE(device, nullptr);
             vReasons.push_back(reason);
             return 0;
@@ -420,18 +453,21 @@ namespace {
 
 struct GroupListener : IVlGrpCallback {
     std::vector<std::string> vEvents;
-    tVlResult GroupChanged(uint32_t reason, int32_t grID, int32_t element) override {
+    tVlResult GroupChanged(uint32_t reason, int32_t grID, int32_t element) override
+    {
         vEvents.push_back("group " + std::to_string(reason) + " " + std::to_string(grID) + " " +
                           std::to_string(element));
         return 0;
     }
-    tVlResult ProfileChanged(uint32_t reason, tProfiles profile) override {
+    tVlResult ProfileChanged(uint32_t reason, tProfiles profile) override
+    {
         vEvents.push_back("profile " + std::to_string(reason) + " " + std::to_string(profile));
         return 0;
     }
 };
 
-TEST(FakeVlProfile, Groups_NumbersAndNotificationsAsTheModelGivesThem) {
+TEST(FakeVlProfile, Groups_NumbersAndNotificationsAsTheModelGivesThem)
+{
     CFakeVlProfile prof;
     prof.AddFormatRecord({FORMAT_STEREO, L"Stereo", 2, nullptr});
     GroupListener l;

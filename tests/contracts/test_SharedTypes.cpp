@@ -18,7 +18,8 @@ struct CUnitMaster::Impl {
 
 namespace {
 
-TEST(VlColour, ToUint24_ScalesEachChannelAndTruncates) {
+TEST(VlColour, ToUint24_ScalesEachChannelAndTruncates)
+{
     struct CASE {
         const char* name;
         CVlColour colour;
@@ -35,7 +36,8 @@ TEST(VlColour, ToUint24_ScalesEachChannelAndTruncates) {
         EXPECT_EQ(c.scale.toUint24(c.colour), c.expected) << c.name;
 }
 
-TEST(VlColour, FromUint24_FullScaleRoundTripIsExactForEveryByte) {
+TEST(VlColour, FromUint24_FullScaleRoundTripIsExactForEveryByte)
+{
     const CVlColour full{255, 255, 255, 255};
     for (uint32_t b = 0; b < 256; ++b) {
         const uint32_t packed = (b << 16) | ((255 - b) << 8) | b;
@@ -48,7 +50,8 @@ TEST(VlColour, FromUint24_FullScaleRoundTripIsExactForEveryByte) {
     }
 }
 
-TEST(VlColour, FromUint24_SaturatesAboveTheScale_AndKeepsBytesOfAZeroScale) {
+TEST(VlColour, FromUint24_SaturatesAboveTheScale_AndKeepsBytesOfAZeroScale)
+{
     CVlColour c;
     c.fromUint24(0xFF4000, CVlColour{128, 0, 255, 255});
     EXPECT_EQ(c.r, 255) << "255 / 128 x 255 must saturate, not wrap";
@@ -57,7 +60,8 @@ TEST(VlColour, FromUint24_SaturatesAboveTheScale_AndKeepsBytesOfAZeroScale) {
     EXPECT_EQ(c.a, 255);
 }
 
-TEST(PultSwitch, DefaultRecord_IsTheEmptySwitch) {
+TEST(PultSwitch, DefaultRecord_IsTheEmptySwitch)
+{
     const SPultSwitch s;
     EXPECT_EQ(s.mode, PULT_MODE_NONE);
     EXPECT_EQ(s.param, -1);
@@ -65,7 +69,8 @@ TEST(PultSwitch, DefaultRecord_IsTheEmptySwitch) {
     EXPECT_EQ(s.offColour, (CVlColour{255, 255, 255, 255}));
 }
 
-TEST(SectionOrder, EachOrderNamesEverySectionOnce_AndTheMapsNeverCollide) {
+TEST(SectionOrder, EachOrderNamesEverySectionOnce_AndTheMapsNeverCollide)
+{
     for (const auto& order : {kSectionFanOutOrder, kSectionScreenOrder}) {
         std::set<VL_SECTION> seen(order.begin(), order.end());
         EXPECT_EQ(seen.size(), static_cast<size_t>(SECTION_COUNT));
@@ -90,8 +95,13 @@ TEST(SectionOrder, EachOrderNamesEverySectionOnce_AndTheMapsNeverCollide) {
 class CountingIpCom : public IIpCom {
 public:
     void SetSendCallback(tVlSendFunc) override {}
-    void StartBuffering() override { ++m_nStarts; ++m_nLevel; }
-    void StopBuffering() override {
+    void StartBuffering() override
+    {
+        ++m_nStarts;
+        ++m_nLevel;
+    }
+    void StopBuffering() override
+    {
         ++m_nStops;
         if (m_nLevel > 0)
             --m_nLevel;
@@ -105,7 +115,8 @@ public:
     int m_nLevel = 0;
 };
 
-TEST(IpComScopedBuffering, LevelStaysOpenUntilTheLastCopyIsReleased) {
+TEST(IpComScopedBuffering, LevelStaysOpenUntilTheLastCopyIsReleased)
+{
     CountingIpCom com;
     auto guard = com.StartScopedBuffering();
     ASSERT_NE(guard, nullptr);
@@ -118,7 +129,8 @@ TEST(IpComScopedBuffering, LevelStaysOpenUntilTheLastCopyIsReleased) {
     EXPECT_EQ(com.m_nLevel, 0);
 }
 
-TEST(IpComScopedBuffering, NestedGuards_EachClosesExactlyItsOwnLevel) {
+TEST(IpComScopedBuffering, NestedGuards_EachClosesExactlyItsOwnLevel)
+{
     CountingIpCom com;
     {
         auto outer = com.StartScopedBuffering();
@@ -137,7 +149,8 @@ class PortControlLog : public IComControl {
 public:
     explicit PortControlLog(std::vector<std::string>* pLog) : m_pLog(pLog) {}
     tVlResult OpenPort(SComCont*, void*) override { return 0; }
-    tVlResult Terminate() override {
+    tVlResult Terminate() override
+    {
         m_pLog->push_back("terminate");
         return 0;
     }
@@ -150,7 +163,8 @@ private:
 
 class StandInUnit : public CUnitMaster {
 public:
-    StandInUnit(IComControl* pCom, std::vector<std::string>* pLog) {
+    StandInUnit(IComControl* pCom, std::vector<std::string>* pLog)
+    {
         m_pComControl = pCom;
         m_pImpl = {new Impl{pLog}, [](Impl* p) {
                        p->pLog->push_back("delete objects");
@@ -159,7 +173,8 @@ public:
     }
 };
 
-TEST(UnitMaster, Deletion_TerminatesThePortBeforeDeletingTheObjects) {
+TEST(UnitMaster, Deletion_TerminatesThePortBeforeDeletingTheObjects)
+{
     std::vector<std::string> log;
     PortControlLog port(&log);
     CUnitMaster* pUnit = new StandInUnit(&port, &log);
@@ -167,7 +182,8 @@ TEST(UnitMaster, Deletion_TerminatesThePortBeforeDeletingTheObjects) {
     EXPECT_EQ(log, (std::vector<std::string>{"terminate", "delete objects"}));
 }
 
-TEST(UnitMaster, NetworkRecord_WithoutPortControl_OnlyDeletesTheObjects) {
+TEST(UnitMaster, NetworkRecord_WithoutPortControl_OnlyDeletesTheObjects)
+{
     std::vector<std::string> log;
     CUnitMaster* pUnit = new StandInUnit(nullptr, &log);
     delete pUnit;

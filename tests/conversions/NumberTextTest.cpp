@@ -3,13 +3,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <locale.h>
 #include <cfloat>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 #include <limits>
 #include <random>
 #include <string>
@@ -43,8 +43,8 @@ const FloatTextCase kFloatTexts[] = {
     {"SmallNegativeKeepsSign", -0.04f, "-0.0"},
     {"Zero", 0.0f, "0.0"},
     {"NegativeZero", -0.0f, "-0.0"},
-    {"BinaryValueJustAboveHalf", 0.05f, "0.1"},     // 0.0500000007...
-    {"BinaryValueJustBelowHalf", 0.35f, "0.3"},     // 0.3499999940...
+    {"BinaryValueJustAboveHalf", 0.05f, "0.1"},  // 0.0500000007...
+    {"BinaryValueJustBelowHalf", 0.35f, "0.3"},  // 0.3499999940...
     {"ExactTieToEven", 0.25f, "0.2"},
     {"ExactTieToEvenUp", 0.75f, "0.8"},
     {"Gain", -12.5f, "-12.5"},
@@ -288,7 +288,9 @@ TEST_F(DecimalCommaLocale, String2FloatStillReadsAPointAndRefusesAComma)
 
 TEST_F(DecimalCommaLocale, TextConversionsIgnoreTheLocale)
 {
-    const std::string utf8 = "K\xC3\xBC" "che \xF0\x9F\x98\x80";
+    const std::string utf8 =
+        "K\xC3\xBC"
+        "che \xF0\x9F\x98\x80";
     EXPECT_EQ(CConversions::WString2String(CConversions::String2WString(utf8)), utf8);
 }
 

@@ -3,8 +3,8 @@
 #include <QList>
 #include <QString>
 
-#include "shared/CConversions.h"
 #include "platform/qt/VlQtStrings.h"
+#include "shared/CConversions.h"
 
 namespace {
 
@@ -20,7 +20,9 @@ TEST(QtStrings, NonBmpCharacterCrossesAsOneCodePoint)
 
 TEST(QtStrings, QtUtf8AndOurUtf8Agree)
 {
-    const QString q = QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x8E\xB5");
+    const QString q = QString::fromUtf8(
+        "Gr\xC3\xBC\xC3\x9F"
+        "e \xE2\x82\xAC \xF0\x9F\x8E\xB5");
     const std::wstring units = QString2VlString(q);
     EXPECT_EQ(CConversions::WString2String(units), q.toUtf8().toStdString());
     EXPECT_EQ(VlString2QString(CConversions::String2WString(q.toUtf8().toStdString())), q);

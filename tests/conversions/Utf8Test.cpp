@@ -19,16 +19,21 @@ struct WellFormedCase {
 const WellFormedCase kWellFormed[] = {
     {"Empty", "", L""},
     {"Ascii", "Velmar 5.8", L"Velmar 5.8"},
-    {"Latin1", "Gr\xC3\xBC\xC3\x9F" "e", {L'G', L'r', 0xFC, 0xDF, L'e'}},
+    {"Latin1",
+     "Gr\xC3\xBC\xC3\x9F"
+     "e",
+     {L'G', L'r', 0xFC, 0xDF, L'e'}},
     {"TwoByteBounds", "\xC2\x80\xDF\xBF", {0x80, 0x7FF}},
     {"ThreeByteBounds", "\xE0\xA0\x80\xEF\xBF\xBF", {0x800, 0xFFFF}},
     {"AroundSurrogates", "\xED\x9F\xBF\xEE\x80\x80", {0xD7FF, 0xE000}},
     {"EuroAndCjk", "\xE2\x82\xAC\xE6\x97\xA5", {0x20AC, 0x65E5}},
     {"FirstNonBmp", "\xF0\x90\x80\x80", {0xD800, 0xDC00}},
-    {"EmojiBetweenAscii", "a\xF0\x9F\x98\x80" "b", {L'a', 0xD83D, 0xDE00, L'b'}},
+    {"EmojiBetweenAscii",
+     "a\xF0\x9F\x98\x80"
+     "b",
+     {L'a', 0xD83D, 0xDE00, L'b'}},
     {"LastCodePoint", "\xF4\x8F\xBF\xBF", {0xDBFF, 0xDFFF}},
-    {"TwoNonBmpInARow", "\xF0\x9F\x8E\xB5\xF0\x9F\x8E\xA7",
-     {0xD83C, 0xDFB5, 0xD83C, 0xDFA7}},
+    {"TwoNonBmpInARow", "\xF0\x9F\x8E\xB5\xF0\x9F\x8E\xA7", {0xD83C, 0xDFB5, 0xD83C, 0xDFA7}},
 };
 
 class WellFormedText : public ::testing::TestWithParam<WellFormedCase> {};
@@ -59,14 +64,20 @@ struct IllFormedCase {
 
 const IllFormedCase kIllFormed[] = {
     {"LoneContinuation", "\x80", {R}},
-    {"ContinuationBetweenAscii", "a\xBF" "b", {L'a', R, L'b'}},
+    {"ContinuationBetweenAscii",
+     "a\xBF"
+     "b",
+     {L'a', R, L'b'}},
     {"OverlongNul", "\xC0\x80", {R, R}},
     {"OverlongTwoByte", "\xC1\xBF", {R, R}},
     {"OverlongThreeByte", "\xE0\x80\xAF", {R, R, R}},
     {"OverlongFourByte", "\xF0\x80\x80\xAF", {R, R, R, R}},
     {"TruncatedTwoByteAtEnd", "x\xC3", {L'x', R}},
     {"TruncatedThreeByteAtEnd", "\xE2\x82", {R}},
-    {"TruncatedThreeByteBeforeAscii", "\xE2\x82" "A", {R, L'A'}},
+    {"TruncatedThreeByteBeforeAscii",
+     "\xE2\x82"
+     "A",
+     {R, L'A'}},
     {"TruncatedFourByteAtEnd", "\xF0\x9F\x98", {R}},
     {"TruncatedFourByteBeforeValid", "\xF0\x9F\xC3\xA9", {R, 0xE9}},
     {"LeadFollowedByLead", "\xC3\xC3\xA9", {R, 0xE9}},
@@ -112,7 +123,8 @@ const BadUnitsCase kBadUnits[] = {
     {"BeyondUnicode", {static_cast<wchar_t>(0x110000)}, kReplacementUtf8},
     {"NegativeElement", {static_cast<wchar_t>(-1)}, kReplacementUtf8},
     // A negative element must not wrap into the surrogate range and pair with what follows.
-    {"NegativeThenLow", {static_cast<wchar_t>(-0x10000 + 0xD800), 0xDC00},
+    {"NegativeThenLow",
+     {static_cast<wchar_t>(-0x10000 + 0xD800), 0xDC00},
      kReplacementUtf8 + kReplacementUtf8},
 };
 
@@ -134,7 +146,9 @@ INSTANTIATE_TEST_SUITE_P(Conversions, InvalidWideUnits, ::testing::ValuesIn(kBad
 TEST(Conversions, NonBmpCharacterTakesTwoElements)
 {
     // Three characters, one of them beyond the BMP: four elements, one per surrogate.
-    const std::wstring units = CConversions::Char2VlString("A\xF0\x9D\x84\x9E" "B");
+    const std::wstring units = CConversions::Char2VlString(
+        "A\xF0\x9D\x84\x9E"
+        "B");
     EXPECT_EQ(units.size(), 4u);
 }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <pthread.h>
+#include <cerrno>
 #include <thread>
 
 #include "shared/CVlLock.h"

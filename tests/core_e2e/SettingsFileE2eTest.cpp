@@ -24,7 +24,6 @@
 
 namespace {
 
-
 struct SIM_UNIT {
     const char* serial;
     const char* address;
@@ -42,7 +41,10 @@ const SIM_UNIT kUnits[] = {
     {"E2E0002", "127.0.0.2", 9, "Stage Right", 0x80010, "gwclkout", "1", "0"},  // word clock out
 };
 
-std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::wstring Wide(const std::string& s)
+{
+    return std::wstring(s.begin(), s.end());
+}
 
 // The host the settings object reaches: a real inventory behind it; edited marks, discovery
 // requests and message boxes are recorded.
@@ -51,8 +53,7 @@ public:
     explicit CInventoryHost(const SNetSettings& settings)
     {
         m_pInventory = std::make_unique<CInventoryMaster>(
-            [this] { StartDiscovery(); }, [this](bool bEdited) { SetSettingsEdited(bEdited); },
-            settings);
+            [this] { StartDiscovery(); }, [this](bool bEdited) { SetSettingsEdited(bEdited); }, settings);
     }
     ~CInventoryHost() { m_pInventory.reset(); }
 
@@ -149,7 +150,10 @@ protected:
     CUnitSim& Sim(size_t unit) { return *m_vSims.at(unit); }
     std::string Stored(size_t unit) const { return m_vSims.at(unit)->GetValue(0, kUnits[unit].word, ""); }
     static std::string Expected(const char* value) { return value; }
-    void Reset(size_t unit) { m_vSims.at(unit)->SetValue(0, kUnits[unit].word, Expected(kUnits[unit].other)); }
+    void Reset(size_t unit)
+    {
+        m_vSims.at(unit)->SetValue(0, kUnits[unit].word, Expected(kUnits[unit].other));
+    }
 
     // Runs posted work until cond holds; the bound is a safety net against a hang.
     bool Pump(const std::function<bool()>& cond)
@@ -181,14 +185,13 @@ protected:
     {
         for (const SIM_UNIT& unit : kUnits) {
             m_pCore->host.Announce(unit);
-            ASSERT_EQ(m_pCore->host.AddUnit(nullptr, m_pCore->host.FindDevInfo(Wide(unit.serial))),
-                      VL_OK);
+            ASSERT_EQ(m_pCore->host.AddUnit(nullptr, m_pCore->host.FindDevInfo(Wide(unit.serial))), VL_OK);
         }
         for (const SIM_UNIT& unit : kUnits) {
             ASSERT_TRUE(Pump([&] { return m_pCore->host.IsReady(unit); }))
                 << unit.serial << " link 0x" << std::hex
-                << (m_pCore->host.UnitOf(unit) ? m_pCore->host.UnitOf(unit)->nLinkState : 0)
-                << std::dec << "; " << Diagnose(&unit - kUnits);
+                << (m_pCore->host.UnitOf(unit) ? m_pCore->host.UnitOf(unit)->nLinkState : 0) << std::dec
+                << "; " << Diagnose(&unit - kUnits);
         }
     }
 
@@ -250,7 +253,8 @@ protected:
         for (uint32_t i = 0; i < setup.GetNumFileUnits(); ++i) {
             uint32_t nUnitId = 0;
             std::wstring sSerial, sType, sName;
-            std::unique_ptr<CVlStream> pRecord(setup.GetFileUnit(i, &nUnitId, &sSerial, &sType, &sName, nullptr));
+            std::unique_ptr<CVlStream> pRecord(
+                setup.GetFileUnit(i, &nUnitId, &sSerial, &sType, &sName, nullptr));
             if (sSerial == Wide(serial))
                 return setup.GetLoadedUnits().at(i).bApplied != 0;
         }

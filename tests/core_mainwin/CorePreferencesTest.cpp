@@ -1,5 +1,5 @@
-#include <QStringList>
 #include <gtest/gtest.h>
+#include <QStringList>
 
 #include "app/core/TMainWindow.h"
 #include "app/core/VlPreferences.h"
@@ -33,8 +33,7 @@ struct READ_CASE {
     uint32_t nExpected;
 };
 
-class ProgramSettingsReadTest : public MainWindowFixture,
-                                public ::testing::WithParamInterface<READ_CASE> {};
+class ProgramSettingsReadTest : public MainWindowFixture, public ::testing::WithParamInterface<READ_CASE> {};
 
 TEST_P(ProgramSettingsReadTest, StoredValue_TakenOnlyWhenValid)
 {
@@ -47,18 +46,18 @@ TEST_P(ProgramSettingsReadTest, StoredValue_TakenOnlyWhenValid)
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, ProgramSettingsReadTest,
-    ::testing::Values(
-        READ_CASE{"GuiLayoutLightGrey", "GuiLayout", 2, &ProgramSettings::guiLayout, 2},
-        READ_CASE{"GuiLayoutDarkGrey", "GuiLayout", 0, &ProgramSettings::guiLayout, 0},
-        READ_CASE{"GuiLayoutOutOfRange", "GuiLayout", 3, &ProgramSettings::guiLayout, 1},
-        READ_CASE{"GuiLayoutNotANumber", "GuiLayout", "grey", &ProgramSettings::guiLayout, 1},
-        READ_CASE{"Matrix256", "MaximumMatrixSize", 256, &ProgramSettings::maxMatrixSize, 256},
-        READ_CASE{"Matrix48", "MaximumMatrixSize", 48, &ProgramSettings::maxMatrixSize, 32},
-        READ_CASE{"MatrixNegative", "MaximumMatrixSize", -64, &ProgramSettings::maxMatrixSize, 32},
-        READ_CASE{"MenuBarOnly", "DockAndMenuBar", 2, &ProgramSettings::dockAndMenuBar, 2},
-        READ_CASE{"DockOutOfRange", "DockAndMenuBar", 3, &ProgramSettings::dockAndMenuBar, 0},
-        READ_CASE{"SaveSettingsAsStored", "SaveSettings", 7, &ProgramSettings::saveSettings, 7},
-        READ_CASE{"SaveProfileAsStored", "SaveProfile", 2, &ProgramSettings::saveProfile, 2}),
+    ::testing::Values(READ_CASE{"GuiLayoutLightGrey", "GuiLayout", 2, &ProgramSettings::guiLayout, 2},
+                      READ_CASE{"GuiLayoutDarkGrey", "GuiLayout", 0, &ProgramSettings::guiLayout, 0},
+                      READ_CASE{"GuiLayoutOutOfRange", "GuiLayout", 3, &ProgramSettings::guiLayout, 1},
+                      READ_CASE{"GuiLayoutNotANumber", "GuiLayout", "grey", &ProgramSettings::guiLayout, 1},
+                      READ_CASE{"Matrix256", "MaximumMatrixSize", 256, &ProgramSettings::maxMatrixSize, 256},
+                      READ_CASE{"Matrix48", "MaximumMatrixSize", 48, &ProgramSettings::maxMatrixSize, 32},
+                      READ_CASE{"MatrixNegative", "MaximumMatrixSize", -64, &ProgramSettings::maxMatrixSize,
+                                32},
+                      READ_CASE{"MenuBarOnly", "DockAndMenuBar", 2, &ProgramSettings::dockAndMenuBar, 2},
+                      READ_CASE{"DockOutOfRange", "DockAndMenuBar", 3, &ProgramSettings::dockAndMenuBar, 0},
+                      READ_CASE{"SaveSettingsAsStored", "SaveSettings", 7, &ProgramSettings::saveSettings, 7},
+                      READ_CASE{"SaveProfileAsStored", "SaveProfile", 2, &ProgramSettings::saveProfile, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowFixture, ProgramSettings_OpenFlagsReadAsBools)
@@ -114,8 +113,7 @@ TEST_P(SetProgramSettingsTest, LayoutOrMatrixRestartsGui_DockResetsMenuBar)
     settings.*c.field = c.nValue;
     m_pWindow->SetProgramSettings(settings);
     EXPECT_EQ(StoredPreference(c.key).toInt(), static_cast<int>(c.nValue));
-    const tEventLog vRestart = {"gui.Terminate", "gui.Terminate", "gui.delete", "gui.new",
-                                "gui.Initialize"};
+    const tEventLog vRestart = {"gui.Terminate", "gui.Terminate", "gui.delete", "gui.new", "gui.Initialize"};
     EXPECT_EQ(Filtered({"gui."}), c.bRestart ? vRestart : tEventLog{});
     EXPECT_EQ(Filtered({"shell.ResetMenuBarItem"}).size(), c.bMenuReset ? 1u : 0u);
     if (c.bRestart) {
@@ -125,14 +123,14 @@ TEST_P(SetProgramSettingsTest, LayoutOrMatrixRestartsGui_DockResetsMenuBar)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fields, SetProgramSettingsTest,
-    ::testing::Values(
-        RESTART_CASE{"GuiLayout", &ProgramSettings::guiLayout, 0, "GuiLayout", true, false},
-        RESTART_CASE{"Matrix", &ProgramSettings::maxMatrixSize, 128, "MaximumMatrixSize", true,
-                     false},
-        RESTART_CASE{"Dock", &ProgramSettings::dockAndMenuBar, 1, "DockAndMenuBar", false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fields, SetProgramSettingsTest,
+                         ::testing::Values(RESTART_CASE{"GuiLayout", &ProgramSettings::guiLayout, 0,
+                                                        "GuiLayout", true, false},
+                                           RESTART_CASE{"Matrix", &ProgramSettings::maxMatrixSize, 128,
+                                                        "MaximumMatrixSize", true, false},
+                                           RESTART_CASE{"Dock", &ProgramSettings::dockAndMenuBar, 1,
+                                                        "DockAndMenuBar", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- Kept across runs -----------------------------------------------------------------------
 
@@ -156,8 +154,7 @@ TEST_F(MainWindowFixture, Teardown_StoresDevicesEuConMidiAndViewStates)
     m_LOParams.m_aValues = {1.0f, 1.0f, 0.0f, 0.7f, 0.0f, 1.0f, 0.0f};
     Destroy();
 
-    EXPECT_EQ(StoredPreference("Devices").toStringList(),
-              (QStringList{"127.0.0.1", "A1", "", "B2"}));
+    EXPECT_EQ(StoredPreference("Devices").toStringList(), (QStringList{"127.0.0.1", "A1", "", "B2"}));
     EXPECT_TRUE(StoredPreference("EuCon").toBool());
     EXPECT_EQ(StoredPreference("MidiInID").toInt(), 12);
     EXPECT_EQ(StoredPreference("MidiOutID").toInt(), 34);
@@ -179,8 +176,7 @@ TEST_F(MainWindowFixture, Open_RestoresStoredViewStatesOnly)
     StorePreference("MonViewState", 1);
     Make();
     m_pWindow->Open();
-    EXPECT_EQ(m_LOParams.m_vSets,
-              (std::vector<std::pair<uint32_t, float>>{{2, 0.0f}, {5, 1.0f}, {6, 1.0f}}));
+    EXPECT_EQ(m_LOParams.m_vSets, (std::vector<std::pair<uint32_t, float>>{{2, 0.0f}, {5, 1.0f}, {6, 1.0f}}));
 }
 
 TEST_F(MainWindowFixture, ViewStates_RoundTripThroughTeardownAndOpen)
@@ -225,12 +221,20 @@ TEST_P(MidiPrefTest, OnStart_AppliesSavedMidiChoicesOrDefaults)
 INSTANTIATE_TEST_SUITE_P(
     Choices, MidiPrefTest,
     ::testing::Values(
-        MIDI_PREF_CASE{"Absent", QVariant(), QVariant(), QVariant(),
+        MIDI_PREF_CASE{"Absent",
+                       QVariant(),
+                       QVariant(),
+                       QVariant(),
                        {"midi.SetMidiInputID -1", "midi.SetMidiOutputID -1", "midi.SetMidiMode 0"}},
-        MIDI_PREF_CASE{"Stored", 1234567, 89, 1,
-                       {"midi.SetMidiInputID 1234567", "midi.SetMidiOutputID 89",
-                        "midi.SetMidiMode 1"}},
-        MIDI_PREF_CASE{"NotNumbers", "port", QStringList{"1", "2"}, true,
+        MIDI_PREF_CASE{"Stored",
+                       1234567,
+                       89,
+                       1,
+                       {"midi.SetMidiInputID 1234567", "midi.SetMidiOutputID 89", "midi.SetMidiMode 1"}},
+        MIDI_PREF_CASE{"NotNumbers",
+                       "port",
+                       QStringList{"1", "2"},
+                       true,
                        {"midi.SetMidiInputID -1", "midi.SetMidiOutputID -1", "midi.SetMidiMode 0"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -269,8 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A port pair counts even when the port is gone.
         DEVLIST_CASE{"PortSaved", false, false, QVariant(), QStringList{"/dev/ttyX", "ttyX"}, false},
         DEVLIST_CASE{"DevicesNotAList", false, false, "X1", QVariant(), true},
-        DEVLIST_CASE{"LoneAddress", false, false, QStringList{"10.0.0.1", "X"}, QStringList{"p"},
-                     false}),
+        DEVLIST_CASE{"LoneAddress", false, false, QStringList{"10.0.0.1", "X"}, QStringList{"p"}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowFixture, OnStart_SavedSerialNumbersBecomeSavedDevices)
@@ -341,13 +344,12 @@ TEST_P(FitFrameTest, OffScreenFrame_ShrunkAndCentredOnMainScreen)
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, FitFrameTest,
-    ::testing::Values(
-        FRAME_CASE{"OnMain", {100, 100, 800, 600}, {100, 100, 800, 600}},
-        FRAME_CASE{"OnSecond", {2000, 10, 800, 600}, {2000, 10, 800, 600}},
-        FRAME_CASE{"PartlyOn", {-700, -500, 800, 600}, {-700, -500, 800, 600}},
-        FRAME_CASE{"OffSmall", {5000, 5000, 800, 600}, {560, 252.5, 800, 600}},
-        FRAME_CASE{"OffLarge", {-5000, 0, 3000, 2000}, {0, 25, 1920, 1055}},
-        FRAME_CASE{"TouchingEdgeIsOff", {3200, 0, 400, 300}, {760, 402.5, 400, 300}}),
+    ::testing::Values(FRAME_CASE{"OnMain", {100, 100, 800, 600}, {100, 100, 800, 600}},
+                      FRAME_CASE{"OnSecond", {2000, 10, 800, 600}, {2000, 10, 800, 600}},
+                      FRAME_CASE{"PartlyOn", {-700, -500, 800, 600}, {-700, -500, 800, 600}},
+                      FRAME_CASE{"OffSmall", {5000, 5000, 800, 600}, {560, 252.5, 800, 600}},
+                      FRAME_CASE{"OffLarge", {-5000, 0, 3000, 2000}, {0, 25, 1920, 1055}},
+                      FRAME_CASE{"TouchingEdgeIsOff", {3200, 0, 400, 300}, {760, 402.5, 400, 300}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

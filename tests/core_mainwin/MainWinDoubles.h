@@ -2,8 +2,8 @@
 // Recording stand-ins for what the main-window object drives: the three library roots, the
 // GUI's layout parameters, the shell and the network change source. Every call lands in one
 // shared event log, so tests can check the order across objects.
-#include <QVariant>
 #include <gtest/gtest.h>
+#include <QVariant>
 
 #include <array>
 #include <memory>
@@ -49,7 +49,8 @@ public:
 
 class CRecGui : public CGuiMaster {
 public:
-    CRecGui(tEventLog* pLog, bool bInitOk, CFakeLOParams* pLO) : m_pLog(pLog), m_bInitOk(bInitOk), m_pLO(pLO) {}
+    CRecGui(tEventLog* pLog, bool bInitOk, CFakeLOParams* pLO) : m_pLog(pLog), m_bInitOk(bInitOk), m_pLO(pLO)
+    {}
     ~CRecGui() override { m_pLog->push_back("gui.delete"); }
     bool Initialize(IVlInvent* pInvent, IVlProfMan* pProf, void* pView, IGuiCont* pHost,
                     const ProgramSettings& settings) override

@@ -2,9 +2,9 @@
 
 #include "app/core/CEuConUnavailable.h"
 #include "app/core/CInventoryMaster.h"
-#include "app/core/settings/CVlSetup.h"
 #include "app/core/ShowMessageBox.h"
 #include "app/core/TMainWindow.h"
+#include "app/core/settings/CVlSetup.h"
 #include "tests/core_mainwin/MainWinDoubles.h"
 
 namespace {
@@ -23,18 +23,35 @@ TEST_F(MainWindowFixture, StartAndTeardown_CoreObjectsAndRootsInOrder)
     Destroy();
 
     const tEventLog vExpected = {
-        "core+inventory", "core+setup", "core+profile", "core+watcher",
+        "core+inventory",
+        "core+setup",
+        "core+profile",
+        "core+watcher",
         // Open
-        "gui.new", "gui.Initialize",
+        "gui.new",
+        "gui.Initialize",
         // OnStart
-        "midi.new", "midi.Initialize", "eucon.new", "eucon.Initialize",
+        "midi.new",
+        "midi.Initialize",
+        "eucon.new",
+        "eucon.Initialize",
         // Teardown: EuCon first, then the GUI, then MIDI, then the core objects
-        "eucon.Terminate", "eucon.delete", "gui.Terminate", "gui.Terminate", "gui.delete",
-        "midi.Terminate", "midi.delete", "core-watcher", "core-units", "core-profile",
-        "core-inventory", "core-setup", "core-discovery",
+        "eucon.Terminate",
+        "eucon.delete",
+        "gui.Terminate",
+        "gui.Terminate",
+        "gui.delete",
+        "midi.Terminate",
+        "midi.delete",
+        "core-watcher",
+        "core-units",
+        "core-profile",
+        "core-inventory",
+        "core-setup",
+        "core-discovery",
     };
-    EXPECT_EQ(Filtered({"core", "gui.new", "gui.Init", "gui.Term", "gui.del", "midi.new",
-                        "midi.Init", "midi.Term", "midi.del", "eucon."}),
+    EXPECT_EQ(Filtered({"core", "gui.new", "gui.Init", "gui.Term", "gui.del", "midi.new", "midi.Init",
+                        "midi.Term", "midi.del", "eucon."}),
               vExpected);
 }
 
@@ -111,8 +128,7 @@ TEST_F(MainWindowFixture, GuiOnAgain_FreshRootReplacesTheOldOne)
     m_pWindow->EnableGui(false);
     m_vLog.clear();
     m_pWindow->EnableGui(true);
-    EXPECT_EQ(Filtered({"gui."}),
-              (tEventLog{"gui.Terminate", "gui.delete", "gui.new", "gui.Initialize"}));
+    EXPECT_EQ(Filtered({"gui."}), (tEventLog{"gui.Terminate", "gui.delete", "gui.new", "gui.Initialize"}));
     EXPECT_TRUE(m_pWindow->IsGuiTimerRunning());
 }
 
@@ -126,8 +142,7 @@ struct FAILED_ROOT_CASE {
     tEventLog vExpected;  // the roots' lifecycle during Open and OnStart
 };
 
-class FailedRootTest : public MainWindowFixture,
-                       public ::testing::WithParamInterface<FAILED_ROOT_CASE> {};
+class FailedRootTest : public MainWindowFixture, public ::testing::WithParamInterface<FAILED_ROOT_CASE> {};
 
 TEST_P(FailedRootTest, FailedInitialize_TerminatedDeletedAndFeatureOff)
 {
@@ -139,8 +154,7 @@ TEST_P(FailedRootTest, FailedInitialize_TerminatedDeletedAndFeatureOff)
     Make();
     m_pWindow->Open();
     m_pWindow->OnStart();
-    EXPECT_EQ(Filtered({"gui.", "midi.new", "midi.Init", "midi.Term", "midi.del", "eucon."}),
-              c.vExpected);
+    EXPECT_EQ(Filtered({"gui.", "midi.new", "midi.Init", "midi.Term", "midi.del", "eucon."}), c.vExpected);
     EXPECT_EQ(m_pWindow->GetGuiMaster() != nullptr, c.bGuiOk);
     EXPECT_EQ(m_pWindow->IsGuiTimerRunning(), c.bGuiOk);
     EXPECT_EQ(m_pWindow->GetMidiMaster() != nullptr, c.bMidiOk);
@@ -152,16 +166,24 @@ TEST_P(FailedRootTest, FailedInitialize_TerminatedDeletedAndFeatureOff)
 
 INSTANTIATE_TEST_SUITE_P(
     Roots, FailedRootTest,
-    ::testing::Values(
-        FAILED_ROOT_CASE{"Gui", false, true, true,
-                         {"gui.new", "gui.Initialize", "gui.Terminate", "gui.delete", "midi.new",
-                          "midi.Initialize", "eucon.new", "eucon.Initialize"}},
-        FAILED_ROOT_CASE{"Midi", true, false, true,
-                         {"gui.new", "gui.Initialize", "midi.new", "midi.Initialize",
-                          "midi.Terminate", "midi.delete", "eucon.new", "eucon.Initialize"}},
-        FAILED_ROOT_CASE{"EuCon", true, true, false,
-                         {"gui.new", "gui.Initialize", "midi.new", "midi.Initialize", "eucon.new",
-                          "eucon.Initialize", "eucon.Terminate", "eucon.delete"}}),
+    ::testing::Values(FAILED_ROOT_CASE{"Gui",
+                                       false,
+                                       true,
+                                       true,
+                                       {"gui.new", "gui.Initialize", "gui.Terminate", "gui.delete",
+                                        "midi.new", "midi.Initialize", "eucon.new", "eucon.Initialize"}},
+                      FAILED_ROOT_CASE{"Midi",
+                                       true,
+                                       false,
+                                       true,
+                                       {"gui.new", "gui.Initialize", "midi.new", "midi.Initialize",
+                                        "midi.Terminate", "midi.delete", "eucon.new", "eucon.Initialize"}},
+                      FAILED_ROOT_CASE{"EuCon",
+                                       true,
+                                       true,
+                                       false,
+                                       {"gui.new", "gui.Initialize", "midi.new", "midi.Initialize",
+                                        "eucon.new", "eucon.Initialize", "eucon.Terminate", "eucon.delete"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowFixture, FactoriesReturnNull_FeaturesStayOff)
@@ -202,14 +224,13 @@ TEST_F(MainWindowFixture, EuConToggle_MenuFollowsAndRootIsReleased)
     m_pWindow->EnableEuCon(true);
     EXPECT_TRUE(m_Shell.m_bEuConMenu);
     EXPECT_EQ(m_pWindow->GetEuConMaster().use_count(), 2);  // shared with the profile manager
-    m_pWindow->EnableEuCon(true);  // already on: no second root
+    m_pWindow->EnableEuCon(true);                           // already on: no second root
     EXPECT_EQ(Filtered({"eucon.new"}).size(), 1u);
     m_pWindow->EnableEuCon(false);
     EXPECT_FALSE(m_Shell.m_bEuConMenu);
     EXPECT_EQ(m_pWindow->GetEuConMaster(), nullptr);
     // The profile manager let go of its copy too, so the root is gone.
-    EXPECT_EQ(Filtered({"eucon.Terminate", "eucon.delete"}),
-              (tEventLog{"eucon.Terminate", "eucon.delete"}));
+    EXPECT_EQ(Filtered({"eucon.Terminate", "eucon.delete"}), (tEventLog{"eucon.Terminate", "eucon.delete"}));
 }
 
 // --- Discovery ------------------------------------------------------------------------------
@@ -314,8 +335,7 @@ TEST_F(MainWindowFixture, SettingsFile_EuConAndMidiChunksFollowTheRoots)
     ASSERT_GT(vOn.size(), 61u);
     EXPECT_EQ(vOn[49], 5);
     EXPECT_EQ(vOn[54], 1);
-    EXPECT_EQ(std::vector<uint8_t>(vOn.begin() + 57, vOn.begin() + 61),
-              (std::vector<uint8_t>{5, 0, 0, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(vOn.begin() + 57, vOn.begin() + 61), (std::vector<uint8_t>{5, 0, 0, 0}));
 }
 
 // --- Document-edited marks ------------------------------------------------------------------
@@ -328,8 +348,7 @@ struct EDITED_CASE {
     tEventLog vExpectedShell;
 };
 
-class SettingsEditedTest : public MainWindowFixture,
-                           public ::testing::WithParamInterface<EDITED_CASE> {};
+class SettingsEditedTest : public MainWindowFixture, public ::testing::WithParamInterface<EDITED_CASE> {};
 
 TEST_P(SettingsEditedTest, SettingsEditedMark_OnlyWithAnOpenSettingsFile)
 {
@@ -360,8 +379,8 @@ TEST_F(MainWindowFixture, ProfileEdited_WindowMarkIsEitherDocument)
     m_pWindow->SetProfileEdited(false);  // unchanged: the shell hears nothing
     m_pWindow->SetSettingsEdited(false);
     EXPECT_EQ(Filtered({"shell.DocumentEdited"}),
-              (tEventLog{"shell.DocumentEdited 1", "shell.DocumentEdited 1",
-                         "shell.DocumentEdited 1", "shell.DocumentEdited 0"}));
+              (tEventLog{"shell.DocumentEdited 1", "shell.DocumentEdited 1", "shell.DocumentEdited 1",
+                         "shell.DocumentEdited 0"}));
     EXPECT_FALSE(m_pWindow->IsProfileEdited());
 }
 
@@ -389,14 +408,13 @@ TEST_P(MessageBoxTest, PressedButton_CountedFromOneWithinTheSet)
     EXPECT_EQ(service.Alerts()[0].nButtonSet, c.nButtonSet);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sets, MessageBoxTest,
-    ::testing::Values(ALERT_CASE{"YesNo_Yes", 2, 1, 1}, ALERT_CASE{"YesNo_No", 2, 2, 2},
-                      ALERT_CASE{"Default_Ok", 0, 1, 1}, ALERT_CASE{"Retry", 3, 3, 3},
-                      ALERT_CASE{"OkCancel_NoThirdButton", 1, 3, 0},
-                      ALERT_CASE{"Default_NoSecondButton", 0, 2, 0},
-                      ALERT_CASE{"Dismissed", 2, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sets, MessageBoxTest,
+                         ::testing::Values(ALERT_CASE{"YesNo_Yes", 2, 1, 1}, ALERT_CASE{"YesNo_No", 2, 2, 2},
+                                           ALERT_CASE{"Default_Ok", 0, 1, 1}, ALERT_CASE{"Retry", 3, 3, 3},
+                                           ALERT_CASE{"OkCancel_NoThirdButton", 1, 3, 0},
+                                           ALERT_CASE{"Default_NoSecondButton", 0, 2, 0},
+                                           ALERT_CASE{"Dismissed", 2, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MessageBox, ButtonTextsPerSet)
 {

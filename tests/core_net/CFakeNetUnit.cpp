@@ -23,15 +23,16 @@ int CFakeIpCom::RxMsg(char* pBytes, int nCount, bool bMeter)
     return 0;
 }
 
-CFakeNetUnit::CFakeNetUnit(const std::wstring& devType, int unitId,
-                           std::function<void(CFakeNetUnit*)> fnGone)
+CFakeNetUnit::CFakeNetUnit(const std::wstring& devType, int unitId, std::function<void(CFakeNetUnit*)> fnGone)
     : m_sDevType(devType), m_fnGone(std::move(fnGone))
 {
-    m_nUnitIdIndex = m_Params.AddRow({.id = 0x1000028, .kind = PARAM_KIND_INT, .max = 99,
+    m_nUnitIdIndex = m_Params.AddRow({.id = 0x1000028,
+                                      .kind = PARAM_KIND_INT,
+                                      .max = 99,
                                       .value = static_cast<float>(unitId < 0 ? 0 : unitId),
                                       .name = L"Unit ID"});
-    m_nNameIndex = m_Params.AddRow({.id = 0x1000038, .kind = PARAM_KIND_TEXT, .max = 0,
-                                    .text = L"", .name = L"Unit Name"});
+    m_nNameIndex = m_Params.AddRow(
+        {.id = 0x1000038, .kind = PARAM_KIND_TEXT, .max = 0, .text = L"", .name = L"Unit Name"});
     m_pVlParams = unitId < 0 ? nullptr : &m_Params;
     m_pGuiParams = &m_Params;
     m_pIpCom = &m_IpCom;

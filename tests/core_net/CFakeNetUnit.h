@@ -27,8 +27,8 @@ public:
     }
 
     tVlSendFunc m_fnSend;
-    std::vector<std::string> m_vMessages;   // without the CR
-    std::vector<std::string> m_vMeters;     // meter datagrams
+    std::vector<std::string> m_vMessages;  // without the CR
+    std::vector<std::string> m_vMeters;    // meter datagrams
     int m_nTimerCalls = 0;
 };
 

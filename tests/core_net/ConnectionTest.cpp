@@ -1,8 +1,8 @@
-#include <QCoreApplication>
-#include <QTimer>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QCoreApplication>
+#include <QTimer>
 
 #include <chrono>
 #include <string>
@@ -94,8 +94,8 @@ TEST_F(InventoryFixture, Receive_CompleteMessagesConsumedPartialKept)
 
 struct CAP_CASE {
     const char* name;
-    std::string junk;          // what comes before the cap is reached
-    std::string tail;          // then, and then a CR
+    std::string junk;           // what comes before the cap is reached
+    std::string tail;           // then, and then a CR
     std::string expectMessage;  // the one message the unit finally gets
 };
 
@@ -110,8 +110,9 @@ TEST_P(ReceiveCapTest, OverCap_DropsToNextStartCharacter)
     const CAP_CASE& c = GetParam();
     // In several chunks, as the stream hands them over.
     for (size_t i = 0; i < c.junk.size(); i += 1024)
-        pConn->ReceiveData(std::vector<char>(c.junk.begin() + static_cast<std::ptrdiff_t>(i),
-                                             c.junk.begin() + static_cast<std::ptrdiff_t>(std::min(i + 1024, c.junk.size()))));
+        pConn->ReceiveData(std::vector<char>(
+            c.junk.begin() + static_cast<std::ptrdiff_t>(i),
+            c.junk.begin() + static_cast<std::ptrdiff_t>(std::min(i + 1024, c.junk.size()))));
     EXPECT_LE(pConn->GetReceiveBufferSize(), CSockCont::RECEIVE_CAP);
     pConn->ReceiveData(std::vector<char>(c.tail.begin(), c.tail.end()));
     EXPECT_LE(pConn->GetReceiveBufferSize(), CSockCont::RECEIVE_CAP);
@@ -200,7 +201,10 @@ TEST_F(InventoryFixture, ProtocolFlagOne_SilentUnit_NoAnswerAndMainLoopKeepsRunn
     });
     ticker.start(10);
     last = std::chrono::steady_clock::now();
-    ASSERT_EQ(m_pInventory->AddUnit(nullptr, pDevice, [pOutcome](tVlResult r) { *pOutcome = {true, r}; }),
+    ASSERT_EQ(m_pInventory->AddUnit(nullptr, pDevice,
+                                    [pOutcome](tVlResult r) {
+                                        *pOutcome = {true, r};
+                                    }),
               VL_OK);
     ASSERT_TRUE(WaitUntil([&] { return pOutcome->first; }));
     ticker.stop();
@@ -243,8 +247,7 @@ struct POLL_CASE {
     VL_STATUS statusAfterReconnect;
 };
 
-class PollReconnectTest : public ManualInventoryFixture,
-                          public ::testing::WithParamInterface<POLL_CASE> {};
+class PollReconnectTest : public ManualInventoryFixture, public ::testing::WithParamInterface<POLL_CASE> {};
 
 // Drains the probe datagrams one probe sent (one per interface); returns a sender and its port.
 size_t DrainProbes(CTestUdp& peer, std::string* pSender, uint16_t* pPort)
@@ -306,12 +309,11 @@ TEST_P(PollReconnectTest, SilentUnit_ProbedEverySixthTick_EchoReconnects)
         close(second);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ports, PollReconnectTest,
-    ::testing::Values(POLL_CASE{"DataPort", 2, ULS_LINK_UP, VL_STATUS_INITIALIZING},
-                      POLL_CASE{"RecoveryPortKeepsRecovery", 0, ULS_LINK_UP | ULS_RECOVERY,
-                                VL_STATUS_RECOVERY}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ports, PollReconnectTest,
+                         ::testing::Values(POLL_CASE{"DataPort", 2, ULS_LINK_UP, VL_STATUS_INITIALIZING},
+                                           POLL_CASE{"RecoveryPortKeepsRecovery", 0,
+                                                     ULS_LINK_UP | ULS_RECOVERY, VL_STATUS_RECOVERY}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ManualInventoryFixture, PollTimer_GoneAfterRemoval)
 {

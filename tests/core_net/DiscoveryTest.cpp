@@ -1,6 +1,6 @@
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <QCoreApplication>
 
 #include <chrono>
 #include <string>
@@ -215,14 +215,13 @@ TEST_P(SweepTest, SilentDevice_RemovedUnlessConnectedAndAnswering)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Devices, SweepTest,
-    ::testing::Values(SWEEP_CASE{"NotConnected", false, 0, false},
-                      SWEEP_CASE{"ConnectedReady", true, 0x7, true},
-                      SWEEP_CASE{"ConnectedRestarting", true, 0x1000, true},
-                      SWEEP_CASE{"ConnectedNoUnitFound", true, 0x10000, true},
-                      SWEEP_CASE{"ConnectedNotResponding", true, 0x10007, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Devices, SweepTest,
+                         ::testing::Values(SWEEP_CASE{"NotConnected", false, 0, false},
+                                           SWEEP_CASE{"ConnectedReady", true, 0x7, true},
+                                           SWEEP_CASE{"ConnectedRestarting", true, 0x1000, true},
+                                           SWEEP_CASE{"ConnectedNoUnitFound", true, 0x10000, true},
+                                           SWEEP_CASE{"ConnectedNotResponding", true, 0x10007, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InventoryFixture, Sweep_DeviceThatReplied_Stays)
 {

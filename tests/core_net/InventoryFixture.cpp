@@ -24,7 +24,8 @@ void InventoryFixture::Rebuild()
             ++m_nStartDiscovery;
             if (m_fnOnStartDiscovery)
                 m_fnOnStartDiscovery();
-        }, [this](bool) { ++m_nSettingsEdited; }, m_Settings,
+        },
+        [this](bool) { ++m_nSettingsEdited; }, m_Settings,
         [this](bool bNetwork, const std::wstring& devType) -> CUnitMaster* {
             EXPECT_TRUE(bNetwork);
             if (m_bFactoryFails)
@@ -49,8 +50,8 @@ void InventoryFixture::TearDown()
     EXPECT_EQ(m_nMade, m_nGone) << "every unit object is deleted";
 }
 
-SDevInfo* InventoryFixture::AddDevice(const std::wstring& serial, int32_t protocol,
-                                      const std::wstring& type, const std::wstring& address)
+SDevInfo* InventoryFixture::AddDevice(const std::wstring& serial, int32_t protocol, const std::wstring& type,
+                                      const std::wstring& address)
 {
     SDevInfo reply;
     reply.serial = serial;

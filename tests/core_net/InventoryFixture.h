@@ -37,8 +37,8 @@ public:
 
 class CRecordingParamCallback : public IVlInventParamCB {
 public:
-    tVlResult InvParamChanged(SSerialInfo*, SDevInfo* device, uint32_t reason, uint32_t index,
-                              float value, std::wstring*) override
+    tVlResult InvParamChanged(SSerialInfo*, SDevInfo* device, uint32_t reason, uint32_t index, float value,
+                              std::wstring*) override
     {
         m_vCalls.push_back({device, reason, index, value});
         return VL_OK;

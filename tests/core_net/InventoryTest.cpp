@@ -1,6 +1,6 @@
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <QCoreApplication>
 
 #include <string>
 #include <vector>
@@ -20,11 +20,10 @@ struct STATUS_CASE {
 TEST(InventoryStatus, ConvertStatus_TestsInTheirOrder)
 {
     const STATUS_CASE aCases[] = {
-        {0x0, 2},          {0x10000, 3},       {0x10000000, 9},  {0x10001000, 9},
-        {0x10010000, 9},   {0x1000, 7},        {0x11000, 7},     {0x1007, 7},
-        {0x10001, 6},      {0x10300, 6},       {0x100, 5},       {0x200, 5},
-        {0x301, 5},        {0x7, 8},           {0x407, 10},      {0x400, 10},
-        {0x401, 10},       {0x1, 4},           {0x3, 4},         {0xF, 4},
+        {0x0, 2},    {0x10000, 3}, {0x10000000, 9}, {0x10001000, 9}, {0x10010000, 9},
+        {0x1000, 7}, {0x11000, 7}, {0x1007, 7},     {0x10001, 6},    {0x10300, 6},
+        {0x100, 5},  {0x200, 5},   {0x301, 5},      {0x7, 8},        {0x407, 10},
+        {0x400, 10}, {0x401, 10},  {0x1, 4},        {0x3, 4},        {0xF, 4},
     };
     for (const STATUS_CASE& c : aCases)
         EXPECT_EQ(CInventoryMaster::ConvertStatus(c.linkState), c.status)

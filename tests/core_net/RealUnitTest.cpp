@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/net/CDiscoveryCycle.h"
 #include "app/core/CInventoryMaster.h"
+#include "app/core/net/CDiscoveryCycle.h"
 #include "app/core/net/CNetInterfaces.h"
 #include "app/core/net/CSockCont.h"
 #include "app/core/settings/SUnitInfo.h"
@@ -81,9 +81,11 @@ protected:
     }
     bool WaitForStatus(VL_STATUS wanted)
     {
-        return WaitUntil([&] {
-            return m_pInventory->GetUnitStatus(L"REAL01", &m_nStatus) == VL_OK && m_nStatus == wanted;
-        }, LINK_BOUND);
+        return WaitUntil(
+            [&] {
+                return m_pInventory->GetUnitStatus(L"REAL01", &m_nStatus) == VL_OK && m_nStatus == wanted;
+            },
+            LINK_BOUND);
     }
     std::string Describe()
     {
@@ -123,19 +125,23 @@ TEST_F(RealUnit, SavedUnitAnswersBroadcast_ReachesReadyAndDeliversMeters)
     CRecordingPpm meters;
     const uint32_t nHandle = pPpm->SetPpmCallback(&meters);
     ASSERT_EQ(pPpm->EnaPpmChan(false, 3), VL_OK);
-    ASSERT_TRUE(WaitUntil([&] {
-        for (const SUnitSimStream& stream : m_Sim.GetMeterStreams(0))
-            if (stream.enabled && stream.port == nMeterPort)
-                return true;
-        return false;
-    }, LINK_BOUND));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (const SUnitSimStream& stream : m_Sim.GetMeterStreams(0))
+                if (stream.enabled && stream.port == nMeterPort)
+                    return true;
+            return false;
+        },
+        LINK_BOUND));
     m_Sim.SetMeterLevel(0, 3, -12.0f, -128.0f);
     // Datagrams may be lost; send until one arrives.
-    EXPECT_TRUE(WaitUntil([&] {
-        if (meters.m_vSeen.empty())
-            m_Sim.SendMetersNow(0);
-        return !meters.m_vSeen.empty();
-    }, LINK_BOUND));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            if (meters.m_vSeen.empty())
+                m_Sim.SendMetersNow(0);
+            return !meters.m_vSeen.empty();
+        },
+        LINK_BOUND));
     if (!meters.m_vSeen.empty()) {
         EXPECT_EQ(meters.m_vSeen[0].first, 3u);
         EXPECT_FLOAT_EQ(meters.m_vSeen[0].second, -12.0f);

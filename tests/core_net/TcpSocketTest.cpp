@@ -4,8 +4,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 
 #include <string>
 #include <vector>
@@ -71,8 +71,15 @@ TEST_F(TcpSocketFixture, OpenSocket_UnparsableAddress_FailsWithEinvalAndConnects
 {
     // A server on every local address: a text that fell back to 0.0.0.0 would reach it.
     CTestTcpServer anyServer("0.0.0.0");
-    const std::wstring aBad[] = {L"", L"1.2.3", L"a.b.c.d", L"127.0.0.1x", L"256.0.0.1",
-                                 L"127.0.0.1 ", L"1.2.3.4.5", std::wstring(L"127\x012E" L"0.0.1")};
+    const std::wstring aBad[] = {L"",
+                                 L"1.2.3",
+                                 L"a.b.c.d",
+                                 L"127.0.0.1x",
+                                 L"256.0.0.1",
+                                 L"127.0.0.1 ",
+                                 L"1.2.3.4.5",
+                                 std::wstring(L"127\x012E"
+                                              L"0.0.1")};
     for (const std::wstring& address : aBad) {
         SCOPED_TRACE(testing::Message() << "address #" << (&address - aBad));
         const int err = m_Socket.OpenSocket(address, anyServer.Port());
@@ -123,8 +130,7 @@ TEST_F(TcpSocketFixture, Send_AfterPeerReset_NoSigpipe)
     close(peer);
     // Writing into a stream the peer has closed raises SIGPIPE unless it is suppressed; the
     // default action would end this test program.
-    for (int i = 0; i < 50 && m_Socket.Send("abcdef", 6) > 0; ++i) {
-    }
+    for (int i = 0; i < 50 && m_Socket.Send("abcdef", 6) > 0; ++i) {}
     SUCCEED();
 }
 
@@ -185,8 +191,7 @@ TEST(TcpConnect, CancelSignalled_EndsTheWaitWithoutTheTimeout)
     int fd = -1;
     std::wstring local;
     // The time-out lies far beyond the test's own limit: only the cancel ends this wait.
-    EXPECT_EQ(CTessaSocket::Connect(L"127.0.0.1", server.Port(), 3600.0, cancel, &fd, &local),
-              ECANCELED);
+    EXPECT_EQ(CTessaSocket::Connect(L"127.0.0.1", server.Port(), 3600.0, cancel, &fd, &local), ECANCELED);
     EXPECT_EQ(fd, -1);
     close(cancel);
     for (int f : vFds)

@@ -1,5 +1,5 @@
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 
 #include <string>
 #include <vector>
@@ -20,9 +20,9 @@ const std::string sEcho("\x0A\x00ZEL Echo", 10);
 
 TEST(EchoProbe, Datagram_IsTheTenEchoBytes)
 {
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(UDPEchoCheckSocket::acEcho),
-                          UDPEchoCheckSocket::ECHO_SIZE),
-              sEcho);
+    EXPECT_EQ(
+        std::string(reinterpret_cast<const char*>(UDPEchoCheckSocket::acEcho), UDPEchoCheckSocket::ECHO_SIZE),
+        sEcho);
 }
 
 TEST(EchoProbe, Construct_SendsOneEchoFromEveryUsableInterface)
@@ -81,13 +81,13 @@ TEST_P(EchoReplyTest, WrongReply_DoesNotCountAndIsConsumed)
     EXPECT_FALSE(probe.Check()) << "both datagrams are consumed";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Replies, EchoReplyTest,
-    ::testing::Values(ECHO_REPLY_CASE{"Short", sEcho.substr(0, 9)},
-                      ECHO_REPLY_CASE{"OtherText", std::string("\x0A\x00ZEL Echx", 10)},
-                      ECHO_REPLY_CASE{"OtherLength", std::string("\x0B\x00ZEL Echo", 10)},
-                      ECHO_REPLY_CASE{"Empty", std::string()}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Replies, EchoReplyTest,
+                         ::testing::Values(ECHO_REPLY_CASE{"Short", sEcho.substr(0, 9)},
+                                           ECHO_REPLY_CASE{"OtherText", std::string("\x0A\x00ZEL Echx", 10)},
+                                           ECHO_REPLY_CASE{"OtherLength",
+                                                           std::string("\x0B\x00ZEL Echo", 10)},
+                                           ECHO_REPLY_CASE{"Empty", std::string()}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EchoProbe, Silent_CheckFalseWithoutWaiting)
 {
@@ -201,9 +201,9 @@ TEST_F(ListenerFixture, PortReuse_TwoListenersShareThePort)
 
 struct BROADCAST_CASE {
     const char* name;
-    const char* egress;    // the interface the copy must leave by
-    const char* capture;   // the far end of the veth pair
-    const char* source;    // the egress interface's address
+    const char* egress;   // the interface the copy must leave by
+    const char* capture;  // the far end of the veth pair
+    const char* source;   // the egress interface's address
 };
 
 class BroadcastTest : public ::testing::TestWithParam<BROADCAST_CASE> {};
@@ -243,11 +243,10 @@ TEST(Broadcast, BothInterfaces_EachFarEndGetsItsCopy)
     EXPECT_EQ(data1, "?edev\r");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    VethPair, BroadcastTest,
-    ::testing::Values(BROADCAST_CASE{"FromVlt0", "vlt0", "vlt1", "10.77.0.1"},
-                      BROADCAST_CASE{"FromVlt1", "vlt1", "vlt0", "10.77.0.2"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(VethPair, BroadcastTest,
+                         ::testing::Values(BROADCAST_CASE{"FromVlt0", "vlt0", "vlt1", "10.77.0.1"},
+                                           BROADCAST_CASE{"FromVlt1", "vlt1", "vlt0", "10.77.0.2"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Broadcast, InterfaceListUnreadable_SendsNothing)
 {

@@ -10,7 +10,8 @@
 namespace {
 
 // The cloning dialog's road: a buffer of size + 4 holding size + 4, then the record.
-std::unique_ptr<CVlStream> CloneBuffer(CVlSetup& setup, SUnitInfo* pSource) {
+std::unique_ptr<CVlStream> CloneBuffer(CVlSetup& setup, SUnitInfo* pSource)
+{
     const uint32_t nSize = setup.GetPresetSize(pSource);
     auto pStream = std::make_unique<CVlStream>(nSize + 4);
     const uint8_t ab[4] = {static_cast<uint8_t>(nSize + 4), static_cast<uint8_t>((nSize + 4) >> 8),
@@ -23,7 +24,8 @@ std::unique_ptr<CVlStream> CloneBuffer(CVlSetup& setup, SUnitInfo* pSource) {
 }
 
 // The SetParam calls a target received, as (id, channel) pairs.
-std::vector<std::pair<uint32_t, uint32_t>> SetTargets(CFakeVlParams& params) {
+std::vector<std::pair<uint32_t, uint32_t>> SetTargets(CFakeVlParams& params)
+{
     std::vector<std::pair<uint32_t, uint32_t>> v;
     for (const auto& call : params.m_vSetCalls) {
         PARAM_DEF def;
@@ -39,13 +41,15 @@ protected:
     CVlSetup m_Setup{&m_Host};
 };
 
-TEST_F(PresetTest, ListForm_SizeIsFourPlusEntries) {
+TEST_F(PresetTest, ListForm_SizeIsFourPlusEntries)
+{
     auto pUnit = MakeNetworkUnit(L"SN-A", 5, L"Alpha");
     // 8 identity rows (4 texts), 4 gains, 2 channel names, 1 reported value.
     EXPECT_EQ(m_Setup.GetPresetSize(&pUnit->info), 4u + 9u * 20u + 6u * 144u);
 }
 
-TEST_F(PresetTest, ListForm_SetsOnlySettingsTheTargetHas) {
+TEST_F(PresetTest, ListForm_SetsOnlySettingsTheTargetHas)
+{
     auto pSource = MakeNetworkUnit(L"SN-A", 5, L"Alpha", 4);
     CFakeVlParams& src = *pSource->pParams;
     for (uint32_t c = 0; c < 4; ++c)
@@ -77,7 +81,8 @@ TEST_F(PresetTest, ListForm_SetsOnlySettingsTheTargetHas) {
     }
 }
 
-TEST_F(PresetTest, ListForm_TextsNeverExceed63Characters) {
+TEST_F(PresetTest, ListForm_TextsNeverExceed63Characters)
+{
     auto pSource = MakeNetworkUnit(L"SN-A", 5, L"Alpha");
     pSource->pParams->StoreText(pSource->pParams->IndexOf(kIdChanName, 1), std::wstring(100, L'n'));
     auto pTarget = MakeNetworkUnit(L"SN-B", 9, L"Beta");
@@ -86,7 +91,8 @@ TEST_F(PresetTest, ListForm_TextsNeverExceed63Characters) {
     EXPECT_EQ(pTarget->pParams->Text(pTarget->pParams->IndexOf(kIdChanName, 1)), std::wstring(63, L'n'));
 }
 
-TEST_F(PresetTest, ListForm_NumberWhereRecordHoldsTextStopsThere) {
+TEST_F(PresetTest, ListForm_NumberWhereRecordHoldsTextStopsThere)
+{
     auto pSource = MakeNetworkUnit(L"SN-A", 5, L"Alpha");
     pSource->pParams->Store(pSource->pParams->IndexOf(kIdGain, 0), 3.0f);
     auto pTarget = std::make_unique<FAKE_UNIT>();
@@ -104,7 +110,8 @@ TEST_F(PresetTest, ListForm_NumberWhereRecordHoldsTextStopsThere) {
     EXPECT_EQ(SetTargets(dst), (std::vector<std::pair<uint32_t, uint32_t>>{{kIdGain, 0}}));
 }
 
-TEST_F(PresetTest, RecordCutShortFails) {
+TEST_F(PresetTest, RecordCutShortFails)
+{
     auto pSource = MakeNetworkUnit(L"SN-A", 5, L"Alpha");
     auto pFull = CloneBuffer(m_Setup, &pSource->info);
     const uint32_t nFull = pFull->GetSize();
@@ -117,7 +124,8 @@ TEST_F(PresetTest, RecordCutShortFails) {
     }
 }
 
-TEST_F(PresetTest, WholeForm_CarriesThePresetBlock) {
+TEST_F(PresetTest, WholeForm_CarriesThePresetBlock)
+{
     auto pSource = MakeSerialUnit(20.0f, 12);
     EXPECT_EQ(m_Setup.GetPresetSize(&pSource->info), 16u);
     auto pBuffer = CloneBuffer(m_Setup, &pSource->info);
@@ -142,12 +150,14 @@ TEST_F(PresetTest, WholeForm_CarriesThePresetBlock) {
     }
 }
 
-TEST_F(PresetTest, DeviceTypeThreeUsesTheListForm) {
+TEST_F(PresetTest, DeviceTypeThreeUsesTheListForm)
+{
     auto pUnit = MakeSerialUnit(3.0f, 12);  // two parameters, no text
     EXPECT_EQ(m_Setup.GetPresetSize(&pUnit->info), 4u + 2u * 20u);
 }
 
-TEST_F(PresetTest, UnitWithoutDeviceTypeCannotCarryARecord) {
+TEST_F(PresetTest, UnitWithoutDeviceTypeCannotCarryARecord)
+{
     auto pUnit = std::make_unique<FAKE_UNIT>();
     pUnit->pParams = std::make_unique<CFakeVlParams>();
     pUnit->pParams->AddRow({.id = kIdGain, .kind = PARAM_KIND_REAL, .min = -60, .max = 12});
@@ -169,11 +179,13 @@ TEST_F(PresetTest, UnitWithoutDeviceTypeCannotCarryARecord) {
     EXPECT_EQ(m_Setup.WritePreset(&stream, &pSerial->info), VL_E_NOTREADY);
 }
 
-TEST_F(PresetTest, CardListSlotsFromModuleEntries) {
+TEST_F(PresetTest, CardListSlotsFromModuleEntries)
+{
     auto pSource = MakeNetworkUnit(L"SN-A", 5, L"Alpha", 1);
     CFakeVlParams& src = *pSource->pParams;
     for (uint32_t n = 0; n < 22; ++n)
-        src.AddRow({.id = 0x1000050, .channel = n, .kind = PARAM_KIND_TEXT, .text = L"Card " + std::to_wstring(n)});
+        src.AddRow(
+            {.id = 0x1000050, .channel = n, .kind = PARAM_KIND_TEXT, .text = L"Card " + std::to_wstring(n)});
     src.AddRow({.id = 0x1000068, .channel = 7, .kind = PARAM_KIND_TEXT, .text = L"2.0.9.0"});
     src.AddRow({.id = 0x10070, .channel = 3, .kind = PARAM_KIND_INT, .max = 9, .value = 2});
     src.AddRow({.id = 0x1000078, .kind = PARAM_KIND_ONOFF, .value = 1});
@@ -188,8 +200,8 @@ TEST_F(PresetTest, CardListSlotsFromModuleEntries) {
         EXPECT_EQ(vCards[n].sDescription, L"Card " + std::to_wstring(n));
     }
     EXPECT_EQ(vCards[7].sSwVersion, L"2.0.9.0");
-    EXPECT_EQ(vCards[0].bGainSum, 1);     // slot 2
-    EXPECT_EQ(vCards[10].bAdBoard, 1);    // slot 9 + 3
+    EXPECT_EQ(vCards[0].bGainSum, 1);   // slot 2
+    EXPECT_EQ(vCards[10].bAdBoard, 1);  // slot 9 + 3
     EXPECT_EQ(vCards[10].nSlot, 12u);
 
     EXPECT_EQ(m_Setup.ReadFileUnitCards(nullptr, &vCards), VL_E_INVALIDARG);
@@ -198,7 +210,8 @@ TEST_F(PresetTest, CardListSlotsFromModuleEntries) {
     EXPECT_EQ(m_Setup.ReadFileUnitCards(&cut, &vCards), VL_E_FAIL);
 }
 
-TEST_F(PresetTest, FileUnitsNeedALoadedFile) {
+TEST_F(PresetTest, FileUnitsNeedALoadedFile)
+{
     uint32_t nId = 0;
     std::wstring a, b, c;
     EXPECT_EQ(m_Setup.GetNumFileUnits(), 0u);

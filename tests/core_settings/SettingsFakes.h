@@ -38,37 +38,49 @@ public:
     tVlResult EnumMidiInputs(uint32_t*, MIDI_DESCRIPTOR**) override { return VL_OK; }
     tVlResult EnumMidiOutputs(uint32_t*, MIDI_DESCRIPTOR**) override { return VL_OK; }
     tVlResult EnumMidiModes(uint32_t*, MIDI_MODE_DESCRIPTOR**) override { return VL_OK; }
-    int32_t GetMidiInputID(bool* pVirtual) override {
-        if (pVirtual) *pVirtual = m_bInVirtual;
+    int32_t GetMidiInputID(bool* pVirtual) override
+    {
+        if (pVirtual)
+            *pVirtual = m_bInVirtual;
         return m_nIn;
     }
-    int32_t GetMidiOutputID(bool* pVirtual) override {
-        if (pVirtual) *pVirtual = m_bOutVirtual;
+    int32_t GetMidiOutputID(bool* pVirtual) override
+    {
+        if (pVirtual)
+            *pVirtual = m_bOutVirtual;
         return m_nOut;
     }
     uint32_t GetMidiMode() override { return m_nMode; }
-    tVlResult GetAddMidi(uint32_t* size, uint8_t** data) override {
-        if (!m_bHasMapper) return VL_E_NOTREADY;
-        if (size) *size = static_cast<uint32_t>(m_vAdd.size());
-        if (data) *data = m_vAdd.empty() ? nullptr : m_vAdd.data();
+    tVlResult GetAddMidi(uint32_t* size, uint8_t** data) override
+    {
+        if (!m_bHasMapper)
+            return VL_E_NOTREADY;
+        if (size)
+            *size = static_cast<uint32_t>(m_vAdd.size());
+        if (data)
+            *data = m_vAdd.empty() ? nullptr : m_vAdd.data();
         return VL_OK;
     }
-    tVlResult SetMidiInputID(int32_t id, bool bVirtual) override {
+    tVlResult SetMidiInputID(int32_t id, bool bVirtual) override
+    {
         m_vCalls.push_back(L"In(" + std::to_wstring(id) + L"," + (bVirtual ? L"v" : L"-") + L")");
         m_nIn = id;
         return VL_OK;
     }
-    tVlResult SetMidiOutputID(int32_t id, bool bVirtual) override {
+    tVlResult SetMidiOutputID(int32_t id, bool bVirtual) override
+    {
         m_vCalls.push_back(L"Out(" + std::to_wstring(id) + L"," + (bVirtual ? L"v" : L"-") + L")");
         m_nOut = id;
         return VL_OK;
     }
-    tVlResult SetMidiMode(uint32_t mode) override {
+    tVlResult SetMidiMode(uint32_t mode) override
+    {
         m_vCalls.push_back(L"Mode(" + std::to_wstring(mode) + L")");
         m_nMode = mode;
         return VL_OK;
     }
-    tVlResult SetAddMidi(uint32_t size, uint8_t* data) override {
+    tVlResult SetAddMidi(uint32_t size, uint8_t* data) override
+    {
         m_vCalls.push_back(L"Add(" + std::to_wstring(size) + L")");
         m_vAdd.assign(data, data + (data ? size : 0));
         return VL_OK;
@@ -87,7 +99,8 @@ public:
 // Seven layout parameters (section open states) plus, optionally, a text one.
 class CFakeLOParams : public ILOParams {
 public:
-    explicit CFakeLOParams(uint32_t nCount = 7, bool bWithText = false) {
+    explicit CFakeLOParams(uint32_t nCount = 7, bool bWithText = false)
+    {
         for (uint32_t i = 0; i < nCount; ++i)
             m_vRows.push_back({PARAM_KIND_ONOFF, 1.0f, L""});
         if (bWithText)
@@ -95,25 +108,34 @@ public:
     }
     uint32_t GetNumberParams() override { return static_cast<uint32_t>(m_vRows.size()); }
     PARAM_RESULT GetParamIndex(uint32_t, uint32_t, uint32_t*) override { return PR_NOT_FOUND; }
-    PARAM_RESULT GetParamDef(uint32_t index, PARAM_DEF* def) override {
-        if (index >= m_vRows.size() || !def) return PR_BAD_INDEX;
+    PARAM_RESULT GetParamDef(uint32_t index, PARAM_DEF* def) override
+    {
+        if (index >= m_vRows.size() || !def)
+            return PR_BAD_INDEX;
         *def = PARAM_DEF();
         def->id = index;
         def->kind = m_vRows[index].nKind;
         def->max = 1.0f;
         return PR_DONE;
     }
-    PARAM_RESULT GetParam(uint32_t index, float* value, std::wstring* text) override {
-        if (index >= m_vRows.size()) return PR_BAD_INDEX;
-        if (value) *value = m_vRows[index].fValue;
-        if (text) *text = m_vRows[index].sText;
+    PARAM_RESULT GetParam(uint32_t index, float* value, std::wstring* text) override
+    {
+        if (index >= m_vRows.size())
+            return PR_BAD_INDEX;
+        if (value)
+            *value = m_vRows[index].fValue;
+        if (text)
+            *text = m_vRows[index].sText;
         return PR_DONE;
     }
-    PARAM_RESULT SetParam(uint32_t index, float value, std::wstring* text, uint32_t, bool) override {
+    PARAM_RESULT SetParam(uint32_t index, float value, std::wstring* text, uint32_t, bool) override
+    {
         ++m_nSetCalls;
-        if (index >= m_vRows.size()) return PR_BAD_INDEX;
+        if (index >= m_vRows.size())
+            return PR_BAD_INDEX;
         m_vRows[index].fValue = value;
-        if (text) m_vRows[index].sText = *text;
+        if (text)
+            m_vRows[index].sText = *text;
         return PR_DONE;
     }
     PARAM_RESULT CheckCaps(uint32_t, float) override { return PR_DONE; }
@@ -133,7 +155,11 @@ public:
 class CFakeIpCom : public IIpCom {
 public:
     void SetSendCallback(tVlSendFunc) override {}
-    void StartBuffering() override { ++m_nLevel; ++m_nStarts; }
+    void StartBuffering() override
+    {
+        ++m_nLevel;
+        ++m_nStarts;
+    }
     void StopBuffering() override { --m_nLevel; }
     tVlResult TxMsg(const char*, int) override { return VL_OK; }
     int RxMsg(char*, int, bool) override { return 0; }
@@ -165,18 +191,22 @@ class CFakeSetupHost : public IVlSetupHost {
 public:
     bool HasInventory() override { return m_bHasInventory; }
     uint32_t GetNumSerialPorts() override { return static_cast<uint32_t>(m_vPorts.size()); }
-    SSerialInfo* GetSerialInfo(uint32_t index) override {
+    SSerialInfo* GetSerialInfo(uint32_t index) override
+    {
         return index < m_vPorts.size() ? m_vPorts[index].get() : nullptr;
     }
     uint32_t GetNumConnectedUnits() override { return static_cast<uint32_t>(m_vUnits.size()); }
-    SUnitInfo* GetConnectedUnit(uint32_t index) override {
+    SUnitInfo* GetConnectedUnit(uint32_t index) override
+    {
         return index < m_vUnits.size() ? m_vUnits[index] : nullptr;
     }
-    SDevInfo* FindDevInfo(const std::wstring& serial) override {
+    SDevInfo* FindDevInfo(const std::wstring& serial) override
+    {
         auto it = m_mDevices.find(serial);
         return it == m_mDevices.end() ? nullptr : it->second.get();
     }
-    tVlResult AddUnit(SSerialInfo* pPort, SDevInfo* pDevice) override {
+    tVlResult AddUnit(SSerialInfo* pPort, SDevInfo* pDevice) override
+    {
         if (pPort) {
             m_vAddedPorts.push_back(pPort->path);
             if (m_nPortResults.empty())
@@ -191,7 +221,8 @@ public:
     }
     CMidiMaster* GetMidiMaster() override { return m_pMidi; }
     bool IsEuConOn() override { return m_bEuCon; }
-    void EnableEuCon(bool bOn) override {
+    void EnableEuCon(bool bOn) override
+    {
         m_vEuConCalls.push_back(bOn);
         m_bEuCon = bOn;
     }
@@ -199,7 +230,8 @@ public:
     void StartDiscovery() override { ++m_nDiscoveries; }
     void SetSettingsEdited(bool bEdited) override { m_vEdited.push_back(bEdited); }
     bool IsSettingsEdited() override { return !m_vEdited.empty() && m_vEdited.back(); }
-    uint16_t ShowMessageBox(const std::wstring& title, const std::wstring& text, int nButtonSet) override {
+    uint16_t ShowMessageBox(const std::wstring& title, const std::wstring& text, int nButtonSet) override
+    {
         m_vMessages.push_back({title, text, nButtonSet});
         if (m_nAnswers.empty())
             return IVlSetupHost::BUTTON_CONTINUE;

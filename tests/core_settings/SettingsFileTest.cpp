@@ -18,46 +18,69 @@ const uint8_t kHeader[43] = {0x01, 0x2A, 0x00, 0x00, 0x00, 0x56, 0x00, 0x65, 0x0
 
 // Stand-ins for serial connection objects: only their addresses matter.
 char g_acSerialCom[2];
-CDataCom* SerialCom(int n) { return reinterpret_cast<CDataCom*>(&g_acSerialCom[n]); }
+CDataCom* SerialCom(int n)
+{
+    return reinterpret_cast<CDataCom*>(&g_acSerialCom[n]);
+}
 
 // Builds files byte by byte.
 struct CBytes {
     std::vector<uint8_t> v;
-    CBytes& U8(uint8_t n) { v.push_back(n); return *this; }
+    CBytes& U8(uint8_t n)
+    {
+        v.push_back(n);
+        return *this;
+    }
     CBytes& U16(uint16_t n) { return U8(n & 0xFF).U8(n >> 8); }
     CBytes& U32(uint32_t n) { return U16(n & 0xFFFF).U16(n >> 16); }
-    CBytes& Text(const std::wstring& s) {
-        for (wchar_t c : s) U16(static_cast<uint16_t>(c));
+    CBytes& Text(const std::wstring& s)
+    {
+        for (wchar_t c : s)
+            U16(static_cast<uint16_t>(c));
         return U16(0);
     }
-    CBytes& Raw(const std::vector<uint8_t>& b) { v.insert(v.end(), b.begin(), b.end()); return *this; }
-    CBytes& Header() { v.insert(v.end(), kHeader, kHeader + 43); return *this; }
+    CBytes& Raw(const std::vector<uint8_t>& b)
+    {
+        v.insert(v.end(), b.begin(), b.end());
+        return *this;
+    }
+    CBytes& Header()
+    {
+        v.insert(v.end(), kHeader, kHeader + 43);
+        return *this;
+    }
     CBytes& EuCon(uint8_t bOn) { return U8(4).U32(5).U8(bOn); }
     CBytes& End() { return U8(255).U32(4); }
-    CBytes& Port(const std::wstring& sPath, const std::wstring& sTty, uint8_t bOpen) {
+    CBytes& Port(const std::wstring& sPath, const std::wstring& sTty, uint8_t bOpen)
+    {
         U8(2).U32(static_cast<uint32_t>(9 + 2 * (sPath.size() + sTty.size())));
         return Text(sPath).Text(sTty).U8(bOpen);
     }
     CBytes& Midi(uint8_t bPresent, uint8_t bInChosen, uint32_t nIn, uint8_t bOutChosen, uint32_t nOut,
-                 uint32_t nMode, const std::vector<uint8_t>& vAdd) {
+                 uint32_t nMode, const std::vector<uint8_t>& vAdd)
+    {
         U8(5).U32(static_cast<uint32_t>(25 + vAdd.size())).U8(bPresent).U8(bInChosen).U8(0).U32(nIn);
         U8(bOutChosen).U8(0).U32(nOut).U32(nMode).U32(static_cast<uint32_t>(vAdd.size()));
         return Raw(vAdd);
     }
-    std::unique_ptr<CVlStream> Stream() const {
+    std::unique_ptr<CVlStream> Stream() const
+    {
         return std::make_unique<CVlStream>(v.data(), static_cast<uint32_t>(v.size()));
     }
 };
 
-uint32_t U32At(const std::vector<uint8_t>& v, size_t n) {
+uint32_t U32At(const std::vector<uint8_t>& v, size_t n)
+{
     return v[n] | (v[n + 1] << 8) | (v[n + 2] << 16) | (static_cast<uint32_t>(v[n + 3]) << 24);
 }
 
-std::wstring TextAt(const std::vector<uint8_t>& v, size_t n, size_t nMaxUnits = 64) {
+std::wstring TextAt(const std::vector<uint8_t>& v, size_t n, size_t nMaxUnits = 64)
+{
     std::wstring s;
     for (size_t i = 0; i < nMaxUnits; ++i) {
         const uint16_t u = static_cast<uint16_t>(v[n + 2 * i] | (v[n + 2 * i + 1] << 8));
-        if (!u) break;
+        if (!u)
+            break;
         s.push_back(static_cast<wchar_t>(u));
     }
     return s;
@@ -69,13 +92,15 @@ struct CHUNK {
     uint32_t nSize;
 };
 
-std::vector<CHUNK> Chunks(const std::vector<uint8_t>& v) {
+std::vector<CHUNK> Chunks(const std::vector<uint8_t>& v)
+{
     std::vector<CHUNK> vChunks;
     size_t n = 0;
     while (n + 5 <= v.size()) {
         const uint32_t nSize = U32At(v, n + 1) + 1;
         vChunks.push_back({v[n], n, nSize});
-        if (v[n] == 255 || nSize < 5) break;
+        if (v[n] == 255 || nSize < 5)
+            break;
         n += nSize;
     }
     return vChunks;
@@ -84,7 +109,8 @@ std::vector<CHUNK> Chunks(const std::vector<uint8_t>& v) {
 // Source and target installations share one shape: two network units, one serial port.
 class SettingsFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         m_pA = MakeNetworkUnit(L"SN-A", 5, L"Alpha");
         m_pB = MakeNetworkUnit(L"SN-B", 3, L"Beta");
         m_Host.m_vUnits = {&m_pA->info, &m_pB->info};
@@ -93,7 +119,8 @@ protected:
         m_Host.AddPort(L"/dev/ttyUSB0", L"ttyUSB0");
     }
 
-    std::vector<uint8_t> Save() {
+    std::vector<uint8_t> Save()
+    {
         std::vector<uint8_t> v;
         EXPECT_EQ(m_Setup.SaveSetupToBytes(&v), VL_OK);
         return v;
@@ -106,13 +133,15 @@ protected:
     CVlSetup m_Setup{&m_Host};
 };
 
-TEST_F(SettingsFileTest, Save_HeaderIsTheFixed43Bytes) {
+TEST_F(SettingsFileTest, Save_HeaderIsTheFixed43Bytes)
+{
     const std::vector<uint8_t> v = Save();
     ASSERT_GE(v.size(), 43u);
     EXPECT_EQ(std::vector<uint8_t>(v.begin(), v.begin() + 43), std::vector<uint8_t>(kHeader, kHeader + 43));
 }
 
-TEST_F(SettingsFileTest, Save_ChunksInOrderWithTheirMeasuredSizes) {
+TEST_F(SettingsFileTest, Save_ChunksInOrderWithTheirMeasuredSizes)
+{
     m_Host.m_bEuCon = true;
     m_Midi.m_vAdd = {9, 8, 7};
     m_Host.AddPort(L"/dev/ttyS1", L"ttyS1");
@@ -140,7 +169,8 @@ TEST_F(SettingsFileTest, Save_ChunksInOrderWithTheirMeasuredSizes) {
     EXPECT_EQ(std::vector<uint8_t>(v.end() - 5, v.end()), (std::vector<uint8_t>{255, 4, 0, 0, 0}));
 }
 
-TEST_F(SettingsFileTest, Save_UnitChunkCarriesIdentityAndPortText) {
+TEST_F(SettingsFileTest, Save_UnitChunkCarriesIdentityAndPortText)
+{
     // Unit B is reached over a serial port; unit A over the network.
     m_Host.m_vPorts[0]->connection = SerialCom(0);
     m_pB->info.pSerialCom = SerialCom(0);
@@ -148,9 +178,9 @@ TEST_F(SettingsFileTest, Save_UnitChunkCarriesIdentityAndPortText) {
     const std::vector<CHUNK> vChunks = Chunks(v);
     ASSERT_EQ(vChunks[4].nTag, 3);
     const size_t a = vChunks[4].nStart, b = vChunks[5].nStart;
-    EXPECT_EQ(U32At(v, a + 9), 12u);   // model
-    EXPECT_EQ(U32At(v, a + 13), 3u);   // series
-    EXPECT_EQ(U32At(v, a + 17), 7u);   // run
+    EXPECT_EQ(U32At(v, a + 9), 12u);  // model
+    EXPECT_EQ(U32At(v, a + 13), 3u);  // series
+    EXPECT_EQ(U32At(v, a + 17), 7u);  // run
     EXPECT_EQ(TextAt(v, a + 21), L"SN-A");
     EXPECT_EQ(U32At(v, a + 149), 5u);
     EXPECT_EQ(TextAt(v, a + 153), L"Alpha");
@@ -162,7 +192,8 @@ TEST_F(SettingsFileTest, Save_UnitChunkCarriesIdentityAndPortText) {
     EXPECT_EQ(v[vChunks[3].nStart + vChunks[3].nSize - 1], 1);
 }
 
-TEST_F(SettingsFileTest, Save_UnitWithoutLinkStateIsLeftOut) {
+TEST_F(SettingsFileTest, Save_UnitWithoutLinkStateIsLeftOut)
+{
     m_pB->info.nLinkState = 0;
     const std::vector<CHUNK> vChunks = Chunks(Save());
     int nUnits = 0;
@@ -172,7 +203,8 @@ TEST_F(SettingsFileTest, Save_UnitWithoutLinkStateIsLeftOut) {
     EXPECT_EQ(m_Setup.GetChunkSize(3, 1), 0u);
 }
 
-TEST_F(SettingsFileTest, Save_TextsAreCutTo63Characters) {
+TEST_F(SettingsFileTest, Save_TextsAreCutTo63Characters)
+{
     const std::wstring sLong(80, L'x');
     m_pA->pParams->StoreText(m_pA->pParams->IndexOf(kIdUnitName), sLong);
     const std::vector<uint8_t> v = Save();
@@ -180,7 +212,8 @@ TEST_F(SettingsFileTest, Save_TextsAreCutTo63Characters) {
     EXPECT_EQ(TextAt(v, a + 153), std::wstring(63, L'x'));
 }
 
-TEST_F(SettingsFileTest, Save_LayoutEntriesByKind) {
+TEST_F(SettingsFileTest, Save_LayoutEntriesByKind)
+{
     CFakeLOParams layout(2, true);
     layout.m_vRows[1].fValue = 0.0f;
     m_Host.m_pLayout = &layout;
@@ -190,11 +223,24 @@ TEST_F(SettingsFileTest, Save_LayoutEntriesByKind) {
     const CHUNK chunk = vChunks[vChunks.size() - 2];
     ASSERT_EQ(chunk.nTag, 6);
     const std::vector<uint8_t> vExpected = CBytes()
-        .U8(6).U32(8 + 16 + 16 + 12 + 12).U32(3)
-        .U32(0).U32(PARAM_KIND_ONOFF).U32(4).U32(0x3F800000)
-        .U32(1).U32(PARAM_KIND_ONOFF).U32(4).U32(0)
-        .U32(2).U32(PARAM_KIND_TEXT).U32(12).Raw({'S', 0, 't', 0, 'u', 0, 'd', 0, 'i', 0, 'o', 0}).v;
-    EXPECT_EQ(std::vector<uint8_t>(v.begin() + chunk.nStart, v.begin() + chunk.nStart + chunk.nSize), vExpected);
+                                               .U8(6)
+                                               .U32(8 + 16 + 16 + 12 + 12)
+                                               .U32(3)
+                                               .U32(0)
+                                               .U32(PARAM_KIND_ONOFF)
+                                               .U32(4)
+                                               .U32(0x3F800000)
+                                               .U32(1)
+                                               .U32(PARAM_KIND_ONOFF)
+                                               .U32(4)
+                                               .U32(0)
+                                               .U32(2)
+                                               .U32(PARAM_KIND_TEXT)
+                                               .U32(12)
+                                               .Raw({'S', 0, 't', 0, 'u', 0, 'd', 0, 'i', 0, 'o', 0})
+                                               .v;
+    EXPECT_EQ(std::vector<uint8_t>(v.begin() + chunk.nStart, v.begin() + chunk.nStart + chunk.nSize),
+              vExpected);
 
     // Loaded back, the entries are checked but the GUI keeps its own layout.
     layout.m_vRows[0].fValue = 0.0f;
@@ -204,13 +250,15 @@ TEST_F(SettingsFileTest, Save_LayoutEntriesByKind) {
     EXPECT_EQ(layout.m_nSetCalls, 0);
 }
 
-TEST_F(SettingsFileTest, Save_WithoutLayoutParametersFails) {
+TEST_F(SettingsFileTest, Save_WithoutLayoutParametersFails)
+{
     m_Host.m_pLayout = nullptr;
     std::vector<uint8_t> v;
     EXPECT_EQ(m_Setup.SaveSetupToBytes(&v), VL_E_NOTREADY);
 }
 
-TEST_F(SettingsFileTest, Save_MidiChunkFields) {
+TEST_F(SettingsFileTest, Save_MidiChunkFields)
+{
     struct CASE {
         const char* name;
         bool bRoot;
@@ -218,10 +266,10 @@ TEST_F(SettingsFileTest, Save_MidiChunkFields) {
         std::vector<uint8_t> vExpected;  // bytes 5.. of the chunk
     };
     const CASE cases[] = {
-        {"InputOnly", true, 4, -1,
-         {1, 1, 0, 4, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 2, 0, 0, 0, 0xAA, 0xBB}},
-        {"NoRoot", false, 0, 0,
-         {0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"InputOnly", true, 4, -1, {1,    1, 0, 4, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF,
+                                    0xFF, 1, 0, 0, 0, 2, 0, 0, 0, 0xAA, 0xBB}},
+        {"NoRoot", false, 0, 0, {0,    0,    0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF,
+                                 0xFF, 0xFF, 0, 0,    0,    0,    0,    0, 0, 0}},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,7 +289,8 @@ TEST_F(SettingsFileTest, Save_MidiChunkFields) {
 
 // ---- round trip ---------------------------------------------------------------------------------
 
-TEST_F(SettingsFileTest, RoundTrip_TwoUnitsGetTheirSettingsWhenReady) {
+TEST_F(SettingsFileTest, RoundTrip_TwoUnitsGetTheirSettingsWhenReady)
+{
     CFakeVlParams& a = *m_pA->pParams;
     a.Store(a.IndexOf(kIdGain, 0), 1.5f);
     a.Store(a.IndexOf(kIdGain, 3), -7.0f);
@@ -296,13 +345,15 @@ struct MALFORMED_CASE {
     std::vector<bool> vEuConCalls;  // what the load applied
 };
 
-std::vector<uint8_t> HeaderWith(size_t nOffset, uint8_t nByte) {
+std::vector<uint8_t> HeaderWith(size_t nOffset, uint8_t nByte)
+{
     std::vector<uint8_t> v(kHeader, kHeader + 43);
     v[nOffset] = nByte;
     return v;
 }
 
-std::vector<MALFORMED_CASE> MalformedCases() {
+std::vector<MALFORMED_CASE> MalformedCases()
+{
     std::vector<MALFORMED_CASE> v;
     v.push_back({"OtherProgramName", CBytes().Raw(HeaderWith(15, 'x')).EuCon(1).End().v, VL_E_FAIL, {}});
     v.push_back({"FormatVersion3", CBytes().Raw(HeaderWith(19, 3)).EuCon(1).End().v, VL_E_FAIL, {}});
@@ -310,9 +361,12 @@ std::vector<MALFORMED_CASE> MalformedCases() {
     v.push_back({"FirstChunkNotHeader", CBytes().EuCon(1).Header().End().v, VL_E_FAIL, {}});
     v.push_back({"HeaderCutShort", std::vector<uint8_t>(kHeader, kHeader + 30), VL_E_FAIL, {}});
     v.push_back({"EmptyFile", {}, VL_E_FAIL, {}});
-    v.push_back({"LengthAllOnes", CBytes().Header().U8(9).U32(0xFFFFFFFF).U32(0).EuCon(1).End().v, VL_E_FAIL, {}});
-    v.push_back({"LengthShorterThanChunkHeader", CBytes().Header().U8(9).U32(2).EuCon(1).End().v, VL_E_FAIL, {}});
-    v.push_back({"ChunkRunsPastTheEnd", CBytes().Header().EuCon(1).U8(9).U32(100).U32(0).v, VL_E_FAIL, {true}});
+    v.push_back(
+        {"LengthAllOnes", CBytes().Header().U8(9).U32(0xFFFFFFFF).U32(0).EuCon(1).End().v, VL_E_FAIL, {}});
+    v.push_back(
+        {"LengthShorterThanChunkHeader", CBytes().Header().U8(9).U32(2).EuCon(1).End().v, VL_E_FAIL, {}});
+    v.push_back(
+        {"ChunkRunsPastTheEnd", CBytes().Header().EuCon(1).U8(9).U32(100).U32(0).v, VL_E_FAIL, {true}});
     v.push_back({"TrailingPartialChunkHeader", CBytes().Header().EuCon(1).U8(4).U8(5).v, VL_E_FAIL, {true}});
     v.push_back({"EuConChunkTooShort", CBytes().Header().U8(4).U32(4).End().v, VL_E_FAIL, {}});
     {
@@ -328,20 +382,42 @@ std::vector<MALFORMED_CASE> MalformedCases() {
         unit.v.resize(unit.v.size() + 664);
         v.push_back({"UnitRecordBeforeDamageDropped", unit.U8(9).U32(50).v, VL_E_FAIL, {}});
     }
-    v.push_back({"UnknownTagSkippedByLength", CBytes().Header().U8(77).U32(8).U32(0x04040404).EuCon(1).End().v, VL_OK, {true}});
+    v.push_back({"UnknownTagSkippedByLength",
+                 CBytes().Header().U8(77).U32(8).U32(0x04040404).EuCon(1).End().v,
+                 VL_OK,
+                 {true}});
     v.push_back({"BytesAfterEndIgnored", CBytes().Header().End().EuCon(1).U8(0xFF).U8(0xFF).v, VL_OK, {}});
     v.push_back({"NoEndChunk", CBytes().Header().EuCon(1).v, VL_OK, {true}});
     v.push_back({"EuConOffLeavesItAlone", CBytes().Header().EuCon(0).End().v, VL_OK, {}});
     // A layout chunk for another GUI (3 parameters) is skipped; later chunks still load.
     v.push_back({"LayoutCountMismatchSkipped",
-                 CBytes().Header().U8(6).U32(8 + 3 * 16).U32(3)
-                     .U32(0).U32(2).U32(4).U32(0).U32(1).U32(2).U32(4).U32(0).U32(2).U32(2).U32(4).U32(0)
-                     .EuCon(1).End().v,
-                 VL_OK, {true}});
+                 CBytes()
+                     .Header()
+                     .U8(6)
+                     .U32(8 + 3 * 16)
+                     .U32(3)
+                     .U32(0)
+                     .U32(2)
+                     .U32(4)
+                     .U32(0)
+                     .U32(1)
+                     .U32(2)
+                     .U32(4)
+                     .U32(0)
+                     .U32(2)
+                     .U32(2)
+                     .U32(4)
+                     .U32(0)
+                     .EuCon(1)
+                     .End()
+                     .v,
+                 VL_OK,
+                 {true}});
     return v;
 }
 
-TEST_F(SettingsFileTest, Load_MalformedFilesTable) {
+TEST_F(SettingsFileTest, Load_MalformedFilesTable)
+{
     for (const MALFORMED_CASE& c : MalformedCases()) {
         SCOPED_TRACE(c.name);
         CFakeSetupHost host;
@@ -349,9 +425,8 @@ TEST_F(SettingsFileTest, Load_MalformedFilesTable) {
         host.m_pLayout = &layout;
         CVlSetup setup(&host);
         CFakeLoadingStatus sheet;
-        std::unique_ptr<CVlStream> pStream = c.vFile.empty()
-                                                 ? std::make_unique<CVlStream>(0u)
-                                                 : CBytes().Raw(c.vFile).Stream();
+        std::unique_ptr<CVlStream> pStream =
+            c.vFile.empty() ? std::make_unique<CVlStream>(0u) : CBytes().Raw(c.vFile).Stream();
         EXPECT_EQ(setup.LoadSetup(pStream.get(), &sheet, false), c.result);
         EXPECT_EQ(host.m_vEuConCalls, c.vEuConCalls);
         if (c.result != VL_OK) {
@@ -362,14 +437,16 @@ TEST_F(SettingsFileTest, Load_MalformedFilesTable) {
     }
 }
 
-TEST_F(SettingsFileTest, Load_RefusedWithoutStreamOrInventory) {
+TEST_F(SettingsFileTest, Load_RefusedWithoutStreamOrInventory)
+{
     EXPECT_EQ(m_Setup.LoadSetup(nullptr, nullptr, false), VL_E_POINTER);
     m_Host.m_bHasInventory = false;
     auto pStream = CBytes().Header().End().Stream();
     EXPECT_EQ(m_Setup.LoadSetup(pStream.get(), nullptr, false), VL_E_NOTREADY);
 }
 
-TEST_F(SettingsFileTest, Load_KeepsAtMost16UnitRecords) {
+TEST_F(SettingsFileTest, Load_KeepsAtMost16UnitRecords)
+{
     const std::vector<uint8_t> vFile = Save();
     const CHUNK unit = Chunks(vFile)[4];
     CBytes file;
@@ -384,7 +461,8 @@ TEST_F(SettingsFileTest, Load_KeepsAtMost16UnitRecords) {
 
 // ---- MIDI chunk ---------------------------------------------------------------------------------
 
-TEST_F(SettingsFileTest, Load_MidiChunkTable) {
+TEST_F(SettingsFileTest, Load_MidiChunkTable)
+{
     struct CASE {
         const char* name;
         std::vector<uint8_t> vChunk;
@@ -392,12 +470,18 @@ TEST_F(SettingsFileTest, Load_MidiChunkTable) {
         std::vector<std::wstring> vCalls;
     };
     const CASE cases[] = {
-        {"BothChosenSameAddSize", CBytes().Midi(1, 1, 4, 1, 6, 1, {1, 2, 3}).v, 3,
+        {"BothChosenSameAddSize",
+         CBytes().Midi(1, 1, 4, 1, 6, 1, {1, 2, 3}).v,
+         3,
          {L"In(4,-)", L"Out(6,-)", L"Mode(1)", L"Add(3)"}},
-        {"AddSizeDiffersClearsIt", CBytes().Midi(1, 1, 4, 1, 6, 1, {1, 2, 3}).v, 2,
+        {"AddSizeDiffersClearsIt",
+         CBytes().Midi(1, 1, 4, 1, 6, 1, {1, 2, 3}).v,
+         2,
          {L"In(4,-)", L"Out(6,-)", L"Mode(1)", L"Add(0)"}},
         {"InputOnlyKeepsMode", CBytes().Midi(1, 1, 4, 0, 0xFFFFFFFF, 1, {}).v, 0, {L"In(4,-)", L"Add(0)"}},
-        {"Id65535MeansNone", CBytes().Midi(1, 1, 65535, 1, 65535, 0, {}).v, 0,
+        {"Id65535MeansNone",
+         CBytes().Midi(1, 1, 65535, 1, 65535, 0, {}).v,
+         0,
          {L"In(-1,-)", L"Out(-1,-)", L"Mode(0)", L"Add(0)"}},
         {"NotPresentOnlyClearsAdd", CBytes().Midi(0, 1, 4, 1, 6, 1, {}).v, 0, {L"Add(0)"}},
     };
@@ -422,7 +506,8 @@ TEST_F(SettingsFileTest, Load_MidiChunkTable) {
 
 // ---- serial-port chunk --------------------------------------------------------------------------
 
-TEST_F(SettingsFileTest, Load_PortChunkTable) {
+TEST_F(SettingsFileTest, Load_PortChunkTable)
+{
     const std::wstring sOpenFail =
         L"Velmar cannot open port:\nttyUSB0 (/dev/ttyUSB0)\n\nThe port might be in use by another program";
     const std::wstring sNotFound = L"Velmar cannot find port:\nttyACM9 (/dev/ttyACM9)";
@@ -442,16 +527,61 @@ TEST_F(SettingsFileTest, Load_PortChunkTable) {
         {"OpensSavedPort", L"/dev/ttyUSB0", L"ttyUSB0", 1, false, {}, {}, VL_OK, 1, {}, true},
         {"ClosedPortLeftAlone", L"/dev/ttyUSB0", L"ttyUSB0", 0, false, {}, {}, VL_OK, 0, {}, true},
         {"AlreadyConnectedNoMessage", L"/dev/ttyUSB0", L"ttyUSB0", 1, true, {}, {}, VL_OK, 0, {}, true},
-        {"BusyContinue", L"/dev/ttyUSB0", L"ttyUSB0", 1, false, {VL_E_FAIL}, {IVlSetupHost::BUTTON_CONTINUE},
-         VL_OK, 1, {sOpenFail}, true},
-        {"BusyCancelStops", L"/dev/ttyUSB0", L"ttyUSB0", 1, false, {VL_E_FAIL}, {IVlSetupHost::BUTTON_CANCEL},
-         VL_E_ABORT, 1, {sOpenFail}, false},
-        {"BusyRetryOpensAgain", L"/dev/ttyUSB0", L"ttyUSB0", 1, false, {VL_E_FAIL, VL_OK},
-         {IVlSetupHost::BUTTON_RETRY}, VL_OK, 2, {sOpenFail}, true},
-        {"MissingPortContinue", L"/dev/ttyACM9", L"ttyACM9", 1, false, {}, {IVlSetupHost::BUTTON_CONTINUE},
-         VL_OK, 0, {sNotFound}, true},
-        {"SamePathOtherNameIsMissing", L"/dev/ttyUSB0", L"other", 1, false, {}, {}, VL_OK, 0,
-         {L"Velmar cannot find port:\nother (/dev/ttyUSB0)"}, true},
+        {"BusyContinue",
+         L"/dev/ttyUSB0",
+         L"ttyUSB0",
+         1,
+         false,
+         {VL_E_FAIL},
+         {IVlSetupHost::BUTTON_CONTINUE},
+         VL_OK,
+         1,
+         {sOpenFail},
+         true},
+        {"BusyCancelStops",
+         L"/dev/ttyUSB0",
+         L"ttyUSB0",
+         1,
+         false,
+         {VL_E_FAIL},
+         {IVlSetupHost::BUTTON_CANCEL},
+         VL_E_ABORT,
+         1,
+         {sOpenFail},
+         false},
+        {"BusyRetryOpensAgain",
+         L"/dev/ttyUSB0",
+         L"ttyUSB0",
+         1,
+         false,
+         {VL_E_FAIL, VL_OK},
+         {IVlSetupHost::BUTTON_RETRY},
+         VL_OK,
+         2,
+         {sOpenFail},
+         true},
+        {"MissingPortContinue",
+         L"/dev/ttyACM9",
+         L"ttyACM9",
+         1,
+         false,
+         {},
+         {IVlSetupHost::BUTTON_CONTINUE},
+         VL_OK,
+         0,
+         {sNotFound},
+         true},
+        {"SamePathOtherNameIsMissing",
+         L"/dev/ttyUSB0",
+         L"other",
+         1,
+         false,
+         {},
+         {},
+         VL_OK,
+         0,
+         {L"Velmar cannot find port:\nother (/dev/ttyUSB0)"},
+         true},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
@@ -476,7 +606,8 @@ TEST_F(SettingsFileTest, Load_PortChunkTable) {
 
 // ---- import and file units ----------------------------------------------------------------------
 
-TEST_F(SettingsFileTest, Import_AppliesPortsEuConMidiButConnectsNoUnit) {
+TEST_F(SettingsFileTest, Import_AppliesPortsEuConMidiButConnectsNoUnit)
+{
     m_Host.m_vPorts[0]->connection = SerialCom(0);
     m_Host.m_bEuCon = true;
     m_Midi.m_nIn = 2;
@@ -523,7 +654,8 @@ TEST_F(SettingsFileTest, Import_AppliesPortsEuConMidiButConnectsNoUnit) {
 
 class LoadStatusTest : public SettingsFileTest {
 protected:
-    void Load(CFakeSetupHost* pTarget, CVlSetup* pSetup) {
+    void Load(CFakeSetupHost* pTarget, CVlSetup* pSetup)
+    {
         const std::vector<uint8_t> vFile = Save();
         auto pStream = std::make_unique<CVlStream>(vFile.data(), static_cast<uint32_t>(vFile.size()));
         ASSERT_EQ(pSetup->LoadSetup(pStream.get(), &m_Sheet, false), VL_OK);
@@ -536,7 +668,8 @@ protected:
     CFakeLoadingStatus m_Sheet;
 };
 
-TEST_F(LoadStatusTest, WaitsForUnitsConnectsSavedDevicesAndRediscovers) {
+TEST_F(LoadStatusTest, WaitsForUnitsConnectsSavedDevicesAndRediscovers)
+{
     m_Host.m_vUnits = {&m_pA->info};  // only A was connected when saved
     CFakeSetupHost target;
     target.AddDevice(L"SN-A", L"10.77.0.2");
@@ -568,7 +701,8 @@ TEST_F(LoadStatusTest, WaitsForUnitsConnectsSavedDevicesAndRediscovers) {
     EXPECT_EQ(setup.GetNumFileUnits(), 0u);
 }
 
-TEST_F(LoadStatusTest, CancelDropsTheRecordsAndLeavesTheDocumentMark) {
+TEST_F(LoadStatusTest, CancelDropsTheRecordsAndLeavesTheDocumentMark)
+{
     CFakeSetupHost target;
     CVlSetup setup(&target);
     Load(&target, &setup);
@@ -579,14 +713,17 @@ TEST_F(LoadStatusTest, CancelDropsTheRecordsAndLeavesTheDocumentMark) {
     EXPECT_TRUE(target.m_vMessages.empty());
 }
 
-TEST_F(LoadStatusTest, RejectedRecordAbandonsLoudlyAndKeepsTheDocumentEdited) {
+TEST_F(LoadStatusTest, RejectedRecordAbandonsLoudlyAndKeepsTheDocumentEdited)
+{
     // B's target has a number where the record holds a channel name: its record is rejected.
     CFakeSetupHost target;
     auto pA2 = MakeNetworkUnit(L"SN-A", 5, L"Alpha");
     auto pB2 = std::make_unique<FAKE_UNIT>();
     pB2->pParams = std::make_unique<CFakeVlParams>();
-    pB2->pParams->AddRow({.id = kIdDevType, .kind = PARAM_KIND_TEXT, .text = L"KALO", .setCat = PARAM_SET_NONE});
-    pB2->pParams->AddRow({.id = kIdSerial, .kind = PARAM_KIND_TEXT, .text = L"SN-B", .setCat = PARAM_SET_NONE});
+    pB2->pParams->AddRow(
+        {.id = kIdDevType, .kind = PARAM_KIND_TEXT, .text = L"KALO", .setCat = PARAM_SET_NONE});
+    pB2->pParams->AddRow(
+        {.id = kIdSerial, .kind = PARAM_KIND_TEXT, .text = L"SN-B", .setCat = PARAM_SET_NONE});
     pB2->pParams->AddRow({.id = kIdChanName, .kind = PARAM_KIND_REAL, .min = -100, .max = 100});
     pB2->info.pVlParams = pB2->pParams.get();
     pB2->info.nLinkState = ULS_READY;
@@ -604,7 +741,8 @@ TEST_F(LoadStatusTest, RejectedRecordAbandonsLoudlyAndKeepsTheDocumentEdited) {
     EXPECT_EQ(setup.GetNumFileUnits(), 0u);
 }
 
-TEST_F(LoadStatusTest, HoleInTheUnitListAbandons) {
+TEST_F(LoadStatusTest, HoleInTheUnitListAbandons)
+{
     CFakeSetupHost target;
     target.m_vUnits = {nullptr};
     CVlSetup setup(&target);
@@ -617,7 +755,8 @@ TEST_F(LoadStatusTest, HoleInTheUnitListAbandons) {
     EXPECT_NE(target.m_vMessages[0].sText.find(L"SN-B"), std::wstring::npos);
 }
 
-TEST_F(LoadStatusTest, FileWithoutUnitsFinishesCleanAtOnce) {
+TEST_F(LoadStatusTest, FileWithoutUnitsFinishesCleanAtOnce)
+{
     m_Host.m_vUnits.clear();
     CFakeSetupHost target;
     CVlSetup setup(&target);
@@ -628,7 +767,8 @@ TEST_F(LoadStatusTest, FileWithoutUnitsFinishesCleanAtOnce) {
     EXPECT_TRUE(target.m_vMessages.empty());
 }
 
-TEST_F(LoadStatusTest, CallbackOutlivingTheSetupFinishesQuietly) {
+TEST_F(LoadStatusTest, CallbackOutlivingTheSetupFinishesQuietly)
+{
     CFakeSetupHost target;
     auto pSetup = std::make_unique<CVlSetup>(&target);
     Load(&target, pSetup.get());

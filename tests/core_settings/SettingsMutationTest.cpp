@@ -13,7 +13,8 @@
 
 namespace {
 
-std::vector<uint8_t> ValidFile() {
+std::vector<uint8_t> ValidFile()
+{
     CFakeSetupHost host;
     CFakeMidi midi;
     midi.m_vAdd = {1, 2, 3, 4};
@@ -31,7 +32,8 @@ std::vector<uint8_t> ValidFile() {
     return v;
 }
 
-void Mutate(std::vector<uint8_t>* pFile, std::mt19937* pRandom) {
+void Mutate(std::vector<uint8_t>* pFile, std::mt19937* pRandom)
+{
     std::vector<uint8_t>& v = *pFile;
     auto pick = [&](size_t n) { return n ? std::uniform_int_distribution<size_t>(0, n - 1)(*pRandom) : 0; };
     const int nSteps = 1 + static_cast<int>(pick(4));
@@ -70,7 +72,8 @@ void Mutate(std::vector<uint8_t>* pFile, std::mt19937* pRandom) {
     }
 }
 
-TEST(SettingsMutationTest, DamagedFilesLoadOrFailCleanly) {
+TEST(SettingsMutationTest, DamagedFilesLoadOrFailCleanly)
+{
     CManualMainLoop loop;
     const std::vector<uint8_t> vValid = ValidFile();
     std::mt19937 random(20261212);

@@ -28,14 +28,19 @@ struct MODULE {
 
 // A unit's parameters with fans, power supplies and the given modules (others absent).
 std::unique_ptr<CFakeVlParams> MakeUnit(std::vector<float> vFans, std::vector<float> vPsus,
-                                        const std::vector<MODULE>& vModules) {
+                                        const std::vector<MODULE>& vModules)
+{
     auto p = std::make_unique<CFakeVlParams>();
     for (uint32_t c = 0; c < vFans.size(); ++c)
         p->AddRow({.id = kIdFan, .channel = c, .kind = PARAM_KIND_ONOFF, .value = vFans[c]});
     for (uint32_t c = 0; c < vPsus.size(); ++c)
         p->AddRow({.id = kIdPsu, .channel = c, .kind = PARAM_KIND_ONOFF, .value = vPsus[c]});
     for (const MODULE& m : vModules) {
-        p->AddRow({.id = kIdModHw, .channel = m.n, .kind = PARAM_KIND_ENUM, .max = 2, .value = m.fHw,
+        p->AddRow({.id = kIdModHw,
+                   .channel = m.n,
+                   .kind = PARAM_KIND_ENUM,
+                   .max = 2,
+                   .value = m.fHw,
                    .labels = kHwLabels});
         p->AddRow({.id = kIdModDesc, .channel = m.n, .kind = PARAM_KIND_TEXT, .text = m.sDesc});
         p->AddRow({.id = kIdModType, .channel = m.n, .kind = PARAM_KIND_TEXT, .text = m.sType});
@@ -48,13 +53,15 @@ std::unique_ptr<CFakeVlParams> MakeUnit(std::vector<float> vFans, std::vector<fl
 class UnitsReportTest : public ::testing::Test {
 protected:
     // Connection objects of the devices, by serial number.
-    tReportConnectionFn Connections() {
+    tReportConnectionFn Connections()
+    {
         return [this](SDevInfo* pDevice) {
             auto it = m_mConn.find(pDevice->serial);
             return it == m_mConn.end() ? SReportConnection() : it->second;
         };
     }
-    SDevInfo* AddDevice(const std::wstring& sSerial, bool bConnected) {
+    SDevInfo* AddDevice(const std::wstring& sSerial, bool bConnected)
+    {
         SDevInfo* p = m_Invent.AddDevice(sSerial, L"KALO", 5, L"Studio A");
         p->address = L"10.77.0.2";
         p->connected = bConnected;
@@ -65,7 +72,8 @@ protected:
     std::map<std::wstring, SReportConnection> m_mConn;
 };
 
-TEST_F(UnitsReportTest, UnconnectedDeviceShowsDashesAndNoModules) {
+TEST_F(UnitsReportTest, UnconnectedDeviceShowsDashesAndNoModules)
+{
     AddDevice(L"123456", false);
     EXPECT_EQ(GetUnitsReport(&m_Invent, Connections()),
               L"123456: not connected"
@@ -73,7 +81,8 @@ TEST_F(UnitsReportTest, UnconnectedDeviceShowsDashesAndNoModules) {
               L"\n  IP: 10.77.0.2\n  TB: \n\n");
 }
 
-TEST_F(UnitsReportTest, ReadyUnitWithFan2FailedAndModuleTable) {
+TEST_F(UnitsReportTest, ReadyUnitWithFan2FailedAndModuleTable)
+{
     AddDevice(L"123456", true);
     auto pParams = MakeUnit({0, 1, 0}, {0, 0},
                             {{0, L"Main board", L"KALO-MB", L"MB0001", L"2.0.9.0", 1},
@@ -93,7 +102,8 @@ TEST_F(UnitsReportTest, ReadyUnitWithFan2FailedAndModuleTable) {
               L"\n");
 }
 
-TEST_F(UnitsReportTest, ReadyUnitWithoutFailuresIsOk) {
+TEST_F(UnitsReportTest, ReadyUnitWithoutFailuresIsOk)
+{
     AddDevice(L"1", true);
     auto pParams = MakeUnit({0, 0, 0}, {0, 0}, {});
     m_Invent.AddUnit(L"1", VL_STATUS_READY, pParams.get());
@@ -103,7 +113,8 @@ TEST_F(UnitsReportTest, ReadyUnitWithoutFailuresIsOk) {
     EXPECT_NE(s.find(L"\n  HW Status: OK\n"), std::wstring::npos);
 }
 
-TEST_F(UnitsReportTest, FailuresSortedFansBeforePowerSupplies) {
+TEST_F(UnitsReportTest, FailuresSortedFansBeforePowerSupplies)
+{
     struct CASE {
         const char* name;
         std::vector<float> vFans, vPsus;
@@ -123,7 +134,8 @@ TEST_F(UnitsReportTest, FailuresSortedFansBeforePowerSupplies) {
     }
 }
 
-TEST_F(UnitsReportTest, FailureTheUnitDoesNotOfferIsNotCounted) {
+TEST_F(UnitsReportTest, FailureTheUnitDoesNotOfferIsNotCounted)
+{
     auto pParams = MakeUnit({1, 1, 0}, {0, 0}, {});
     pParams->SetCaps(pParams->IndexOf(kIdFan, 0), PR_NOT_PRESENT);
     pParams->SetCaps(pParams->IndexOf(kIdFan, 1), PR_NO_EFFECT_PARAM);
@@ -132,18 +144,21 @@ TEST_F(UnitsReportTest, FailureTheUnitDoesNotOfferIsNotCounted) {
     EXPECT_EQ(GetHwStatusText(pParams.get()), L"Fan 2 Fail");
 }
 
-TEST_F(UnitsReportTest, StatusTexts) {
+TEST_F(UnitsReportTest, StatusTexts)
+{
     const std::pair<VL_STATUS, std::wstring> cases[] = {
-        {4, L"Unit initializing"}, {5, L"Initialization error"}, {6, L"Unit not responding"},
-        {7, L"Unit restarting"},   {8, L"Unit ready"},           {9, L"Invalid unit/config."},
-        {10, L"Recovery mode"},    {3, L"Unknown status : 3"},   {0, L"Unknown status : 0"},
-        {0xFFFFFFFF, L"Unknown status : -1"},
+        {4, L"Unit initializing"},   {5, L"Initialization error"},
+        {6, L"Unit not responding"}, {7, L"Unit restarting"},
+        {8, L"Unit ready"},          {9, L"Invalid unit/config."},
+        {10, L"Recovery mode"},      {3, L"Unknown status : 3"},
+        {0, L"Unknown status : 0"},  {0xFFFFFFFF, L"Unknown status : -1"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GetStatusText(c.first), c.second) << c.first;
 }
 
-TEST_F(UnitsReportTest, ConnectionKindTexts) {
+TEST_F(UnitsReportTest, ConnectionKindTexts)
+{
     const std::pair<SReportConnection, std::wstring> cases[] = {
         {{true, 1, nullptr}, L"X: connected (IP)\n"},
         {{true, 2, nullptr}, L"X: connected (TB)\n"},
@@ -164,26 +179,30 @@ TEST_F(UnitsReportTest, ConnectionKindTexts) {
     }
 }
 
-TEST_F(UnitsReportTest, LongDescriptionPushesColumnsRight) {
+TEST_F(UnitsReportTest, LongDescriptionPushesColumnsRight)
+{
     auto pParams = MakeUnit({}, {}, {{14, L"ABCDEFGHIJKLMNOPQRST", L"T", L"S", L"V", 1}});
     EXPECT_EQ(GetModuleList(pParams.get()),
               L"    ABCDEFGHIJKLMNOPQRST8   OK              T                   S                   V\n");
 }
 
-TEST_F(UnitsReportTest, HardwareLabelOutsideTheEnumerationIsEmpty) {
+TEST_F(UnitsReportTest, HardwareLabelOutsideTheEnumerationIsEmpty)
+{
     auto pParams = MakeUnit({}, {}, {{15, L"Card", L"T", L"S", L"V", 1}});
     pParams->Store(pParams->IndexOf(kIdModHw, 15), 3.0f);  // beyond the labels
     EXPECT_EQ(GetModuleLine(pParams.get(), 15),
               L"    Card                                T                   S                   V\n");
 }
 
-TEST_F(UnitsReportTest, PadRightKeepsLongTexts) {
+TEST_F(UnitsReportTest, PadRightKeepsLongTexts)
+{
     EXPECT_EQ(PadRight(L"ab", 4), L"ab  ");
     EXPECT_EQ(PadRight(L"abcdef", 4), L"abcdef");
     EXPECT_EQ(PadRight(L"", 0), L"");
 }
 
-TEST_F(UnitsReportTest, NullInventoryGivesEmptyReport) {
+TEST_F(UnitsReportTest, NullInventoryGivesEmptyReport)
+{
     EXPECT_EQ(GetUnitsReport(nullptr, Connections()), L"");
     EXPECT_EQ(GetDeviceReport(nullptr, &m_Invent, Connections()), L"");
 }

@@ -20,8 +20,7 @@ struct Design {
     unsigned count = 0;
 };
 
-Design Make(const FilterCalculator& calc, float type, float frequency, float q, float gainDb,
-            float slope)
+Design Make(const FilterCalculator& calc, float type, float frequency, float q, float gainDb, float slope)
 {
     Design d;
     d.count = 12345;
@@ -58,8 +57,7 @@ double Db(std::complex<double> h)
 
 bool IsIdentity(const Biquad& bq)
 {
-    return bq.b0 == 1.0 && bq.b1 == 0.0 && bq.b2 == 0.0 && bq.a0 == 1.0 && bq.a1 == 0.0 &&
-           bq.a2 == 0.0;
+    return bq.b0 == 1.0 && bq.b1 == 0.0 && bq.b2 == 0.0 && bq.a0 == 1.0 && bq.a1 == 0.0 && bq.a2 == 0.0;
 }
 
 void ExpectSameCoefficients(const Biquad& x, const Biquad& y)
@@ -82,21 +80,21 @@ double ButterworthPower(bool highPass, int order, double f, double fc, double ra
 
 // The analog prototypes of the cookbook filters, at the frequency the bilinear transform
 // (pre-warped at the centre) maps f to: Omega = tan(pi f / rate) / tan(pi f0 / rate).
-enum class EqShape { Peak, LowShelf, HighShelf };
+enum class EqShape {
+    Peak,
+    LowShelf,
+    HighShelf
+};
 
-std::complex<double> AnalogEq(EqShape shape, double f, double f0, double q, double gainDb,
-                              double rate)
+std::complex<double> AnalogEq(EqShape shape, double f, double f0, double q, double gainDb, double rate)
 {
     const double A = std::pow(10.0, gainDb / 40.0);
     const std::complex<double> s(0.0, std::tan(kPi * f / rate) / std::tan(kPi * f0 / rate));
     const double r = std::sqrt(A) / q;
     switch (shape) {
-    case EqShape::Peak:
-        return (s * s + s * (A / q) + 1.0) / (s * s + s / (A * q) + 1.0);
-    case EqShape::LowShelf:
-        return A * (s * s + r * s + A) / (A * s * s + r * s + 1.0);
-    case EqShape::HighShelf:
-        return A * (A * s * s + r * s + 1.0) / (s * s + r * s + A);
+    case EqShape::Peak: return (s * s + s * (A / q) + 1.0) / (s * s + s / (A * q) + 1.0);
+    case EqShape::LowShelf: return A * (s * s + r * s + A) / (A * s * s + r * s + 1.0);
+    case EqShape::HighShelf: return A * (A * s * s + r * s + 1.0) / (s * s + r * s + A);
     }
     return 0.0;
 }
@@ -109,10 +107,8 @@ struct EqCase {
 };
 
 const EqCase kEqCases[] = {
-    {"boost 1 kHz", 1000.0, 1.0, 6.0},
-    {"cut 100 Hz narrow", 100.0, 8.0, -12.0},
-    {"boost 10 kHz wide", 10000.0, 0.5, 12.0},
-    {"small cut 250 Hz", 250.0, 2.0, -0.5},
+    {"boost 1 kHz", 1000.0, 1.0, 6.0},         {"cut 100 Hz narrow", 100.0, 8.0, -12.0},
+    {"boost 10 kHz wide", 10000.0, 0.5, 12.0}, {"small cut 250 Hz", 250.0, 2.0, -0.5},
     {"boost 20 Hz", 20.0, 0.7, 3.0},
 };
 
@@ -141,8 +137,7 @@ TEST(FilterParametric, BoostAndEqualCutCancelEverywhere)
         Design boost = Make(calc, FILTER_PARAMETRIC, c.frequency, c.q, c.gainDb, 12);
         Design cut = Make(calc, FILTER_PARAMETRIC, c.frequency, c.q, -c.gainDb, 12);
         for (double f : {31.5, 440.0, 1234.0, 8000.0, 19000.0}) {
-            EXPECT_NEAR(std::abs(Response(boost, f, 48000.0) * Response(cut, f, 48000.0)), 1.0,
-                        1e-9)
+            EXPECT_NEAR(std::abs(Response(boost, f, 48000.0) * Response(cut, f, 48000.0)), 1.0, 1e-9)
                 << f << " Hz";
         }
     }
@@ -171,8 +166,7 @@ TEST(FilterEqualiser, ResponseFollowsTheAnalogPrototypeAtEveryFrequency)
                 for (double f : {f0 / 3.0, f0 / 1.2, f0 * 1.2, f0 * 3.0, 18000.0}) {
                     if (f >= rate / 2.0)
                         continue;
-                    EXPECT_NEAR(Db(Response(d, f, rate)), Db(AnalogEq(sh.shape, f, f0, q, g, rate)),
-                                1e-6)
+                    EXPECT_NEAR(Db(Response(d, f, rate)), Db(AnalogEq(sh.shape, f, f0, q, g, rate)), 1e-6)
                         << f << " Hz";
                 }
             }
@@ -229,8 +223,8 @@ TEST(FilterEqualiser, ZeroGainIsAnIdentityWhateverFrequencyAndQ)
     } odd[] = {{1000.0f, 1.0f}, {0.0f, 0.0f}, {50000.0f, 0.0f}, {-20.0f, -3.0f}};
     for (int type : {FILTER_PARAMETRIC, FILTER_LOW_SHELF, FILTER_HIGH_SHELF}) {
         for (const auto& o : odd) {
-            SCOPED_TRACE("type " + std::to_string(type) + " f " + std::to_string(o.frequency) +
-                         " q " + std::to_string(o.q));
+            SCOPED_TRACE("type " + std::to_string(type) + " f " + std::to_string(o.frequency) + " q " +
+                         std::to_string(o.q));
             Design d = Make(calc, static_cast<float>(type), o.frequency, o.q, 0.0f, 12.0f);
             ASSERT_NE(d.sections, nullptr);
             EXPECT_EQ(d.count, 1u);
@@ -287,8 +281,8 @@ TEST(FilterPass, MagnitudeFollowsTheTextbookResponse)
             for (double fc : cutoffs) {
                 SCOPED_TRACE(std::string(c.name) + " fc " + std::to_string(fc) + " at " +
                              std::to_string(rate));
-                Design d = Make(calc, static_cast<float>(c.type), static_cast<float>(fc), 0.7f,
-                                0.0f, c.slope);
+                Design d =
+                    Make(calc, static_cast<float>(c.type), static_cast<float>(fc), 0.7f, 0.0f, c.slope);
                 ASSERT_NE(d.sections, nullptr);
                 ASSERT_EQ(d.count, c.sections);
                 for (double f : {fc / 8.0, fc / 2.0, fc, fc * 1.5, fc * 2.0, fc * 4.0}) {
@@ -370,9 +364,9 @@ TEST(FilterPass, OneSectionDesignsLeaveAnIdentitySecondSection)
     const struct {
         int type;
         float slope;
-    } oneSection[] = {{FILTER_LP_BUTTERWORTH, 6},  {FILTER_LP_BUTTERWORTH, 12},
-                      {FILTER_HP_BUTTERWORTH, 6},  {FILTER_HP_BUTTERWORTH, 12},
-                      {FILTER_LP_LINKWITZ, 12},    {FILTER_HP_LINKWITZ, 12},
+    } oneSection[] = {{FILTER_LP_BUTTERWORTH, 6},      {FILTER_LP_BUTTERWORTH, 12},
+                      {FILTER_HP_BUTTERWORTH, 6},      {FILTER_HP_BUTTERWORTH, 12},
+                      {FILTER_LP_LINKWITZ, 12},        {FILTER_HP_LINKWITZ, 12},
                       {FILTER_LP_BUTTERWORTH_INV, 12}, {FILTER_LP_LINKWITZ_INV, 12}};
     for (const auto& o : oneSection) {
         SCOPED_TRACE("type " + std::to_string(o.type) + " slope " + std::to_string(o.slope));
@@ -389,8 +383,7 @@ TEST(FilterPass, LinkwitzRiley24IsTwoCopiesOfTheButterworth12Section)
     const struct {
         int lr;
         int bw;
-    } pairs[] = {{FILTER_LP_LINKWITZ, FILTER_LP_BUTTERWORTH},
-                 {FILTER_HP_LINKWITZ, FILTER_HP_BUTTERWORTH}};
+    } pairs[] = {{FILTER_LP_LINKWITZ, FILTER_LP_BUTTERWORTH}, {FILTER_HP_LINKWITZ, FILTER_HP_BUTTERWORTH}};
     for (const auto& p : pairs) {
         Design lr = Make(calc, static_cast<float>(p.lr), 700.0f, 1.0f, 0.0f, 24.0f);
         Design bw = Make(calc, static_cast<float>(p.bw), 700.0f, 1.0f, 0.0f, 12.0f);
@@ -415,8 +408,7 @@ TEST(FilterPass, LinkwitzRileyPairsSumFlat)
         for (const auto& p : pairs) {
             SCOPED_TRACE("low type " + std::to_string(p.lowType) + " at " + std::to_string(rate));
             Design low = Make(calc, static_cast<float>(p.lowType), 1200.0f, 1.0f, 0.0f, p.slope);
-            Design high = Make(calc, static_cast<float>(FILTER_HP_LINKWITZ), 1200.0f, 1.0f, 0.0f,
-                               p.slope);
+            Design high = Make(calc, static_cast<float>(FILTER_HP_LINKWITZ), 1200.0f, 1.0f, 0.0f, p.slope);
             ASSERT_NE(low.sections, nullptr);
             ASSERT_NE(high.sections, nullptr);
             for (double f : {20.0, 300.0, 1200.0, 4000.0, 15000.0}) {
@@ -481,8 +473,8 @@ TEST(FilterInversion, TwoSectionCascadeIsInvertedOnce)
 TEST(FilterErrors, UnknownTypeReturnsNullAndLeavesCount)
 {
     FilterCalculator calc;
-    const float types[] = {0.0f,  7.9f,  33.0f, 41.0f, 50.0f, -8.0f,   1.0e30f,
-                           -1.0e30f, NAN, INFINITY, 9.0f,  47.0f};
+    const float types[] = {0.0f,    7.9f,     33.0f, 41.0f,    50.0f, -8.0f,
+                           1.0e30f, -1.0e30f, NAN,   INFINITY, 9.0f,  47.0f};
     for (float type : types) {
         unsigned count = 77;
         Biquad* bq = calc.GetBiquads(type, 1000.0f, 1.0f, 6.0f, 12.0f, count);
@@ -519,16 +511,13 @@ TEST(FilterErrors, SlopeOutsideTheDesignReturnsNullWithCountZero)
     const struct {
         int type;
         float slope;
-    } cases[] = {{FILTER_LP_BUTTERWORTH, 0},      {FILTER_LP_BUTTERWORTH, 30},
-                 {FILTER_HP_BUTTERWORTH, 3},      {FILTER_HP_BUTTERWORTH, -12},
-                 {FILTER_LP_BUTTERWORTH_INV, 36}, {FILTER_LP_LINKWITZ, 6},
-                 {FILTER_LP_LINKWITZ, 18},        {FILTER_HP_LINKWITZ, 6},
-                 {FILTER_HP_LINKWITZ, 48},        {FILTER_LP_LINKWITZ_INV, 18},
-                 {FILTER_LP_LINKWITZ, NAN}};
+    } cases[] = {{FILTER_LP_BUTTERWORTH, 0},   {FILTER_LP_BUTTERWORTH, 30},     {FILTER_HP_BUTTERWORTH, 3},
+                 {FILTER_HP_BUTTERWORTH, -12}, {FILTER_LP_BUTTERWORTH_INV, 36}, {FILTER_LP_LINKWITZ, 6},
+                 {FILTER_LP_LINKWITZ, 18},     {FILTER_HP_LINKWITZ, 6},         {FILTER_HP_LINKWITZ, 48},
+                 {FILTER_LP_LINKWITZ_INV, 18}, {FILTER_LP_LINKWITZ, NAN}};
     for (const auto& c : cases) {
         unsigned count = 77;
-        Biquad* bq = calc.GetBiquads(static_cast<float>(c.type), 1000.0f, 1.0f, 0.0f, c.slope,
-                                     count);
+        Biquad* bq = calc.GetBiquads(static_cast<float>(c.type), 1000.0f, 1.0f, 0.0f, c.slope, count);
         EXPECT_EQ(bq, nullptr) << "type " << c.type << " slope " << c.slope;
         EXPECT_EQ(count, 0u) << "type " << c.type << " slope " << c.slope;
         delete[] bq;
@@ -542,10 +531,9 @@ TEST(FilterErrors, DesignsWriteNoSectionForASlopeTheyDoNotOffer)
     sentinel.b0 = 7.0;
     sentinel.a2 = -7.0;
     sentinel.spare = 3.0;
-    using Fn =
-        bool (FilterCalculator::*)(double, double, double, Biquad*, Biquad*, unsigned&) const;
-    for (Fn fn : {static_cast<Fn>(&FilterCalculator::LPFWeights),
-                  static_cast<Fn>(&FilterCalculator::HPFWeights)}) {
+    using Fn = bool (FilterCalculator::*)(double, double, double, Biquad*, Biquad*, unsigned&) const;
+    for (Fn fn :
+         {static_cast<Fn>(&FilterCalculator::LPFWeights), static_cast<Fn>(&FilterCalculator::HPFWeights)}) {
         Biquad first = sentinel;
         Biquad second = sentinel;
         unsigned count = 2;

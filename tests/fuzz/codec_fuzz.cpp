@@ -15,7 +15,8 @@ namespace {
 
 void Check(bool ok)
 {
-    if (!ok) std::abort();
+    if (!ok)
+        std::abort();
 }
 
 void EncodeAgain(CTRIProtIF& codec, const tsROBMsg& msg, int size)
@@ -52,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         msg.SetResult(-1);
         const int n = codec.RxMsg(p, left, msg);
         Check(n >= 0 && n <= left);
-        if (n == 0) break;
+        if (n == 0)
+            break;
         if (msg.tag < TRI_TAG_COUNT) {
             EncodeAgain(codec, msg, ROB_MAX_TX + 1);
             EncodeAgain(codec, msg, 1 + static_cast<int>(size % 64));
@@ -67,14 +69,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     codec.GetCrossLst(TRI_LST_CROSS, cross);
     tsChnLabel labels[TRI_LST_CHNLABEL];
     codec.GetChnLabelLst(TRI_LST_CHNLABEL, labels);
-    for (const tsChnLabel& l : labels) Check(std::memchr(l.label, 0, sizeof l.label) != nullptr);
+    for (const tsChnLabel& l : labels)
+        Check(std::memchr(l.label, 0, sizeof l.label) != nullptr);
     tsRoutePreName names[TRI_LST_ROUTEPRENAME];
     codec.GetRoutePreNameLst(TRI_LST_ROUTEPRENAME, names);
-    for (const tsRoutePreName& r : names) Check(std::memchr(r.name, 0, sizeof r.name) != nullptr);
+    for (const tsRoutePreName& r : names)
+        Check(std::memchr(r.name, 0, sizeof r.name) != nullptr);
 
     // The same bytes as UTF-16 code units through the narrowing.
     std::wstring wide;
-    for (size_t i = 0; i + 1 < size; i += 2) wide.push_back(static_cast<wchar_t>(data[i] | (data[i + 1] << 8)));
+    for (size_t i = 0; i + 1 < size; i += 2)
+        wide.push_back(static_cast<wchar_t>(data[i] | (data[i + 1] << 8)));
     char narrow[65];
     const unsigned len = VlNarrowText(narrow, 64, wide);
     Check(len <= 64 && narrow[len] == '\0');

@@ -15,7 +15,8 @@ namespace {
 
 void Check(bool ok)
 {
-    if (!ok) std::abort();
+    if (!ok)
+        std::abort();
 }
 
 class CNullIpCom : public IIpCom {
@@ -89,8 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int round = 0; round < 2; ++round) {
         // An exact-size copy each time: a read past the datagram is a sanitizer report.
         std::vector<char> copy(datagram);
-        unit.ProcessIpData(copy.empty() ? nullptr : copy.data(), static_cast<int>(copy.size()),
-                           true);
+        unit.ProcessIpData(copy.empty() ? nullptr : copy.data(), static_cast<int>(copy.size()), true);
     }
     return 0;
 }

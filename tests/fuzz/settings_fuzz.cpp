@@ -9,7 +9,8 @@
 #include "app/core/settings/CVlSetup.h"
 #include "tests/core_settings/SettingsFakes.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
+{
     if (nSize > (1u << 20))
         return 0;
     CFakeSetupHost host;
@@ -42,7 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
         setup.ReadPreset(pRecord.get(), i % 2 ? &pSerial->info : &pUnit->info);
     }
     for (auto& fnStatus : sheet.m_vCallbacks)
-        for (int n = 0; n < 3 && fnStatus(false); ++n) {
-        }
+        for (int n = 0; n < 3 && fnStatus(false); ++n) {}
     return 0;
 }

@@ -2,8 +2,8 @@
 #include <QTest>
 
 #include <cmath>
-#include <functional>
 #include <cstring>
+#include <functional>
 
 #include "tests/gui_ad/ADTestFixture.h"
 
@@ -61,8 +61,7 @@ TEST_F(AdFixture, LevelButtons_ClipLevel9To30_EightButtonsFromThirtyDown)
     CButArr* pRow = s->GetLevelButtons();
     ASSERT_EQ(pRow->GetNumButtons(), 8u);
     const char* aTexts[8] = {"30 dBu", "27 dBu", "24 dBu", "21 dBu", "18 dBu", "15 dBu", "12 dBu", "9 dBu"};
-    for (uint32_t i = 0; i < 8; ++i)
-    {
+    for (uint32_t i = 0; i < 8; ++i) {
         EXPECT_EQ(pRow->GetButton(i)->GetOffText(), aTexts[i]) << i;
         EXPECT_EQ(pRow->GetButton(i)->getTag(), CADStrip::kTagLevel + static_cast<int32_t>(i));
         EXPECT_TRUE(OnFrame(pRow->GetButton(i))) << i;
@@ -75,8 +74,7 @@ TEST_F(AdFixture, LineLevel_ReportedLevelSelectsItsStepAndShowsTheRestOnTheFader
     AddUnit({.nChans = 1, .fType = 0});
     Open();
     CADStrip* s = Strip(0);
-    struct CASE
-    {
+    struct CASE {
         float fLevel;
         const char* pPressed;
         int32_t nStep;
@@ -84,14 +82,11 @@ TEST_F(AdFixture, LineLevel_ReportedLevelSelectsItsStepAndShowsTheRestOnTheFader
         float fClampLow, fClampHigh;
     };
     const CASE aCases[] = {
-        {19.4f, "18 dBu", 3, 1.4f, -1.5f, 1.5f},
-        {19.5f, "21 dBu", 4, -1.5f, -1.5f, 1.5f},
-        {9.0f, "9 dBu", 0, 0.0f, 0.0f, 1.5f},
-        {30.0f, "30 dBu", 7, 0.0f, -1.5f, 0.0f},
+        {19.4f, "18 dBu", 3, 1.4f, -1.5f, 1.5f}, {19.5f, "21 dBu", 4, -1.5f, -1.5f, 1.5f},
+        {9.0f, "9 dBu", 0, 0.0f, 0.0f, 1.5f},    {30.0f, "30 dBu", 7, 0.0f, -1.5f, 0.0f},
         {18.0f, "18 dBu", 3, 0.0f, -1.5f, 1.5f},
     };
-    for (const CASE& c : aCases)
-    {
+    for (const CASE& c : aCases) {
         // Stored nowhere: an integer parameter of the fake would round the level.
         P().Inject(PCR_VALUE, Idx(kIdLineLevel, 0), c.fLevel);
         EXPECT_EQ(PressedLevels(s), std::vector<std::string>{c.pPressed}) << c.fLevel;
@@ -142,15 +137,13 @@ TEST_F(AdFixture, LineFader_TrimNeverReachesTheNextStep)
     Open();
     CADStrip* s = Strip(0);
     CVlVertSlider* pFader = s->GetFaderStrip()->GetFader();
-    struct CASE
-    {
+    struct CASE {
         float fFader;
         float fWritten;
     };
     // Step 3 of 9..30 at step 1: base 18; the top of the trim is 18 + 1.5 - 1, quantised.
     const CASE aCases[] = {{1.5f, 19.0f}, {0.0f, 18.0f}, {-0.4f, 18.0f}, {-1.5f, 17.0f}};
-    for (const CASE& c : aCases)
-    {
+    for (const CASE& c : aCases) {
         ClearWrites();
         UserSets(pFader, c.fFader);
         ASSERT_EQ(Writes().size(), 1u) << c.fFader;
@@ -165,8 +158,7 @@ TEST_F(AdFixture, MicFader_GroupedWritesGroupGainDifferenceAlternateWritesOwnGai
     AddUnit({.nChans = 2, .fType = 1, .fMicGain = 20, .fGroup = 2});
     Open();
     CADStrip* s = Strip(0);
-    struct CASE
-    {
+    struct CASE {
         const char* name;
         bool bAlt;
         float fFader;
@@ -178,8 +170,7 @@ TEST_F(AdFixture, MicFader_GroupedWritesGroupGainDifferenceAlternateWritesOwnGai
         {"grouped, below own gain", false, 12.5f, Idx(kIdGroupGain, 1), -7.5f},
         {"alternate", true, 30.0f, Idx(kIdMicGain, 0), 30.0f},
     };
-    for (const CASE& c : aCases)
-    {
+    for (const CASE& c : aCases) {
         P().Store(Idx(kIdMicGain, 0), 20.0f);
         ClearWrites();
         UserSets(s->GetFaderStrip()->GetFader(), c.fFader, c.bAlt);
@@ -221,14 +212,12 @@ TEST_F(AdFixture, TypedGain_QuantisedClampedWrittenAndShownInTheField)
     AddUnit({.nChans = 1, .fType = 1});
     Open();
     CVlTextEdit* pField = Strip(0)->GetFaderStrip()->GetGainField();
-    struct CASE
-    {
+    struct CASE {
         float fTyped;
         float fWritten;
     };
     const CASE aCases[] = {{20.3f, 20.5f}, {33.74f, 33.5f}, {-4.0f, 0.0f}, {99.0f, 60.0f}};
-    for (const CASE& c : aCases)
-    {
+    for (const CASE& c : aCases) {
         ClearWrites();
         UserSets(pField, c.fTyped);
         ASSERT_EQ(Writes().size(), 1u) << c.fTyped;
@@ -238,8 +227,7 @@ TEST_F(AdFixture, TypedGain_QuantisedClampedWrittenAndShownInTheField)
 }
 
 // The colour at the group ring's place on the fader (its left edge, half way down).
-class AdRing : public AdFixture
-{
+class AdRing : public AdFixture {
 protected:
     QColor RingPixel()
     {
@@ -279,8 +267,7 @@ TEST_F(AdRing, FaderDrag_AltOrMetaWritesOwnGainAndHidesRingPlainWritesGroupGain)
     Open();
     CVlVertSlider* pFader = Strip(0)->GetFaderStrip()->GetFader();
     const QColor shown = RingPixel();
-    struct CASE
-    {
+    struct CASE {
         const char* name;
         Qt::KeyboardModifiers modifiers;
         uint32_t nIndex;
@@ -293,8 +280,7 @@ TEST_F(AdRing, FaderDrag_AltOrMetaWritesOwnGainAndHidesRingPlainWritesGroupGain)
     };
     QWidget* pWidget = VSTGUI::GetFrameWidget(Frame());
     ASSERT_NE(pWidget, nullptr);
-    for (const CASE& c : aCases)
-    {
+    for (const CASE& c : aCases) {
         ClearWrites();
         // The fader moves only when its handle is taken.
         const CRect h = pFader->getHandleRect();
@@ -333,24 +319,21 @@ TEST_F(AdRing, GroupBeyond32HidesRingAndNoGroupReadsDash)
 TEST(AdGroupMenuText, ValueToText)
 {
     auto pMenu = VSTGUI::makeOwned<CVlOptionMenu>(CRect(0, 0, 26, 20), nullptr, 0, nullptr, nullptr);
-    for (int32_t v = 0; v <= 32; ++v)
-    {
+    for (int32_t v = 0; v <= 32; ++v) {
         auto pItem = VSTGUI::makeOwned<VSTGUI::CMenuItem>("x", v);
         pMenu->addEntry(pItem.get());
     }
-    struct CASE
-    {
+    struct CASE {
         float fValue;
         void* pMenu;
         bool bResult;
         const char* pText;
     };
     const CASE aCases[] = {
-        {0, pMenu.get(), true, "-"},   {1, pMenu.get(), true, "G1"},  {32, pMenu.get(), true, "G32"},
-        {33, pMenu.get(), false, ""},  {-1, pMenu.get(), false, ""}, {3, nullptr, false, ""},
+        {0, pMenu.get(), true, "-"},  {1, pMenu.get(), true, "G1"}, {32, pMenu.get(), true, "G32"},
+        {33, pMenu.get(), false, ""}, {-1, pMenu.get(), false, ""}, {3, nullptr, false, ""},
     };
-    for (const CASE& c : aCases)
-    {
+    for (const CASE& c : aCases) {
         char ac[256] = {0};
         EXPECT_EQ(CADStrip::AdGrpMenuString(c.fValue, ac, c.pMenu), c.bResult) << c.fValue;
         EXPECT_STREQ(ac, c.pText) << c.fValue;
@@ -361,8 +344,7 @@ TEST(AdGroupMenuText, ValueToText)
 
 TEST_F(AdFixture, InputTypeButton_TextsRangeAndImageFollowTheTypesTheUnitAccepts)
 {
-    struct CASE
-    {
+    struct CASE {
         const char* name;
         std::vector<float> vRefused;
         float fType;
@@ -379,16 +361,14 @@ TEST_F(AdFixture, InputTypeButton_TextsRangeAndImageFollowTheTypesTheUnitAccepts
         {"all three", {}, 1, "Mic", "Inst", "Mic/Inst", 1, 2, true},
     };
     uint32_t nId = 1;
-    for (const CASE& c : aCases)
-    {
+    for (const CASE& c : aCases) {
         const std::wstring key(1, static_cast<wchar_t>(L'A' + nId - 1));
         CFakeVlParams& p = AddUnit({.key = key, .id = nId++, .nChans = 1, .fType = c.fType});
         for (float v : c.vRefused)
             p.SetCapsForValue(p.IndexOf(kIdType, 0), v, PR_BAD_ENUM);
     }
     CAdEditor& ed = Open();
-    for (uint32_t i = 0; i < std::size(aCases); ++i)
-    {
+    for (uint32_t i = 0; i < std::size(aCases); ++i) {
         const CASE& c = aCases[i];
         CADStrip* s = Strip(i);
         ASSERT_NE(s, nullptr) << c.name;
@@ -464,8 +444,7 @@ TEST_F(AdFixture, RebuildAndTypeChange_KeepRowsDrawnAboveTheStripBackground)
 
 TEST_F(AdFixture, InputTypeReport_KeepsTheChannelNameBeingEditedAndItsFocus)
 {
-    struct CASE
-    {
+    struct CASE {
         const char* name;
         bool bMeters;
         float fType;
@@ -474,16 +453,12 @@ TEST_F(AdFixture, InputTypeReport_KeepsTheChannelNameBeingEditedAndItsFocus)
     const CASE aCases[] = {
         {"same type reported again", true, 1, [this] { P().UnitReports(Idx(kIdType, 0), 1); }},
         {"Mic to Inst", true, 1, [this] { P().UnitReports(Idx(kIdType, 0), 2); }},
-        {"what it accepts, Mic", true, 1,
-         [this] { P().ChangeCaps(Idx(kIdType, 0), PR_DONE); }},
-        {"what it accepts, Line", true, 0,
-         [this] { P().ChangeCaps(Idx(kIdType, 0), PR_DONE); }},
+        {"what it accepts, Mic", true, 1, [this] { P().ChangeCaps(Idx(kIdType, 0), PR_DONE); }},
+        {"what it accepts, Line", true, 0, [this] { P().ChangeCaps(Idx(kIdType, 0), PR_DONE); }},
         {"LEDs instead of meters", false, 1, [this] { P().UnitReports(Idx(kIdType, 0), 1); }},
     };
-    for (const CASE& c : aCases)
-    {
-        if (m_pEditor)
-        {
+    for (const CASE& c : aCases) {
+        if (m_pEditor) {
             m_pEditor.reset();
             m_Invent.RemoveUnit(L"A");
             m_vParams.clear();
@@ -510,8 +485,7 @@ TEST_F(AdFixture, InputTypeReport_KeepsTheChannelNameBeingEditedAndItsFocus)
         EXPECT_EQ(pName->getEditorText(), "In 1") << c.name;
         EXPECT_EQ(f->GetFader()->getViewSize(), fader) << c.name;
         EXPECT_TRUE(OnFrame(f->GetFader())) << c.name;
-        if (pLed)
-        {
+        if (pLed) {
             EXPECT_EQ(f->GetLed1(0)->getViewSize(), led) << c.name;
         }
     }
@@ -524,8 +498,7 @@ TEST_F(AdFixture, EachControlWritesItsOwnParameter)
     AddUnit({.nChans = 1, .fType = 1});
     Open();
     CADStrip* s = Strip(0);
-    struct CASE
-    {
+    struct CASE {
         const char* name;
         CControl* pControl;
         float fValue;
@@ -541,8 +514,7 @@ TEST_F(AdFixture, EachControlWritesItsOwnParameter)
         {"delay field", s->GetDelayKnob()->GetField(), 250, Idx(kIdDelay, 0), 100},
         {"group menu", s->GetGroupMenu(), 7, Idx(kIdGroup, 0), 7},
     };
-    for (const CASE& c : aCases)
-    {
+    for (const CASE& c : aCases) {
         ClearWrites();
         UserSets(c.pControl, c.fValue);
         ASSERT_EQ(Writes().size(), 1u) << c.name;
@@ -569,8 +541,7 @@ TEST_F(AdFixture, ChannelName_WritesTextToInputLabelOrChannelName)
     AddUnit({.key = L"A", .id = 1, .nChans = 1, .vInputLabels = {0}});
     AddUnit({.key = L"B", .id = 2, .nChans = 1});
     Open();
-    struct CASE
-    {
+    struct CASE {
         uint32_t nStrip;
         const char* pTyped;
         uint32_t nIndex;
@@ -578,10 +549,12 @@ TEST_F(AdFixture, ChannelName_WritesTextToInputLabelOrChannelName)
     };
     const CASE aCases[] = {
         {0, "Kick", Idx(kIdInputLabel, 0, 0), L"Kick"},
-        {1, "Gr\xC3\xBC\xC3\x9F" "e", Idx(kIdChanName, 0, 1), L"Gr\u00FC\u00DFe"},
+        {1,
+         "Gr\xC3\xBC\xC3\x9F"
+         "e",
+         Idx(kIdChanName, 0, 1), L"Gr\u00FC\u00DFe"},
     };
-    for (const CASE& c : aCases)
-    {
+    for (const CASE& c : aCases) {
         ClearWrites();
         CVlTextEdit* pName = Strip(c.nStrip)->GetFaderStrip()->GetNameField(0);
         ASSERT_NE(pName, nullptr);
@@ -605,8 +578,7 @@ TEST_F(AdFixture, SwitchUpdates_ValueOnReportAndHiddenWhenTheUnitRefuses)
     Open();
     CButArr* pRow = Strip(0)->GetSwitchRow();
     const char* aTexts[4] = {"48", "LC", "\xC3\x98", "M"};
-    for (uint32_t i = 0; i < 4; ++i)
-    {
+    for (uint32_t i = 0; i < 4; ++i) {
         EXPECT_EQ(pRow->GetButton(i)->GetOffText(), aTexts[i]);
         EXPECT_EQ(pRow->GetButton(i)->getTooltipText(), "On/Off");
         EXPECT_TRUE(pRow->GetButtonAvail(i));
@@ -625,8 +597,7 @@ TEST_F(AdFixture, PhantomPerPair_BothInputsOfAPairWriteAndShowThePairsSwitch)
 {
     AddUnit({.nChans = 4, .phantomFlags = PARAM_COUNT_PER_PAIR});
     Open();
-    for (uint32_t j = 0; j < 4; ++j)
-    {
+    for (uint32_t j = 0; j < 4; ++j) {
         ASSERT_NE(Strip(j), nullptr) << j;
         ClearWrites();
         UserSets(Strip(j)->GetSwitchRow()->GetButton(0), 0);
@@ -670,5 +641,5 @@ TEST_F(AdFixture, UnitNotReady_DisablesStripAndReadyEnablesIt)
     EXPECT_TRUE(s->GetFaderStrip()->GetFader()->getEnabled());
 }
 
-} // namespace
-} // namespace adtest
+}  // namespace
+}  // namespace adtest

@@ -51,17 +51,16 @@ constexpr uint32_t kIdGroup = 0x10078;
 constexpr uint32_t kIdChanName = 0x100010;
 constexpr uint32_t kIdInputLabel = 0x180028;
 
-struct UNIT_SPEC
-{
+struct UNIT_SPEC {
     std::wstring key = L"A";
     uint32_t id = 1;
     uint32_t nChans = 2;
     bool bMeters = true;
-    float fType = 1;                            // every channel's input type
-    std::map<uint32_t, float> mapLink{};         // channels with a link parameter, and its value
-    std::vector<uint32_t> vInputLabels{};        // cross points with an input label
+    float fType = 1;                       // every channel's input type
+    std::map<uint32_t, float> mapLink{};   // channels with a link parameter, and its value
+    std::vector<uint32_t> vInputLabels{};  // cross points with an input label
     uint32_t lineLevelFlags = 0;
-    uint32_t phantomFlags = 0;                  // PARAM_COUNT_PER_PAIR: one phantom switch per pair
+    uint32_t phantomFlags = 0;  // PARAM_COUNT_PER_PAIR: one phantom switch per pair
     float fLineLevel = 18;
     float fMicGain = 20;
     float fGroup = 0;
@@ -76,60 +75,109 @@ inline std::unique_ptr<CFakeVlParams> MakeAdUnit(const UNIT_SPEC& s)
     p->AddRow({.id = kIdUnitName, .kind = PARAM_KIND_TEXT, .text = L"Unit " + s.key});
     if (s.bMeters)
         p->AddRow({.id = kIdMeters, .kind = PARAM_KIND_ONOFF, .value = 1.0f});
-    for (uint32_t i = 0; i < 64; ++i)
-    {
+    for (uint32_t i = 0; i < 64; ++i) {
         p->AddRow({.id = kIdAd, .channel = i, .kind = PARAM_KIND_REAL, .value = i < s.nChans ? 1.0f : 0.0f});
         p->AddRow({.id = kIdDa, .channel = i, .kind = PARAM_KIND_REAL, .value = 0.0f});
     }
     std::vector<std::wstring> vGroups = {L"-"};
     for (uint32_t g = 1; g <= 32; ++g)
         vGroups.push_back(L"G" + std::to_wstring(g));
-    for (uint32_t c = 0; c < s.nChans; ++c)
-    {
-        p->AddRow({.id = kIdType, .channel = c, .kind = PARAM_KIND_ENUM, .max = 2, .value = s.fType,
-                   .name = L"Input Type", .labels = {L"Line", L"Mic", L"Inst"}});
-        p->AddRow({.id = kIdMicGain, .channel = c, .kind = PARAM_KIND_REAL, .min = 0, .max = 60, .value = s.fMicGain,
-                   .name = L"Mic Gain", .unit = L"dB", .step = 0.5f});
-        p->AddRow({.id = kIdInstGain, .channel = c, .kind = PARAM_KIND_REAL, .min = 0, .max = 30, .value = 10,
-                   .name = L"Inst Gain", .unit = L"dB", .step = 0.5f});
-        p->AddRow({.id = kIdLineLevel, .channel = c, .kind = PARAM_KIND_INT, .min = 9, .max = 30,
-                   .value = s.fLineLevel, .name = L"Line Level", .unit = L"dBu", .flags = s.lineLevelFlags});
+    for (uint32_t c = 0; c < s.nChans; ++c) {
+        p->AddRow({.id = kIdType,
+                   .channel = c,
+                   .kind = PARAM_KIND_ENUM,
+                   .max = 2,
+                   .value = s.fType,
+                   .name = L"Input Type",
+                   .labels = {L"Line", L"Mic", L"Inst"}});
+        p->AddRow({.id = kIdMicGain,
+                   .channel = c,
+                   .kind = PARAM_KIND_REAL,
+                   .min = 0,
+                   .max = 60,
+                   .value = s.fMicGain,
+                   .name = L"Mic Gain",
+                   .unit = L"dB",
+                   .step = 0.5f});
+        p->AddRow({.id = kIdInstGain,
+                   .channel = c,
+                   .kind = PARAM_KIND_REAL,
+                   .min = 0,
+                   .max = 30,
+                   .value = 10,
+                   .name = L"Inst Gain",
+                   .unit = L"dB",
+                   .step = 0.5f});
+        p->AddRow({.id = kIdLineLevel,
+                   .channel = c,
+                   .kind = PARAM_KIND_INT,
+                   .min = 9,
+                   .max = 30,
+                   .value = s.fLineLevel,
+                   .name = L"Line Level",
+                   .unit = L"dBu",
+                   .flags = s.lineLevelFlags});
         if (auto it = s.mapLink.find(c); it != s.mapLink.end())
-            p->AddRow({.id = kIdLink, .channel = c, .kind = PARAM_KIND_ONOFF, .value = it->second, .name = L"Link"});
+            p->AddRow({.id = kIdLink,
+                       .channel = c,
+                       .kind = PARAM_KIND_ONOFF,
+                       .value = it->second,
+                       .name = L"Link"});
         const bool bPerPair = s.phantomFlags == PARAM_COUNT_PER_PAIR;
         if (!bPerPair || c % 2 == 0)
-            p->AddRow({.id = kIdPhantom, .channel = bPerPair ? c / 2 : c, .kind = PARAM_KIND_ONOFF, .name = L"Phantom",
+            p->AddRow({.id = kIdPhantom,
+                       .channel = bPerPair ? c / 2 : c,
+                       .kind = PARAM_KIND_ONOFF,
+                       .name = L"Phantom",
                        .flags = s.phantomFlags});
         p->AddRow({.id = kIdLowCut, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Low Cut"});
         p->AddRow({.id = kIdPhase, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Phase"});
         p->AddRow({.id = kIdMute, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Mute"});
-        p->AddRow({.id = kIdDelay, .channel = c, .kind = PARAM_KIND_REAL, .max = 100, .name = L"Delay", .step = 0.1f});
+        p->AddRow({.id = kIdDelay,
+                   .channel = c,
+                   .kind = PARAM_KIND_REAL,
+                   .max = 100,
+                   .name = L"Delay",
+                   .step = 0.1f});
         p->AddRow({.id = kIdOverload, .channel = c, .kind = PARAM_KIND_ONOFF});
         p->AddRow({.id = kIdSignal, .channel = c, .kind = PARAM_KIND_ONOFF});
-        p->AddRow({.id = kIdGroup, .channel = c, .kind = PARAM_KIND_ENUM, .max = 32, .value = s.fGroup,
-                   .name = L"Group", .labels = vGroups});
-        p->AddRow({.id = kIdChanName, .channel = c, .kind = PARAM_KIND_TEXT, .text = L"In " + std::to_wstring(c + 1)});
+        p->AddRow({.id = kIdGroup,
+                   .channel = c,
+                   .kind = PARAM_KIND_ENUM,
+                   .max = 32,
+                   .value = s.fGroup,
+                   .name = L"Group",
+                   .labels = vGroups});
+        p->AddRow({.id = kIdChanName,
+                   .channel = c,
+                   .kind = PARAM_KIND_TEXT,
+                   .text = L"In " + std::to_wstring(c + 1)});
     }
     for (uint32_t x : s.vInputLabels)
-        p->AddRow({.id = kIdInputLabel, .channel = x, .kind = PARAM_KIND_TEXT, .text = L"Label " + std::to_wstring(x)});
-    for (uint32_t g = 0; g < 32; ++g)
-    {
-        p->AddRow({.id = kIdGroupGain, .channel = g, .kind = PARAM_KIND_REAL, .min = -60, .max = 60,
-                   .name = L"Group Gain", .step = 0.5f});
+        p->AddRow({.id = kIdInputLabel,
+                   .channel = x,
+                   .kind = PARAM_KIND_TEXT,
+                   .text = L"Label " + std::to_wstring(x)});
+    for (uint32_t g = 0; g < 32; ++g) {
+        p->AddRow({.id = kIdGroupGain,
+                   .channel = g,
+                   .kind = PARAM_KIND_REAL,
+                   .min = -60,
+                   .max = 60,
+                   .name = L"Group Gain",
+                   .step = 0.5f});
         p->AddRow({.id = kIdGroupMute, .channel = g, .kind = PARAM_KIND_ONOFF});
     }
     return p;
 }
 
-class CRecordingHost : public IGuiCont
-{
+class CRecordingHost : public IGuiCont {
 public:
     void SetSize(uint32_t width, uint32_t height) override { m_vSizes.push_back({width, height}); }
     std::vector<std::pair<uint32_t, uint32_t>> m_vSizes;
 };
 
-class CAdEditor : public CVstEditor
-{
+class CAdEditor : public CVstEditor {
 public:
     using CVstEditor::CVstEditor;
     CADView* Ad() const { return static_cast<CADView*>(GetSection(SECTION_AD)); }
@@ -143,8 +191,7 @@ protected:
     }
 };
 
-class AdFixture : public ::testing::Test
-{
+class AdFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -211,4 +258,4 @@ protected:
     std::unique_ptr<CAdEditor> m_pEditor;
 };
 
-} // namespace adtest
+}  // namespace adtest

@@ -19,8 +19,7 @@ UNIT_SPEC Pairs()
 // instantiation may name a private member.
 uint32_t CADStrip::*MeterIndexMember();
 template <uint32_t CADStrip::*pMember>
-struct METER_INDEX_ACCESS
-{
+struct METER_INDEX_ACCESS {
     friend uint32_t CADStrip::*MeterIndexMember() { return pMember; }
 };
 template struct METER_INDEX_ACCESS<&CADStrip::m_nMeterIndex>;
@@ -44,8 +43,7 @@ TEST_F(AdFixture, Build_OneBoxPerUnitOneStripPerInputInTheEditorsOrder)
     EXPECT_EQ(MemberCount(ad->GetHeaders()[0]), 2u);
     EXPECT_EQ(MemberCount(ad->GetHeaders()[1]), 3u);
     ASSERT_EQ(ad->GetStrips().size(), 5u);
-    for (uint32_t j = 0; j < 5; ++j)
-    {
+    for (uint32_t j = 0; j < 5; ++j) {
         ASSERT_NE(Strip(j), nullptr) << j;
         EXPECT_EQ(Strip(j)->GetAdChan(), j);
         EXPECT_EQ(Strip(j)->GetUnitMan(), ad->GetHeaders()[j < 2 ? 0 : 1]->GetUnitMan()) << j;
@@ -123,7 +121,8 @@ TEST_F(AdFixture, LinkedPair_OneStripForBothChannelsUnlinkedPairRightChannelEmbe
     // Meter channels (cross point + 1) asked for every shown input.
     const auto& vEnabled = P().Ppm().m_vEnabled;
     for (uint32_t ch = 1; ch <= 4; ++ch)
-        EXPECT_NE(std::find(vEnabled.begin(), vEnabled.end(), CFakePpmCntl::ENABLE_CALL{false, ch}), vEnabled.end())
+        EXPECT_NE(std::find(vEnabled.begin(), vEnabled.end(), CFakePpmCntl::ENABLE_CALL{false, ch}),
+                  vEnabled.end())
             << ch;
 }
 
@@ -205,8 +204,7 @@ TEST_F(AdFixture, LinkOnAUnitsLastInput_NextUnitKeepsItsFirstStrip)
     ASSERT_EQ(Ad()->GetHeaders().size(), 2u);
     EXPECT_EQ(MemberCount(Ad()->GetHeaders()[0]), 3u);
     EXPECT_EQ(MemberCount(Ad()->GetHeaders()[1]), 2u);
-    for (uint32_t j = 3; j < 5; ++j)
-    {
+    for (uint32_t j = 3; j < 5; ++j) {
         ASSERT_NE(Strip(j), nullptr) << j;
         EXPECT_EQ(Strip(j)->GetUnitMan(), Ad()->GetHeaders()[1]->GetUnitMan()) << j;
         EXPECT_EQ(Strip(j)->GetLabelBase(), j - 3) << j;
@@ -326,8 +324,7 @@ TEST_F(AdFixture, TabOrder_MovesAlongTheRowAcrossUnitsAndWrapsAlsoAfterCollapse)
     Open();
     auto gainOf = [this](uint32_t j) { return Strip(j)->GetFaderStrip()->GetGainField(); };
     const uint32_t nGainRow = CADStrip::kTabRow + 2;
-    for (uint32_t nPass = 0; nPass < 2; ++nPass)
-    {
+    for (uint32_t nPass = 0; nPass < 2; ++nPass) {
         Ad()->TabCallback(nGainRow, 0, false);
         EXPECT_EQ(Frame()->getFocusView(), gainOf(1)) << nPass;
         Ad()->TabCallback(nGainRow, 1, false);
@@ -405,7 +402,8 @@ TEST_F(AdFixture, MeterIndexAtTheTablesEnd_ReadsAndKeepsNothingBeyondIt)
         {.secondSet = 0, .channel = 4, .level = -40.f},
     });
     EXPECT_FLOAT_EQ(pLinked->GetFaderStrip()->GetMeter(0)->GetLevel(), -3.f);
-    EXPECT_FLOAT_EQ(pLinked->GetFaderStrip()->GetMeter(1)->GetLevel(), fRightBefore) << "there is no entry 2048";
+    EXPECT_FLOAT_EQ(pLinked->GetFaderStrip()->GetMeter(1)->GetLevel(), fRightBefore)
+        << "there is no entry 2048";
     EXPECT_FLOAT_EQ(pAbove->GetFaderStrip()->GetMeter(0)->GetLevel(), fAboveBefore);
     EXPECT_FLOAT_EQ(Strip(3)->GetFaderStrip()->GetMeter(0)->GetLevel(), -40.f);
     EXPECT_EQ(P().Ppm().KeptInLastDelivery(),
@@ -422,5 +420,5 @@ TEST_F(AdFixture, ParamChange_OfAnotherUnitLeavesStripsAlone)
     EXPECT_TRUE(Strip(1)->GetSwitchRow()->GetButtonVal(0));
 }
 
-} // namespace
-} // namespace adtest
+}  // namespace
+}  // namespace adtest

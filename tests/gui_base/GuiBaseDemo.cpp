@@ -22,10 +22,10 @@ using namespace VSTGUI;
 namespace {
 
 // Lays bitmaps out left to right in rows on a canvas.
-class CSheet
-{
+class CSheet {
 public:
-    CSheet(double w, double h, const CColor& back) : m_pContext(COffscreenContext::create(nullptr, w, h, 2.0)), m_dWidth(w)
+    CSheet(double w, double h, const CColor& back)
+        : m_pContext(COffscreenContext::create(nullptr, w, h, 2.0)), m_dWidth(w)
     {
         m_pContext->setFillColor(back);
         m_pContext->drawRect(CRect(0, 0, w, h), kDrawFilled);
@@ -36,7 +36,8 @@ public:
             return;
         if (m_dX + pBitmap->getWidth() > m_dWidth - 8)
             NewRow();
-        m_pContext->drawBitmap(pBitmap, CRect(m_dX, m_dY, m_dX + pBitmap->getWidth(), m_dY + pBitmap->getHeight()));
+        m_pContext->drawBitmap(pBitmap,
+                               CRect(m_dX, m_dY, m_dX + pBitmap->getWidth(), m_dY + pBitmap->getHeight()));
         m_dX += pBitmap->getWidth() + 8;
         m_dRowHeight = std::max(m_dRowHeight, pBitmap->getHeight());
     }
@@ -71,17 +72,18 @@ bool SaveBitmapSet(uint32_t nLayout, CFrame* pFrame, const QString& dir)
                        bitmaps.m_pMatrixXPoint.get(), bitmaps.m_pMenuField.get()})
         sheet.Put(p);
     sheet.NewRow();
-    for (CBitmap* p : {bitmaps.m_pBtn36x20.get(), bitmaps.m_pBtn70x22.get(), bitmaps.m_pBtnSel34x22.get(),
-                       bitmaps.m_pBtnSel57x18.get(), bitmaps.m_pBtn6x18.get(), bitmaps.m_pBtn17x14.get(),
-                       bitmaps.m_pBtnGreen36.get(), bitmaps.m_pBtnYellow36.get(), bitmaps.m_pBtnRed36.get(),
-                       bitmaps.m_pBtnGreen34x18.get(), bitmaps.m_pBtnGreen30x15.get(), bitmaps.m_pBtnYellow30x15.get(),
-                       bitmaps.m_pBtnRed30x15.get(), bitmaps.m_pBtnSel30x15.get(), bitmaps.m_pBtnGreen16.get(),
-                       bitmaps.m_pBtnYellow16.get(), bitmaps.m_pBtnRed16.get(), bitmaps.m_pBtnGreen15x14.get(),
-                       bitmaps.m_pBtnRed15x14.get(), bitmaps.m_pBtnOrange15x14.get(), bitmaps.m_pBtnSel34x16.get(),
-                       bitmaps.m_pBtnGreen83x16.get(), bitmaps.m_pBtn34x15.get(), bitmaps.m_pBtn12.get(),
-                       bitmaps.m_pBtnGreenSel70x22.get(), bitmaps.m_pBtnRedSel70x22.get(), bitmaps.m_pLedPpm.get(),
-                       bitmaps.m_pLedPpmOL.get(), bitmaps.m_pLedOrange.get(), bitmaps.m_pLedGreenWide.get(),
-                       bitmaps.m_pLedRedWide.get()})
+    for (CBitmap* p :
+         {bitmaps.m_pBtn36x20.get(),         bitmaps.m_pBtn70x22.get(),       bitmaps.m_pBtnSel34x22.get(),
+          bitmaps.m_pBtnSel57x18.get(),      bitmaps.m_pBtn6x18.get(),        bitmaps.m_pBtn17x14.get(),
+          bitmaps.m_pBtnGreen36.get(),       bitmaps.m_pBtnYellow36.get(),    bitmaps.m_pBtnRed36.get(),
+          bitmaps.m_pBtnGreen34x18.get(),    bitmaps.m_pBtnGreen30x15.get(),  bitmaps.m_pBtnYellow30x15.get(),
+          bitmaps.m_pBtnRed30x15.get(),      bitmaps.m_pBtnSel30x15.get(),    bitmaps.m_pBtnGreen16.get(),
+          bitmaps.m_pBtnYellow16.get(),      bitmaps.m_pBtnRed16.get(),       bitmaps.m_pBtnGreen15x14.get(),
+          bitmaps.m_pBtnRed15x14.get(),      bitmaps.m_pBtnOrange15x14.get(), bitmaps.m_pBtnSel34x16.get(),
+          bitmaps.m_pBtnGreen83x16.get(),    bitmaps.m_pBtn34x15.get(),       bitmaps.m_pBtn12.get(),
+          bitmaps.m_pBtnGreenSel70x22.get(), bitmaps.m_pBtnRedSel70x22.get(), bitmaps.m_pLedPpm.get(),
+          bitmaps.m_pLedPpmOL.get(),         bitmaps.m_pLedOrange.get(),      bitmaps.m_pLedGreenWide.get(),
+          bitmaps.m_pLedRedWide.get()})
         sheet.Put(p);
     sheet.NewRow();
     for (CBitmap* p : {bitmaps.m_pMenu100.get(), bitmaps.m_pMenuSel100.get(), bitmaps.m_pMenuPlain100.get(),
@@ -110,12 +112,13 @@ bool SaveControls(CFrame* pFrame, const QString& dir)
     auto pBar2 = makeOwned<CVlPpmBar>(CRect(30, 20, 36, 218), bitmaps.m_pPpmOn, bitmaps.m_pPpmOff, false);
     pBar2->SetValue(-30.f, -14.f);
     pBar2->draw(pContext);
-    auto pHor = makeOwned<CVlPpmBar>(CRect(50, 230, 90, 234), bitmaps.m_pPpmHorOn, bitmaps.m_pPpmHorOff, true);
+    auto pHor =
+        makeOwned<CVlPpmBar>(CRect(50, 230, 90, 234), bitmaps.m_pPpmHorOn, bitmaps.m_pPpmHorOff, true);
     pHor->SetValue(-12.f, -4.f);
     pHor->draw(pContext);
 
-    auto pFader = makeOwned<CVlVertSlider>(CRect(50, 20, 90, 280), nullptr, 1, 7, 7 + 230, bitmaps.m_pBarKnob8x18,
-                                           nullptr, CPoint(), true);
+    auto pFader = makeOwned<CVlVertSlider>(CRect(50, 20, 90, 280), nullptr, 1, 7, 7 + 230,
+                                           bitmaps.m_pBarKnob8x18, nullptr, CPoint(), true);
     pFader->setOffsetHandle(CPoint(23, 0));
     pFader->SetVlColor(bitmaps.GetColor(0), kColorSelected);
     pFader->SetGrpRing(kColorActiveGreen, true);
@@ -124,8 +127,8 @@ bool SaveControls(CFrame* pFrame, const QString& dir)
     pFader->setValue(0.7f);
     pFader->draw(pContext);
 
-    auto pPan = makeOwned<CVlHorSlider>(CRect(100, 20, 164, 50), nullptr, 2, 5, 51, bitmaps.m_pBtn6x18, nullptr,
-                                        CPoint(), true);
+    auto pPan = makeOwned<CVlHorSlider>(CRect(100, 20, 164, 50), nullptr, 2, 5, 51, bitmaps.m_pBtn6x18,
+                                        nullptr, CPoint(), true);
     pPan->setOffsetHandle(CPoint(0, 2));
     pPan->setMin(-100);
     pPan->setMax(100);
@@ -133,22 +136,25 @@ bool SaveControls(CFrame* pFrame, const QString& dir)
     pPan->setValue(-37.6f);
     pPan->draw(pContext);
 
-    auto pButton = makeOwned<CVlButton>(CRect(100, 60, 136, 80), nullptr, 3, CVlButton::kWithText, bitmaps.m_pBtn36x20);
+    auto pButton =
+        makeOwned<CVlButton>(CRect(100, 60, 136, 80), nullptr, 3, CVlButton::kWithText, bitmaps.m_pBtn36x20);
     pButton->SetText("Line only");
     pButton->SetFont(kNormalFontTiny, 0, kBoldFace, kWhiteCColor);
     pButton->draw(pContext);
-    auto pOn = makeOwned<CVlButton>(CRect(140, 60, 176, 80), nullptr, 4, CVlButton::kWithText, bitmaps.m_pBtn36x20);
+    auto pOn =
+        makeOwned<CVlButton>(CRect(140, 60, 176, 80), nullptr, 4, CVlButton::kWithText, bitmaps.m_pBtn36x20);
     pOn->SetText("Mute");
     pOn->SetFont(kNormalFontVerySmall, 0, kBoldFace, kWhiteCColor);
     pOn->setValue(1);
     pOn->draw(pContext);
-    auto pRot = makeOwned<CVlButton>(CRect(180, 60, 196, 130), nullptr, 5, CVlButton::kWithText, nullptr, 0, true);
+    auto pRot =
+        makeOwned<CVlButton>(CRect(180, 60, 196, 130), nullptr, 5, CVlButton::kWithText, nullptr, 0, true);
     pRot->SetText("Phantom");
     pRot->SetFont(kNormalFontVerySmall, 0, kBoldFace, kColorValFont);
     pRot->draw(pContext);
 
-    auto pKnob = makeOwned<CVlKnob>(CRect(100, 90, 122, 112), nullptr, 6, bitmaps.m_pDiscKnob22, bitmaps.m_pDiscSel22,
-                                    nullptr, CPoint(), CKnob::kHandleCircleDrawing);
+    auto pKnob = makeOwned<CVlKnob>(CRect(100, 90, 122, 112), nullptr, 6, bitmaps.m_pDiscKnob22,
+                                    bitmaps.m_pDiscSel22, nullptr, CPoint(), CKnob::kHandleCircleDrawing);
     pKnob->setColorHandle(kColorKnobHandle);
     pKnob->setValue(0.3f);
     pKnob->draw(pContext);
@@ -189,11 +195,12 @@ bool SaveControls(CFrame* pFrame, const QString& dir)
     return sheet.Save(dir + QStringLiteral("/gui_controls.png"));
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     auto* pFrame = new CFrame(CRect(0, 0, 100, 100), nullptr);

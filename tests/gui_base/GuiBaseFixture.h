@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "gui/kit/VlGuiElem.h"
-#include "viewkit/frame/CFrame.h"
 #include "viewkit/draw/COffscreenContext.h"
+#include "viewkit/frame/CFrame.h"
 #include "viewkit/frame/VkFrameHost.h"
 
 namespace guitest {
@@ -23,8 +23,7 @@ namespace guitest {
 using namespace VSTGUI;
 
 // Records the listener calls of controls as short texts, in order.
-class CRecordingListener : public CControlListener
-{
+class CRecordingListener : public CControlListener {
 public:
     void valueChanged(CControl* pControl) override
     {
@@ -34,7 +33,10 @@ public:
     }
     void controlBeginEdit(CControl*) override { m_vEvents.push_back("begin"); }
     void controlEndEdit(CControl*) override { m_vEvents.push_back("end"); }
-    void controlAltButChange(CControl* p) override { m_vEvents.push_back(p->getAlt() ? "alt:on" : "alt:off"); }
+    void controlAltButChange(CControl* p) override
+    {
+        m_vEvents.push_back(p->getAlt() ? "alt:on" : "alt:off");
+    }
 
     std::vector<std::string> m_vEvents;
     std::vector<float> m_vValues;
@@ -42,10 +44,12 @@ public:
 };
 
 // A manual clock for the damped controls; the real clock comes back afterwards.
-class CManualClock
-{
+class CManualClock {
 public:
-    CManualClock() { SetVlGuiClock([this] { return m_dNow; }); }
+    CManualClock()
+    {
+        SetVlGuiClock([this] { return m_dNow; });
+    }
     ~CManualClock() { SetVlGuiClock(nullptr); }
     void Set(double dNow) { m_dNow = dNow; }
 
@@ -54,10 +58,11 @@ private:
 };
 
 // A drawing surface of its own at scale 1, read back as an image.
-class CCanvas
-{
+class CCanvas {
 public:
-    CCanvas(double dWidth, double dHeight) : m_pContext(COffscreenContext::create(nullptr, dWidth, dHeight, 1.0)) {}
+    CCanvas(double dWidth, double dHeight)
+        : m_pContext(COffscreenContext::create(nullptr, dWidth, dHeight, 1.0))
+    {}
     CDrawContext* operator()() const { return m_pContext; }
     QImage Image() { return GetBitmapImage(m_pContext->getBitmap()); }
 
@@ -67,13 +72,15 @@ private:
 
 inline ::testing::AssertionResult ColorNear(QColor actual, const CColor& expected, int nTolerance = 2)
 {
-    if (std::abs(actual.red() - expected.red) <= nTolerance && std::abs(actual.green() - expected.green) <= nTolerance &&
-        std::abs(actual.blue() - expected.blue) <= nTolerance && std::abs(actual.alpha() - expected.alpha) <= nTolerance)
+    if (std::abs(actual.red() - expected.red) <= nTolerance &&
+        std::abs(actual.green() - expected.green) <= nTolerance &&
+        std::abs(actual.blue() - expected.blue) <= nTolerance &&
+        std::abs(actual.alpha() - expected.alpha) <= nTolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got (" << actual.red() << ", " << actual.green() << ", " << actual.blue()
-                                         << ", " << actual.alpha() << "), want (" << int(expected.red) << ", "
-                                         << int(expected.green) << ", " << int(expected.blue) << ", "
-                                         << int(expected.alpha) << ")";
+    return ::testing::AssertionFailure()
+           << "got (" << actual.red() << ", " << actual.green() << ", " << actual.blue() << ", "
+           << actual.alpha() << "), want (" << int(expected.red) << ", " << int(expected.green) << ", "
+           << int(expected.blue) << ", " << int(expected.alpha) << ")";
 }
 
 inline QColor PixelAt(const QImage& image, int x, int y)
@@ -82,8 +89,7 @@ inline QColor PixelAt(const QImage& image, int x, int y)
 }
 
 // A shown host widget with an open frame, for tests that need focus and real input.
-class FrameFixture : public ::testing::Test
-{
+class FrameFixture : public ::testing::Test {
 protected:
     void openFrame(double dWidth = 300, double dHeight = 200)
     {
@@ -99,8 +105,7 @@ protected:
     }
     void TearDown() override
     {
-        if (m_pFrame)
-        {
+        if (m_pFrame) {
             m_pFrame->removeAll();
             m_pFrame->close();
             m_pFrame->forget();
@@ -122,6 +127,9 @@ protected:
     QWidget* m_pWidget = nullptr;
 };
 
-inline QPoint At(double x, double y) { return QPoint(static_cast<int>(x), static_cast<int>(y)); }
+inline QPoint At(double x, double y)
+{
+    return QPoint(static_cast<int>(x), static_cast<int>(y));
+}
 
-} // namespace guitest
+}  // namespace guitest

@@ -13,16 +13,13 @@ using Strings = std::vector<std::string>;
 
 // --- Buttons ----------------------------------------------------------------------------------
 
-struct ModifierCase
-{
+struct ModifierCase {
     const char* pName;
     Qt::KeyboardModifiers modifiers;
     bool bAlt;
 };
 
-class ButtonClick : public FrameFixture, public ::testing::WithParamInterface<ModifierCase>
-{
-};
+class ButtonClick : public FrameFixture, public ::testing::WithParamInterface<ModifierCase> {};
 
 TEST_P(ButtonClick, Click_TogglesOnPressAndReportsTheAlternateModifier)
 {
@@ -45,12 +42,13 @@ INSTANTIATE_TEST_SUITE_P(Modifiers, ButtonClick,
                                            ModifierCase{"Alt", Qt::AltModifier, true},
                                            ModifierCase{"MetaCountsAsAlt", Qt::MetaModifier, true},
                                            ModifierCase{"ShiftIsNotAlt", Qt::ShiftModifier, false}),
-                         [](const ::testing::TestParamInfo<ModifierCase>& info) { return std::string(info.param.pName); });
+                         [](const ::testing::TestParamInfo<ModifierCase>& info) {
+                             return std::string(info.param.pName);
+                         });
 
 TEST(Button, Toggle_BetweenMinAndMaxAndStaysWhenTheyAreEqual)
 {
-    const struct
-    {
+    const struct {
         const char* pName;
         float fMin, fMax, fStart;
         std::vector<float> vAfterClicks;
@@ -59,17 +57,17 @@ TEST(Button, Toggle_BetweenMinAndMaxAndStaysWhenTheyAreEqual)
         {"Range", 2.f, 5.f, 3.f, {5.f, 2.f, 5.f}},
         {"MinEqualsMax", 4.f, 4.f, 4.f, {4.f, 4.f}},
     };
-    for (auto& c : aCases)
-    {
+    for (auto& c : aCases) {
         CRecordingListener listener;
-        auto pButton = makeOwned<CVlButton>(CRect(0, 0, 20, 20), &listener, 1, CVlButton::kBitmapOnly, nullptr);
+        auto pButton =
+            makeOwned<CVlButton>(CRect(0, 0, 20, 20), &listener, 1, CVlButton::kBitmapOnly, nullptr);
         pButton->setMin(c.fMin);
         pButton->setMax(c.fMax);
         pButton->setValue(c.fStart);
-        for (float fExpected : c.vAfterClicks)
-        {
-            CPoint p(20, 20); // the bottom-right edge counts as inside
-            EXPECT_EQ(pButton->onMouseDown(p, CButtonState(kLButton)), kMouseDownEventHandledButDontNeedMovedOrUpEvents);
+        for (float fExpected : c.vAfterClicks) {
+            CPoint p(20, 20);  // the bottom-right edge counts as inside
+            EXPECT_EQ(pButton->onMouseDown(p, CButtonState(kLButton)),
+                      kMouseDownEventHandledButDontNeedMovedOrUpEvents);
             EXPECT_EQ(pButton->getValue(), fExpected) << c.pName;
         }
         EXPECT_EQ(listener.m_vValues.size(), c.vAfterClicks.size()) << c.pName << ": every click reports";
@@ -90,8 +88,7 @@ TEST(Button, Text_SplitsAtTheLastSpaceWhenWiderThanTheButton)
 {
     CCanvas canvas(10, 10);
     canvas()->setFont(kNormalFontVerySmall);
-    const struct
-    {
+    const struct {
         double dWidth;
         const char* pText;
         Strings vLines;
@@ -101,9 +98,9 @@ TEST(Button, Text_SplitsAtTheLastSpaceWhenWiderThanTheButton)
         {20, "Unsplittable", {"Unsplittable"}},
         {300, "Line only", {"Line only"}},
     };
-    for (auto& c : aCases)
-    {
-        auto pButton = makeOwned<CVlButton>(CRect(0, 0, c.dWidth, 30), nullptr, 1, CVlButton::kWithText, nullptr);
+    for (auto& c : aCases) {
+        auto pButton =
+            makeOwned<CVlButton>(CRect(0, 0, c.dWidth, 30), nullptr, 1, CVlButton::kWithText, nullptr);
         pButton->SetText(c.pText);
         EXPECT_EQ(pButton->TextLines(canvas()), c.vLines) << c.pText;
     }
@@ -141,8 +138,7 @@ TEST(Button, DrawWithText_PutsTheTextOnTheFace)
 
 // --- Knob -------------------------------------------------------------------------------------
 
-class Knob : public ::testing::Test
-{
+class Knob : public ::testing::Test {
 protected:
     CManualClock m_Clock;
 };
@@ -165,22 +161,17 @@ TEST_F(Knob, ValueInsideTheDampWindow_IsHeldAndAppliedAtTheNextIdle)
 
 TEST_F(Knob, DampRule_TableOfArrivals)
 {
-    const struct
-    {
+    const struct {
         const char* pName;
         double dSecond;
         float fValue;
         float fExpected;
     } aCases[] = {
-        {"Within30ms", 10.03, 0.6f, 0.2f},
-        {"At49ms", 10.049, 0.6f, 0.2f},
-        {"After60ms", 10.06, 0.6f, 0.6f},
-        {"ClockWentBack", 9.99, 0.6f, 0.6f},
-        {"AboveMaxNeverHeld", 10.01, 1.5f, 1.f},
-        {"BelowMinNeverHeld", 10.01, -0.5f, 0.f},
+        {"Within30ms", 10.03, 0.6f, 0.2f},       {"At49ms", 10.049, 0.6f, 0.2f},
+        {"After60ms", 10.06, 0.6f, 0.6f},        {"ClockWentBack", 9.99, 0.6f, 0.6f},
+        {"AboveMaxNeverHeld", 10.01, 1.5f, 1.f}, {"BelowMinNeverHeld", 10.01, -0.5f, 0.f},
     };
-    for (auto& c : aCases)
-    {
+    for (auto& c : aCases) {
         auto pKnob = makeOwned<CVlKnob>(CRect(0, 0, 20, 20), nullptr, 1, nullptr, nullptr, nullptr);
         m_Clock.Set(10.0);
         pKnob->setValue(0.2f);
@@ -252,15 +243,13 @@ TEST_F(Knob, Wheel_TurnsOnlyWhileFocused)
 
 // --- Faders and pan sliders --------------------------------------------------------------------
 
-class CTabRecorder : public IVlTabCallback
-{
+class CTabRecorder : public IVlTabCallback {
 public:
     void TabCallback(uint32_t nRow, uint32_t nColumn, bool bBackwards) override
     {
         m_vCalls.push_back({nRow, nColumn, bBackwards});
     }
-    struct CALL
-    {
+    struct CALL {
         uint32_t nRow, nColumn;
         bool bBackwards;
     };
@@ -270,7 +259,8 @@ public:
 TEST(Fader, SameTimeStamp_HoldsInRangeValueButNeverOneAboveMax)
 {
     CManualClock clock;
-    auto pFader = makeOwned<CVlVertSlider>(CRect(0, 0, 40, 200), nullptr, 1, 0, 180, nullptr, nullptr, CPoint(), true);
+    auto pFader =
+        makeOwned<CVlVertSlider>(CRect(0, 0, 40, 200), nullptr, 1, 0, 180, nullptr, nullptr, CPoint(), true);
     clock.Set(5.0);
     pFader->setValue(0.3f);
     pFader->setValue(0.7f);
@@ -292,7 +282,8 @@ TEST(Fader, SameTimeStamp_HoldsInRangeValueButNeverOneAboveMax)
 TEST(PanSlider, SameTimeStamp_HoldsInRangeValue)
 {
     CManualClock clock;
-    auto pPan = makeOwned<CVlHorSlider>(CRect(0, 0, 64, 30), nullptr, 1, 0, 50, nullptr, nullptr, CPoint(), true);
+    auto pPan =
+        makeOwned<CVlHorSlider>(CRect(0, 0, 64, 30), nullptr, 1, 0, 50, nullptr, nullptr, CPoint(), true);
     pPan->setMin(-100);
     pPan->setMax(100);
     clock.Set(5.0);
@@ -303,8 +294,7 @@ TEST(PanSlider, SameTimeStamp_HoldsInRangeValue)
     EXPECT_EQ(pPan->getValue(), -100.f);
 }
 
-class SliderKeys : public FrameFixture
-{
+class SliderKeys : public FrameFixture {
 protected:
     int32_t Key(uint8_t nVirt, uint8_t nModifier = 0)
     {
@@ -319,7 +309,8 @@ TEST_F(SliderKeys, Fader_TabCallsTheCallbackAndEscapeClearsTheFocus)
 {
     openFrame();
     CTabRecorder recorder;
-    auto* pFader = add(new CVlVertSlider(CRect(10, 10, 50, 190), nullptr, 1, 0, 160, nullptr, nullptr, CPoint(), true));
+    auto* pFader =
+        add(new CVlVertSlider(CRect(10, 10, 50, 190), nullptr, 1, 0, 160, nullptr, nullptr, CPoint(), true));
     EXPECT_EQ(pFader->SetTabRef(2, 5), 6u);
     pFader->SetTabCallback(&recorder);
     pFader->SetFocus(2, 5, true);
@@ -341,10 +332,11 @@ TEST_F(SliderKeys, Fader_TabCallsTheCallbackAndEscapeClearsTheFocus)
 TEST_F(SliderKeys, TabWithoutCallback_ClearsTheFocusOnBothSliders)
 {
     openFrame();
-    auto* pFader = add(new CVlVertSlider(CRect(10, 10, 50, 190), nullptr, 1, 0, 160, nullptr, nullptr, CPoint(), true));
-    auto* pPan = add(new CVlHorSlider(CRect(60, 10, 124, 40), nullptr, 2, 0, 50, nullptr, nullptr, CPoint(), true));
-    for (CControl* pSlider : {static_cast<CControl*>(pFader), static_cast<CControl*>(pPan)})
-    {
+    auto* pFader =
+        add(new CVlVertSlider(CRect(10, 10, 50, 190), nullptr, 1, 0, 160, nullptr, nullptr, CPoint(), true));
+    auto* pPan =
+        add(new CVlHorSlider(CRect(60, 10, 124, 40), nullptr, 2, 0, 50, nullptr, nullptr, CPoint(), true));
+    for (CControl* pSlider : {static_cast<CControl*>(pFader), static_cast<CControl*>(pPan)}) {
         m_pFrame->setFocusView(pSlider);
         EXPECT_EQ(Key(VKEY_TAB), 1);
         EXPECT_EQ(m_pFrame->getFocusView(), nullptr);
@@ -364,8 +356,10 @@ TEST_F(SliderKeys, TabWithoutCallback_ClearsTheFocusOnBothSliders)
 TEST_F(SliderKeys, Wheel_FaderNeedsNoOtherFocusPanNeedsItsOwn)
 {
     openFrame();
-    auto* pFader = add(new CVlVertSlider(CRect(10, 10, 50, 190), nullptr, 1, 0, 160, nullptr, nullptr, CPoint(), true));
-    auto* pPan = add(new CVlHorSlider(CRect(60, 10, 124, 40), nullptr, 2, 0, 50, nullptr, nullptr, CPoint(), true));
+    auto* pFader =
+        add(new CVlVertSlider(CRect(10, 10, 50, 190), nullptr, 1, 0, 160, nullptr, nullptr, CPoint(), true));
+    auto* pPan =
+        add(new CVlHorSlider(CRect(60, 10, 124, 40), nullptr, 2, 0, 50, nullptr, nullptr, CPoint(), true));
     CMouseWheelAxis axis = kMouseWheelAxisY;
     EXPECT_TRUE(pFader->onWheel(CPoint(20, 20), axis, 1.f, CButtonState())) << "nobody has the focus";
     EXPECT_FALSE(pPan->onWheel(CPoint(70, 20), axis, 1.f, CButtonState()));
@@ -376,7 +370,8 @@ TEST_F(SliderKeys, Wheel_FaderNeedsNoOtherFocusPanNeedsItsOwn)
 
 TEST(Fader, ScaleLabels_LinearAndByTheFaderLaw)
 {
-    auto pFader = makeOwned<CVlVertSlider>(CRect(0, 0, 40, 200), nullptr, 1, 0, 180, nullptr, nullptr, CPoint(), true);
+    auto pFader =
+        makeOwned<CVlVertSlider>(CRect(0, 0, 40, 200), nullptr, 1, 0, 180, nullptr, nullptr, CPoint(), true);
     EXPECT_TRUE(pFader->ScaleLabels().empty()) << "no divisions, no labels";
     pFader->SetScale(4, 10.f, -5.f, true, false);
     EXPECT_EQ(pFader->ScaleLabels(), Strings({"10.0", "5.0", "0", "-5.0", "-10.0"}));
@@ -391,7 +386,8 @@ TEST(Fader, ScaleLabels_LinearAndByTheFaderLaw)
 
 TEST(Fader, SetVlColor_DerivesBodyTrackAndGroove)
 {
-    auto pFader = makeOwned<CVlVertSlider>(CRect(0, 0, 40, 200), nullptr, 1, 0, 180, nullptr, nullptr, CPoint(), true);
+    auto pFader =
+        makeOwned<CVlVertSlider>(CRect(0, 0, 40, 200), nullptr, 1, 0, 180, nullptr, nullptr, CPoint(), true);
     pFader->SetVlColor(CColor(200, 100, 50, 120), kBlueCColor);
     EXPECT_EQ(pFader->GetBodyColor(), CColor(140, 70, 35, 120));
     EXPECT_EQ(pFader->GetTrackColor(), CColor(100, 50, 25, 255));
@@ -400,17 +396,16 @@ TEST(Fader, SetVlColor_DerivesBodyTrackAndGroove)
 
 TEST(Fader, Drawing_GroupRingOnlyWhenShownAndNotHidden)
 {
-    const struct
-    {
+    const struct {
         const char* pName;
         bool bShown, bHidden;
         bool bRing;
-    } aCases[] = {{"ShownNotHidden", true, false, true}, {"ShownButHidden", true, true, false},
+    } aCases[] = {{"ShownNotHidden", true, false, true},
+                  {"ShownButHidden", true, true, false},
                   {"NotShown", false, false, false}};
-    for (auto& c : aCases)
-    {
-        auto pFader =
-            makeOwned<CVlVertSlider>(CRect(0, 0, 40, 200), nullptr, 1, 0, 180, nullptr, nullptr, CPoint(), true);
+    for (auto& c : aCases) {
+        auto pFader = makeOwned<CVlVertSlider>(CRect(0, 0, 40, 200), nullptr, 1, 0, 180, nullptr, nullptr,
+                                               CPoint(), true);
         pFader->SetVlColor(CColor(200, 0, 0), CColor(0, 0, 200));
         pFader->SetGrpRing(CColor(0, 200, 0), c.bShown);
         pFader->HideGrpRing(c.bHidden);
@@ -418,12 +413,9 @@ TEST(Fader, Drawing_GroupRingOnlyWhenShownAndNotHidden)
         pFader->draw(canvas());
         QImage image = canvas.Image();
         QColor edge = PixelAt(image, 1, 100);
-        if (c.bRing)
-        {
+        if (c.bRing) {
             EXPECT_GT(edge.green(), edge.red() + 80) << c.pName;
-        }
-        else
-        {
+        } else {
             EXPECT_GT(edge.red(), edge.green() + 80) << c.pName;
         }
         EXPECT_TRUE(ColorNear(PixelAt(image, 25, 100), kBlackCColor)) << c.pName << ": track line";
@@ -433,7 +425,8 @@ TEST(Fader, Drawing_GroupRingOnlyWhenShownAndNotHidden)
 
 TEST(PanSlider, Drawing_PrintsThePositionBelowTheTrack)
 {
-    auto pPan = makeOwned<CVlHorSlider>(CRect(0, 0, 64, 30), nullptr, 1, 0, 50, nullptr, nullptr, CPoint(), true);
+    auto pPan =
+        makeOwned<CVlHorSlider>(CRect(0, 0, 64, 30), nullptr, 1, 0, 50, nullptr, nullptr, CPoint(), true);
     pPan->setMin(-100);
     pPan->setMax(100);
     pPan->SetVlColor(CColor(255, 255, 255), CColor(255, 255, 255));
@@ -452,8 +445,7 @@ TEST(PanSlider, Drawing_PrintsThePositionBelowTheTrack)
 // --- Text fields ------------------------------------------------------------------------------
 
 // A row of text fields that moves the focus along the row, as the sections do.
-class CFieldRow : public CViewGroup, public IVlTabCallback
-{
+class CFieldRow : public CViewGroup, public IVlTabCallback {
 public:
     explicit CFieldRow(CFrame* pFrame) : CViewGroup(pFrame) { m_GroupRect = CRect(0, 0, 300, 40); }
     void GetGroupSize(CRect& rect) override { rect = m_GroupRect; }
@@ -630,5 +622,5 @@ TEST_F(OptionMenuPopup, RightClick_ShowsTheOpenLookWhileOpenAndReportsTheChoice)
         << "closed again: the frame behind shows through";
 }
 
-} // namespace
-} // namespace guitest
+}  // namespace
+}  // namespace guitest

@@ -5,8 +5,7 @@
 namespace guitest {
 namespace {
 
-struct GradientCase
-{
+struct GradientCase {
     const char* pName;
     CColor color;
     double dFactor;
@@ -15,9 +14,7 @@ struct GradientCase
     CColor bottomRight;
 };
 
-class GradientEnds : public ::testing::TestWithParam<GradientCase>
-{
-};
+class GradientEnds : public ::testing::TestWithParam<GradientCase> {};
 
 TEST_P(GradientEnds, DrawRndRect_RunsDiagonallyFromStartToEndColour)
 {
@@ -34,14 +31,14 @@ TEST_P(GradientEnds, DrawRndRect_RunsDiagonallyFromStartToEndColour)
 
 INSTANTIATE_TEST_SUITE_P(
     Factors, GradientEnds,
-    ::testing::Values(
-        GradientCase{"DarkensTowardBottomRight", CColor(200, 100, 50), 0.5, false, CColor(200, 100, 50),
-                     CColor(100, 50, 25)},
-        GradientCase{"NegativeFactorDarkensTopLeft", CColor(255, 255, 255), -0.9, false, CColor(229, 229, 229),
-                     CColor(255, 255, 255)},
-        GradientCase{"FactorOneIsFlat", CColor(10, 120, 240), 1.0, false, CColor(10, 120, 240), CColor(10, 120, 240)},
-        GradientCase{"BrighteningSaturates", CColor(230, 100, 0), 1.2, false, CColor(230, 100, 0),
-                     CColor(255, 120, 0)}),
+    ::testing::Values(GradientCase{"DarkensTowardBottomRight", CColor(200, 100, 50), 0.5, false,
+                                   CColor(200, 100, 50), CColor(100, 50, 25)},
+                      GradientCase{"NegativeFactorDarkensTopLeft", CColor(255, 255, 255), -0.9, false,
+                                   CColor(229, 229, 229), CColor(255, 255, 255)},
+                      GradientCase{"FactorOneIsFlat", CColor(10, 120, 240), 1.0, false, CColor(10, 120, 240),
+                                   CColor(10, 120, 240)},
+                      GradientCase{"BrighteningSaturates", CColor(230, 100, 0), 1.2, false,
+                                   CColor(230, 100, 0), CColor(255, 120, 0)}),
     [](const ::testing::TestParamInfo<GradientCase>& info) { return std::string(info.param.pName); });
 
 TEST(DrawPrimitives, RadiusZero_FillsSquareCornersAndRadiusRoundsThem)
@@ -55,17 +52,14 @@ TEST(DrawPrimitives, RadiusZero_FillsSquareCornersAndRadiusRoundsThem)
     EXPECT_TRUE(ColorNear(PixelAt(image, 30, 10), CColor(0, 200, 0)));
 }
 
-struct TriangleCase
-{
+struct TriangleCase {
     const char* pName;
     uint32_t nDirection;
     QPoint filled;
     QPoint empty;
 };
 
-class Triangle : public ::testing::TestWithParam<TriangleCase>
-{
-};
+class Triangle : public ::testing::TestWithParam<TriangleCase> {};
 
 TEST_P(Triangle, DrawRndTriAng_PointsItsApexTheRightWay)
 {
@@ -83,7 +77,9 @@ INSTANTIATE_TEST_SUITE_P(Directions, Triangle,
                                            TriangleCase{"Down", 1, QPoint(5, 3), QPoint(5, 37)},
                                            TriangleCase{"Left", 2, QPoint(37, 5), QPoint(3, 5)},
                                            TriangleCase{"Right", 3, QPoint(3, 5), QPoint(37, 5)}),
-                         [](const ::testing::TestParamInfo<TriangleCase>& info) { return std::string(info.param.pName); });
+                         [](const ::testing::TestParamInfo<TriangleCase>& info) {
+                             return std::string(info.param.pName);
+                         });
 
 TEST(DrawPrimitives, TriangleDirectionOutsideZeroToThree_DrawsNothing)
 {
@@ -126,8 +122,7 @@ TEST(DrawPrimitives, RotatedText_At90DegreesRunsDownATallNarrowRect)
     int nTop = 120, nBottom = -1, nLeft = 20, nRight = -1;
     for (int y = 0; y < 120; ++y)
         for (int x = 0; x < 20; ++x)
-            if (PixelAt(image, x, y).alpha() > 100)
-            {
+            if (PixelAt(image, x, y).alpha() > 100) {
                 nTop = std::min(nTop, y);
                 nBottom = std::max(nBottom, y);
                 nLeft = std::min(nLeft, x);
@@ -139,13 +134,14 @@ TEST(DrawPrimitives, RotatedText_At90DegreesRunsDownATallNarrowRect)
 
 TEST(SimpleViews, Led_HalfValueShowsTheOffColour)
 {
-    const struct
-    {
+    const struct {
         float fValue;
         CColor expected;
-    } aCases[] = {{0.f, CColor(0, 0, 200)}, {0.5f, CColor(0, 0, 200)}, {0.51f, CColor(0, 200, 0)}, {1.f, CColor(0, 200, 0)}};
-    for (auto& c : aCases)
-    {
+    } aCases[] = {{0.f, CColor(0, 0, 200)},
+                  {0.5f, CColor(0, 0, 200)},
+                  {0.51f, CColor(0, 200, 0)},
+                  {1.f, CColor(0, 200, 0)}};
+    for (auto& c : aCases) {
         auto pLed = makeOwned<CVlLed>(CRect(0, 0, 10, 10), 1);
         pLed->SetColor(CColor(0, 200, 0), CColor(0, 0, 200), CColor(100, 100, 100));
         pLed->setValue(c.fValue);
@@ -207,8 +203,7 @@ TEST(SimpleViews, DoubleBuffer_AppliesAlphaOnceToOverlappingLayers)
 
 // --- Run-time bitmaps --------------------------------------------------------------------------
 
-class Bitmaps : public ::testing::Test
-{
+class Bitmaps : public ::testing::Test {
 protected:
     void SetUp() override { m_pFrame = new CFrame(CRect(0, 0, 100, 100), nullptr); }
     void TearDown() override
@@ -234,25 +229,20 @@ TEST_F(Bitmaps, WithoutFrame_OnlyTheKnobImageIsMade)
 
 TEST_F(Bitmaps, KnobImages_DifferByScheme)
 {
-    struct
-    {
+    struct {
         uint32_t nLayout;
         CColor cap;
     } aCases[] = {{0, kVlGoldCColor}, {1, kVlGreyCColor}, {2, kVlLightGreyCColor}, {5, kVlGoldCColor}};
-    for (auto& c : aCases)
-    {
+    for (auto& c : aCases) {
         CVlBitmaps bitmaps(c.nLayout);
         bitmaps.CreateBitmaps(nullptr);
         QImage image = GetBitmapImage(bitmaps.m_pKnob);
         // Sample a cap point away from the centre line: the hue of the cap colour.
         QColor px = PixelAt(image, 9, 4);
         EXPECT_GT(px.alpha(), 250) << c.nLayout;
-        if (c.cap == kVlGoldCColor)
-        {
+        if (c.cap == kVlGoldCColor) {
             EXPECT_GT(px.red(), px.blue() + 40) << c.nLayout;
-        }
-        else
-        {
+        } else {
             EXPECT_NEAR(px.red(), px.blue(), 3) << c.nLayout;
         }
     }
@@ -262,8 +252,9 @@ TEST_F(Bitmaps, CreateBitmapsTwice_MakesNothingNewAndDestroyAllowsAgain)
 {
     CVlBitmaps bitmaps(0);
     bitmaps.CreateBitmaps(m_pFrame);
-    ASSERT_TRUE(bitmaps.m_pPpmOn && bitmaps.m_pBtnRedSel70x22 && bitmaps.m_pMenuSel84 && bitmaps.m_pStatusOk &&
-                bitmaps.m_pMatrixBack && bitmaps.m_pMatrixXPoint && bitmaps.m_pBarKnob8x18 && bitmaps.m_pLedOrange);
+    ASSERT_TRUE(bitmaps.m_pPpmOn && bitmaps.m_pBtnRedSel70x22 && bitmaps.m_pMenuSel84 &&
+                bitmaps.m_pStatusOk && bitmaps.m_pMatrixBack && bitmaps.m_pMatrixXPoint &&
+                bitmaps.m_pBarKnob8x18 && bitmaps.m_pLedOrange);
     CBitmap* pFirst = bitmaps.m_pPpmOn;
     CBitmap* pButton = bitmaps.m_pBtn36x20;
     bitmaps.CreateBitmaps(m_pFrame);
@@ -282,20 +273,18 @@ TEST_F(Bitmaps, Sizes_TwoFacedButtonsAreTwiceTheirHeight)
 {
     CVlBitmaps bitmaps(2);
     bitmaps.CreateBitmaps(m_pFrame);
-    const struct
-    {
+    const struct {
         const char* pName;
         CBitmap* pBitmap;
         double w, h;
     } aCases[] = {
-        {"Ppm", bitmaps.m_pPpmOn, 6, 198},        {"PpmHor", bitmaps.m_pPpmHorOn, 40, 4},
-        {"PpmFlat", bitmaps.m_pPpmFlatOff, 1, 24}, {"Btn36x20", bitmaps.m_pBtn36x20, 36, 40},
-        {"Btn12", bitmaps.m_pBtn12, 12, 24},       {"LedPpm", bitmaps.m_pLedPpm, 7, 10},
+        {"Ppm", bitmaps.m_pPpmOn, 6, 198},           {"PpmHor", bitmaps.m_pPpmHorOn, 40, 4},
+        {"PpmFlat", bitmaps.m_pPpmFlatOff, 1, 24},   {"Btn36x20", bitmaps.m_pBtn36x20, 36, 40},
+        {"Btn12", bitmaps.m_pBtn12, 12, 24},         {"LedPpm", bitmaps.m_pLedPpm, 7, 10},
         {"DiscKnob", bitmaps.m_pDiscKnob22, 22, 22}, {"StatusWarn", bitmaps.m_pStatusWarn, 12, 12},
-        {"Menu84", bitmaps.m_pMenu84, 84, 16},     {"MenuField", bitmaps.m_pMenuField, 26, 20},
+        {"Menu84", bitmaps.m_pMenu84, 84, 16},       {"MenuField", bitmaps.m_pMenuField, 26, 20},
     };
-    for (auto& c : aCases)
-    {
+    for (auto& c : aCases) {
         ASSERT_NE(c.pBitmap, nullptr) << c.pName;
         EXPECT_EQ(c.pBitmap->getWidth(), c.w) << c.pName;
         EXPECT_EQ(c.pBitmap->getHeight(), c.h) << c.pName;
@@ -330,8 +319,7 @@ TEST_F(Bitmaps, ButtonSheen_IsTheSchemesWhite)
 {
     // A black face shows only the sheen: its brightest pixel is the scheme's white at the
     // sheen's strongest alpha.
-    for (uint32_t nLayout : {0u, 1u})
-    {
+    for (uint32_t nLayout : {0u, 1u}) {
         CVlBitmaps bitmaps(nLayout);
         bitmaps.CreateBitmaps(nullptr);
         auto pFace = CVlBitmaps::CreateStdButton(m_pFrame, CVlBitmaps::kShapeRoundRect, 40, 40, kBlackCColor,
@@ -365,5 +353,5 @@ TEST_F(Bitmaps, MenuColor_SwatchSitsBehindTheCheckArea)
     EXPECT_GT(nMarked, 4) << "check mark";
 }
 
-} // namespace
-} // namespace guitest
+}  // namespace
+}  // namespace guitest

@@ -28,16 +28,13 @@ int FirstBrightRow(const QImage& image, int x, int nHeight)
     return -1;
 }
 
-struct BarCase
-{
+struct BarCase {
     const char* pName;
     float fLevel;
-    int nUnlit; // points at the top left dim
+    int nUnlit;  // points at the top left dim
 };
 
-class MeterBar : public ::testing::TestWithParam<BarCase>
-{
-};
+class MeterBar : public ::testing::TestWithParam<BarCase> {};
 
 TEST_P(MeterBar, Vertical200PointBar_LeavesTheLawsLengthUnlit)
 {
@@ -49,23 +46,22 @@ TEST_P(MeterBar, Vertical200PointBar_LeavesTheLawsLengthUnlit)
     EXPECT_EQ(pBar->UpdDrawing(canvas(), true), CRect(0, 0, 6, 200));
     EXPECT_EQ(pBar->GetLastLevelLength(), c.nUnlit);
     QImage image = canvas.Image();
-    if (c.nUnlit > 0)
-    {
+    if (c.nUnlit > 0) {
         EXPECT_TRUE(ColorNear(PixelAt(image, 3, c.nUnlit - 1), kDim)) << "last unlit row";
     }
-    if (c.nUnlit < 200)
-    {
+    if (c.nUnlit < 200) {
         EXPECT_TRUE(ColorNear(PixelAt(image, 3, c.nUnlit), kBright)) << "first lit row";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, MeterBar,
-                         ::testing::Values(BarCase{"Minus20dB", -20.f, 100}, BarCase{"Minus3dBRoundsToEven", -3.f, 16},
-                                           BarCase{"AboveZeroLightsAll", 3.f, 0}, BarCase{"NanLightsAll",
-                                                                                          std::numeric_limits<float>::quiet_NaN(), 0},
-                                           BarCase{"Minus73LeavesAllUnlit", -73.f, 200},
-                                           BarCase{"FarBelowLeavesAllUnlit", -127.5f, 200}),
-                         [](const ::testing::TestParamInfo<BarCase>& info) { return std::string(info.param.pName); });
+INSTANTIATE_TEST_SUITE_P(
+    Levels, MeterBar,
+    ::testing::Values(BarCase{"Minus20dB", -20.f, 100}, BarCase{"Minus3dBRoundsToEven", -3.f, 16},
+                      BarCase{"AboveZeroLightsAll", 3.f, 0},
+                      BarCase{"NanLightsAll", std::numeric_limits<float>::quiet_NaN(), 0},
+                      BarCase{"Minus73LeavesAllUnlit", -73.f, 200},
+                      BarCase{"FarBelowLeavesAllUnlit", -127.5f, 200}),
+    [](const ::testing::TestParamInfo<BarCase>& info) { return std::string(info.param.pName); });
 
 TEST(MeterBarDrawing, PeakAboveLevel_DrawsATwoPointMarkAndBelowLevelNone)
 {
@@ -93,7 +89,7 @@ TEST(MeterBarDrawing, SameLengths_DrawNothingAndAFallRepaintsOnlyTheUnlitPart)
     CCanvas canvas(6, 200);
     pBar->SetValue(-20.f, -128.f);
     pBar->UpdDrawing(canvas(), true);
-    pBar->SetValue(-20.2f, -128.f); // still 100 points after rounding to even
+    pBar->SetValue(-20.2f, -128.f);  // still 100 points after rounding to even
     EXPECT_TRUE(pBar->UpdDrawing(canvas(), false).isEmpty());
 
     pBar->SetValue(-30.f, -128.f);
@@ -143,8 +139,7 @@ TEST(MeterBarDrawing, NoLayerRenderer_OnThisPlatform)
 
 // --- Multi-channel block ----------------------------------------------------------------------
 
-class MeterBlock : public ::testing::Test
-{
+class MeterBlock : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -164,20 +159,19 @@ protected:
 
 TEST_F(MeterBlock, SetValue_SizesTheBlockByChannelsAndBlocksPerRow)
 {
-    const struct
-    {
+    const struct {
         unsigned nCount, nBlocks;
         double w, h;
     } aCases[] = {{20, 8, 33, 24}, {256, 8, 135, 49}, {300, 8, 135, 49}, {16, 8, 16, 24},
-                  {17, 1, 16, 49}, {48, 0, 16, 74}, {1, 9, 16, 24},      {0, 8, 0, 0}};
-    for (auto& c : aCases)
-    {
+                  {17, 1, 16, 49}, {48, 0, 16, 74},   {1, 9, 16, 24},    {0, 8, 0, 0}};
+    for (auto& c : aCases) {
         auto pMeter = makeOwned<CVlPpmMulti>(CRect(5, 7, 5, 7), m_pFrame, m_pBitmaps.get());
         pMeter->SetMeterBlcksRow(c.nBlocks);
         std::vector<float> vLevels(std::max(1u, c.nCount), -20.f);
         bool bChanged = pMeter->SetValue(c.nCount, vLevels.data());
         EXPECT_EQ(bChanged, c.nCount != 0) << c.nCount;
-        EXPECT_EQ(pMeter->getViewSize(), CRect(5, 7, 5 + c.w, 7 + c.h)) << c.nCount << " channels, " << c.nBlocks;
+        EXPECT_EQ(pMeter->getViewSize(), CRect(5, 7, 5 + c.w, 7 + c.h))
+            << c.nCount << " channels, " << c.nBlocks;
         EXPECT_EQ(pMeter->GetChannelCount(), std::min(c.nCount, 256u));
     }
 }
@@ -195,9 +189,9 @@ TEST_F(MeterBlock, SameCountAgainOrNullLevels_DoNotResize)
 TEST_F(MeterBlock, Columns_ShowTheirLevelsAndFillersStayDim)
 {
     auto pMeter = makeOwned<CVlPpmMulti>(CRect(), m_pFrame, m_pBitmaps.get());
-    std::vector<float> vLevels(20, 3.f); // all lit
-    vLevels[0] = -73.f;                  // unlit
-    vLevels[2] = -20.f;                  // half
+    std::vector<float> vLevels(20, 3.f);  // all lit
+    vLevels[0] = -73.f;                   // unlit
+    vLevels[2] = -20.f;                   // half
     pMeter->SetValue(20, vLevels.data());
     // The caller's array may change or go away: the block keeps its own copy.
     std::fill(vLevels.begin(), vLevels.end(), -128.f);
@@ -255,9 +249,7 @@ TEST_F(MeterBlock, Group_ShowsAndHidesItsMeterOnTheFrame)
     EXPECT_EQ(pGroup->GetMeter()->getViewSize().getTopLeft(), CPoint(14, 15));
 }
 
-class MeterBlockOnFrame : public FrameFixture
-{
-};
+class MeterBlockOnFrame : public FrameFixture {};
 
 TEST_F(MeterBlockOnFrame, GroupSetValue_DrawsIntoTheFrameOnlyWhileShown)
 {
@@ -283,9 +275,10 @@ TEST_F(MeterBlockOnFrame, GroupSetValue_DrawsIntoTheFrameOnlyWhileShown)
     m_pFrame->idle();
     std::fill(vLevels.begin(), vLevels.end(), 0.f);
     pGroup->SetValue(16, vLevels.data());
-    EXPECT_TRUE(ColorNear(PixelAt(GetBackingImage(m_pFrame), 25, 40), kBlackCColor)) << "hidden meter draws nothing";
+    EXPECT_TRUE(ColorNear(PixelAt(GetBackingImage(m_pFrame), 25, 40), kBlackCColor))
+        << "hidden meter draws nothing";
     SetVlWhiteCColor(CColor(255, 255, 255));
 }
 
-} // namespace
-} // namespace guitest
+}  // namespace
+}  // namespace guitest

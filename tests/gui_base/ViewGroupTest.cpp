@@ -6,8 +6,7 @@ namespace guitest {
 namespace {
 
 // A view that counts its draws.
-class CCountingView : public CView
-{
+class CCountingView : public CView {
 public:
     explicit CCountingView(const CRect& r) : CView(r) {}
     void draw(CDrawContext*) override
@@ -19,10 +18,10 @@ public:
 };
 
 // A tab element that is not a control.
-class CTabView : public CView, public IVlTab
-{
+class CTabView : public CView, public IVlTab {
 public:
-    CTabView(uint32_t nRow, uint32_t nColumn) : CView(CRect(0, 0, 10, 10)), m_nRow(nRow), m_nColumn(nColumn) {}
+    CTabView(uint32_t nRow, uint32_t nColumn) : CView(CRect(0, 0, 10, 10)), m_nRow(nRow), m_nColumn(nColumn)
+    {}
     uint32_t SetTabRef(uint32_t nRow, uint32_t nColumn) override
     {
         m_nRow = nRow;
@@ -40,10 +39,12 @@ public:
     uint32_t m_nRow, m_nColumn;
 };
 
-class CTestGroup : public CViewGroup
-{
+class CTestGroup : public CViewGroup {
 public:
-    explicit CTestGroup(CFrame* pFrame, const CRect& rect = CRect()) : CViewGroup(pFrame) { m_GroupRect = rect; }
+    explicit CTestGroup(CFrame* pFrame, const CRect& rect = CRect()) : CViewGroup(pFrame)
+    {
+        m_GroupRect = rect;
+    }
     void GetGroupSize(CRect& rect) override { rect = m_GroupRect; }
     void PlaceViews(bool) override {}
 
@@ -75,8 +76,7 @@ public:
     }
 };
 
-class ViewGroup : public ::testing::Test
-{
+class ViewGroup : public ::testing::Test {
 protected:
     void SetUp() override { m_pFrame = new CFrame(CRect(0, 0, 400, 300), nullptr); }
     void TearDown() override
@@ -158,7 +158,8 @@ TEST_F(ViewGroup, EntriesBeyondTheCount_AreNotPlacedButAreMarkedAndDrawn)
 {
     CTestGroup* pGroup = MakeGroup(CRect(0, 0, 100, 100));
     pGroup->AddMember(new CCountingView(CRect(0, 0, 10, 10)), CPoint(0, 0));
-    auto* pExtra = pGroup->AddMember(new CCountingView(CRect(0, 0, 10, 10)), CPoint(50, 50), true, true, false);
+    auto* pExtra =
+        pGroup->AddMember(new CCountingView(CRect(0, 0, 10, 10)), CPoint(50, 50), true, true, false);
     ASSERT_EQ(pGroup->GetControlCount(), 1u);
     pGroup->MoveTo(CPoint(10, 10));
     pGroup->ShowGroup(true);
@@ -195,34 +196,30 @@ TEST_F(ViewGroup, LastRelease_TakesEveryViewOffTheFrame)
     EXPECT_EQ(m_pFrame->getNbViews(), 0);
 }
 
-struct TabCase
-{
+struct TabCase {
     const char* pName;
     uint32_t nColumn;
     bool bBackwards;
-    int nExpected; // column answered, -1 for none
+    int nExpected;  // column answered, -1 for none
 };
 
-class TabOrder : public ViewGroup, public ::testing::WithParamInterface<TabCase>
-{
-};
+class TabOrder : public ViewGroup, public ::testing::WithParamInterface<TabCase> {};
 
 TEST_P(TabOrder, GetNextTabView_WalksTheRowByColumnAndWraps)
 {
     CTestGroup* pGroup = MakeGroup(CRect(0, 0, 300, 100));
     pGroup->AddMember(new CTabView(1, 7), CPoint(0, 0));
-    pGroup->AddMember(new CTabView(2, 0), CPoint(20, 0)); // another row
+    pGroup->AddMember(new CTabView(2, 0), CPoint(20, 0));  // another row
     CTestGroup* pNested = pGroup->AddNested(new CTestGroup(m_pFrame), CPoint(40, 0));
     pNested->AddMember(new CTabView(1, 9), CPoint(0, 0));
     auto* pEdit = pGroup->AddMember(new CVlTextEdit(CRect(0, 0, 30, 12), nullptr, 0), CPoint(80, 0));
     pEdit->SetTabRef(1, 3);
-    pGroup->AddMember(new CTabView(3, 4), CPoint(120, 0)); // a row of one
+    pGroup->AddMember(new CTabView(3, 4), CPoint(120, 0));  // a row of one
 
     const TabCase& c = GetParam();
     uint32_t nRow = c.nColumn == 4 ? 3 : 1;
     IVlTab* pNext = pGroup->GetNextTabView(nRow, c.nColumn, c.bBackwards);
-    if (c.nExpected < 0)
-    {
+    if (c.nExpected < 0) {
         EXPECT_EQ(pNext, nullptr);
         return;
     }
@@ -241,7 +238,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, TabOrder,
                                            TabCase{"BackwardFromFirstWrapsToLast", 3, true, 9},
                                            TabCase{"UnknownColumnAnswersNone", 5, false, -1},
                                            TabCase{"SingleElementRowAnswersNone", 4, false, -1}),
-                         [](const ::testing::TestParamInfo<TabCase>& info) { return std::string(info.param.pName); });
+                         [](const ::testing::TestParamInfo<TabCase>& info) {
+                             return std::string(info.param.pName);
+                         });
 
-} // namespace
-} // namespace guitest
+}  // namespace
+}  // namespace guitest

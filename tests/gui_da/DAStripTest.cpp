@@ -9,8 +9,7 @@ namespace {
 
 using namespace datest;
 
-class DaStrip : public DaFixture
-{
+class DaStrip : public DaFixture {
 protected:
     const CFakeVlParams::SET_PARAM_CALL* LastSet(const CFakeVlParams& p) const
     {
@@ -28,14 +27,13 @@ TEST_F(DaStrip, FaderDrag_WritesLevelRoundedToStepHalvesAwayFromZero)
     ASSERT_NE(s, nullptr);
     CVlVertSlider* pFader = s->GetFaderStrip()->GetFader();
     ASSERT_NE(pFader, nullptr);
-    struct CASE
-    {
+    struct CASE {
         float fDragged;
         float fWritten;
     };
-    const CASE aCases[] = {{-12.34f, -12.3f}, {7.06f, 7.1f}, {-0.26f, -0.3f}, {23.99f, 24.0f}, {-59.96f, -60.0f}};
-    for (const CASE& c : aCases)
-    {
+    const CASE aCases[] = {
+        {-12.34f, -12.3f}, {7.06f, 7.1f}, {-0.26f, -0.3f}, {23.99f, 24.0f}, {-59.96f, -60.0f}};
+    for (const CASE& c : aCases) {
         ClearSets();
         pFader->setValueRaw(c.fDragged);
         pFader->valueChanged();
@@ -77,13 +75,11 @@ TEST_F(DaStrip, ValueFieldBeyondItsOwnRange_IsClampedToTheUnitsLimitsAndEchoed)
     pGain->ClearClamp();
     pGain->setMin(-1000);
     pGain->setMax(1000);
-    struct CASE
-    {
+    struct CASE {
         float fTyped;
         float fWritten;
     };
-    for (const CASE& c : {CASE{30, 24}, CASE{-70, -60}, CASE{3.04f, 3.0f}})
-    {
+    for (const CASE& c : {CASE{30, 24}, CASE{-70, -60}, CASE{3.04f, 3.0f}}) {
         ClearSets();
         pGain->setValue(c.fTyped);
         pGain->valueChanged();
@@ -122,16 +118,14 @@ TEST_F(DaStrip, MuteAndFilterButtons_WriteTheirOwnParameters)
     Open();
     CButArr* pRow = Strip(1)->GetButtons();
     ASSERT_NE(pRow, nullptr);
-    struct CASE
-    {
+    struct CASE {
         uint32_t nButton;
         int32_t nTag;
         const char* pText;
         uint32_t id;
     };
     for (const CASE& c : {CASE{CDAStrip::kButtonMute, CDAStrip::kTagMute, "M", kIdMute},
-                          CASE{CDAStrip::kButtonFilter, CDAStrip::kTagFilter, "SD", kIdFilter}})
-    {
+                          CASE{CDAStrip::kButtonFilter, CDAStrip::kTagFilter, "SD", kIdFilter}}) {
         CVlButton* pButton = pRow->GetButton(c.nButton);
         ASSERT_NE(pButton, nullptr);
         EXPECT_EQ(pButton->getTag(), c.nTag);
@@ -187,8 +181,7 @@ TEST_F(DaStrip, UsableRangeChange_ReappliesFaderLimits)
 
 TEST_F(DaStrip, Width_FollowsMeterCount)
 {
-    struct CASE
-    {
+    struct CASE {
         const wchar_t* key;
         bool bMeters;
         uint32_t nCount;
@@ -204,8 +197,7 @@ TEST_F(DaStrip, Width_FollowsMeterCount)
     for (const CASE& c : aCases)
         AddUnit({.key = c.key, .id = nId++, .strips = 1, .meters = c.bMeters, .counts = {c.nCount}});
     Open();
-    for (uint32_t g = 0; g < 3; ++g)
-    {
+    for (uint32_t g = 0; g < 3; ++g) {
         const CASE& c = aCases[g];
         CDAStrip* s = Strip(g);
         ASSERT_NE(s, nullptr) << g;
@@ -270,8 +262,7 @@ TEST_F(DaStrip, WithoutLevelParameter_FaderAndValueFieldAreNotShown)
 
 TEST_F(DaStrip, ReusedForAnotherUnit_FaderShownAndPlacedByTheNewUnitsLevel)
 {
-    struct CASE
-    {
+    struct CASE {
         const char* name;
         bool bFirstLevel;
         bool bSecondLevel;
@@ -281,10 +272,8 @@ TEST_F(DaStrip, ReusedForAnotherUnit_FaderShownAndPlacedByTheNewUnitsLevel)
         {"shown, then a unit without a level", true, false},
         {"shown, then shown again", true, true},
     };
-    for (const CASE& c : aCases)
-    {
-        if (m_pEditor)
-        {
+    for (const CASE& c : aCases) {
+        if (m_pEditor) {
             TearDown();
             m_Invent.RemoveUnit(L"A");
             m_Invent.RemoveUnit(L"B");
@@ -313,7 +302,8 @@ TEST_F(DaStrip, ReusedForAnotherUnit_FaderShownAndPlacedByTheNewUnitsLevel)
 
 TEST_F(DaStrip, Names_FromOutputLabelWhenOfferedElseFromChannelName)
 {
-    CFakeVlParams& p = AddUnit({.key = L"A", .id = 1, .type = L"SABA", .strips = 2, .counts = {2, 1}, .outputLabels = true});
+    CFakeVlParams& p =
+        AddUnit({.key = L"A", .id = 1, .type = L"SABA", .strips = 2, .counts = {2, 1}, .outputLabels = true});
     CFakeVlParams& q = AddUnit({.key = L"B", .id = 2, .strips = 1, .outputLabels = true});
     q.SetCaps(q.IndexOf(kIdOutLabel, 0), PR_NOT_PRESENT);
     Open();
@@ -322,7 +312,8 @@ TEST_F(DaStrip, Names_FromOutputLabelWhenOfferedElseFromChannelName)
     EXPECT_STREQ(pFader->GetNameField(1)->getText(), "Label 1");
     p.UnitReportsText(p.IndexOf(kIdOutLabel, 1), L"Right");
     EXPECT_STREQ(pFader->GetNameField(1)->getText(), "Right");
-    EXPECT_STREQ(Strip(1)->GetFaderStrip()->GetNameField(0)->getText(), "Label 2") << "strip 1 starts at output 2";
+    EXPECT_STREQ(Strip(1)->GetFaderStrip()->GetNameField(0)->getText(), "Label 2")
+        << "strip 1 starts at output 2";
 
     ASSERT_EQ(Strip(2)->GetUnitMan(), Model(L"B"));
     EXPECT_STREQ(Strip(2)->GetFaderStrip()->GetNameField(0)->getText(), "Out 1");
@@ -397,4 +388,4 @@ TEST_F(DaStrip, MeterLevels_AreDrawnInTheStripsMeter)
     EXPECT_GT(after.green(), before.green() + 60) << "the bottom segment lights up";
 }
 
-} // namespace
+}  // namespace

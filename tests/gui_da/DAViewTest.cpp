@@ -10,16 +10,14 @@ namespace {
 using namespace datest;
 
 // One strip-group header as the section built it.
-struct GROUP
-{
+struct GROUP {
     std::string label;
     std::vector<CDAStrip*> strips;
     CVlButton* pGain = nullptr;
     CSimpleHeader* pHeader = nullptr;
 };
 
-class DaView : public DaFixture
-{
+class DaView : public DaFixture {
 protected:
     // The members of a unit header: strip-group headers with their strips, or, without
     // grouping, the strips (as one group without label and header).
@@ -27,10 +25,8 @@ protected:
     {
         std::vector<GROUP> v;
         auto& c = pHeader->GetControls();
-        for (uint32_t i = pHeader->GetFirstMember(); i < pHeader->GetControlCount(); ++i)
-        {
-            if (auto* pGroup = dynamic_cast<CSimpleHeader*>(c[i].group.get()))
-            {
+        for (uint32_t i = pHeader->GetFirstMember(); i < pHeader->GetControlCount(); ++i) {
+            if (auto* pGroup = dynamic_cast<CSimpleHeader*>(c[i].group.get())) {
                 GROUP g;
                 g.label = pGroup->GetLabelText();
                 g.pGain = pGroup->GetGainButton();
@@ -40,9 +36,7 @@ protected:
                     if (auto* pStrip = dynamic_cast<CDAStrip*>(m[k].group.get()))
                         g.strips.push_back(pStrip);
                 v.push_back(g);
-            }
-            else if (auto* pStrip = dynamic_cast<CDAStrip*>(c[i].group.get()))
-            {
+            } else if (auto* pStrip = dynamic_cast<CDAStrip*>(c[i].group.get())) {
                 if (v.empty() || v.back().pHeader)
                     v.push_back(GROUP{});
                 v.back().strips.push_back(pStrip);
@@ -100,8 +94,7 @@ TEST_F(DaView, OneHeaderPerUnitInUnitOrderWithItsStrips)
     EXPECT_EQ(v.GetHeaders()[1]->GetUnitMan(), Model(L"B"));
     EXPECT_EQ(Summary(v.GetHeaders()[0]), (SUMMARY{{"", 2}}));
     EXPECT_EQ(Summary(v.GetHeaders()[1]), (SUMMARY{{"", 3}}));
-    for (uint32_t g = 0; g < 5; ++g)
-    {
+    for (uint32_t g = 0; g < 5; ++g) {
         EXPECT_EQ(Strip(g)->GetStripNumber(), g);
         EXPECT_EQ(Strip(g)->GetUnitMan(), Model(g < 2 ? L"A" : L"B"));
         EXPECT_EQ(Strip(g)->GetLocalChannel(), g < 2 ? g : g - 2);
@@ -145,8 +138,8 @@ TEST_F(DaView, AllLineOutputs_NoGroupHeaders)
 TEST_F(DaView, Lyrast_GroupsEveryUnitAndOnlyItsLineGroupCarries6dBGain)
 {
     AddUnit({.key = L"A", .id = 1, .strips = 2, .daTypes = {0, 0}, .gain6 = true});
-    CFakeVlParams& ly = AddUnit({.key = L"B", .id = 2, .type = L"LYRAST", .strips = 3, .daTypes = {0, 0, 1},
-                                 .gain6 = true});
+    CFakeVlParams& ly =
+        AddUnit({.key = L"B", .id = 2, .type = L"LYRAST", .strips = 3, .daTypes = {0, 0, 1}, .gain6 = true});
     Open();
     ASSERT_TRUE(View().IsGrouped());
     const auto vA = Groups(View().GetHeaders()[0]);
@@ -214,8 +207,7 @@ TEST_F(DaView, PropertyEvent_RebuildsBeforePassingTheChangeOn)
 
 TEST_F(DaView, Rebuild_LeavesExactlyTheNewViewsOnTheFrame)
 {
-    for (bool bGrouped : {false, true})
-    {
+    for (bool bGrouped : {false, true}) {
         SCOPED_TRACE(bGrouped ? "grouped" : "plain");
         TearDown();
         m_Invent.RemoveUnit(L"A");
@@ -233,8 +225,7 @@ TEST_F(DaView, Rebuild_LeavesExactlyTheNewViewsOnTheFrame)
         EXPECT_EQ(Strip(1) == pOld.get(), bGrouped);
         CVlVertSlider* pFader = Strip(1)->GetFaderStrip()->GetFader();
         EXPECT_TRUE(OnFrame(pFader));
-        if (!bGrouped)
-        {
+        if (!bGrouped) {
             EXPECT_FALSE(OnFrame(pOld->GetFaderStrip()->GetFader()));
         }
         p.m_vSetCalls.clear();
@@ -374,8 +365,7 @@ TEST_F(DaView, TabOrder_RunsAcrossUnitsWrapsAndSurvivesCollapse)
     AddUnit({.key = L"B", .id = 2, .strips = 2, .daTypes = {1, 2}});
     Open();
     auto gain = [&](uint32_t g) { return Strip(g)->GetFaderStrip()->GetGainField(); };
-    for (uint32_t g = 0; g < 4; ++g)
-    {
+    for (uint32_t g = 0; g < 4; ++g) {
         uint32_t r = 0, c = 0;
         ASSERT_TRUE(gain(g)->GetTabRef(r, c));
         EXPECT_EQ(r, CDAView::kTabRow + 2);
@@ -451,5 +441,4 @@ TEST_F(DaView, LayoutParameterSetElsewhere_CollapseButtonShowsTheNewState)
     EXPECT_FLOAT_EQ(View().GetCollapseButton()->getValue(), 1.0f);
 }
 
-} // namespace
-
+}  // namespace

@@ -16,8 +16,8 @@
 
 #include "gui/da/DAStrip.h"
 #include "gui/da/DAView.h"
-#include "gui/model/UnitMan.h"
 #include "gui/host/VstEditor.h"
+#include "gui/model/UnitMan.h"
 #include "tests/support/CFakeVlInvent.h"
 #include "tests/support/CFakeVlParams.h"
 #include "tests/support/CFakeVlProfile.h"
@@ -47,18 +47,17 @@ constexpr uint32_t kIdOutName = 0x100018;
 constexpr uint32_t kIdProperties = 0x3000000;
 
 // What a fake unit with analog outputs offers.
-struct DA_UNIT
-{
+struct DA_UNIT {
     std::wstring key = L"A";
     uint32_t id = 1;
     std::wstring type = L"KALO";
-    uint32_t strips = 2;                  // DA strips present at channels 0 .. strips - 1
-    bool meters = true;                   // has "PPM Feature" (1)
-    std::vector<uint32_t> counts{};       // "DA channel count" per channel (default 1)
-    std::vector<int> daTypes{};           // DA type per channel; -1: no such parameter
-    bool level = true;                    // has "Max Output Level"
-    bool outputLabels = false;            // has "Output Label" on every cross point
-    bool gain6 = false;                   // has "6dB Gain"
+    uint32_t strips = 2;             // DA strips present at channels 0 .. strips - 1
+    bool meters = true;              // has "PPM Feature" (1)
+    std::vector<uint32_t> counts{};  // "DA channel count" per channel (default 1)
+    std::vector<int> daTypes{};      // DA type per channel; -1: no such parameter
+    bool level = true;               // has "Max Output Level"
+    bool outputLabels = false;       // has "Output Label" on every cross point
+    bool gain6 = false;              // has "6dB Gain"
     float countMax = 2;
 };
 
@@ -67,7 +66,10 @@ inline std::unique_ptr<CFakeVlParams> MakeDaUnit(const DA_UNIT& u)
     auto p = std::make_unique<CFakeVlParams>();
     p->AddRow({.id = kIdDevType, .kind = PARAM_KIND_TEXT, .text = u.type});
     p->AddRow({.id = kIdUnitKey, .kind = PARAM_KIND_TEXT, .text = u.key});
-    p->AddRow({.id = kIdUnitId, .kind = PARAM_KIND_INT, .max = 255, .value = static_cast<float>(u.id),
+    p->AddRow({.id = kIdUnitId,
+               .kind = PARAM_KIND_INT,
+               .max = 255,
+               .value = static_cast<float>(u.id),
                .name = L"Unit ID"});
     p->AddRow({.id = kIdUnitName, .kind = PARAM_KIND_TEXT, .text = L"Unit " + u.key, .name = L"Unit Name"});
     if (u.meters)
@@ -75,23 +77,42 @@ inline std::unique_ptr<CFakeVlParams> MakeDaUnit(const DA_UNIT& u)
     if (u.gain6)
         p->AddRow({.id = kIdGain6, .kind = PARAM_KIND_ONOFF, .name = L"6dB Gain"});
     for (uint32_t c = 0; c < 64; ++c)
-        p->AddRow({.id = kIdDaPresent, .channel = c, .kind = PARAM_KIND_REAL, .value = c < u.strips ? 1.0f : 0.0f});
-    for (uint32_t c = 0; c < u.strips; ++c)
-    {
+        p->AddRow(
+            {.id = kIdDaPresent, .channel = c, .kind = PARAM_KIND_REAL, .value = c < u.strips ? 1.0f : 0.0f});
+    for (uint32_t c = 0; c < u.strips; ++c) {
         if (u.level)
-            p->AddRow({.id = kIdLevel, .channel = c, .kind = PARAM_KIND_REAL, .min = -60, .max = 24, .value = 0,
-                       .name = L"Max Output Level", .unit = L"dBu", .step = 0.1f});
+            p->AddRow({.id = kIdLevel,
+                       .channel = c,
+                       .kind = PARAM_KIND_REAL,
+                       .min = -60,
+                       .max = 24,
+                       .value = 0,
+                       .name = L"Max Output Level",
+                       .unit = L"dBu",
+                       .step = 0.1f});
         p->AddRow({.id = kIdMute, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"DA Mute"});
         const float fCount = c < u.counts.size() ? static_cast<float>(u.counts[c]) : 1.0f;
-        p->AddRow({.id = kIdCount, .channel = c, .kind = PARAM_KIND_INT, .min = 1, .max = u.countMax, .value = fCount,
+        p->AddRow({.id = kIdCount,
+                   .channel = c,
+                   .kind = PARAM_KIND_INT,
+                   .min = 1,
+                   .max = u.countMax,
+                   .value = fCount,
                    .name = L"DA channel count"});
         p->AddRow({.id = kIdFilter, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"DA Filter"});
         if (c < u.daTypes.size() && u.daTypes[c] >= 0)
-            p->AddRow({.id = kIdDaType, .channel = c, .kind = PARAM_KIND_ENUM, .max = 2,
-                       .value = static_cast<float>(u.daTypes[c]), .name = L"DA Type",
+            p->AddRow({.id = kIdDaType,
+                       .channel = c,
+                       .kind = PARAM_KIND_ENUM,
+                       .max = 2,
+                       .value = static_cast<float>(u.daTypes[c]),
+                       .name = L"DA Type",
                        .labels = {L"Line", L"Monitor", L"Headphone"}});
         p->AddRow({.id = kIdSignal, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"DA Signal"});
-        p->AddRow({.id = kIdOutName, .channel = c, .kind = PARAM_KIND_TEXT, .text = L"Out " + std::to_wstring(c + 1),
+        p->AddRow({.id = kIdOutName,
+                   .channel = c,
+                   .kind = PARAM_KIND_TEXT,
+                   .text = L"Out " + std::to_wstring(c + 1),
                    .name = L"Out Channel Name"});
     }
     // Carriers by output channel: a strip of two channels reaches one past its local channel.
@@ -99,18 +120,19 @@ inline std::unique_ptr<CFakeVlParams> MakeDaUnit(const DA_UNIT& u)
         p->AddRow({.id = kIdCarrier, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"DA Carrier"});
     if (u.outputLabels)
         for (uint32_t x = 0; x < 512; ++x)
-            p->AddRow({.id = kIdOutLabel, .channel = x, .kind = PARAM_KIND_TEXT,
-                       .text = L"Label " + std::to_wstring(x), .name = L"Output Label"});
+            p->AddRow({.id = kIdOutLabel,
+                       .channel = x,
+                       .kind = PARAM_KIND_TEXT,
+                       .text = L"Label " + std::to_wstring(x),
+                       .name = L"Output Label"});
     return p;
 }
 
-class CDaEditor : public CVstEditor
-{
+class CDaEditor : public CVstEditor {
 public:
     CDaEditor(IGuiCont* pHost, IVlInvent* pInvent, IVlProfMan* pProf, bool bSection)
         : CVstEditor(pHost, pInvent, pProf, ProgramSettings{}), m_bSection(bSection)
-    {
-    }
+    {}
     CDAView* DaView() const { return m_bSection ? static_cast<CDAView*>(GetSection(SECTION_DA)) : nullptr; }
 
 protected:
@@ -126,14 +148,12 @@ private:
     bool m_bSection;
 };
 
-class CNullHost : public IGuiCont
-{
+class CNullHost : public IGuiCont {
 public:
     void SetSize(uint32_t, uint32_t) override {}
 };
 
-class DaFixture : public ::testing::Test
-{
+class DaFixture : public ::testing::Test {
 protected:
     void TearDown() override
     {
@@ -228,4 +248,4 @@ protected:
     std::unique_ptr<CDaEditor> m_pEditor;
 };
 
-} // namespace datest
+}  // namespace datest

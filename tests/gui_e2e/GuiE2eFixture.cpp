@@ -66,8 +66,8 @@ void GuiE2eFixture::StartRig(size_t nUnits)
     ASSERT_LE(nUnits, std::size(kE2eUnits));
     std::vector<SEmulatedUnit> vUnits;  // meters only when a test sends them
     for (size_t i = 0; i < nUnits; ++i)
-        vUnits.push_back({kE2eDevType, kE2eUnits[i].serial, kE2eUnits[i].name, kE2eUnits[i].unitId,
-                          kE2eUnits[i].address});
+        vUnits.push_back(
+            {kE2eDevType, kE2eUnits[i].serial, kE2eUnits[i].name, kE2eUnits[i].unitId, kE2eUnits[i].address});
     ASSERT_TRUE(StartEmulatedUnits(vUnits, &m_vSims, &m_Settings));
     m_pInventory = std::make_unique<CInventoryMaster>([] {}, [](bool) {}, m_Settings);
     // As the main window: the editor exists before any unit connects.
@@ -147,8 +147,8 @@ bool GuiE2eFixture::SyncUnit(size_t i)
     if (!pParams || nIndex == UINT32_MAX)
         return false;
     const float fMarker = ValueOf(i, kIdPhase, kMarkerChannel) > 0.5f ? 0.f : 1.f;
-    const std::string marker = "%sadphase,1," + std::to_string(kMarkerChannel + 1) + "," +
-                               std::to_string(static_cast<int>(fMarker));
+    const std::string marker =
+        "%sadphase,1," + std::to_string(kMarkerChannel + 1) + "," + std::to_string(static_cast<int>(fMarker));
     const size_t nBefore = ReceivedOf(i, marker).size();
     if (!ParamAccepted(pParams->SetParam(nIndex, fMarker, nullptr, 0, false, false, 0, false, false)))
         return false;

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "app/core/CInventoryMaster.h"
+#include "gui/host/VstEditor.h"
 #include "gui/section/VlSection.h"
 #include "gui/strips/VlStrip.h"
-#include "gui/host/VstEditor.h"
 #include "platform/mainloop/CManualMainLoop.h"
 #include "shared/VlGuiHost.h"
 #include "tests/peers/unitsim/CUnitSim.h"
@@ -42,8 +42,7 @@ inline const SE2eUnit kE2eUnits[] = {
 };
 
 // The editor's host: sizes the widget the frame lives in, as the main window's document view.
-class CE2eGuiHost : public IGuiCont
-{
+class CE2eGuiHost : public IGuiCont {
 public:
     void SetSize(uint32_t width, uint32_t height) override;
     QWidget* m_pWidget = nullptr;
@@ -51,8 +50,7 @@ public:
     uint32_t m_nHeight = 0;
 };
 
-class GuiE2eFixture : public ::testing::Test
-{
+class GuiE2eFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;

@@ -31,8 +31,7 @@ float Number(const std::string& text)
     return text.empty() ? NAN : std::stof(text.substr(text.rfind(',') + 1));
 }
 
-class GuiE2e : public GuiE2eFixture
-{
+class GuiE2e : public GuiE2eFixture {
 protected:
     // Every analog input of every emulated unit in Mic mode, so the fader is the Mic gain.
     void AllInputsMic(size_t nUnits)
@@ -148,7 +147,8 @@ TEST_F(GuiE2e, MicFaderDrag_SendsGainSetToItsOwnUnitAndChannel)
     const std::string sStored = Sim(1).GetValue(0, "gadmiclevel", CardChan(c));
     EXPECT_EQ("%sadmiclevel," + sStored, vSets.back());
     EXPECT_GT(ValueOf(1, kIdMicGain, c), fBefore) << "a drag upwards must raise the gain";
-    EXPECT_NEAR(pFader->getValue(), ValueOf(1, kIdMicGain, c), 0.01f) << "the fader stays where it was dragged";
+    EXPECT_NEAR(pFader->getValue(), ValueOf(1, kIdMicGain, c), 0.01f)
+        << "the fader stays where it was dragged";
 }
 
 // A gain change the unit reports (another client's set) moves the fader of that channel and no
@@ -203,8 +203,10 @@ TEST_F(GuiE2e, MeterDatagrams_ShowInTheStripsOfTheirUnit)
     SetAllMeters(0, -6.f);
     SetAllMeters(1, -40.f);
     EXPECT_TRUE(PumpMeters([&] {
-        return std::fabs(pLoudMeter->GetLevel() + 6.f) < 1.f && std::fabs(pQuietMeter->GetLevel() + 40.f) < 1.f;
-    })) << "meters read " << pLoudMeter->GetLevel() << " and " << pQuietMeter->GetLevel();
+        return std::fabs(pLoudMeter->GetLevel() + 6.f) < 1.f &&
+               std::fabs(pQuietMeter->GetLevel() + 40.f) < 1.f;
+    })) << "meters read "
+        << pLoudMeter->GetLevel() << " and " << pQuietMeter->GetLevel();
     // Every strip of a unit shows that unit's level.
     for (size_t j = 0; j < vStrips.size(); ++j) {
         const float fExpected = j < Global(1, CHAN_AD, 0) ? -6.f : -40.f;
@@ -291,13 +293,14 @@ TEST_F(GuiE2e, IdenticalUnitsConnectedOneAfterAnother_ShowIdenticalStrips)
             ASSERT_EQ(a.getHeight(), b.getHeight()) << "strip " << k;
             auto crop = [&](const VSTGUI::CRect& r) {
                 return image.copy(QRect(static_cast<int>(r.left * s), static_cast<int>(r.top * s),
-                                        static_cast<int>(r.getWidth() * s), static_cast<int>(r.getHeight() * s)));
+                                        static_cast<int>(r.getWidth() * s),
+                                        static_cast<int>(r.getHeight() * s)));
             };
             const QRect box = DiffBox(crop(a), crop(b));
-            EXPECT_TRUE(box.isEmpty()) << (pSection == AdSection() ? "AD" : "DA") << " strip " << k
-                                       << " of the first unit differs from the second's, from (" << box.left()
-                                       << ", " << box.top() << ") to (" << box.right() << ", " << box.bottom()
-                                       << ") inside the strip";
+            EXPECT_TRUE(box.isEmpty())
+                << (pSection == AdSection() ? "AD" : "DA") << " strip " << k
+                << " of the first unit differs from the second's, from (" << box.left() << ", " << box.top()
+                << ") to (" << box.right() << ", " << box.bottom() << ") inside the strip";
         }
     }
 }
@@ -324,7 +327,8 @@ TEST_F(GuiE2e, DaFaderDrag_WritesOutputLevelOfItsChannel_AndReportMovesIt)
     DragFader(pFader, 50);  // down: less level
     // Every set of the drag reaches the unit, the last one with the value the library holds.
     EXPECT_TRUE(Pump([&] {
-        return std::fabs(Number(Sim(1).GetValue(0, "gdaoutlevel", CardChan(c))) - ValueOf(1, kIdDaLevel, c)) < 0.01f;
+        return std::fabs(Number(Sim(1).GetValue(0, "gdaoutlevel", CardChan(c))) - ValueOf(1, kIdDaLevel, c)) <
+               0.01f;
     })) << Diagnose(1);
     for (const std::string& set : ReceivedOf(1, "%sdaoutlevel"))
         EXPECT_EQ(set.rfind("%sdaoutlevel," + CardChan(c) + ",", 0), 0u) << set;

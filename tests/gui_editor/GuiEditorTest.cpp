@@ -29,8 +29,7 @@ constexpr uint32_t kIdMeters = 0x1000070;
 constexpr uint32_t kIdAd = 0x2000000;
 constexpr uint32_t kIdDa = 0x2000008;
 
-class CRecordingHost : public IGuiCont
-{
+class CRecordingHost : public IGuiCont {
 public:
     void SetSize(uint32_t width, uint32_t height) override { m_vSizes.push_back({width, height}); }
     std::vector<std::pair<uint32_t, uint32_t>> m_vSizes;
@@ -38,17 +37,17 @@ public:
 
 // A section of a fixed size that records what the editor hands it and keeps the meter
 // channels it was told to show.
-class CSizedSection : public CVlSection
-{
+class CSizedSection : public CVlSection {
 public:
-    CSizedSection(CFrame* pFrame, CVstEditor* pEditor, VL_SECTION s, CCoord w, CCoord h, std::vector<VL_SECTION>* pLog)
+    CSizedSection(CFrame* pFrame, CVstEditor* pEditor, VL_SECTION s, CCoord w, CCoord h,
+                  std::vector<VL_SECTION>* pLog)
         : CVlSection(pFrame, pEditor), m_eSection(s), m_dWidth(w), m_dHeight(h), m_pLog(pLog)
-    {
-    }
+    {}
     void UpdateView() override
     {
         m_nUpdates++;
-        m_GroupRect = CRect(m_GroupRect.left, m_GroupRect.top, m_GroupRect.left + m_dWidth, m_GroupRect.top + m_dHeight);
+        m_GroupRect = CRect(m_GroupRect.left, m_GroupRect.top, m_GroupRect.left + m_dWidth,
+                            m_GroupRect.top + m_dHeight);
     }
     tVlResult ParamChanged(CUnitMan* pUnit, bool, uint32_t, uint32_t, float, std::wstring*) override
     {
@@ -78,8 +77,7 @@ public:
     int m_nUpdates = 0;
 };
 
-class CTestEditor : public CVstEditor
-{
+class CTestEditor : public CVstEditor {
 public:
     using CVstEditor::CVstEditor;
     std::array<CCoord, SECTION_COUNT> m_aWidth{100, 300, 200, 150, 250, 120};
@@ -104,8 +102,7 @@ std::unique_ptr<CFakeVlParams> MakeUnit(const std::wstring& sKey, uint32_t nId, 
     p->AddRow({.id = kIdUnitKey, .kind = PARAM_KIND_TEXT, .text = sKey});
     p->AddRow({.id = kIdUnitId, .kind = PARAM_KIND_INT, .max = 255, .value = static_cast<float>(nId)});
     p->AddRow({.id = kIdMeters, .kind = PARAM_KIND_ONOFF, .value = bMeters ? 1.0f : 0.0f});
-    for (uint32_t i = 0; i < 64; ++i)
-    {
+    for (uint32_t i = 0; i < 64; ++i) {
         const bool bAd = std::find(vAd.begin(), vAd.end(), i) != vAd.end();
         p->AddRow({.id = kIdAd, .channel = i, .kind = PARAM_KIND_REAL, .value = bAd ? 1.0f : 0.0f});
         p->AddRow({.id = kIdDa, .channel = i, .kind = PARAM_KIND_REAL, .value = 0.0f});
@@ -113,8 +110,7 @@ std::unique_ptr<CFakeVlParams> MakeUnit(const std::wstring& sKey, uint32_t nId, 
     return p;
 }
 
-class EditorFixture : public ::testing::Test
-{
+class EditorFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -125,7 +121,8 @@ protected:
         m_vParams.push_back(MakeUnit(L"B", 2, L"MIRA", {0, 1, 2}));
         m_vParams.push_back(MakeUnit(L"C", 3, L"KALO", {5}));
         for (size_t i = 0; i < m_vParams.size(); ++i)
-            m_Invent.AddUnit(std::wstring(1, static_cast<wchar_t>(L'A' + i)), VL_STATUS_READY, m_vParams[i].get());
+            m_Invent.AddUnit(std::wstring(1, static_cast<wchar_t>(L'A' + i)), VL_STATUS_READY,
+                             m_vParams[i].get());
     }
     void TearDown() override
     {
@@ -167,8 +164,7 @@ TEST(GuiRoot, InitializeRefusesAnyMissingPointerAndKeepsNothing)
     CFakeVlInvent invent;
     CFakeVlProfile profile;
     CRecordingHost gui;
-    struct CASE
-    {
+    struct CASE {
         const char* name;
         IVlInvent* pInvent;
         IVlProfMan* pProf;
@@ -181,8 +177,7 @@ TEST(GuiRoot, InitializeRefusesAnyMissingPointerAndKeepsNothing)
         {"no parent", &invent, &profile, nullptr, &gui},
         {"no host", &invent, &profile, &host, nullptr},
     };
-    for (const auto& c : aCases)
-    {
+    for (const auto& c : aCases) {
         std::unique_ptr<CGuiMaster> pRoot(VlGuiMain());
         ASSERT_TRUE(pRoot);
         EXPECT_FALSE(pRoot->Initialize(c.pInvent, c.pProf, c.pParent, c.pHost, ProgramSettings{})) << c.name;
@@ -248,12 +243,10 @@ TEST_F(EditorFixture, SectionsStackInScreenOrderAndHostIsResizedOnce)
     EXPECT_EQ(ed.m_vCreated, std::vector<VL_SECTION>(kSectionFanOutOrder.begin(), kSectionFanOutOrder.end()));
     CRect above;
     bool bFirst = true;
-    for (VL_SECTION s : kSectionScreenOrder)
-    {
+    for (VL_SECTION s : kSectionScreenOrder) {
         CRect r;
         ed.GetSection(s)->GetGroupSize(r);
-        if (!bFirst)
-        {
+        if (!bFirst) {
             EXPECT_EQ(r.left, above.left) << s;
             EXPECT_EQ(r.top, above.bottom) << s;
         }
@@ -277,14 +270,12 @@ TEST_F(EditorFixture, ResizeParentOnlyWhenForcedOrChanged)
 TEST_F(EditorFixture, UpdSucViewsReplacesSectionsBelowTheChangedOne)
 {
     CTestEditor& ed = Open();
-    for (VL_SECTION changed : kSectionScreenOrder)
-    {
+    for (VL_SECTION changed : kSectionScreenOrder) {
         ed.Sized(changed)->Resize(ed.m_aWidth[changed], ed.Sized(changed)->m_dHeight + 10);
         ed.UpdSucViews(SectionViewClass(changed));
         CRect above;
         ed.GetSection(kSectionScreenOrder[0])->GetGroupSize(above);
-        for (size_t i = 1; i < kSectionScreenOrder.size(); ++i)
-        {
+        for (size_t i = 1; i < kSectionScreenOrder.size(); ++i) {
             CRect r;
             ed.GetSection(kSectionScreenOrder[i])->GetGroupSize(r);
             EXPECT_EQ(r.top, above.bottom) << "changed " << changed << " section " << kSectionScreenOrder[i];
@@ -298,8 +289,7 @@ TEST_F(EditorFixture, UpdSucViewsReplacesSectionsBelowTheChangedOne)
 TEST_F(EditorFixture, PendingUpdatesRankByStackingPosition)
 {
     CTestEditor& ed = Open();
-    struct CASE
-    {
+    struct CASE {
         VIEW_CLASS pending;
         VIEW_CLASS asked;
         VIEW_CLASS expected;
@@ -313,8 +303,7 @@ TEST_F(EditorFixture, PendingUpdatesRankByStackingPosition)
         {VC_RTPRESET, VC_MATRIX, VC_RTPRESET},
         {VC_CONFIG, VC_MATRIX, VC_MATRIX},
     };
-    for (const auto& c : aCases)
-    {
+    for (const auto& c : aCases) {
         ed.UpdViewsOnIdle(VC_NONE);
         ed.UpdViewsOnIdle(c.pending);
         ed.UpdSucViews(c.asked);
@@ -512,7 +501,8 @@ TEST_F(EditorFixture, UnitIdChangeRedrawsWholeFrameOnNextIdleOnly)
     EXPECT_TRUE(VSTGUI::TakePresentedRegion(pFrame).isEmpty()) << "not inside the notification";
     ed.idle();
     const QRegion all = VSTGUI::TakePresentedRegion(pFrame);
-    EXPECT_TRUE(all.contains(QRect(0, 0, static_cast<int>(pFrame->getWidth()), static_cast<int>(pFrame->getHeight()))));
+    EXPECT_TRUE(all.contains(
+        QRect(0, 0, static_cast<int>(pFrame->getWidth()), static_cast<int>(pFrame->getHeight()))));
     ed.idle();
     EXPECT_TRUE(VSTGUI::TakePresentedRegion(pFrame).isEmpty());
 }
@@ -542,8 +532,7 @@ TEST(EditorCaps, UninitialisedFirstModelAnswersNoEffect)
     EXPECT_EQ(ed.CheckCaps(LO_PARAM_AD, 1.f), PR_NO_EFFECT_PARAM);
 }
 
-class CIdleInventListener : public IVlInventCallback
-{
+class CIdleInventListener : public IVlInventCallback {
 public:
     tVlResult StatusChanged(const std::wstring&, VL_STATUS) override { return 0; }
     tVlResult InventoryChanged(uint32_t, INVENT_DESC*) override { return 0; }
@@ -566,4 +555,4 @@ TEST(EditorClose, CloseThenDestructorReleasesInventoryHandleOnce)
     invent.m_Callbacks.Clear();
 }
 
-} // namespace
+}  // namespace

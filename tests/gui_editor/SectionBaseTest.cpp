@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "gui/section/VlSection.h"
 #include "gui/host/VstEditor.h"
+#include "gui/section/VlSection.h"
 #include "tests/support/CFakeVlInvent.h"
 #include "tests/support/CFakeVlProfile.h"
 
@@ -17,23 +17,20 @@ using VSTGUI::CPoint;
 using VSTGUI::CRect;
 using VSTGUI::SharedPointer;
 
-class CNullHost : public IGuiCont
-{
+class CNullHost : public IGuiCont {
 public:
     void SetSize(uint32_t, uint32_t) override {}
 };
 
 // A section with the shared title column and one plain box right of it.
-class CBoxSection : public CVlSection
-{
+class CBoxSection : public CVlSection {
 public:
     static constexpr double kBoxWidth = 100;
     static constexpr double kBoxHeight = 80;
 
     CBoxSection(CFrame* pFrame, CVstEditor* pEditor, VL_SECTION s, bool bClearOnDestroy = true)
         : CVlSection(pFrame, pEditor, s), m_bClearOnDestroy(bClearOnDestroy)
-    {
-    }
+    {}
     ~CBoxSection() override
     {
         if (m_bClearOnDestroy)
@@ -46,7 +43,8 @@ public:
         m_vControls.clear();
         const float fState = AddTitleColumn(m_vControls);
         if (!m_pBox)
-            m_pBox = CVlBack::CreateStandardBackground(CColor(200, 40, 40, 255), CRect(0, 0, kBoxWidth, kBoxHeight));
+            m_pBox = CVlBack::CreateStandardBackground(CColor(200, 40, 40, 255),
+                                                       CRect(0, 0, kBoxWidth, kBoxHeight));
         m_vControls.push_back({m_pBox, nullptr, CPoint(kTitleWidth, 0), true, true});
         m_nControls = static_cast<uint32_t>(m_vControls.size());
         ShowGroup(true);
@@ -74,8 +72,7 @@ private:
     bool m_bClearOnDestroy;
 };
 
-class CBoxEditor : public CVstEditor
-{
+class CBoxEditor : public CVstEditor {
 public:
     using CVstEditor::CVstEditor;
     CBoxSection* Box(VL_SECTION s) const { return static_cast<CBoxSection*>(GetSection(s)); }
@@ -87,8 +84,7 @@ protected:
     }
 };
 
-class SectionBase : public ::testing::Test
-{
+class SectionBase : public ::testing::Test {
 protected:
     void TearDown() override
     {
@@ -147,8 +143,7 @@ protected:
 
 TEST_F(SectionBase, CollapseButton_EachSectionWritesItsOwnParameterAndTheSectionsBelowFollow)
 {
-    struct CASE
-    {
+    struct CASE {
         VL_SECTION s;
         const char* pShort;
         const char* pTitle;
@@ -163,8 +158,7 @@ TEST_F(SectionBase, CollapseButton_EachSectionWritesItsOwnParameterAndTheSection
     };
     CBoxEditor& ed = Open();
     ExpectStacked("built");
-    for (const CASE& c : aCases)
-    {
+    for (const CASE& c : aCases) {
         SCOPED_TRACE(c.pShort);
         CBoxSection* p = ed.Box(c.s);
         CVlButton* pButton = p->GetCollapseButton();
@@ -185,8 +179,7 @@ TEST_F(SectionBase, CollapseButton_EachSectionWritesItsOwnParameterAndTheSection
         EXPECT_TRUE(OnFrame(pButton));
         EXPECT_TRUE(OnFrame(p->GetBackground()));
         for (VL_SECTION other : kSectionScreenOrder)
-            if (other != c.s)
-            {
+            if (other != c.s) {
                 EXPECT_FLOAT_EQ(LayoutValue(other), 1.0f) << "section " << other;
                 EXPECT_EQ(Rect(other).getHeight(), CBoxSection::kBoxHeight) << "section " << other;
             }
@@ -205,8 +198,7 @@ TEST_F(SectionBase, StoredState_EveryRebuildAppliesItAndTheButtonShowsIt)
     for (VL_SECTION s : kSectionScreenOrder)
         static_cast<ILOParams*>(&ed)->SetParam(LayoutIndex(s), 0.0f, nullptr, 0, false);
     ed.UpdViews();
-    for (VL_SECTION s : kSectionScreenOrder)
-    {
+    for (VL_SECTION s : kSectionScreenOrder) {
         EXPECT_EQ(Rect(s).getHeight(), CVlSection::kCollapsedHeight) << s;
         EXPECT_FLOAT_EQ(ed.Box(s)->GetCollapseButton()->getValue(), 0.0f) << s;
         EXPECT_FALSE(OnFrame(ed.Box(s)->GetBox())) << s;
@@ -219,8 +211,8 @@ TEST_F(SectionBase, ForeignControl_ItsTagIsNoLayoutParameterIndex)
     CBoxEditor& ed = Open();
     CBoxSection* p = ed.Box(SECTION_DA);
     // A control that happens to carry the section's own layout index.
-    auto pOther = VSTGUI::makeOwned<CVlButton>(CRect(0, 0, 10, 10), p, static_cast<int32_t>(LayoutIndex(SECTION_DA)),
-                                               CVlButton::kWithText, nullptr);
+    auto pOther = VSTGUI::makeOwned<CVlButton>(
+        CRect(0, 0, 10, 10), p, static_cast<int32_t>(LayoutIndex(SECTION_DA)), CVlButton::kWithText, nullptr);
     pOther->setValue(0.0f);
     pOther->valueChanged();
     EXPECT_FLOAT_EQ(LayoutValue(SECTION_DA), 1.0f);
@@ -285,4 +277,4 @@ TEST_F(SectionBase, SectionGoneWithoutTearDown_LeavesNoLayoutListenerBehind)
     EXPECT_EQ(Rect(SECTION_CONFIG).getHeight(), CVlSection::kCollapsedHeight);
 }
 
-} // namespace
+}  // namespace

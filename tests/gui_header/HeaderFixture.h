@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/section/Header.h"
 #include "gui/host/VstEditor.h"
+#include "gui/section/Header.h"
 #include "tests/support/CFakeVlInvent.h"
 #include "tests/support/CFakeVlParams.h"
 #include "tests/support/CFakeVlProfile.h"
@@ -43,17 +43,15 @@ constexpr uint32_t kIdDa = 0x2000008;
 
 // Passes changes and ticks on to the registered headers; the first section on screen is large
 // enough for every header a test places.
-class CRelaySection : public CVlSection
-{
+class CRelaySection : public CVlSection {
 public:
     CRelaySection(CFrame* pFrame, CVstEditor* pEditor, VSTGUI::CCoord w, VSTGUI::CCoord h)
         : CVlSection(pFrame, pEditor), m_dWidth(w), m_dHeight(h)
-    {
-    }
+    {}
     void UpdateView() override
     {
-        m_GroupRect =
-            CRect(m_GroupRect.left, m_GroupRect.top, m_GroupRect.left + m_dWidth, m_GroupRect.top + m_dHeight);
+        m_GroupRect = CRect(m_GroupRect.left, m_GroupRect.top, m_GroupRect.left + m_dWidth,
+                            m_GroupRect.top + m_dHeight);
     }
     tVlResult ParamChanged(CUnitMan* pUnit, bool bEnable, uint32_t reason, uint32_t index, float value,
                            std::wstring* text) override
@@ -72,8 +70,7 @@ public:
     VSTGUI::CCoord m_dWidth, m_dHeight;
 };
 
-class CRelayEditor : public CVstEditor
-{
+class CRelayEditor : public CVstEditor {
 public:
     using CVstEditor::CVstEditor;
     CRelaySection* Relay() const { return static_cast<CRelaySection*>(GetSection(kSectionScreenOrder[0])); }
@@ -87,8 +84,7 @@ protected:
 };
 
 // A member of fixed size that records its layout calls.
-class CFixedGroup : public CViewGroup
-{
+class CFixedGroup : public CViewGroup {
 public:
     CFixedGroup(CFrame* pFrame, VSTGUI::CCoord w, VSTGUI::CCoord h) : CViewGroup(pFrame)
     {
@@ -99,8 +95,7 @@ public:
     int m_nPlaced = 0;
 };
 
-struct UNIT_SPEC
-{
+struct UNIT_SPEC {
     std::wstring key;
     float fUnitId = 1;
     std::wstring name = L"Unit";
@@ -132,16 +127,14 @@ inline std::unique_ptr<CFakeVlParams> MakeUnit(const UNIT_SPEC& spec)
                    .kind = PARAM_KIND_ENUM,
                    .max = 2,
                    .labels = {L"Line", L"Monitor", L"Headphone"}});
-    for (uint32_t c = 0; c < 64; ++c)
-    {
+    for (uint32_t c = 0; c < 64; ++c) {
         p->AddRow({.id = kIdAd, .channel = c, .kind = PARAM_KIND_REAL, .value = c < 2 ? 1.0f : 0.0f});
         p->AddRow({.id = kIdDa, .channel = c, .kind = PARAM_KIND_REAL, .value = c < 4 ? 1.0f : 0.0f});
     }
     return p;
 }
 
-class HeaderFixture : public ::testing::Test
-{
+class HeaderFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -181,7 +174,10 @@ protected:
                 return d.pUnitMan;
         return nullptr;
     }
-    CFakeVlParams& Params(const std::wstring& key) const { return *m_vParams[static_cast<size_t>(key[0] - L'A')]; }
+    CFakeVlParams& Params(const std::wstring& key) const
+    {
+        return *m_vParams[static_cast<size_t>(key[0] - L'A')];
+    }
     uint32_t Index(const std::wstring& key, uint32_t id, uint32_t channel = 0) const
     {
         return Params(key).IndexOf(id, channel);
@@ -192,7 +188,8 @@ protected:
     {
         if (!m_pEditor)
             Open();
-        auto p = SharedPointer<CHeader>::adopt(new CHeader(CRect(at, CPoint(0, 0)), Frame(), m_pEditor.get()));
+        auto p =
+            SharedPointer<CHeader>::adopt(new CHeader(CRect(at, CPoint(0, 0)), Frame(), m_pEditor.get()));
         EXPECT_TRUE(p->Initialize(Model(key), eMode));
         p->ShowGroup(true);
         p->AddSubviews();
@@ -224,8 +221,7 @@ protected:
         const double s = img.devicePixelRatio();
         int n = 0;
         for (int y = static_cast<int>(r.top * s); y < static_cast<int>(r.bottom * s); ++y)
-            for (int x = static_cast<int>(r.left * s); x < static_cast<int>(r.right * s); ++x)
-            {
+            for (int x = static_cast<int>(r.left * s); x < static_cast<int>(r.right * s); ++x) {
                 const QColor c = img.pixelColor(x, y);
                 if (c.red() > nThreshold && c.green() > nThreshold && c.blue() > nThreshold)
                     ++n;
@@ -238,8 +234,7 @@ protected:
     std::vector<std::unique_ptr<CFakeVlParams>> m_vParams;
     CFakeVlInvent m_Invent;
     CFakeVlProfile m_Profile;
-    struct CNoHost : IGuiCont
-    {
+    struct CNoHost : IGuiCont {
         void SetSize(uint32_t, uint32_t) override {}
     } m_Host;
     std::unique_ptr<CRelayEditor> m_pEditor;
@@ -263,4 +258,4 @@ inline std::string Hue(const QColor& c)
     return "other";
 }
 
-} // namespace hdrtest
+}  // namespace hdrtest

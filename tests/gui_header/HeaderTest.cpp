@@ -12,8 +12,7 @@ constexpr HEADER_MODE kAdMode = static_cast<HEADER_MODE>(HM_STATUS | HM_LEVEL_ME
 std::set<std::string> TextsOverTwoTicks(CHeader* p)
 {
     std::set<std::string> texts;
-    for (int i = 0; i < 2; ++i)
-    {
+    for (int i = 0; i < 2; ++i) {
         p->TimerTick();
         texts.insert(p->GetStatusText()->getText());
     }
@@ -31,8 +30,7 @@ void TickToVisible(CHeader* p)
 
 TEST_F(HeaderFixture, Status_FirstApplyingRuleWinsAndAlarmsBlink)
 {
-    struct CASE
-    {
+    struct CASE {
         const char* name;
         bool bReady;
         bool bSumError;
@@ -54,8 +52,7 @@ TEST_F(HeaderFixture, Status_FirstApplyingRuleWinsAndAlarmsBlink)
     };
     CHeader* pHeader = MakeHeader(L"A", kMonitorMode);
     const CRect status = pHeader->GetStatusText()->getViewSize();
-    for (const CASE& c : aCases)
-    {
+    for (const CASE& c : aCases) {
         SCOPED_TRACE(c.name);
         CFakeVlParams& params = Params(L"A");
         params.Store(Index(L"A", kIdSyncInput), c.fSync);
@@ -109,8 +106,7 @@ TEST_F(HeaderFixture, Status_ReadyChangeRefreshesAtOnceWithoutATick)
 
 TEST_F(HeaderFixture, Status_UnitReportsOfSyncAndUnlockRefreshIt)
 {
-    struct CASE
-    {
+    struct CASE {
         const char* name;
         uint32_t nId;
         float fSyncBefore;
@@ -121,8 +117,7 @@ TEST_F(HeaderFixture, Status_UnitReportsOfSyncAndUnlockRefreshIt)
         {"sync input chosen with external sync raised", kIdSyncInput, 0, "Sync. loss"},
         {"DA unlock raised", kIdDaUnlock, 0, "DA unlock"},
     };
-    for (const CASE& c : aCases)
-    {
+    for (const CASE& c : aCases) {
         SCOPED_TRACE(c.name);
         CHeader* pHeader = MakeHeader(L"A", kAdMode);
         CFakeVlParams& params = Params(L"A");
@@ -190,8 +185,7 @@ TEST_F(HeaderFixture, Usage_ErrorsAreKeptUntilTheNextUsageUpdate)
 
 TEST_F(HeaderFixture, UnitId_BorderColourIsFrameColourOfIdModEight)
 {
-    struct CASE
-    {
+    struct CASE {
         float fId;
         uint32_t nEntry;
     };
@@ -199,8 +193,7 @@ TEST_F(HeaderFixture, UnitId_BorderColourIsFrameColourOfIdModEight)
     CHeader* pHeader = MakeHeader(L"A", HM_NONE);
     EXPECT_EQ(pHeader->GetBox()->GetHighlightColor(), ccFrameColor[2]) << "unit ID 10 at start";
     EXPECT_TRUE(pHeader->GetBox()->GetHighlight());
-    for (const CASE& c : aCases)
-    {
+    for (const CASE& c : aCases) {
         Params(L"A").UnitReports(Index(L"A", kIdUnitId), c.fId);
         EXPECT_EQ(pHeader->GetBox()->GetHighlightColor(), ccFrameColor[c.nEntry]) << c.fId;
         EXPECT_EQ(std::string(pHeader->GetIdField()->getText()), std::to_string(static_cast<int>(c.fId)));
@@ -220,28 +213,25 @@ TEST_F(HeaderFixture, UnitId_BorderIsDrawnInTheUnitsColour)
 
 TEST_F(HeaderFixture, UnitId_TypedTextWritesWholeNumbersWithinLimitsOnly)
 {
-    struct CASE
-    {
+    struct CASE {
         const char* pText;
         bool bWritten;
         float fWritten;
     };
     const CASE aCases[] = {
-        {"12.7", true, 12}, {"12", true, 12},   {"0", true, 0},      {"99.9", true, 99},
-        {"abc", false, 0},  {"", false, 0},     {"-1", false, 0},    {"100", false, 0},
-        {"1e2", false, 0},  {" 5", false, 0},   {"12a", false, 0},   {"-0.5", true, 0},
+        {"12.7", true, 12}, {"12", true, 12}, {"0", true, 0},    {"99.9", true, 99},
+        {"abc", false, 0},  {"", false, 0},   {"-1", false, 0},  {"100", false, 0},
+        {"1e2", false, 0},  {" 5", false, 0}, {"12a", false, 0}, {"-0.5", true, 0},
     };
     CHeader* pHeader = MakeHeader(L"A", HM_NONE);
     CVlTextEdit* pField = pHeader->GetIdField();
     const uint32_t nIndex = Index(L"A", kIdUnitId);
-    for (const CASE& c : aCases)
-    {
+    for (const CASE& c : aCases) {
         SCOPED_TRACE(c.pText);
         Params(L"A").m_vSetCalls.clear();
         pField->setText(c.pText);
         pHeader->valueChanged(pField);
-        if (!c.bWritten)
-        {
+        if (!c.bWritten) {
             EXPECT_TRUE(Params(L"A").m_vSetCalls.empty());
             EXPECT_STREQ(pField->getText(), "10") << "the unit's ID shows again";
             continue;
@@ -259,8 +249,7 @@ TEST_F(HeaderFixture, UnitId_TypedTextWritesWholeNumbersWithinLimitsOnly)
 
 TEST_F(HeaderFixture, Name_UnitTextsShowAsUtf8AndTypedUtf8IsWrittenDecoded)
 {
-    const struct
-    {
+    const struct {
         std::wstring wide;
         std::string utf8;
     } aNames[] = {
@@ -272,8 +261,7 @@ TEST_F(HeaderFixture, Name_UnitTextsShowAsUtf8AndTypedUtf8IsWrittenDecoded)
     CHeader* pHeader = MakeHeader(L"A", HM_NONE);
     EXPECT_STREQ(pHeader->GetNameField()->getText(), "Stage");
     const uint32_t nIndex = Index(L"A", kIdName);
-    for (const auto& n : aNames)
-    {
+    for (const auto& n : aNames) {
         SCOPED_TRACE(n.utf8);
         Params(L"A").UnitReportsText(nIndex, n.wide);
         EXPECT_EQ(std::string(pHeader->GetNameField()->getText()), n.utf8);
@@ -341,8 +329,7 @@ TEST_F(HeaderFixture, LevelMenu_ListsOnlyAcceptedValuesAndShowsTheSelectedTitle)
     ASSERT_EQ(pMenu->getNbEntries(), 3);
     const char* aTitles[] = {"+24 dBu", "+22 dBu", "+15 dBu"};
     const int32_t aTags[] = {0, 1, 3};
-    for (int32_t i = 0; i < 3; ++i)
-    {
+    for (int32_t i = 0; i < 3; ++i) {
         EXPECT_STREQ(pMenu->getEntry(i)->getTitle(), aTitles[i]);
         EXPECT_EQ(pMenu->getEntry(i)->getTag(), aTags[i]);
     }
@@ -410,14 +397,12 @@ TEST(HeaderMenuText, MaxLevelStringRefusesWhatNoEntryHolds)
 
 TEST_F(HeaderFixture, Layout_FixedChildrenStandAtTheirPlacesPerMode)
 {
-    struct CASE
-    {
+    struct CASE {
         HEADER_MODE eMode;
         double dMinWidth;
     };
     const CASE aCases[] = {{HM_NONE, 298}, {kAdMode, 298}, {kMonitorMode, 381}};
-    for (const CASE& c : aCases)
-    {
+    for (const CASE& c : aCases) {
         SCOPED_TRACE(c.eMode);
         CHeader* pHeader = MakeHeader(L"A", c.eMode, CPoint(20, 30));
         CRect box;
@@ -425,16 +410,13 @@ TEST_F(HeaderFixture, Layout_FixedChildrenStandAtTheirPlacesPerMode)
         EXPECT_EQ(box, CRect(20, 30, 20 + c.dMinWidth, 30 + 22));
         EXPECT_EQ(pHeader->GetIdField()->getViewSize(), CRect(26, 36, 46, 52));
         EXPECT_EQ(pHeader->GetNameField()->getViewSize(), CRect(48, 36, 131, 52));
-        if (c.eMode & HM_STATUS)
-        {
+        if (c.eMode & HM_STATUS) {
             EXPECT_EQ(pHeader->GetStatusText()->getViewSize().getTopLeft(), CPoint(133, 36));
         }
-        if (c.eMode & HM_LEVEL_MENU)
-        {
+        if (c.eMode & HM_LEVEL_MENU) {
             EXPECT_EQ(pHeader->GetLevelMenu()->getViewSize().getTopLeft(), CPoint(218, 36));
         }
-        if (c.eMode & HM_USAGE)
-        {
+        if (c.eMode & HM_USAGE) {
             EXPECT_EQ(pHeader->GetUsageText(1)->getViewSize().getTopLeft(), CPoint(218, 44));
             EXPECT_EQ(pHeader->GetUsageText(2)->getViewSize().getTopLeft(), CPoint(301, 34));
         }
@@ -544,5 +526,5 @@ TEST_F(HeaderFixture, Drawing_TitleBarInBackgroundColourAboveTheMembers)
         << "the bar is 22 high";
 }
 
-} // namespace
-} // namespace hdrtest
+}  // namespace
+}  // namespace hdrtest

@@ -4,8 +4,7 @@
 namespace hdrtest {
 namespace {
 
-class SimpleHeaderFixture : public HeaderFixture
-{
+class SimpleHeaderFixture : public HeaderFixture {
 protected:
     // A strip-group header as the DA section makes it: label, frame width, then Initialize.
     SharedPointer<CSimpleHeader> MakeGroup(const std::wstring& key, const char* pLabel, bool bWithGain,
@@ -50,12 +49,10 @@ TEST_F(SimpleHeaderFixture, Layout_WithoutMembersTheGivenWidthStays)
 
 TEST_F(SimpleHeaderFixture, Layout_MembersSitBelowTheTitleInsideTheFrameWidth)
 {
-    struct CASE
-    {
+    struct CASE {
         double f;
     };
-    for (const CASE& c : {CASE{0}, CASE{2}})
-    {
+    for (const CASE& c : {CASE{0}, CASE{2}}) {
         SCOPED_TRACE(c.f);
         auto p = MakeGroup(L"A", "Line", false, c.f);
         p->MoveTo(CPoint(100, 50));
@@ -98,8 +95,7 @@ TEST_F(SimpleHeaderFixture, Layout_LongLabelEndsInsideTheBox)
 
 TEST_F(SimpleHeaderFixture, GainButton_OnlyWhenAskedForAndOffered)
 {
-    struct CASE
-    {
+    struct CASE {
         const char* name;
         std::wstring key;
         bool bWithGain;
@@ -110,8 +106,7 @@ TEST_F(SimpleHeaderFixture, GainButton_OnlyWhenAskedForAndOffered)
         {"offered but not asked for", L"A", false, false},
         {"asked for, unit without 0x20009", L"B", true, false},
     };
-    for (const CASE& c : aCases)
-    {
+    for (const CASE& c : aCases) {
         SCOPED_TRACE(c.name);
         auto p = MakeGroup(c.key, "Line", c.bWithGain, 1);
         p->MoveTo(CPoint(10, 300));
@@ -187,16 +182,15 @@ TEST_F(SimpleHeaderFixture, Label_TakesInputOnlyWhenEditable)
 TEST_F(SimpleHeaderFixture, DaGroups_LabelsAndGainButtonAreDrawnInsideTheUnitBox)
 {
     CHeader* pUnitHeader = MakeHeader(L"A", HM_NONE, CPoint(50, 10));
-    struct GROUP
-    {
+    struct GROUP {
         const char* pLabel;
         bool bGain;
         double dWidth;
     };
-    const GROUP aGroups[] = {{"Line", true, 146}, {"Monitor", false, 90}, {"Headphone", false, 90}, {"", false, 90}};
+    const GROUP aGroups[] = {
+        {"Line", true, 146}, {"Monitor", false, 90}, {"Headphone", false, 90}, {"", false, 90}};
     std::vector<SharedPointer<CSimpleHeader>> vGroups;
-    for (const GROUP& g : aGroups)
-    {
+    for (const GROUP& g : aGroups) {
         auto p = MakeGroup(L"A", g.pLabel, g.bGain);
         p->AddGroup(VSTGUI::makeOwned<CFixedGroup>(Frame(), g.dWidth, 200).get());
         pUnitHeader->AddGroup(p.get());
@@ -205,8 +199,7 @@ TEST_F(SimpleHeaderFixture, DaGroups_LabelsAndGainButtonAreDrawnInsideTheUnitBox
     pUnitHeader->PlaceViews(false);
     Show(pUnitHeader);
     Render();
-    for (size_t i = 0; i < vGroups.size(); ++i)
-    {
+    for (size_t i = 0; i < vGroups.size(); ++i) {
         SCOPED_TRACE(aGroups[i].pLabel);
         const CRect label = vGroups[i]->GetLabelField()->getViewSize();
         CRect box, unitBox;
@@ -217,12 +210,9 @@ TEST_F(SimpleHeaderFixture, DaGroups_LabelsAndGainButtonAreDrawnInsideTheUnitBox
         EXPECT_EQ(box.top, unitBox.top + 25);
         // Light text on the dark field only where there is a label.
         const int nText = BrightPixels(label, 170);
-        if (*aGroups[i].pLabel)
-        {
+        if (*aGroups[i].pLabel) {
             EXPECT_GT(nText, 10);
-        }
-        else
-        {
+        } else {
             EXPECT_EQ(nText, 0);
         }
     }
@@ -256,5 +246,5 @@ TEST_F(SimpleHeaderFixture, Terminate_TakesItsViewsOffTheFrame)
     EXPECT_EQ(p->GetGainButton(), nullptr);
 }
 
-} // namespace
-} // namespace hdrtest
+}  // namespace
+}  // namespace hdrtest

@@ -1,15 +1,14 @@
 #include <vector>
 
-#include "gui/strips/ButArr.h"
 #include "gui/kit/VlKnobView.h"
+#include "gui/strips/ButArr.h"
 #include "tests/gui_model/GuiModelFixture.h"
 
 namespace {
 
 using namespace gmtest;
 
-class ButArr : public FrameFixture
-{
+class ButArr : public FrameFixture {
 protected:
     void SetUp() override
     {
@@ -36,15 +35,13 @@ TEST_F(ButArr, Grid_FillsColumnsTopToBottomThenNextColumn)
 {
     auto pBitmap = makeBitmap(30, 20);  // buttons 30 x 10
     ASSERT_TRUE(m_pArr->Initialize(CPoint(100, 50), 4.0, 5, 3, 0x40, pBitmap, &m_Listener, false));
-    struct CASE
-    {
+    struct CASE {
         uint32_t index;
         double x, y;
     };
     // x = column (30 + 4) + 2, y = row (10 + 4) + 2, all moved by the position.
     const CASE aCases[] = {{0, 102, 52}, {1, 102, 66}, {2, 102, 80}, {3, 136, 52}, {4, 136, 66}};
-    for (const CASE& c : aCases)
-    {
+    for (const CASE& c : aCases) {
         const CRect r = ButtonRect(c.index);
         EXPECT_EQ(r.left, c.x) << c.index;
         EXPECT_EQ(r.top, c.y) << c.index;
@@ -75,8 +72,8 @@ TEST_F(ButArr, FunctionButtons_PlacedFromRightEdgeLeftwards)
     auto pBitmap = makeBitmap(30, 20);
     auto pF1 = makeBitmap(12, 16);
     auto pF2 = makeBitmap(8, 16);
-    ASSERT_TRUE(m_pArr->Initialize(CPoint(0, 0), 3.0, 2, 2, 0, 0x99, pBitmap, nullptr, {pF1, pF2}, &m_Listener,
-                                   false));
+    ASSERT_TRUE(m_pArr->Initialize(CPoint(0, 0), 3.0, 2, 2, 0, 0x99, pBitmap, nullptr, {pF1, pF2},
+                                   &m_Listener, false));
     CRect back;
     m_pArr->GetGroupSize(back);
     const double right = (30 + 4) + 3 + (12 + 2) + (8 + 2);
@@ -204,8 +201,7 @@ TEST_F(ButArr, ClickOnButtonReachesListenerWithItsTag)
     EXPECT_TRUE(m_pArr->GetButtonVal(1));
 }
 
-class KnobView : public FrameFixture
-{
+class KnobView : public FrameFixture {
 protected:
     void TearDown() override
     {
@@ -221,7 +217,8 @@ TEST_F(KnobView, Layout_KnobFieldButtonInBoxAndTagsFromBase)
     m_pView = makeOwned<CVlKnobView>(m_pFrame);
     auto pKnob = makeBitmap(30, 30);
     auto pButton = makeBitmap(16, 20);
-    ASSERT_TRUE(m_pView->Initialize(CPoint(100, 200), &m_Listener, 0x500, pKnob, pKnob, nullptr, 60, pButton));
+    ASSERT_TRUE(
+        m_pView->Initialize(CPoint(100, 200), &m_Listener, 0x500, pKnob, pKnob, nullptr, 60, pButton));
     CRect back;
     m_pView->GetGroupSize(back);
     EXPECT_EQ(back, CRect(100, 200, 160, 200 + 30 + 38));
@@ -265,14 +262,13 @@ TEST_F(KnobView, Initialize_RefusesWithoutKnobBackgroundOrListener)
     EXPECT_EQ(m_pView->GetKnob(), nullptr);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
 using namespace gmtest;
 
-class KnobViewValue : public FrameFixture
-{
+class KnobViewValue : public FrameFixture {
 protected:
     void TearDown() override
     {
@@ -312,4 +308,4 @@ TEST_F(KnobViewValue, SetAvail_HidesAndShowsEveryChild)
     EXPECT_TRUE(m_pFrame->isChild(m_pView->GetField()));
 }
 
-} // namespace
+}  // namespace

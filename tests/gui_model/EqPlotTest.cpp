@@ -9,8 +9,7 @@ namespace {
 
 using namespace gmtest;
 
-class EqPlot : public FrameFixture
-{
+class EqPlot : public FrameFixture {
 protected:
     void SetUp() override
     {
@@ -38,7 +37,8 @@ protected:
         Biquad* p = calc.GetBiquads(type, f, q, gain, slope, n);
         EXPECT_NE(p, nullptr);
         std::vector<float> v(m_pPlot->GetNumPoints());
-        EqResponseDb(p, n, calc.GetSampleRate(), m_pPlot->GetFrequencies(), m_pPlot->GetNumPoints(), v.data());
+        EqResponseDb(p, n, calc.GetSampleRate(), m_pPlot->GetFrequencies(), m_pPlot->GetNumPoints(),
+                     v.data());
         delete[] p;
         return v;
     }
@@ -66,8 +66,7 @@ TEST_F(EqPlot, FrequencyTable_LogSpacedEndingOneStepBelowTop)
 
 TEST_F(EqPlot, FrequencyLabels_DecadesUnderTheirGridLines)
 {
-    struct CASE
-    {
+    struct CASE {
         const char* text;
         double x;
     };
@@ -78,8 +77,7 @@ TEST_F(EqPlot, FrequencyLabels_DecadesUnderTheirGridLines)
         {"1k", 20 + 475 * 2 / dRange},
         {"10k", 20 + 475 * 3 / dRange},
     };
-    for (const CASE& c : aCases)
-    {
+    for (const CASE& c : aCases) {
         const auto* pLabel = Label(c.text, kCenterText);
         ASSERT_NE(pLabel, nullptr) << c.text;
         EXPECT_NEAR(pLabel->rect.left, c.x - 9, 1e-6) << c.text;
@@ -96,8 +94,7 @@ TEST_F(EqPlot, FrequencyLabels_DecadesUnderTheirGridLines)
 TEST_F(EqPlot, FrequencyLabels_TextIsDrawnInTheBackground)
 {
     // Some pixel of each label box differs from the black background.
-    for (const char* s : {"10", "100", "1k", "10k"})
-    {
+    for (const char* s : {"10", "100", "1k", "10k"}) {
         const auto* pLabel = Label(s, kCenterText);
         ASSERT_NE(pLabel, nullptr);
         bool bInk = false;
@@ -111,8 +108,7 @@ TEST_F(EqPlot, FrequencyLabels_TextIsDrawnInTheBackground)
 TEST_F(EqPlot, LevelLabels_StepDownFromTopEdgeByGridSpacing)
 {
     const char* aTexts[] = {"20", "15", "10", "5", "0", "-5", "-10", "-15", "-20"};
-    for (uint32_t k = 0; k < 9; ++k)
-    {
+    for (uint32_t k = 0; k < 9; ++k) {
         const auto* pLabel = Label(aTexts[k], kRightText);
         ASSERT_NE(pLabel, nullptr) << aTexts[k];
         const double y = 5 + k * 303.0 / 8;
@@ -150,7 +146,8 @@ TEST_F(EqPlot, Response_ParametricBoostPeaksAtItsFrequency)
     const uint32_t c = ColumnOf(1000.0);
     EXPECT_NEAR(v[c], 12.0f, 0.1f);
     EXPECT_NEAR(v[0], 0.0f, 0.1f);
-    m_pPlot->UpdateEqBitmap(0, v.data(), static_cast<uint32_t>(v.size()), kDrawStroked, CVlEqPlot::kCurveWide);
+    m_pPlot->UpdateEqBitmap(0, v.data(), static_cast<uint32_t>(v.size()), kDrawStroked,
+                            CVlEqPlot::kCurveWide);
 
     const CBitmap* pCurve = m_pPlot->GetCurveBitmap(0);
     ASSERT_NE(pCurve, nullptr);
@@ -239,4 +236,4 @@ TEST(EqResponse, IdentityIsFlatAndNyquistIsFloor)
     EXPECT_EQ(aOut[4], -200.0f);
 }
 
-} // namespace
+}  // namespace

@@ -20,21 +20,18 @@ namespace gmtest {
 
 using namespace VSTGUI;
 
-class CTestEditor : public VSTGUIEditorInterface
-{
+class CTestEditor : public VSTGUIEditorInterface {
 public:
     void setFrame(CFrame* pFrame) { frame = pFrame; }
 };
 
-class CRecordingListener : public CControlListener
-{
+class CRecordingListener : public CControlListener {
 public:
     void valueChanged(CControl* pControl) override { m_vTags.push_back(pControl->getTag()); }
     std::vector<int32_t> m_vTags;
 };
 
-class FrameFixture : public ::testing::Test
-{
+class FrameFixture : public ::testing::Test {
 protected:
     void SetUp() override { openFrame(); }
     void openFrame(double dWidth = 700, double dHeight = 500)
@@ -50,8 +47,7 @@ protected:
     }
     void TearDown() override
     {
-        if (m_pFrame)
-        {
+        if (m_pFrame) {
             m_pFrame->removeAll();
             m_pFrame->close();
             m_Editor.setFrame(nullptr);
@@ -91,4 +87,4 @@ protected:
     CFrame* m_pFrame = nullptr;
 };
 
-} // namespace gmtest
+}  // namespace gmtest

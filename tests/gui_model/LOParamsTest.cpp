@@ -9,8 +9,7 @@
 namespace {
 
 // The capability answer is the editor's; here a test sets it.
-class CTestLOParams : public CLOParams
-{
+class CTestLOParams : public CLOParams {
 public:
     PARAM_RESULT CheckCaps(uint32_t index, float /*value*/) override
     {
@@ -21,15 +20,13 @@ public:
     std::vector<uint32_t> m_vCapsAsked;
 };
 
-struct LO_EVENT
-{
+struct LO_EVENT {
     uint32_t reason;
     uint32_t index;
     float value;
 };
 
-class CLOListener : public ILOParCallback
-{
+class CLOListener : public ILOParCallback {
 public:
     PARAM_RESULT LayoutParamChanged(uint32_t reason, uint32_t index, float value, std::wstring*) override
     {
@@ -50,8 +47,7 @@ TEST(LOParams, Definitions_AreSevenOnOffParametersExpandedAtStart)
 {
     CTestLOParams lo;
     ASSERT_EQ(lo.GetNumberParams(), 7u);
-    for (uint32_t i = 0; i < 7; ++i)
-    {
+    for (uint32_t i = 0; i < 7; ++i) {
         PARAM_DEF def;
         ASSERT_EQ(lo.GetParamDef(i, &def), PR_DONE);
         EXPECT_EQ(def.id, i);
@@ -85,8 +81,7 @@ TEST(LOParams, BadArguments_AnswerBadIndex)
 
 TEST(LOParams, GetParamIndex_FindsIdsAndAnswersCountForUnknown)
 {
-    struct CASE
-    {
+    struct CASE {
         uint32_t id;
         uint32_t channel;
         PARAM_RESULT result;
@@ -101,8 +96,7 @@ TEST(LOParams, GetParamIndex_FindsIdsAndAnswersCountForUnknown)
         {0x2000000, 0, PR_NOT_FOUND, 7},
     };
     CTestLOParams lo;
-    for (const CASE& c : aCases)
-    {
+    for (const CASE& c : aCases) {
         uint32_t index = 99;
         EXPECT_EQ(lo.GetParamIndex(c.id, c.channel, &index), c.result) << c.id << "," << c.channel;
         EXPECT_EQ(index, c.index) << c.id << "," << c.channel;
@@ -111,27 +105,22 @@ TEST(LOParams, GetParamIndex_FindsIdsAndAnswersCountForUnknown)
 
 TEST(LOParams, SetParam_StoresRoundedButNotifiesValueAsPassed)
 {
-    struct CASE
-    {
+    struct CASE {
         float value;
         float stored;
     };
     const CASE aCases[] = {{0.7f, 1.0f}, {0.3f, 0.0f}, {0.5f, 1.0f}, {0.49f, 0.0f}, {0.0f, 0.0f}};
-    for (const CASE& c : aCases)
-    {
+    for (const CASE& c : aCases) {
         CTestLOParams lo;
         ASSERT_EQ(lo.SetParam(2, 0.0f, nullptr, 0, false), PR_DONE);  // start collapsed
         CLOListener l;
         lo.SetLOParCallback(&l);
         const PARAM_RESULT r = lo.SetParam(2, c.value, nullptr, 0, false);
         EXPECT_EQ(Stored(lo, 2), c.stored) << c.value;
-        if (c.value == 0.0f)
-        {
+        if (c.value == 0.0f) {
             EXPECT_EQ(r, PR_UNCHANGED);
             EXPECT_TRUE(l.m_vEvents.empty());
-        }
-        else
-        {
+        } else {
             EXPECT_EQ(r, PR_DONE) << c.value;
             ASSERT_EQ(l.m_vEvents.size(), 1u) << c.value;
             EXPECT_EQ(l.m_vEvents[0].reason, 0u);
@@ -175,18 +164,22 @@ TEST(LOParams, SetParam_SameValueAnswersUnchangedAndNotifiesNobody)
 
 TEST(LOParams, SetParam_CapabilityAnswerDecidesWhetherToStore)
 {
-    struct CASE
-    {
+    struct CASE {
         PARAM_RESULT caps;
         bool stored;
     };
     const CASE aCases[] = {
-        {PR_DONE, true},           {PR_UNCHANGED, false},   {PR_NO_EFFECT_VALUE, true},
-        {PR_NO_EFFECT_PARAM, true}, {PR_OUTSIDE_USABLE, true}, {PR_BAD_ENUM, false},
-        {PR_NOT_SETTABLE, false},  {PR_NOT_PRESENT, false}, {PR_NOT_FOUND, false},
+        {PR_DONE, true},
+        {PR_UNCHANGED, false},
+        {PR_NO_EFFECT_VALUE, true},
+        {PR_NO_EFFECT_PARAM, true},
+        {PR_OUTSIDE_USABLE, true},
+        {PR_BAD_ENUM, false},
+        {PR_NOT_SETTABLE, false},
+        {PR_NOT_PRESENT, false},
+        {PR_NOT_FOUND, false},
     };
-    for (const CASE& c : aCases)
-    {
+    for (const CASE& c : aCases) {
         CTestLOParams lo;
         CLOListener l;
         lo.SetLOParCallback(&l);
@@ -225,4 +218,4 @@ TEST(LOParams, Callbacks_SixteenPlacesThenZeroAndReleaseReopensPlace)
     EXPECT_EQ(v[16].m_vEvents.size(), 1u);
 }
 
-} // namespace
+}  // namespace

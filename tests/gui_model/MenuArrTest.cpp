@@ -11,8 +11,7 @@ constexpr double bw = 100;  // menu bitmap width
 constexpr double bh = 16;   // menu bitmap height
 constexpr double lw = 70;   // label width
 
-class MenuArr : public FrameFixture
-{
+class MenuArr : public FrameFixture {
 protected:
     void SetUp() override
     {
@@ -26,7 +25,8 @@ protected:
     }
     bool Init(uint32_t n, uint32_t k, bool bTitle = false, CPoint position = CPoint(0, 0), double gap = 4)
     {
-        return m_pArr->Initialize(position, gap, n, k, 0x700, m_pMenu, m_pMenu, nullptr, &m_Listener, bTitle, lw);
+        return m_pArr->Initialize(position, gap, n, k, 0x700, m_pMenu, m_pMenu, nullptr, &m_Listener, bTitle,
+                                  lw);
     }
     bool OnFrame(CView* p) const { return m_pFrame->isChild(p); }
 
@@ -38,20 +38,21 @@ protected:
 TEST_F(MenuArr, Layout_SettingsFillColumnsOfK)
 {
     ASSERT_TRUE(Init(4, 2, false, CPoint(10, 20), 4));
-    struct CASE
-    {
+    struct CASE {
         uint32_t index;
         double col, row;
     };
     const CASE aCases[] = {{0, 0, 0}, {1, 0, 1}, {2, 1, 0}, {3, 1, 1}};
-    for (const CASE& c : aCases)
-    {
+    for (const CASE& c : aCases) {
         const double x = 10 + c.col * (bw + lw + 4);
         const double y = 20 + c.row * (16 + 4);
-        EXPECT_EQ(m_pArr->GetLabel(c.index)->getViewSize(), CRect(x + 2, y + 2, x + 2 + bw + lw, y + 18)) << c.index;
-        EXPECT_EQ(m_pArr->GetMenu(c.index)->getViewSize(), CRect(x + lw + 1, y + 3, x + lw + 1 + bw, y + 3 + bh))
+        EXPECT_EQ(m_pArr->GetLabel(c.index)->getViewSize(), CRect(x + 2, y + 2, x + 2 + bw + lw, y + 18))
             << c.index;
-        EXPECT_EQ(m_pArr->GetEdit(c.index)->getViewSize(), m_pArr->GetMenu(c.index)->getViewSize()) << c.index;
+        EXPECT_EQ(m_pArr->GetMenu(c.index)->getViewSize(),
+                  CRect(x + lw + 1, y + 3, x + lw + 1 + bw, y + 3 + bh))
+            << c.index;
+        EXPECT_EQ(m_pArr->GetEdit(c.index)->getViewSize(), m_pArr->GetMenu(c.index)->getViewSize())
+            << c.index;
         EXPECT_EQ(m_pArr->GetMenuTag(c.index), 0x700u + c.index);
         EXPECT_EQ(m_pArr->GetEdit(c.index)->getTag(), static_cast<int32_t>(0x700 + c.index));
     }
@@ -62,8 +63,7 @@ TEST_F(MenuArr, Layout_SettingsFillColumnsOfK)
 
 TEST_F(MenuArr, Background_OneColumnWidthAndEachFurtherColumnAddsItsWidthAndGap)
 {
-    struct CASE
-    {
+    struct CASE {
         uint32_t n, k;
         bool bTitle;
         double width, height;
@@ -74,8 +74,7 @@ TEST_F(MenuArr, Background_OneColumnWidthAndEachFurtherColumnAddsItsWidthAndGap)
         {7, 3, false, 3 * (bw + lw) + 2 * 5 + 4, 3 * 16 + 2 * 5 + 4},
         {2, 2, true, bw + lw + 4, 2 * 16 + 5 + 4 + 18},
     };
-    for (const CASE& c : aCases)
-    {
+    for (const CASE& c : aCases) {
         m_pArr = makeOwned<CMenuArr>(m_pFrame);
         ASSERT_TRUE(Init(c.n, c.k, c.bTitle, CPoint(0, 0), 5));
         CRect back;
@@ -93,7 +92,8 @@ TEST_F(MenuArr, Title_MovesRowsDownAndOnlyWithTitleFlag)
     EXPECT_EQ(m_pArr->GetBackground()->GetTitle(), "Sampling");
 
     auto pPlain = makeOwned<CMenuArr>(m_pFrame);
-    ASSERT_TRUE(pPlain->Initialize(CPoint(0, 0), 4, 1, 1, 0, m_pMenu, m_pMenu, nullptr, &m_Listener, false, lw));
+    ASSERT_TRUE(
+        pPlain->Initialize(CPoint(0, 0), 4, 1, 1, 0, m_pMenu, m_pMenu, nullptr, &m_Listener, false, lw));
     pPlain->SetTitle("Sampling");
     EXPECT_TRUE(pPlain->GetBackground()->GetTitle().empty());
 }
@@ -102,8 +102,7 @@ TEST_F(MenuArr, NewArray_ShowsMenusHidesFields)
 {
     ASSERT_TRUE(Init(3, 3));
     m_pArr->ShowGroup(true);
-    for (uint32_t i = 0; i < 3; ++i)
-    {
+    for (uint32_t i = 0; i < 3; ++i) {
         EXPECT_TRUE(OnFrame(m_pArr->GetLabel(i))) << i;
         EXPECT_TRUE(OnFrame(m_pArr->GetMenu(i))) << i;
         EXPECT_FALSE(OnFrame(m_pArr->GetEdit(i))) << i;
@@ -123,8 +122,7 @@ TEST_F(MenuArr, Mode_OutOfRangeIndexIgnored)
 
 TEST_F(MenuArr, Avail_ModeChangeTakesEffectThroughUnavailableAndBack)
 {
-    struct STEP
-    {
+    struct STEP {
         const char* name;
         int32_t index;
         bool bMode;  // applied before the availability change
@@ -142,8 +140,7 @@ TEST_F(MenuArr, Avail_ModeChangeTakesEffectThroughUnavailableAndBack)
     };
     ASSERT_TRUE(Init(3, 3));
     m_pArr->ShowGroup(true);
-    for (const STEP& s : aSteps)
-    {
+    for (const STEP& s : aSteps) {
         m_pArr->SetMenuMode(1, s.bMode);
         m_pArr->SetMenuAvail(s.index, s.bAvail);
         EXPECT_EQ(m_pArr->MenuEntry(1)->shown, s.bMenuShown) << s.name;
@@ -180,8 +177,7 @@ TEST_F(MenuArr, Enabled_SwitchesMouseOfMenuAndField)
     ASSERT_TRUE(Init(2, 2));
     m_pArr->ShowGroup(true);
     m_pArr->SetMenuEnabled(-1, false);
-    for (uint32_t i = 0; i < 2; ++i)
-    {
+    for (uint32_t i = 0; i < 2; ++i) {
         EXPECT_FALSE(m_pArr->GetMenu(i)->getMouseEnabled()) << i;
         EXPECT_FALSE(m_pArr->MenuEntry(i)->active) << i;
         EXPECT_FALSE(m_pArr->EditEntry(i)->active) << i;
@@ -218,8 +214,9 @@ TEST_F(MenuArr, Reinitialize_KeepsChildrenForSameCount)
     ASSERT_TRUE(Init(3, 1));
     EXPECT_NE(m_pArr->GetMenu(1), pMenu.get());
     EXPECT_FALSE(m_pArr->GetMenuMode(1));
-    EXPECT_FALSE(m_pArr->Initialize(CPoint(0, 0), 4, 3, 1, 0, nullptr, nullptr, nullptr, &m_Listener, false, lw));
+    EXPECT_FALSE(
+        m_pArr->Initialize(CPoint(0, 0), 4, 3, 1, 0, nullptr, nullptr, nullptr, &m_Listener, false, lw));
     EXPECT_FALSE(m_pArr->Initialize(CPoint(0, 0), 4, 3, 1, 0, m_pMenu, nullptr, nullptr, nullptr, false, lw));
 }
 
-} // namespace
+}  // namespace

@@ -16,8 +16,7 @@ constexpr double mw = 6;    // meter width
 constexpr double mh = 200;  // meter height
 constexpr double L = 230;   // fader length
 
-class Strip : public FrameFixture
-{
+class Strip : public FrameFixture {
 protected:
     void SetUp() override
     {
@@ -32,9 +31,10 @@ protected:
     bool Init(uint32_t nMeters, const std::vector<uint32_t>& vChans, bool bPan = true, bool bLeds = false,
               double dLength = L)
     {
-        return m_pStrip->Initialize(CRect(10, 20, 110, 348), &m_Listener, dLength, m_pHandle, nMeters, m_pMeter1,
-                                    m_pMeter2, bLeds ? m_pLed.get() : nullptr, bLeds ? m_pLed.get() : nullptr,
-                                    vChans, true, bPan ? m_pPanHandle.get() : nullptr);
+        return m_pStrip->Initialize(CRect(10, 20, 110, 348), &m_Listener, dLength, m_pHandle, nMeters,
+                                    m_pMeter1, m_pMeter2, bLeds ? m_pLed.get() : nullptr,
+                                    bLeds ? m_pLed.get() : nullptr, vChans, true,
+                                    bPan ? m_pPanHandle.get() : nullptr);
     }
     CRecordingListener m_Listener;
     SharedPointer<CBitmap> m_pHandle = makeBitmap(W, Hh);
@@ -48,8 +48,7 @@ protected:
 TEST_F(Strip, Layout_ChildrenAtTheirOffsetsFromStripOrigin)
 {
     ASSERT_TRUE(Init(2, {1, 2}));
-    struct CASE
-    {
+    struct CASE {
         const char* name;
         CView* pView;
         CRect expected;
@@ -60,13 +59,14 @@ TEST_F(Strip, Layout_ChildrenAtTheirOffsetsFromStripOrigin)
         {"fader", m_pStrip->GetFader(), CRect(10, 20, 10 + W + 20, 20 + L + 4)},
         {"gain", m_pStrip->GetGainField(), CRect(10, 20 + L + 6, 10 + W + 20, 20 + L + 20)},
         {"name 0", m_pStrip->GetNameField(0), CRect(10, 20 + L + 22, 10 + nameW, 20 + L + 36)},
-        {"name 1", m_pStrip->GetNameField(1), CRect(10 + nameW + 2, 20 + L + 22, 10 + 2 * nameW + 2, 20 + L + 36)},
+        {"name 1", m_pStrip->GetNameField(1),
+         CRect(10 + nameW + 2, 20 + L + 22, 10 + 2 * nameW + 2, 20 + L + 36)},
         {"meter 0", m_pStrip->GetMeter(0), CRect(10 + W + 25, 20 + L + 2 - mh, 10 + W + 25 + mw, 20 + L + 2)},
-        {"meter 1", m_pStrip->GetMeter(1), CRect(10 + W + 25 + mw, 20 + L + 2 - mh, 10 + W + 25 + 2 * mw, 20 + L + 2)},
+        {"meter 1", m_pStrip->GetMeter(1),
+         CRect(10 + W + 25 + mw, 20 + L + 2 - mh, 10 + W + 25 + 2 * mw, 20 + L + 2)},
         {"pan", m_pStrip->GetPan(), CRect(10, 20, 10 + 20 + 56, 20 + 12 + 17)},
     };
-    for (const CASE& c : aCases)
-    {
+    for (const CASE& c : aCases) {
         ASSERT_NE(c.pView, nullptr) << c.name;
         EXPECT_EQ(c.pView->getViewSize(), c.expected) << c.name;
     }
@@ -149,8 +149,7 @@ TEST_F(Strip, Leds_OnePerMeterAndOutOfRangeIndexIgnored)
 
 TEST_F(Strip, Reinitialize_KeepsChildrenOnSameLayoutRebuildsOnOtherMeterCountOrLength)
 {
-    struct CASE
-    {
+    struct CASE {
         const char* name;
         uint32_t nMeters;
         std::vector<uint32_t> vChans;
@@ -163,8 +162,7 @@ TEST_F(Strip, Reinitialize_KeepsChildrenOnSameLayoutRebuildsOnOtherMeterCountOrL
         {"other fader length", 2, {1}, L + 10, false},
         {"other number of names", 2, {1, 2}, L, false},
     };
-    for (const CASE& c : aCases)
-    {
+    for (const CASE& c : aCases) {
         m_pStrip = makeOwned<CVlStrip>(m_pFrame);
         ASSERT_TRUE(Init(2, {1}));
         // Held, so a rebuilt fader cannot reuse the old one's address.
@@ -218,8 +216,7 @@ TEST_F(Strip, SliderPos_MovesAllButBackgroundAndPanSitsAbove)
 }
 
 // Every place SetSliderPos decides: the views' rectangles and the meter area.
-struct STRIP_PLACES
-{
+struct STRIP_PLACES {
     std::vector<CRect> vRects;
     CRect area;
     bool operator==(const STRIP_PLACES&) const = default;
@@ -228,8 +225,8 @@ struct STRIP_PLACES
 STRIP_PLACES PlacesOf(CVlStrip& strip)
 {
     STRIP_PLACES places;
-    std::vector<CView*> vViews = {strip.GetBackground(), strip.GetFader(), strip.GetGainField(), strip.GetPan(),
-                                  strip.GetLed1(0), strip.GetLed2()};
+    std::vector<CView*> vViews = {strip.GetBackground(), strip.GetFader(), strip.GetGainField(),
+                                  strip.GetPan(),        strip.GetLed1(0), strip.GetLed2()};
     for (uint32_t i = 0; i < strip.GetNumNames(); ++i)
         vViews.push_back(strip.GetNameField(i));
     for (uint32_t j = 0; j < strip.GetNumMeters(); ++j)
@@ -251,8 +248,7 @@ TEST_F(Strip, SliderPos_RepeatedCallsDoNotDriftLedsOrViews)
     const double dLedTop = m_pStrip->GetLed1(0)->getViewSize().top;
     EXPECT_EQ(dLedTop, dLedTop0 + p.y + s.y);
 
-    struct CASE
-    {
+    struct CASE {
         const char* name;
         std::vector<std::pair<CPoint, CPoint>> vBefore;  // earlier calls (position, shift)
     };
@@ -261,8 +257,7 @@ TEST_F(Strip, SliderPos_RepeatedCallsDoNotDriftLedsOrViews)
         {"same call three times", {{p, s}, {p, s}}},
         {"after another position and shift", {{CPoint(3, 195), CPoint(0, 0)}, {CPoint(9, 2), CPoint(4, 4)}}},
     };
-    for (const CASE& c : aCases)
-    {
+    for (const CASE& c : aCases) {
         for (const auto& [pos, shift] : c.vBefore)
             m_pStrip->SetSliderPos(pos, false, shift);
         m_pStrip->SetSliderPos(p, false, s);
@@ -411,8 +406,7 @@ TEST_F(Strip, TabRefs_ByRowOfKindAndColumnOfName)
     EXPECT_EQ(m_pFrame->getFocusView(), m_pStrip->GetGainField());
 }
 
-class StripArr : public FrameFixture
-{
+class StripArr : public FrameFixture {
 protected:
     void SetUp() override
     {
@@ -426,8 +420,9 @@ protected:
     }
     bool Init(const std::vector<uint32_t>& vCounts)
     {
-        return m_pArr->Initialize(CPoint(0, 0), &m_Listener, L, m_pHandle, static_cast<uint32_t>(vCounts.size()),
-                                  vCounts.data(), m_pMeter1, m_pMeter2, m_pMute, m_pSolo, m_pPanHandle);
+        return m_pArr->Initialize(CPoint(0, 0), &m_Listener, L, m_pHandle,
+                                  static_cast<uint32_t>(vCounts.size()), vCounts.data(), m_pMeter1, m_pMeter2,
+                                  m_pMute, m_pSolo, m_pPanHandle);
     }
     CRecordingListener m_Listener;
     SharedPointer<CBitmap> m_pHandle = makeBitmap(W, Hh);
@@ -442,18 +437,17 @@ protected:
 TEST_F(StripArr, Geometry_WidthsByMeterCountSharingBorderPixels)
 {
     ASSERT_TRUE(Init({1, 2, 4}));
-    struct CASE
-    {
+    struct CASE {
         double left, width;
     };
     const CASE aCases[] = {{0, 73}, {72, 73 + mw}, {72 + 73 + mw - 1, 73 + 3 * mw}};
-    for (uint32_t i = 0; i < 3; ++i)
-    {
+    for (uint32_t i = 0; i < 3; ++i) {
         CRect r;
         m_pArr->GetStrip(i)->GetGroupSize(r);
         EXPECT_EQ(r, CRect(aCases[i].left, 0, aCases[i].left + aCases[i].width, 328)) << i;
         // The fader sits at (3, 41) in its strip; the M/S pair right of the fader handle.
-        EXPECT_EQ(m_pArr->GetStrip(i)->GetFader()->getViewSize().getTopLeft(), CPoint(aCases[i].left + 3, 41)) << i;
+        EXPECT_EQ(m_pArr->GetStrip(i)->GetFader()->getViewSize().getTopLeft(), CPoint(aCases[i].left + 3, 41))
+            << i;
         EXPECT_EQ(m_pArr->GetButtons(i)->GetButton(0)->getViewSize().getTopLeft(),
                   CPoint(aCases[i].left + W + 26 + 2, 41 + 2))
             << i;
@@ -507,8 +501,7 @@ TEST_F(StripArr, Tab_MovesToSameFieldOfNextStripAndWraps)
 {
     ASSERT_TRUE(Init({1, 1, 1}));
     m_pArr->ShowGroup(true);
-    struct CASE
-    {
+    struct CASE {
         uint32_t row;
         uint32_t from;
         bool backwards;
@@ -518,8 +511,7 @@ TEST_F(StripArr, Tab_MovesToSameFieldOfNextStripAndWraps)
         {0x5002, 0, false, 1}, {0x5002, 2, false, 0}, {0x5002, 0, true, 2},
         {0x5003, 1, false, 2}, {0x5001, 2, true, 1},
     };
-    for (const CASE& c : aCases)
-    {
+    for (const CASE& c : aCases) {
         m_pArr->TabCallback(c.row, c.from, c.backwards);
         CVlStrip* pTo = m_pArr->GetStrip(c.to);
         CView* pExpected = c.row == 0x5002   ? static_cast<CView*>(pTo->GetGainField())
@@ -533,8 +525,7 @@ TEST_F(StripArr, Shown_PutsEveryStripChildOnTheFrame)
 {
     ASSERT_TRUE(Init({2, 1}));
     m_pArr->ShowGroup(true);
-    for (uint32_t i = 0; i < 2; ++i)
-    {
+    for (uint32_t i = 0; i < 2; ++i) {
         CVlStrip* p = m_pArr->GetStrip(i);
         EXPECT_TRUE(m_pFrame->isChild(p->GetBackground())) << i;
         EXPECT_TRUE(m_pFrame->isChild(p->GetFader())) << i;
@@ -545,14 +536,13 @@ TEST_F(StripArr, Shown_PutsEveryStripChildOnTheFrame)
     EXPECT_EQ(m_pFrame->getNbViews(), 0);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
 using namespace gmtest;
 
-class StripDraw : public FrameFixture
-{
+class StripDraw : public FrameFixture {
 protected:
     void TearDown() override
     {
@@ -597,8 +587,8 @@ TEST_F(StripDraw, Row_RendersWithoutLosingChildren)
     auto pArr = makeOwned<CVlStripArr>(m_pFrame);
     auto pButton = makeBitmap(18, 28);
     const uint32_t aCounts[] = {1, 2};
-    ASSERT_TRUE(pArr->Initialize(CPoint(0, 0), &m_Listener, L, m_pHandle, 2, aCounts, m_pMeter, m_pMeter, pButton,
-                                 pButton, nullptr));
+    ASSERT_TRUE(pArr->Initialize(CPoint(0, 0), &m_Listener, L, m_pHandle, 2, aCounts, m_pMeter, m_pMeter,
+                                 pButton, pButton, nullptr));
     pArr->SetVlColor(CColor(90, 90, 90), kWhiteCColor, kWhiteCColor, kBlackCColor, kBlackCColor, kGreyCColor);
     pArr->ShowGroup(true);
     const int32_t nViews = m_pFrame->getNbViews();
@@ -608,4 +598,4 @@ TEST_F(StripDraw, Row_RendersWithoutLosingChildren)
     EXPECT_EQ(m_pFrame->getNbViews(), 0);
 }
 
-} // namespace
+}  // namespace

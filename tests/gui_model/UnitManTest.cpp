@@ -21,11 +21,9 @@ constexpr uint32_t kIdSortKey = 0x210001;
 constexpr uint32_t kIdDaOutputs = 0x20011;
 
 // Records what a unit model asks of its editor.
-class CFakeUnitEditor : public IUnitManEditor
-{
+class CFakeUnitEditor : public IUnitManEditor {
 public:
-    struct CHANGE
-    {
+    struct CHANGE {
         CUnitMan* pUnit;
         bool bUnitLevel;
         uint32_t reason;
@@ -56,14 +54,13 @@ public:
 };
 
 // What a unit reports, as far as the GUI model reads it.
-struct UNIT_SPEC
-{
+struct UNIT_SPEC {
     std::wstring sType = L"KALO";
-    std::vector<uint32_t> vAd{};                 // present AD channels
-    std::vector<uint32_t> vDa{};                 // present DA channels
-    std::map<uint32_t, float> mapDaOutputs{};    // 0x20011 per DA channel
-    std::map<uint32_t, float> mapPresets{};      // present preset -> sort key
-    bool bMatrix = false;                        // source and destination selectors
+    std::vector<uint32_t> vAd{};               // present AD channels
+    std::vector<uint32_t> vDa{};               // present DA channels
+    std::map<uint32_t, float> mapDaOutputs{};  // 0x20011 per DA channel
+    std::map<uint32_t, float> mapPresets{};    // present preset -> sort key
+    bool bMatrix = false;                      // source and destination selectors
     bool bMeters = false;
 };
 
@@ -73,8 +70,7 @@ std::unique_ptr<CFakeVlParams> MakeUnit(const UNIT_SPEC& spec)
     p->AddRow({.id = kIdDevType, .kind = PARAM_KIND_TEXT, .text = spec.sType});
     p->AddRow({.id = kIdMeters, .kind = PARAM_KIND_ONOFF, .value = spec.bMeters ? 1.0f : 0.0f});
     // Every presence row exists; absent channels read 0. Real values so 0.7 stays 0.7.
-    for (uint32_t i = 0; i < 64; ++i)
-    {
+    for (uint32_t i = 0; i < 64; ++i) {
         const bool bAd = std::find(spec.vAd.begin(), spec.vAd.end(), i) != spec.vAd.end();
         const bool bDa = std::find(spec.vDa.begin(), spec.vDa.end(), i) != spec.vDa.end();
         p->AddRow({.id = kIdAd, .channel = i, .kind = PARAM_KIND_REAL, .value = bAd ? 1.0f : 0.0f});
@@ -82,16 +78,19 @@ std::unique_ptr<CFakeVlParams> MakeUnit(const UNIT_SPEC& spec)
     }
     for (const auto& [ch, n] : spec.mapDaOutputs)
         p->AddRow({.id = kIdDaOutputs, .channel = ch, .kind = PARAM_KIND_INT, .max = 8, .value = n});
-    for (uint32_t i = 0; i < 32; ++i)
-    {
+    for (uint32_t i = 0; i < 32; ++i) {
         auto it = spec.mapPresets.find(i);
-        p->AddRow({.id = kIdPreset, .channel = i, .kind = PARAM_KIND_REAL,
+        p->AddRow({.id = kIdPreset,
+                   .channel = i,
+                   .kind = PARAM_KIND_REAL,
                    .value = it != spec.mapPresets.end() ? 1.0f : 0.0f});
-        p->AddRow({.id = kIdSortKey, .channel = i, .kind = PARAM_KIND_REAL, .max = 100,
+        p->AddRow({.id = kIdSortKey,
+                   .channel = i,
+                   .kind = PARAM_KIND_REAL,
+                   .max = 100,
                    .value = it != spec.mapPresets.end() ? it->second : 0.0f});
     }
-    if (spec.bMatrix)
-    {
+    if (spec.bMatrix) {
         p->AddRow({.id = 0x180000, .kind = PARAM_KIND_ENUM, .max = 3});
         p->AddRow({.id = 0x180008, .kind = PARAM_KIND_ENUM, .max = 3});
     }
@@ -122,25 +121,38 @@ TEST(UnitMan, Uninitialised_CountsNothingAndIsDisabled)
 
 TEST(UnitMan, ChannelCounts_ByKindForEachUnitType)
 {
-    struct CASE
-    {
+    struct CASE {
         const char* name;
         UNIT_SPEC spec;
         uint32_t ad, da, matrix, config, presets;
     };
     const CASE aCases[] = {
-        {"KALO", {.sType = L"KALO", .vAd = {0, 1, 4, 5}, .vDa = {0, 1}, .mapPresets = {{2, 0.f}}, .bMatrix = true},
-         4, 2, 1, 1, 1},
-        {"SABA", {.sType = L"SABA", .vAd = {0, 1, 2, 3, 4, 5, 6, 7, 8}, .vDa = {8, 9, 10}, .bMatrix = true},
-         9, 3, 1, 1, 0},
-        {"LYRAST", {.sType = L"LYRAST", .vAd = {0, 1}, .vDa = {0, 1, 2, 3}, .mapPresets = {{0, 1.f}, {31, 2.f}}},
-         2, 4, 0, 1, 2},
+        {"KALO",
+         {.sType = L"KALO", .vAd = {0, 1, 4, 5}, .vDa = {0, 1}, .mapPresets = {{2, 0.f}}, .bMatrix = true},
+         4,
+         2,
+         1,
+         1,
+         1},
+        {"SABA",
+         {.sType = L"SABA", .vAd = {0, 1, 2, 3, 4, 5, 6, 7, 8}, .vDa = {8, 9, 10}, .bMatrix = true},
+         9,
+         3,
+         1,
+         1,
+         0},
+        {"LYRAST",
+         {.sType = L"LYRAST", .vAd = {0, 1}, .vDa = {0, 1, 2, 3}, .mapPresets = {{0, 1.f}, {31, 2.f}}},
+         2,
+         4,
+         0,
+         1,
+         2},
         {"PEN", {.sType = L"PEN"}, 0, 0, 0, 0, 0},
         {"PENMOD", {.sType = L"PENMOD", .bMatrix = true}, 0, 0, 1, 0, 0},
         {"no type text", {.sType = L""}, 0, 0, 0, 1, 0},
     };
-    for (const CASE& c : aCases)
-    {
+    for (const CASE& c : aCases) {
         CFakeUnitEditor ed;
         auto p = MakeUnit(c.spec);
         CUnitMan u(&ed);
@@ -156,8 +168,7 @@ TEST(UnitMan, ChannelCounts_ByKindForEachUnitType)
 
 TEST(UnitMan, Matrix_NeedsOfferedSourceAndDestination)
 {
-    struct CASE
-    {
+    struct CASE {
         const char* name;
         uint32_t srcId, dstId;
         bool bRefuseAllSrc;
@@ -171,12 +182,12 @@ TEST(UnitMan, Matrix_NeedsOfferedSourceAndDestination)
         {"source max -1", 0x180000, 0x180008, false, true, false},
         {"destination missing", 0x180000, 0x999999, false, false, false},
     };
-    for (const CASE& c : aCases)
-    {
+    for (const CASE& c : aCases) {
         CFakeVlParams p;
         // Index 0 counts as missing, so something else takes it.
         p.AddRow({.id = kIdDevType, .kind = PARAM_KIND_TEXT, .text = L"KALO"});
-        const uint32_t a = p.AddRow({.id = c.srcId, .kind = PARAM_KIND_INT, .min = -1, .max = c.bSrcMaxMinusOne ? -1.f : 3.f});
+        const uint32_t a = p.AddRow(
+            {.id = c.srcId, .kind = PARAM_KIND_INT, .min = -1, .max = c.bSrcMaxMinusOne ? -1.f : 3.f});
         p.AddRow({.id = c.dstId, .kind = PARAM_KIND_INT, .max = 3});
         if (c.bRefuseAllSrc)
             p.SetCaps(a, PR_NOT_PRESENT);
@@ -261,20 +272,19 @@ TEST(UnitMan, Conv2LocChan_WalksPresentChannelsFromFirst)
     ASSERT_TRUE(u.Initialize(p.get()));
     u.SetFirstChan(CHAN_AD, 10);
     u.SetFirstChan(CHAN_DA, 3);
-    struct CASE
-    {
+    struct CASE {
         CHAN_TYPE type;
         uint32_t global;
         bool ok;
         uint32_t local;
     };
     const CASE aCases[] = {
-        {CHAN_AD, 9, false, 0},  {CHAN_AD, 10, true, 0}, {CHAN_AD, 11, true, 1}, {CHAN_AD, 12, true, 4},
-        {CHAN_AD, 13, true, 5},  {CHAN_AD, 14, false, 0}, {CHAN_DA, 3, true, 63}, {CHAN_DA, 4, false, 0},
-        {CHAN_MATRIX, 0, false, 0}, {CHAN_CONFIG, 0, false, 0},
+        {CHAN_AD, 9, false, 0},     {CHAN_AD, 10, true, 0}, {CHAN_AD, 11, true, 1},
+        {CHAN_AD, 12, true, 4},     {CHAN_AD, 13, true, 5}, {CHAN_AD, 14, false, 0},
+        {CHAN_DA, 3, true, 63},     {CHAN_DA, 4, false, 0}, {CHAN_MATRIX, 0, false, 0},
+        {CHAN_CONFIG, 0, false, 0},
     };
-    for (const CASE& c : aCases)
-    {
+    for (const CASE& c : aCases) {
         uint32_t local = 99;
         EXPECT_EQ(u.Conv2LocChan(c.type, c.global, &local), c.ok) << c.type << "/" << c.global;
         EXPECT_EQ(local, c.local) << c.type << "/" << c.global;
@@ -292,8 +302,7 @@ TEST(UnitMan, Conv2LocChan_PresetsInDisplayOrder)
     ASSERT_TRUE(u.Initialize(p.get()));
     u.SetFirstChan(CHAN_RTPRESET, 2);
     const uint32_t aExpected[] = {3, 7, 5, 1};
-    for (uint32_t k = 0; k < 4; ++k)
-    {
+    for (uint32_t k = 0; k < 4; ++k) {
         uint32_t local = 99;
         EXPECT_TRUE(u.Conv2LocChan(CHAN_RTPRESET, 2 + k, &local));
         EXPECT_EQ(local, aExpected[k]);
@@ -305,8 +314,7 @@ TEST(UnitMan, Conv2LocChan_PresetsInDisplayOrder)
 
 TEST(UnitMan, PresetSort_KeysAscendingZeroKeysByNumberEqualKeysByArrival)
 {
-    struct CASE
-    {
+    struct CASE {
         const char* name;
         std::map<uint32_t, float> presets;
         std::vector<uint32_t> expected;
@@ -317,8 +325,7 @@ TEST(UnitMan, PresetSort_KeysAscendingZeroKeysByNumberEqualKeysByArrival)
         {"equal keys keep arrival", {{4, 1.f}, {2, 1.f}, {0, 0.5f}}, {0, 2, 4}},
         {"none", {}, {}},
     };
-    for (const CASE& c : aCases)
-    {
+    for (const CASE& c : aCases) {
         CFakeUnitEditor ed;
         auto p = MakeUnit({.mapPresets = c.presets});
         CUnitMan u(&ed);
@@ -341,8 +348,7 @@ TEST(UnitMan, SortKeyChange_MovesPresetConsumedAndRebuildScheduled)
 
 TEST(UnitMan, PresenceChange_OnlyRealChangesRenumberOthersPassOn)
 {
-    struct CASE
-    {
+    struct CASE {
         const char* name;
         uint32_t id;
         uint32_t channel;
@@ -360,8 +366,7 @@ TEST(UnitMan, PresenceChange_OnlyRealChangesRenumberOthersPassOn)
         {"preset appears", kIdPreset, 6, 1.0f, true, CHAN_RTPRESET, 2},
         {"preset leaves", kIdPreset, 4, 0.0f, true, CHAN_RTPRESET, 0},
     };
-    for (const CASE& c : aCases)
-    {
+    for (const CASE& c : aCases) {
         CFakeUnitEditor ed;
         auto p = MakeUnit({.vAd = {0, 1}, .vDa = {2}, .mapPresets = {{4, 0.f}}});
         CUnitMan u(&ed);
@@ -369,14 +374,11 @@ TEST(UnitMan, PresenceChange_OnlyRealChangesRenumberOthersPassOn)
         const uint32_t index = p->IndexOf(c.id, c.channel);
         p->Inject(0, index, c.value);
         EXPECT_EQ(u.GetNumChans(c.type), c.count) << c.name;
-        if (c.bConsumed)
-        {
+        if (c.bConsumed) {
             EXPECT_TRUE(ed.m_vChanges.empty()) << c.name;
             EXPECT_EQ(ed.m_nChanRefs, 1) << c.name;
             EXPECT_EQ(ed.m_vViewUpdates, std::vector<VIEW_CLASS>{VC_ALL}) << c.name;
-        }
-        else
-        {
+        } else {
             ASSERT_EQ(ed.m_vChanges.size(), 1u) << c.name;
             EXPECT_EQ(ed.m_vChanges[0].index, index);
             EXPECT_EQ(ed.m_vChanges[0].value, c.value);
@@ -402,17 +404,16 @@ TEST(UnitMan, PresenceChange_NewPresetJoinsDisplayOrder)
 TEST(UnitMan, PresenceChange_OutOfRangeChannelLeavesTablesAlone)
 {
     // A definition with a channel beyond the 64/64/32 tables must not write past them.
-    struct CASE
-    {
+    struct CASE {
         uint32_t id;
         uint32_t channel;
     };
     const CASE aCases[] = {{kIdAd, 64}, {kIdDa, 100}, {kIdPreset, 32}, {kIdSortKey, 40}, {kIdAd, 0xFFFFFFFF}};
-    for (const CASE& c : aCases)
-    {
+    for (const CASE& c : aCases) {
         CFakeUnitEditor ed;
         auto p = MakeUnit({.vAd = {0}, .vDa = {0}, .mapPresets = {{1, 0.f}}});
-        const uint32_t index = p->AddRow({.id = c.id, .channel = c.channel, .kind = PARAM_KIND_REAL, .max = 100});
+        const uint32_t index =
+            p->AddRow({.id = c.id, .channel = c.channel, .kind = PARAM_KIND_REAL, .max = 100});
         CUnitMan u(&ed);
         ASSERT_TRUE(u.Initialize(p.get()));
         p->Inject(0, index, 1.0f);
@@ -448,8 +449,7 @@ TEST(UnitMan, EnableUnit_StoresStateAndTellsEditorAsUnitLevel)
     u.EnableUnit(false);
     EXPECT_FALSE(u.IsEnabled());
     ASSERT_EQ(ed.m_vChanges.size(), 2u);
-    for (const auto& ch : ed.m_vChanges)
-    {
+    for (const auto& ch : ed.m_vChanges) {
         EXPECT_TRUE(ch.bUnitLevel);
         EXPECT_EQ(ch.reason, 0u);
         EXPECT_EQ(ch.index, 0u);
@@ -474,8 +474,7 @@ TEST(UnitMan, Meters_StoredPerSetAndKeepFlagsReturnedToUnit)
 {
     // An editor that does what the real one does with a delivery: store, let a section show
     // some channels, collect the keep flags.
-    class CMeterEditor : public CFakeUnitEditor
-    {
+    class CMeterEditor : public CFakeUnitEditor {
     public:
         void PpmChanged(CUnitMan* pUnit, uint32_t count, SPpmBuffer* records) override
         {
@@ -517,8 +516,7 @@ TEST(UnitMan, Meters_StoredPerSetAndKeepFlagsReturnedToUnit)
 
 TEST(UnitMan, Conv2XPoint_AddressesByUnitType)
 {
-    struct CASE
-    {
+    struct CASE {
         const char* name;
         std::wstring type;
         CHAN_TYPE chanType;
@@ -527,17 +525,12 @@ TEST(UnitMan, Conv2XPoint_AddressesByUnitType)
         uint32_t firstOut;
     };
     const CASE aCases[] = {
-        {"SABA AD 9", L"SABA", CHAN_AD, 9, 129, 9},
-        {"KALO AD 9", L"KALO", CHAN_AD, 9, 65, 9},
-        {"LYRAST AD 9", L"LYRAST", CHAN_AD, 9, 9, 9},
-        {"KALO DA 10", L"KALO", CHAN_DA, 10, 66, 10},
-        {"PEN DA 17", L"PEN", CHAN_DA, 17, 129, 17},
-        {"unknown type AD 8", L"XYZ", CHAN_AD, 8, 64, 8},
-        {"ZENHUB AD 17", L"ZENHUB", CHAN_AD, 17, 257, 17},
-        {"NOVA AD 0", L"NOVA", CHAN_AD, 0, 0, 0},
+        {"SABA AD 9", L"SABA", CHAN_AD, 9, 129, 9},        {"KALO AD 9", L"KALO", CHAN_AD, 9, 65, 9},
+        {"LYRAST AD 9", L"LYRAST", CHAN_AD, 9, 9, 9},      {"KALO DA 10", L"KALO", CHAN_DA, 10, 66, 10},
+        {"PEN DA 17", L"PEN", CHAN_DA, 17, 129, 17},       {"unknown type AD 8", L"XYZ", CHAN_AD, 8, 64, 8},
+        {"ZENHUB AD 17", L"ZENHUB", CHAN_AD, 17, 257, 17}, {"NOVA AD 0", L"NOVA", CHAN_AD, 0, 0, 0},
     };
-    for (const CASE& c : aCases)
-    {
+    for (const CASE& c : aCases) {
         CFakeUnitEditor ed;
         auto p = MakeUnit({.sType = c.type});
         CUnitMan u(&ed);
@@ -553,7 +546,8 @@ TEST(UnitMan, Conv2XPoint_DaOutputsSummedWithinBlockOnWideUnits)
 {
     CFakeUnitEditor ed;
     // Channel 7 lies in the previous block and 11 is absent: neither may count.
-    auto p = MakeUnit({.sType = L"SABA", .vDa = {7, 8, 9, 10},
+    auto p = MakeUnit({.sType = L"SABA",
+                       .vDa = {7, 8, 9, 10},
                        .mapDaOutputs = {{7, 4.f}, {8, 2.f}, {9, 1.f}, {10, 2.f}, {11, 5.f}}});
     CUnitMan u(&ed);
     ASSERT_TRUE(u.Initialize(p.get()));
@@ -599,4 +593,4 @@ TEST(UnitMan, Conv2XPoint_RefusesWithoutOutputOrForOtherKinds)
     EXPECT_EQ(x, 42u);
 }
 
-} // namespace
+}  // namespace

@@ -1,6 +1,6 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <ifaddrs.h>
-#include <arpa/inet.h>
 #include <set>
 #include <string>
 

@@ -11,8 +11,7 @@
 
 namespace {
 
-struct SFire
-{
+struct SFire {
     std::string m_sName;
     double m_dAt;
     bool operator==(const SFire& o) const { return m_sName == o.m_sName && m_dAt == o.m_dAt; }
@@ -23,8 +22,7 @@ std::ostream& operator<<(std::ostream& os, const SFire& f)
     return os << f.m_sName << "@" << f.m_dAt;
 }
 
-class ManualTimer : public ::testing::Test
-{
+class ManualTimer : public ::testing::Test {
 protected:
     tVlTimerProc Record(const std::string& sName)
     {
@@ -36,18 +34,15 @@ protected:
 };
 
 // One timer, one Advance schedule: when does it fire?
-struct SScheduleCase
-{
+struct SScheduleCase {
     const char* m_pName;
     double m_dFirst;
     double m_dInterval;
-    std::vector<double> m_vSteps;  // Advance amounts
+    std::vector<double> m_vSteps;     // Advance amounts
     std::vector<double> m_vExpected;  // fire times
 };
 
-class ManualTimerSchedule : public ManualTimer, public ::testing::WithParamInterface<SScheduleCase>
-{
-};
+class ManualTimerSchedule : public ManualTimer, public ::testing::WithParamInterface<SScheduleCase> {};
 
 TEST_P(ManualTimerSchedule, FiresAtFirstFireThenEveryInterval)
 {
@@ -63,13 +58,13 @@ TEST_P(ManualTimerSchedule, FiresAtFirstFireThenEveryInterval)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ManualTimerSchedule,
-    ::testing::Values(
-        SScheduleCase{"NotBeforeFirstFire", 1.0, 0.2, {0.5, 0.25, 0.125}, {}},
-        SScheduleCase{"FirstFireThenInterval", 1.0, 0.25, {1.0, 0.5}, {1.0, 1.25, 1.5}},
-        SScheduleCase{"OneLongStepFiresEveryDueTick", 1.0, 0.25, {2.0}, {1.0, 1.25, 1.5, 1.75, 2.0}},
-        SScheduleCase{"OneShotFiresOnce", 0.5, 0.0, {0.5, 10.0}, {0.5}},
-        SScheduleCase{"ZeroFirstFireFiresOnNextAdvance", 0.0, 0.0, {0.0, 1.0}, {0.0}},
-        SScheduleCase{"NegativeFirstFireTreatedAsNow", -3.0, 1.0, {0.0, 1.0}, {0.0, 1.0}}),
+    ::testing::Values(SScheduleCase{"NotBeforeFirstFire", 1.0, 0.2, {0.5, 0.25, 0.125}, {}},
+                      SScheduleCase{"FirstFireThenInterval", 1.0, 0.25, {1.0, 0.5}, {1.0, 1.25, 1.5}},
+                      SScheduleCase{
+                          "OneLongStepFiresEveryDueTick", 1.0, 0.25, {2.0}, {1.0, 1.25, 1.5, 1.75, 2.0}},
+                      SScheduleCase{"OneShotFiresOnce", 0.5, 0.0, {0.5, 10.0}, {0.5}},
+                      SScheduleCase{"ZeroFirstFireFiresOnNextAdvance", 0.0, 0.0, {0.0, 1.0}, {0.0}},
+                      SScheduleCase{"NegativeFirstFireTreatedAsNow", -3.0, 1.0, {0.0, 1.0}, {0.0, 1.0}}),
     [](const auto& info) { return std::string(info.param.m_pName); });
 
 TEST_F(ManualTimer, OneShot_StaysDormantUntilSetNextFireArmsItAgain)

@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QThread>
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <map>
@@ -108,7 +108,10 @@ TEST(RunOnMainQueue, CallersFunctionDestroyedAfterTheCall_QueuedWorkStillRunsOnc
     std::weak_ptr<int> wToken = pToken;
     int nRuns = 0;
     {
-        std::function<void()> work = [pToken, &nRuns] { ++(*pToken); ++nRuns; };
+        std::function<void()> work = [pToken, &nRuns] {
+            ++(*pToken);
+            ++nRuns;
+        };
         pToken.reset();
         RunOnMainQueue(work);
         work = nullptr;  // the caller's own object is gone; the queue holds its own copy

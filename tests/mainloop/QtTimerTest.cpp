@@ -1,9 +1,9 @@
 // Timers on the Qt event loop. Nothing here asserts a duration: a later timer or a posted block
 // serves as the fence that proves an earlier one did or did not fire.
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
-#include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>

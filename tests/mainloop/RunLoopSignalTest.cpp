@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
@@ -53,7 +53,8 @@ TEST(RunLoopSignal, FourThreadsSignalling_NoItemLostAndPerformsCoalesce)
         });
     }
     // Keep the main loop turning while the producers run, so performs interleave with signals.
-    const bool bAll = WaitUntil([&] { return nConsumed == kThreads * kPerThread; }, std::chrono::milliseconds(30000));
+    const bool bAll =
+        WaitUntil([&] { return nConsumed == kThreads * kPerThread; }, std::chrono::milliseconds(30000));
     for (auto& thread : vThreads)
         thread.join();
     // An item queued after the last perform started must have produced another perform.

@@ -17,8 +17,7 @@
 namespace {
 
 // A pipe closed on scope exit (the read end only after the read source is gone).
-struct SPipe
-{
+struct SPipe {
     int m_aFd[2] = {-1, -1};
     SPipe() { EXPECT_EQ(::pipe(m_aFd), 0); }
     ~SPipe()
@@ -28,7 +27,10 @@ struct SPipe
                 ::close(fd);
     }
     int Read() const { return m_aFd[0]; }
-    void Write(const std::string& s) const { EXPECT_EQ(::write(m_aFd[1], s.data(), s.size()), static_cast<ssize_t>(s.size())); }
+    void Write(const std::string& s) const
+    {
+        EXPECT_EQ(::write(m_aFd[1], s.data(), s.size()), static_cast<ssize_t>(s.size()));
+    }
 };
 
 TEST(SerialQueue, BlocksFromSeveralThreads_RunOneAtATimeOnOneWorkerInPerThreadOrder)
@@ -86,8 +88,7 @@ TEST(SerialQueue, RunSyncOnItsOwnQueue_RunsInlineWithoutDeadlock)
     EXPECT_TRUE(bInner);
 }
 
-class SerialQueueManualClock : public ::testing::Test
-{
+class SerialQueueManualClock : public ::testing::Test {
 protected:
     CManualMainLoop m_Loop;
     CSerialQueue m_Queue{"delayed"};
@@ -166,9 +167,18 @@ TEST(SerialQueue, DelayedBlocksOnTheSteadyClock_RunInDueOrder)
     CSerialQueue queue;
     std::mutex m;
     std::vector<int> vOrder;
-    queue.PostAfter(0.04, [&] { std::lock_guard<std::mutex> l(m); vOrder.push_back(2); });
-    queue.PostAfter(0.01, [&] { std::lock_guard<std::mutex> l(m); vOrder.push_back(1); });
-    ASSERT_TRUE(WaitUntil([&] { std::lock_guard<std::mutex> l(m); return vOrder.size() == 2; }));
+    queue.PostAfter(0.04, [&] {
+        std::lock_guard<std::mutex> l(m);
+        vOrder.push_back(2);
+    });
+    queue.PostAfter(0.01, [&] {
+        std::lock_guard<std::mutex> l(m);
+        vOrder.push_back(1);
+    });
+    ASSERT_TRUE(WaitUntil([&] {
+        std::lock_guard<std::mutex> l(m);
+        return vOrder.size() == 2;
+    }));
     EXPECT_EQ(vOrder, (std::vector<int>{1, 2}));
 }
 
@@ -189,9 +199,15 @@ TEST(SerialQueueReadSource, DataWritten_HandlerReadsItOnTheQueue)
     });
     ASSERT_NE(hSource, 0u);
     pipe.Write("abc");
-    ASSERT_TRUE(WaitUntil([&] { std::lock_guard<std::mutex> l(m); return sGot == "abc"; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        std::lock_guard<std::mutex> l(m);
+        return sGot == "abc";
+    }));
     pipe.Write("de");
-    ASSERT_TRUE(WaitUntil([&] { std::lock_guard<std::mutex> l(m); return sGot == "abcde"; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        std::lock_guard<std::mutex> l(m);
+        return sGot == "abcde";
+    }));
     queue.RemoveReadSource(hSource);
     std::lock_guard<std::mutex> l(m);
     EXPECT_FALSE(bOffQueue);

@@ -115,10 +115,16 @@ TEST_F(MidiEngine, Timer_TicksActiveMapperAfterOneSecondThenEveryTenth)
 
 TEST_F(MidiEngine, EnumMidiInputs_ListsSourcesWithVirtualPortAsEmptyRecord)
 {
-    const int32_t idKeys = m_pBus->AddEndpoint("USB Keys", "Port 1", MIDI_ENDPOINT_SOURCE | MIDI_ENDPOINT_DESTINATION);
+    const int32_t idKeys =
+        m_pBus->AddEndpoint("USB Keys", "Port 1", MIDI_ENDPOINT_SOURCE | MIDI_ENDPOINT_DESTINATION);
     m_pBus->AddEndpoint("Other App", "Velmar Virtual MIDI", MIDI_ENDPOINT_SOURCE | MIDI_ENDPOINT_DESTINATION);
     m_pBus->AddEndpoint("Synth", "Out only", MIDI_ENDPOINT_DESTINATION);
-    const int32_t idUtf8 = m_pBus->AddEndpoint("Gr\xC3\xBC" "n", "\xE2\x82\xAC" " port", MIDI_ENDPOINT_SOURCE);
+    const int32_t idUtf8 = m_pBus->AddEndpoint(
+        "Gr\xC3\xBC"
+        "n",
+        "\xE2\x82\xAC"
+        " port",
+        MIDI_ENDPOINT_SOURCE);
     MakeRoot();
 
     uint32_t nCount = 0;
@@ -205,7 +211,12 @@ TEST_F(MidiEngine, NoMidiService_ListsNothingAndRefusesEveryChoice)
 
 // ---- binding ----
 
-enum ID_KIND { ID_SOURCE, ID_DESTINATION, ID_UNKNOWN, ID_NONE };
+enum ID_KIND {
+    ID_SOURCE,
+    ID_DESTINATION,
+    ID_UNKNOWN,
+    ID_NONE
+};
 
 struct BIND_CASE {
     const char* name;
@@ -213,9 +224,9 @@ struct BIND_CASE {
     ID_KIND kind;
     bool isVirtual;
     tVlResult result;
-    bool bound;          // a port of ours is open afterwards
-    bool reportsId;      // GetMidi...ID gives the requested ID (else -1)
-    bool notified;       // MidiConfChanged and Synchronize
+    bool bound;      // a port of ours is open afterwards
+    bool reportsId;  // GetMidi...ID gives the requested ID (else -1)
+    bool notified;   // MidiConfChanged and Synchronize
 };
 
 class MidiBinding : public MidiFixture, public ::testing::WithParamInterface<BIND_CASE> {};
@@ -230,15 +241,16 @@ TEST_P(MidiBinding, SetMidiId_ResultReportedIdAndNotification)
     ASSERT_EQ(m_pRoot->SetMidiCallback(&callback), 1u);
     const size_t nSyncBefore = m_pPTools->Count("Synchronize");
 
-    const int32_t id = c.kind == ID_SOURCE ? idSource
+    const int32_t id = c.kind == ID_SOURCE        ? idSource
                        : c.kind == ID_DESTINATION ? idDest
-                       : c.kind == ID_UNKNOWN ? 4242
-                                              : -1;
-    const tVlResult r = c.output ? m_pRoot->SetMidiOutputID(id, c.isVirtual)
-                                 : m_pRoot->SetMidiInputID(id, c.isVirtual);
+                       : c.kind == ID_UNKNOWN     ? 4242
+                                                  : -1;
+    const tVlResult r =
+        c.output ? m_pRoot->SetMidiOutputID(id, c.isVirtual) : m_pRoot->SetMidiInputID(id, c.isVirtual);
     EXPECT_EQ(r, c.result);
     bool bVirtual = true;
-    const int32_t idReported = c.output ? m_pRoot->GetMidiOutputID(&bVirtual) : m_pRoot->GetMidiInputID(&bVirtual);
+    const int32_t idReported =
+        c.output ? m_pRoot->GetMidiOutputID(&bVirtual) : m_pRoot->GetMidiInputID(&bVirtual);
     EXPECT_EQ(idReported, c.reportsId ? id : -1);
     EXPECT_FALSE(bVirtual);
     EXPECT_EQ(m_pBus->OpenPorts().size(), c.bound ? 1u : 0u);
@@ -248,7 +260,8 @@ TEST_P(MidiBinding, SetMidiId_ResultReportedIdAndNotification)
         EXPECT_EQ(port.port, c.output ? "Output port" : "Input port");
         EXPECT_EQ(port.endpoint, id);
     }
-    const std::vector<uint32_t> vWhat = c.notified ? std::vector<uint32_t>{c.output ? 1u : 0u} : std::vector<uint32_t>{};
+    const std::vector<uint32_t> vWhat =
+        c.notified ? std::vector<uint32_t>{c.output ? 1u : 0u} : std::vector<uint32_t>{};
     EXPECT_EQ(callback.m_vWhat, vWhat);
     EXPECT_EQ(m_pPTools->Count("Synchronize") - nSyncBefore, c.notified ? 1u : 0u);
 }
@@ -257,13 +270,16 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MidiBinding,
     ::testing::Values(
         BIND_CASE{"InputSource_Binds", false, ID_SOURCE, false, VL_OK, true, true, true},
-        BIND_CASE{"InputDestination_WrongKind", false, ID_DESTINATION, false, E_INVALIDARG, false, true, false},
-        BIND_CASE{"InputUnknown_KeepsRequestedId", false, ID_UNKNOWN, false, E_INVALIDARG, false, true, false},
+        BIND_CASE{"InputDestination_WrongKind", false, ID_DESTINATION, false, E_INVALIDARG, false, true,
+                  false},
+        BIND_CASE{"InputUnknown_KeepsRequestedId", false, ID_UNKNOWN, false, E_INVALIDARG, false, true,
+                  false},
         BIND_CASE{"InputNone_UnbindsAndNotifies", false, ID_NONE, false, VL_OK, false, false, true},
         BIND_CASE{"InputVirtual_Refused", false, ID_SOURCE, true, E_NOTREADY, false, false, false},
         BIND_CASE{"OutputDestination_Binds", true, ID_DESTINATION, false, VL_OK, true, true, true},
         BIND_CASE{"OutputSource_WrongKind", true, ID_SOURCE, false, E_INVALIDARG, false, true, false},
-        BIND_CASE{"OutputUnknown_KeepsRequestedId", true, ID_UNKNOWN, false, E_INVALIDARG, false, true, false},
+        BIND_CASE{"OutputUnknown_KeepsRequestedId", true, ID_UNKNOWN, false, E_INVALIDARG, false, true,
+                  false},
         BIND_CASE{"OutputVirtual_Refused", true, ID_DESTINATION, true, E_NOTREADY, false, false, false}),
     [](const ::testing::TestParamInfo<BIND_CASE>& info) { return std::string(info.param.name); });
 
@@ -333,7 +349,7 @@ TEST_P(MidiModes, SetMidiMode_ResultModeAndActiveMapper)
 
     EXPECT_EQ(m_pRoot->SetMidiMode(c.mode), c.result);
     EXPECT_EQ(m_pRoot->GetMidiMode(), c.modeAfter);
-    IMidiMapper* pExpected = c.active == 0 ? static_cast<IMidiMapper*>(m_pPTools)
+    IMidiMapper* pExpected = c.active == 0   ? static_cast<IMidiMapper*>(m_pPTools)
                              : c.active == 1 ? static_cast<IMidiMapper*>(m_pC4)
                                              : nullptr;
     EXPECT_EQ(Engine()->GetActiveMapper(), pExpected);

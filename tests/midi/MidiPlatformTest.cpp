@@ -31,9 +31,14 @@ bool HaveSequencer()
 
 TEST(MidiUniqueIds, SameNameGivesSameIdAndIdsArePositive)
 {
-    const std::vector<std::pair<std::string, std::string>> vNames = {
-        {"USB Keys", "Port 1"}, {"USB Keys", "Port 2"}, {"USB Keys ", "Port 1"}, {"Midi Through", "Midi Through Port-0"},
-        {"", ""}, {"Gr\xC3\xBCn", "\xE2\x82\xAC"}, {"A", "B"}, {"a", "B"}};
+    const std::vector<std::pair<std::string, std::string>> vNames = {{"USB Keys", "Port 1"},
+                                                                     {"USB Keys", "Port 2"},
+                                                                     {"USB Keys ", "Port 1"},
+                                                                     {"Midi Through", "Midi Through Port-0"},
+                                                                     {"", ""},
+                                                                     {"Gr\xC3\xBCn", "\xE2\x82\xAC"},
+                                                                     {"A", "B"},
+                                                                     {"a", "B"}};
     std::set<int32_t> ids;
     for (const auto& [client, port] : vNames) {
         const int32_t id = MidiUniqueId(client, port);
@@ -80,13 +85,16 @@ TEST(MidiLoopback, PortsBindOnlyMatchingRolesAndDeliverPerPacket)
     EXPECT_EQ(pClient->FindEndpoint(12345), 0u);
 
     tVlResult r = VL_OK;
-    EXPECT_EQ(pClient->OpenInput(idOut, "in", [](const uint8_t*, size_t) {}, &r), nullptr);
+    EXPECT_EQ(pClient->OpenInput(
+                  idOut, "in", [](const uint8_t*, size_t) {}, &r),
+              nullptr);
     EXPECT_EQ(r, 0x80000003u);
     EXPECT_EQ(pClient->OpenOutput(idIn, "out", &r), nullptr);
     EXPECT_EQ(r, 0x80000003u);
 
     std::vector<std::vector<uint8_t>> vGot;  // written on the delivery thread, read after WaitDelivered
-    auto pIn = pClient->OpenInput(idIn, "in", [&vGot](const uint8_t* p, size_t n) { vGot.emplace_back(p, p + n); }, &r);
+    auto pIn = pClient->OpenInput(
+        idIn, "in", [&vGot](const uint8_t* p, size_t n) { vGot.emplace_back(p, p + n); }, &r);
     ASSERT_NE(pIn, nullptr);
     bus.FeedPackets(idIn, {{1, 2}, {3}});
     ASSERT_TRUE(bus.WaitDelivered());
@@ -117,7 +125,9 @@ TEST(MidiAlsa, WithoutSequencer_ClientSaysSoAndOffersNothing)
     EXPECT_TRUE(pClient->GetEndpoints().empty());
     EXPECT_EQ(pClient->FindEndpoint(MidiUniqueId("Midi Through", "Midi Through Port-0")), 0u);
     tVlResult r = VL_OK;
-    EXPECT_EQ(pClient->OpenInput(1, "Input port", [](const uint8_t*, size_t) {}, &r), nullptr);
+    EXPECT_EQ(pClient->OpenInput(
+                  1, "Input port", [](const uint8_t*, size_t) {}, &r),
+              nullptr);
     EXPECT_EQ(r, 0x80000003u);
     EXPECT_EQ(pClient->OpenOutput(1, "Output port", &r), nullptr);
     EXPECT_EQ(r, 0x80000003u);
@@ -196,10 +206,13 @@ TEST(MidiAlsa, RealSequencer_ListsBindsReceivesAndDropsOtherClients)
     std::mutex mutex;
     std::vector<uint8_t> vGot;
     tVlResult r = VL_E_FAIL;
-    auto pIn = pClient->OpenInput(id, "Input port", [&](const uint8_t* p, size_t n) {
-        std::lock_guard<std::mutex> lock(mutex);
-        vGot.insert(vGot.end(), p, p + n);
-    }, &r);
+    auto pIn = pClient->OpenInput(
+        id, "Input port",
+        [&](const uint8_t* p, size_t n) {
+            std::lock_guard<std::mutex> lock(mutex);
+            vGot.insert(vGot.end(), p, p + n);
+        },
+        &r);
     ASSERT_NE(pIn, nullptr);
     ASSERT_EQ(r, VL_OK);
 
@@ -249,8 +262,9 @@ TEST(MidiAlsa, RealSequencer_ListsBindsReceivesAndDropsOtherClients)
     const uint8_t aCc[3] = {0xB1, 0x0A, 0x7F};
     EXPECT_EQ(pOut->Send(aCc, 3), VL_OK);
     snd_seq_event_t* pEv = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return snd_seq_event_input(device.pSeq, &pEv) >= 0 && pEv &&
-                                       pEv->type == SND_SEQ_EVENT_CONTROLLER; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        return snd_seq_event_input(device.pSeq, &pEv) >= 0 && pEv && pEv->type == SND_SEQ_EVENT_CONTROLLER;
+    }));
     EXPECT_EQ(pEv->data.control.channel, 1);
     EXPECT_EQ(pEv->data.control.param, 10u);
     EXPECT_EQ(pEv->data.control.value, 127);

@@ -46,7 +46,8 @@ TEST_F(MidiPorts, InputBytes_ReachMapperOnMainThreadInOrder)
     BindBoth();
     std::vector<uint8_t> vExpected;
     for (int i = 0; i < 200; ++i) {
-        const std::vector<uint8_t> cc = ControlChange(static_cast<uint8_t>(i % 16), 9, static_cast<uint8_t>(i % 128));
+        const std::vector<uint8_t> cc =
+            ControlChange(static_cast<uint8_t>(i % 16), 9, static_cast<uint8_t>(i % 128));
         vExpected.insert(vExpected.end(), cc.begin(), cc.end());
         m_pBus->Feed(m_idKeys, cc);
         if (i % 50 == 0)
@@ -59,11 +60,12 @@ TEST_F(MidiPorts, InputBytes_ReachMapperOnMainThreadInOrder)
 TEST_F(MidiPorts, PacketsArrivingWhileMainThreadIsBusy_ComeInOnePieceEachOnce)
 {
     BindBoth();
-    m_pBus->FeedPackets(m_idKeys, {{0x90, 0x07, 0x7F}, {0xF0, 0x00, 0x00, 0x66, 0x17, 0x00, 0xF7}, {0xB3, 0x09, 0x0A}});
+    m_pBus->FeedPackets(m_idKeys,
+                        {{0x90, 0x07, 0x7F}, {0xF0, 0x00, 0x00, 0x66, 0x17, 0x00, 0xF7}, {0xB3, 0x09, 0x0A}});
     DeliverInput();
     ASSERT_EQ(m_pPTools->m_vPieces.size(), 1u);
-    EXPECT_EQ(m_pPTools->m_vPieces[0],
-              (std::vector<uint8_t>{0x90, 0x07, 0x7F, 0xF0, 0x00, 0x00, 0x66, 0x17, 0x00, 0xF7, 0xB3, 0x09, 0x0A}));
+    EXPECT_EQ(m_pPTools->m_vPieces[0], (std::vector<uint8_t>{0x90, 0x07, 0x7F, 0xF0, 0x00, 0x00, 0x66, 0x17,
+                                                             0x00, 0xF7, 0xB3, 0x09, 0x0A}));
     m_pLoop->RunPending();
     EXPECT_EQ(m_pPTools->m_vPieces.size(), 1u);  // nothing is handed over twice
 }
@@ -145,8 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MidiSend,
     ::testing::Values(SEND_CASE{"Nothing", 0, {}}, SEND_CASE{"OneByte", 1, {1}},
                       SEND_CASE{"DisplayLine", 63, {63}}, SEND_CASE{"ExactlyOnePacket", 256, {256}},
-                      SEND_CASE{"OneOver", 257, {256, 1}},
-                      SEND_CASE{"SeveralPackets", 600, {256, 256, 88}}),
+                      SEND_CASE{"OneOver", 257, {256, 1}}, SEND_CASE{"SeveralPackets", 600, {256, 256, 88}}),
     [](const ::testing::TestParamInfo<SEND_CASE>& info) { return std::string(info.param.name); });
 
 TEST_F(MidiPorts, SendingWhileUnbound_SendsNothingAndSucceeds)

@@ -30,9 +30,21 @@ public:
         m_vCalls.push_back("Initialize");
         return VL_OK;
     }
-    tVlResult Terminate() override { m_vCalls.push_back("Terminate"); return VL_OK; }
-    tVlResult Synchronize() override { m_vCalls.push_back("Synchronize"); return m_nSyncResult; }
-    tVlResult ChanAllocChngd() override { m_vCalls.push_back("ChanAllocChngd"); return VL_OK; }
+    tVlResult Terminate() override
+    {
+        m_vCalls.push_back("Terminate");
+        return VL_OK;
+    }
+    tVlResult Synchronize() override
+    {
+        m_vCalls.push_back("Synchronize");
+        return m_nSyncResult;
+    }
+    tVlResult ChanAllocChngd() override
+    {
+        m_vCalls.push_back("ChanAllocChngd");
+        return VL_OK;
+    }
     tVlResult ProcessMidiIn(uint32_t nCount, unsigned char* pBytes) override
     {
         m_vCalls.push_back("ProcessMidiIn");
@@ -47,7 +59,11 @@ public:
         m_vParamIndexes.push_back(index);
         return VL_OK;
     }
-    tVlResult ProcessTimer() override { ++m_nTicks; return VL_OK; }
+    tVlResult ProcessTimer() override
+    {
+        ++m_nTicks;
+        return VL_OK;
+    }
     tVlResult GetAddMidi(uint32_t* pCount, unsigned char** ppData) override
     {
         m_vCalls.push_back("GetAddMidi");
@@ -64,7 +80,11 @@ public:
         m_vAddData.assign(pData, pData + nCount);
         return m_nSetAddResult;
     }
-    ~CRecordingMapper() override { if (m_pDestroyed) *m_pDestroyed = true; }
+    ~CRecordingMapper() override
+    {
+        if (m_pDestroyed)
+            *m_pDestroyed = true;
+    }
 
     size_t Count(const std::string& sCall) const
     {
@@ -97,8 +117,8 @@ public:
 // A unit with the given AD and DA channels present, a device type and a unit ID (which orders
 // the inventory).
 std::unique_ptr<CFakeVlParams> MakeMidiUnit(const std::vector<uint32_t>& vAd,
-                                            const std::vector<uint32_t>& vDa,
-                                            const std::wstring& sDevType, float fUnitId);
+                                            const std::vector<uint32_t>& vDa, const std::wstring& sDevType,
+                                            float fUnitId);
 // Channels 0..n-1.
 std::vector<uint32_t> FirstChans(uint32_t n);
 

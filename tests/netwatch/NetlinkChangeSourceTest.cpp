@@ -21,8 +21,7 @@ bool Ip(const std::string& sArgs)
 }
 
 // A dummy link, or a veth pair where the dummy driver is missing; removed on scope exit.
-class CScratchLink
-{
+class CScratchLink {
 public:
     CScratchLink()
     {
@@ -48,8 +47,7 @@ void WaitForPostedFence()
     ASSERT_TRUE(WaitUntil([&] { return bFence; }));
 }
 
-class NetlinkSource : public ::testing::Test
-{
+class NetlinkSource : public ::testing::Test {
 protected:
     void SetUp() override
     {

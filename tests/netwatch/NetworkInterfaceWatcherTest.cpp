@@ -12,8 +12,7 @@ namespace {
 
 constexpr int64_t kQuietSeconds = 5;
 
-class WatcherTest : public ::testing::Test
-{
+class WatcherTest : public ::testing::Test {
 protected:
     void MakeWatcher(bool bSourceStarts = true)
     {
@@ -39,17 +38,14 @@ protected:
     std::vector<double> m_vNotices;
 };
 
-struct SBurstCase
-{
+struct SBurstCase {
     const char* m_pName;
     std::vector<double> m_vChanges;  // seconds
     double m_dEnd;
     std::vector<double> m_vNotices;  // expected notice times
 };
 
-class WatcherBurst : public WatcherTest, public ::testing::WithParamInterface<SBurstCase>
-{
-};
+class WatcherBurst : public WatcherTest, public ::testing::WithParamInterface<SBurstCase> {};
 
 TEST_P(WatcherBurst, NoticeComesQuietPeriodAfterTheLastChangeOfABurst)
 {
@@ -61,15 +57,14 @@ TEST_P(WatcherBurst, NoticeComesQuietPeriodAfterTheLastChangeOfABurst)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WatcherBurst,
-    ::testing::Values(
-        SBurstCase{"NoChangeNoNotice", {}, 60.0, {}},
-        SBurstCase{"OneChange", {1.0}, 60.0, {6.0}},
-        SBurstCase{"ThreeChangesOneSecondApart", {0.0, 1.0, 2.0}, 60.0, {7.0}},
-        SBurstCase{"BurstInOneInstant", {3.0, 3.0, 3.0, 3.0}, 60.0, {8.0}},
-        SBurstCase{"ChangeJustBeforeQuietEnds_Postpones", {0.0, 4.9375}, 60.0, {9.9375}},
-        SBurstCase{"TwoBurstsApart_TwoNotices", {0.0, 1.0, 10.0, 11.0}, 60.0, {6.0, 16.0}},
-        SBurstCase{"ChangeRightAfterNotice_StartsANewPeriod", {0.0, 5.0}, 60.0, {5.0, 10.0}},
-        SBurstCase{"NotBeforeTheQuietPeriodEnds", {0.0, 1.0, 2.0}, 6.9375, {}}),
+    ::testing::Values(SBurstCase{"NoChangeNoNotice", {}, 60.0, {}},
+                      SBurstCase{"OneChange", {1.0}, 60.0, {6.0}},
+                      SBurstCase{"ThreeChangesOneSecondApart", {0.0, 1.0, 2.0}, 60.0, {7.0}},
+                      SBurstCase{"BurstInOneInstant", {3.0, 3.0, 3.0, 3.0}, 60.0, {8.0}},
+                      SBurstCase{"ChangeJustBeforeQuietEnds_Postpones", {0.0, 4.9375}, 60.0, {9.9375}},
+                      SBurstCase{"TwoBurstsApart_TwoNotices", {0.0, 1.0, 10.0, 11.0}, 60.0, {6.0, 16.0}},
+                      SBurstCase{"ChangeRightAfterNotice_StartsANewPeriod", {0.0, 5.0}, 60.0, {5.0, 10.0}},
+                      SBurstCase{"NotBeforeTheQuietPeriodEnds", {0.0, 1.0, 2.0}, 6.9375, {}}),
     [](const auto& info) { return std::string(info.param.m_pName); });
 
 TEST_F(WatcherTest, DestroyedWithNoticePending_NeverNotifiesAndLeavesNoTimer)

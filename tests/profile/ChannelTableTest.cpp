@@ -21,13 +21,15 @@ struct TABLE_CASE {
     std::vector<SPAN> spans;  // everything else is {0, 0, 0}
 };
 
-std::string CaseName(const testing::TestParamInfo<TABLE_CASE>& info) {
+std::string CaseName(const testing::TestParamInfo<TABLE_CASE>& info)
+{
     return info.param.name;
 }
 
 class ChannelTable : public testing::TestWithParam<TABLE_CASE> {};
 
-TEST_P(ChannelTable, DescribesEveryChannel) {
+TEST_P(ChannelTable, DescribesEveryChannel)
+{
     const TABLE_CASE& tc = GetParam();
     auto t = CProfileManager::BuildChannelTable(tc.type, tc.boards);
     ASSERT_TRUE(t);
@@ -36,8 +38,8 @@ TEST_P(ChannelTable, DescribesEveryChannel) {
         for (const SPAN& s : tc.spans)
             if (c >= s.first && c <= s.last)
                 want = {s.inKind, s.outKind, s.firstNumber + (c - s.first)};
-        ASSERT_EQ(t[c], want) << "channel " << c << ": got {" << t[c].inKind << ", "
-                              << t[c].outKind << ", " << t[c].number << "}";
+        ASSERT_EQ(t[c], want) << "channel " << c << ": got {" << t[c].inKind << ", " << t[c].outKind << ", "
+                              << t[c].number << "}";
     }
 }
 
@@ -46,10 +48,7 @@ const TABLE_CASE kCases[] = {
      L"KALO",
      {Board(7, BOARD_MADI)},
      {{0, 63, 15, 15, 0}, {1024, 1087, 15, 15, 64}}},
-    {"KaloAdMicInSlot8_OnlyFirstEightChannels",
-     L"KALO",
-     {Board(8, BOARD_AD_MIC)},
-     {{64, 71, 1, 0, 0}}},
+    {"KaloAdMicInSlot8_OnlyFirstEightChannels", L"KALO", {Board(8, BOARD_AD_MIC)}, {{64, 71, 1, 0, 0}}},
     {"TwoDaCards_OneContinuousNumbering",
      L"KALO",
      {Board(7, BOARD_DA), Board(9, BOARD_DA_STANDARD)},
@@ -62,20 +61,25 @@ const TABLE_CASE kCases[] = {
      L"KALO",
      {Board(0, BOARD_MAIN_KALO2)},
      {{512, 527, 8, 8, 0}, {592, 655, 13, 13, 0}, {912, 975, 16, 16, 0}}},
-    {"LyraStThunderboltInSlot1",
-     L"LYRAST",
-     {Board(1, BOARD_THUNDERBOLT)},
-     {{512, 575, 18, 18, 0}}},
+    {"LyraStThunderboltInSlot1", L"LYRAST", {Board(1, BOARD_THUNDERBOLT)}, {{512, 575, 18, 18, 0}}},
     {"LyraStMainBoard_Spans",
      L"LYRAST",
      {Board(0, BOARD_MAIN_LYRAST)},
-     {{0, 1, 3, 5, 0}, {2, 17, 1, 4, 0}, {18, 21, 0, 6, 0}, {32, 47, 10, 10, 0},
-      {128, 191, 11, 11, 0}, {256, 319, 16, 16, 0}}},
+     {{0, 1, 3, 5, 0},
+      {2, 17, 1, 4, 0},
+      {18, 21, 0, 6, 0},
+      {32, 47, 10, 10, 0},
+      {128, 191, 11, 11, 0},
+      {256, 319, 16, 16, 0}}},
     {"SabaAnalogBaseBoardsAndSfp",
      L"SABA",
      {Board(7, BOARD_ANALOG_BASE), Board(8, BOARD_ANALOG_BASE), Board(1, BOARD_SFP)},
-     {{0, 1, 3, 5, 0}, {2, 3, 0, 5, 2}, {4, 7, 0, 6, 0},
-      {128, 129, 3, 5, 4}, {130, 131, 0, 5, 6}, {132, 135, 0, 6, 4},
+     {{0, 1, 3, 5, 0},
+      {2, 3, 0, 5, 2},
+      {4, 7, 0, 6, 0},
+      {128, 129, 3, 5, 4},
+      {130, 131, 0, 5, 6},
+      {132, 135, 0, 6, 4},
       {1024, 1279, 14, 14, 0}}},
     {"SabaAesHpBaseAndAesCard_ShareTheAesCounter",
      L"VOLHUB",
@@ -84,13 +88,16 @@ const TABLE_CASE kCases[] = {
     {"SabaDigiLinkSkipsBit5_AndLyraIIMain",
      L"LYRAII",
      {Board(0, BOARD_MAIN_LYRAII), Board(14, BOARD_DIGILINK)},
-     {{896, 927, 12, 12, 0}, {960, 991, 12, 12, 32}, {1280, 1535, 16, 16, 0},
-      {1536, 1599, 13, 13, 0}, {1856, 1919, 11, 11, 0}, {1936, 1937, 19, 0, 0}}},
+     {{896, 927, 12, 12, 0},
+      {960, 991, 12, 12, 32},
+      {1280, 1535, 16, 16, 0},
+      {1536, 1599, 13, 13, 0},
+      {1856, 1919, 11, 11, 0},
+      {1936, 1937, 19, 0, 0}}},
     {"SabaMain_Spans",
      L"ZENHUB",
      {Board(0, BOARD_MAIN_SABA)},
-     {{1280, 1535, 16, 16, 0}, {1536, 1599, 13, 13, 0}, {1920, 1935, 10, 10, 0},
-      {1936, 1937, 19, 0, 0}}},
+     {{1280, 1535, 16, 16, 0}, {1536, 1599, 13, 13, 0}, {1920, 1935, 10, 10, 0}, {1936, 1937, 19, 0, 0}}},
     {"Pen_AllZero", L"PEN", {Board(0, BOARD_MAIN_KALO), Board(7, BOARD_MADI)}, {}},
     {"NoBoards_AllZero", L"KALO", {}, {}},
     {"UnknownMainBoard_AllZeroOutsideCards",

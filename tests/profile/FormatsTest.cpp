@@ -7,7 +7,8 @@ namespace {
 
 class Formats : public CProfileFixtureBase, public testing::Test {
 protected:
-    uint32_t AddFoldDown(uint32_t fmtIn, uint32_t fmtOut) {
+    uint32_t AddFoldDown(uint32_t fmtIn, uint32_t fmtOut)
+    {
         GROUP_DEF* def = Groups().NewFoldDown(L"fold", fmtIn, fmtOut);
         if (!def)
             return VL_INVALID_ID;
@@ -20,7 +21,8 @@ protected:
         bool active;
         float level;
     };
-    CELL Cell(uint32_t grID, uint32_t rIn, uint32_t rOut) {
+    CELL Cell(uint32_t grID, uint32_t rIn, uint32_t rOut)
+    {
         GROUP_DEF* g = Groups().GetGroup(grID, nullptr);
         const CHAN_FRM* formats = Groups().GetFormats(nullptr);
         const CHAN_FRM* in = nullptr;
@@ -41,7 +43,8 @@ protected:
     }
 };
 
-TEST_F(Formats, AddFormat_RoleLimitsNamesAndCodes) {
+TEST_F(Formats, AddFormat_RoleLimitsNamesAndCodes)
+{
     const uint32_t bad[2] = {0x100, 0x80D};
     EXPECT_EQ(Groups().AddFormat(2, L"bad", bad), VL_INVALID_ID);
     const uint32_t badKind[1] = {0xE00};
@@ -62,8 +65,10 @@ TEST_F(Formats, AddFormat_RoleLimitsNamesAndCodes) {
         const wchar_t* longName;
         const wchar_t* shortName;
     };
-    const NAMES aNames[4] = {{L"Left", L"L"}, {L"Left side 13", L"Ls13"},
-                             {L"Low freq. effect 2", L"Lfe2"}, {L"Right top 1", L"Rt1"}};
+    const NAMES aNames[4] = {{L"Left", L"L"},
+                             {L"Left side 13", L"Ls13"},
+                             {L"Low freq. effect 2", L"Lfe2"},
+                             {L"Right top 1", L"Rt1"}};
     for (uint32_t c = 0; c < 4; ++c) {
         EXPECT_EQ(f[17].roles[c].longName, aNames[c].longName);
         EXPECT_EQ(f[17].roles[c].shortName, aNames[c].shortName);
@@ -74,14 +79,16 @@ TEST_F(Formats, AddFormat_RoleLimitsNamesAndCodes) {
     EXPECT_EQ(Groups().AddFormat(4, L"Next", roles), 0x10002u);  // codes are not reused
 }
 
-TEST_F(Formats, TableFull_At128) {
+TEST_F(Formats, TableFull_At128)
+{
     const uint32_t roles[1] = {0x300};
     for (uint32_t k = 17; k < FORMAT_MAX; ++k)
         ASSERT_NE(Groups().AddFormat(1, L"f", roles), VL_INVALID_ID);
     EXPECT_EQ(Groups().AddFormat(1, L"f", roles), VL_INVALID_ID);
 }
 
-TEST_F(Formats, RemoveFormat_PredefinedRefused_CustomTakesItsGroups) {
+TEST_F(Formats, RemoveFormat_PredefinedRefused_CustomTakesItsGroups)
+{
     const uint32_t stereoSet = Groups().AddGroup(L"s", GROUP_TYPE_OUTPUT_SET, FORMAT_STEREO, 0, 0, -1, false);
     EXPECT_FALSE(Groups().RemoveFormat(32));
     EXPECT_FALSE(Groups().RemoveFormat(-1));
@@ -107,7 +114,8 @@ TEST_F(Formats, RemoveFormat_PredefinedRefused_CustomTakesItsGroups) {
     EXPECT_EQ(count, 17u);
 }
 
-TEST_F(Formats, SetFormatRole_TellsTheGroupsThatUseIt) {
+TEST_F(Formats, SetFormatRole_TellsTheGroupsThatUseIt)
+{
     const uint32_t roles[2] = {0x100, 0x200};
     const uint32_t code = Groups().AddFormat(2, L"Pair", roles);
     const uint32_t set = Groups().AddGroup(L"p", GROUP_TYPE_OUTPUT_SET, code, 0, 0, -1, false);
@@ -130,7 +138,8 @@ TEST_F(Formats, SetFormatRole_TellsTheGroupsThatUseIt) {
     EXPECT_EQ(f[17].roles[1].code, 0x300u);
 }
 
-TEST_F(Formats, NewFoldDown_AcceptsOnlyShrinkingPredefinedBeds) {
+TEST_F(Formats, NewFoldDown_AcceptsOnlyShrinkingPredefinedBeds)
+{
     struct CASE {
         uint32_t in;
         uint32_t out;
@@ -139,8 +148,8 @@ TEST_F(Formats, NewFoldDown_AcceptsOnlyShrinkingPredefinedBeds) {
     const uint32_t roles[1] = {0x300};
     const uint32_t custom = Groups().AddFormat(1, L"c", roles);
     const CASE aCases[] = {
-        {80, 32, 12}, {96, 80, 48}, {115, 112, 160}, {32, 16, 2}, {32, 32, 4},
-        {32, 80, 0},  {128, 32, 0}, {112, 115, 0},   {80, 128, 0}, {custom, 16, 0}, {80, 7, 0},
+        {80, 32, 12}, {96, 80, 48},  {115, 112, 160}, {32, 16, 2},     {32, 32, 4}, {32, 80, 0},
+        {128, 32, 0}, {112, 115, 0}, {80, 128, 0},    {custom, 16, 0}, {80, 7, 0},
     };
     for (const CASE& c : aCases) {
         GROUP_DEF* def = Groups().NewFoldDown(L"x", c.in, c.out);
@@ -168,32 +177,48 @@ struct DEFAULT_CASE {
     float level;
 };
 
-TEST_F(Formats, FoldDownDefaults_FollowTheRoles) {
+TEST_F(Formats, FoldDownDefaults_FollowTheRoles)
+{
     const DEFAULT_CASE aCases[] = {
         // 5.1 to Stereo, all twelve cells.
-        {80, 32, 0x100, 0x100, true, 0.0f},   {80, 32, 0x100, 0x200, false, 0.0f},
-        {80, 32, 0x300, 0x100, true, -3.0f},  {80, 32, 0x300, 0x200, true, -3.0f},
-        {80, 32, 0x200, 0x100, false, 0.0f},  {80, 32, 0x200, 0x200, true, 0.0f},
-        {80, 32, 0x800, 0x100, true, -6.0f},  {80, 32, 0x800, 0x200, false, 0.0f},
-        {80, 32, 0x900, 0x100, false, 0.0f},  {80, 32, 0x900, 0x200, true, -6.0f},
-        {80, 32, 0x600, 0x100, true, -6.0f},  {80, 32, 0x600, 0x200, true, -6.0f},
+        {80, 32, 0x100, 0x100, true, 0.0f},
+        {80, 32, 0x100, 0x200, false, 0.0f},
+        {80, 32, 0x300, 0x100, true, -3.0f},
+        {80, 32, 0x300, 0x200, true, -3.0f},
+        {80, 32, 0x200, 0x100, false, 0.0f},
+        {80, 32, 0x200, 0x200, true, 0.0f},
+        {80, 32, 0x800, 0x100, true, -6.0f},
+        {80, 32, 0x800, 0x200, false, 0.0f},
+        {80, 32, 0x900, 0x100, false, 0.0f},
+        {80, 32, 0x900, 0x200, true, -6.0f},
+        {80, 32, 0x600, 0x100, true, -6.0f},
+        {80, 32, 0x600, 0x200, true, -6.0f},
         // Deeper beds lower the sides further.
-        {96, 32, 0x800, 0x100, true, -9.0f},  {96, 32, 0xB00, 0x200, true, -9.0f},
-        {112, 32, 0x801, 0x100, true, -12.0f}, {112, 32, 0xA00, 0x100, true, -12.0f},
-        {112, 48, 0x900, 0x200, true, -12.0f}, {112, 48, 0x300, 0x300, true, 0.0f},
+        {96, 32, 0x800, 0x100, true, -9.0f},
+        {96, 32, 0xB00, 0x200, true, -9.0f},
+        {112, 32, 0x801, 0x100, true, -12.0f},
+        {112, 32, 0xA00, 0x100, true, -12.0f},
+        {112, 48, 0x900, 0x200, true, -12.0f},
+        {112, 48, 0x300, 0x300, true, 0.0f},
         // 7.1 to 5.1: sides and rears into the sides.
-        {96, 80, 0x800, 0x800, true, -3.0f},  {96, 80, 0xA00, 0x800, true, -3.0f},
-        {96, 80, 0xB00, 0x900, true, -3.0f},  {96, 80, 0xA00, 0x900, false, 0.0f},
+        {96, 80, 0x800, 0x800, true, -3.0f},
+        {96, 80, 0xA00, 0x800, true, -3.0f},
+        {96, 80, 0xB00, 0x900, true, -3.0f},
+        {96, 80, 0xA00, 0x900, false, 0.0f},
         {96, 80, 0x600, 0x600, true, 0.0f},
         // Into a mono surround, and LCR targets.
-        {96, 64, 0xA00, 0x700, true, -6.0f},  {80, 64, 0x800, 0x700, true, -3.0f},
-        {64, 48, 0x700, 0x300, true, -3.0f},  {64, 48, 0x700, 0x100, false, 0.0f},
-        {64, 32, 0x700, 0x100, true, -6.0f},  {48, 32, 0x300, 0x200, true, -3.0f},
-        {80, 48, 0x600, 0x300, true, -3.0f},  {80, 48, 0x600, 0x100, false, 0.0f},
+        {96, 64, 0xA00, 0x700, true, -6.0f},
+        {80, 64, 0x800, 0x700, true, -3.0f},
+        {64, 48, 0x700, 0x300, true, -3.0f},
+        {64, 48, 0x700, 0x100, false, 0.0f},
+        {64, 32, 0x700, 0x100, true, -6.0f},
+        {48, 32, 0x300, 0x200, true, -3.0f},
+        {80, 48, 0x600, 0x300, true, -3.0f},
+        {80, 48, 0x600, 0x100, false, 0.0f},
     };
     for (const DEFAULT_CASE& c : aCases) {
-        SCOPED_TRACE(std::to_string(c.in) + ">" + std::to_string(c.out) + " " +
-                     std::to_string(c.rIn) + ">" + std::to_string(c.rOut));
+        SCOPED_TRACE(std::to_string(c.in) + ">" + std::to_string(c.out) + " " + std::to_string(c.rIn) + ">" +
+                     std::to_string(c.rOut));
         const uint32_t id = AddFoldDown(c.in, c.out);
         ASSERT_NE(id, VL_INVALID_ID);
         ASSERT_TRUE(Groups().SetFoldDownDefaults(id));
@@ -204,7 +229,8 @@ TEST_F(Formats, FoldDownDefaults_FollowTheRoles) {
     }
 }
 
-TEST_F(Formats, FoldDownDefaults_RefusedForSetsAndMismatchedCells) {
+TEST_F(Formats, FoldDownDefaults_RefusedForSetsAndMismatchedCells)
+{
     const uint32_t set = Groups().AddGroup(L"s", GROUP_TYPE_OUTPUT_SET, 80, 0, 0, -1, false);
     EXPECT_FALSE(Groups().SetFoldDownDefaults(set));
     EXPECT_FALSE(Groups().SetFoldDownDefaults(9999));
@@ -216,7 +242,8 @@ TEST_F(Formats, FoldDownDefaults_RefusedForSetsAndMismatchedCells) {
     EXPECT_EQ(Groups().GetGroup(fold, nullptr)->num, 0u);
 }
 
-TEST_F(Formats, FoldDownFormatChange_KeepsCellsByRole) {
+TEST_F(Formats, FoldDownFormatChange_KeepsCellsByRole)
+{
     const uint32_t fold = AddFoldDown(80, 32);
     ASSERT_TRUE(Groups().SetFoldDownDefaults(fold));
     GROUP_DEF* g = Groups().GetGroup(fold, nullptr);

@@ -7,24 +7,27 @@ namespace {
 
 class Groups_ : public CProfileFixtureBase, public testing::Test {
 protected:
-    uint32_t Add(uint32_t type, uint32_t fmt = 0, int32_t num = -1, uint32_t mode = 0,
-                 bool silent = false) {
+    uint32_t Add(uint32_t type, uint32_t fmt = 0, int32_t num = -1, uint32_t mode = 0, bool silent = false)
+    {
         return Groups().AddGroup(L"G", type, fmt, 0, mode, num, silent);
     }
-    void Ref(uint32_t container, uint32_t set, bool silent = false) {
+    void Ref(uint32_t container, uint32_t set, bool silent = false)
+    {
         GROUP_ELEM e;
         e.kind = ELEM_KIND_GROUP;
         e.ref = set;
         Groups().AddElement(container, &e, silent);
     }
-    uint32_t Count() {
+    uint32_t Count()
+    {
         uint32_t n = 0;
         Groups().GetGroupList(&n);
         return n;
     }
 };
 
-TEST_F(Groups_, Talkback_AlwaysThereAndAddedOnce) {
+TEST_F(Groups_, Talkback_AlwaysThereAndAddedOnce)
+{
     ASSERT_EQ(Count(), 1u);
     GROUP_DEF* tb = Groups().GetGroupList(nullptr)[0];
     EXPECT_EQ(tb->type, GROUP_TYPE_TALKBACK);
@@ -36,7 +39,8 @@ TEST_F(Groups_, Talkback_AlwaysThereAndAddedOnce) {
     EXPECT_EQ(Count(), 1u);
 }
 
-TEST_F(Groups_, FreeNumbers_FourthMonitorGetsThree_SeventeenthNone) {
+TEST_F(Groups_, FreeNumbers_FourthMonitorGetsThree_SeventeenthNone)
+{
     for (uint32_t k = 0; k < 16; ++k) {
         const uint32_t id = Add(GROUP_TYPE_MONITOR, 0, -1, GROUP_MODE_MONITOR);
         ASSERT_NE(id, VL_INVALID_ID);
@@ -49,7 +53,8 @@ TEST_F(Groups_, FreeNumbers_FourthMonitorGetsThree_SeventeenthNone) {
     EXPECT_EQ(Count(), 18u);
 }
 
-TEST_F(Groups_, SetGroupNum_TakesTheNumberFromOthersOfTheType) {
+TEST_F(Groups_, SetGroupNum_TakesTheNumberFromOthersOfTheType)
+{
     const uint32_t a = Add(GROUP_TYPE_MONITOR, 0, 3);
     const uint32_t b = Add(GROUP_TYPE_MONITOR, 0, 5);
     const uint32_t meters = Add(GROUP_TYPE_METERS, 0, 3);
@@ -62,7 +67,8 @@ TEST_F(Groups_, SetGroupNum_TakesTheNumberFromOthersOfTheType) {
     EXPECT_EQ(Groups().SetGroupNum(999, 1), VL_E_FAIL);
 }
 
-TEST_F(Groups_, GroupIds_NeverRepeatWhileAGroupLives) {
+TEST_F(Groups_, GroupIds_NeverRepeatWhileAGroupLives)
+{
     const uint32_t keep = Add(GROUP_TYPE_OUTPUT_SET, FORMAT_STEREO);
     const uint32_t tb = Groups().GetGroupList(nullptr)[0]->grID;
     // Run the counter round past 65535: no new ID equals a live group's.
@@ -80,7 +86,8 @@ TEST_F(Groups_, GroupIds_NeverRepeatWhileAGroupLives) {
     EXPECT_EQ(kept->fmtIn, FORMAT_STEREO);
 }
 
-TEST_F(Groups_, StereoTo51AndBack_KeepsTwoDropsFourWithTheirRows) {
+TEST_F(Groups_, StereoTo51AndBack_KeepsTwoDropsFourWithTheirRows)
+{
     const uint32_t set = Add(GROUP_TYPE_OUTPUT_SET, FORMAT_STEREO);
     GROUP_DEF* g = Groups().GetGroup(set, nullptr);
     g->elems[0].kind = ELEM_KIND_CHANNEL;
@@ -125,7 +132,8 @@ TEST_F(Groups_, StereoTo51AndBack_KeepsTwoDropsFourWithTheirRows) {
     EXPECT_TRUE(m_Rec.m_vEvents.empty());
 }
 
-TEST_F(Groups_, RemovingAMonitor_RemovesItsContainersNotItsSets) {
+TEST_F(Groups_, RemovingAMonitor_RemovesItsContainersNotItsSets)
+{
     const uint32_t set = Add(GROUP_TYPE_OUTPUT_SET, FORMAT_STEREO);
     const uint32_t in = Add(GROUP_TYPE_INPUT_SET, FORMAT_STEREO);
     const uint32_t mon = Add(GROUP_TYPE_MONITOR, 0, 2, GROUP_MODE_MONITOR);
@@ -148,7 +156,8 @@ TEST_F(Groups_, RemovingAMonitor_RemovesItsContainersNotItsSets) {
     EXPECT_EQ(Mon().SourcesGroup(2), -1);
 }
 
-TEST_F(Groups_, RemovingASet_RemovesItsReferences) {
+TEST_F(Groups_, RemovingASet_RemovesItsReferences)
+{
     const uint32_t a = Add(GROUP_TYPE_OUTPUT_SET, FORMAT_STEREO);
     const uint32_t b = Add(GROUP_TYPE_OUTPUT_SET, FORMAT_STEREO);
     const uint32_t mon = Add(GROUP_TYPE_MONITOR, 0, 0, GROUP_MODE_MONITOR);
@@ -164,7 +173,8 @@ TEST_F(Groups_, RemovingASet_RemovesItsReferences) {
     EXPECT_EQ(m_Rec.m_vEvents, (std::vector<GRP_EVENT>{GroupEvent(192, mon, 0), GroupEvent(512, a)}));
 }
 
-TEST_F(Groups_, SilentEdits_TellNoListener) {
+TEST_F(Groups_, SilentEdits_TellNoListener)
+{
     const uint32_t set = Add(GROUP_TYPE_OUTPUT_SET, FORMAT_STEREO, -1, 0, true);
     const uint32_t mon = Add(GROUP_TYPE_MONITOR, 0, 4, GROUP_MODE_MONITOR, true);
     Ref(mon, set, true);
@@ -183,7 +193,8 @@ TEST_F(Groups_, SilentEdits_TellNoListener) {
     EXPECT_EQ(Mon().CheckCaps(Index(MON_SPEAKER_LEVEL, 4), 0.0f, 0), PR_NOT_PRESENT);
 }
 
-TEST_F(Groups_, NoticesThatAlwaysGoOut) {
+TEST_F(Groups_, NoticesThatAlwaysGoOut)
+{
     const uint32_t set = Add(GROUP_TYPE_OUTPUT_SET, FORMAT_STEREO);
     const uint32_t mon = Add(GROUP_TYPE_MONITOR, 0, 0, GROUP_MODE_MONITOR);
     Ref(mon, set);
@@ -206,7 +217,8 @@ TEST_F(Groups_, NoticesThatAlwaysGoOut) {
     EXPECT_EQ(m_Rec.m_vEvents, (std::vector<GRP_EVENT>{GroupEvent(384, id)}));
 }
 
-TEST_F(Groups_, Elements_AddSetFindMoveRemove) {
+TEST_F(Groups_, Elements_AddSetFindMoveRemove)
+{
     const uint32_t a = Add(GROUP_TYPE_OUTPUT_SET, FORMAT_STEREO);
     const uint32_t b = Add(GROUP_TYPE_OUTPUT_SET, FORMAT_STEREO);
     const uint32_t c = Add(GROUP_TYPE_OUTPUT_SET, FORMAT_MONO);
@@ -254,7 +266,8 @@ TEST_F(Groups_, Elements_AddSetFindMoveRemove) {
     EXPECT_EQ(Groups().RemoveElementAt(met, -1, false), VL_E_INVALIDARG);
 }
 
-TEST_F(Groups_, MultiSet_SetElementAppendsAndRemoves) {
+TEST_F(Groups_, MultiSet_SetElementAppendsAndRemoves)
+{
     const uint32_t tb = Groups().GetGroupList(nullptr)[0]->grID;
     GROUP_ELEM e;
     e.kind = ELEM_KIND_CHANNEL;
@@ -272,7 +285,8 @@ TEST_F(Groups_, MultiSet_SetElementAppendsAndRemoves) {
     EXPECT_EQ(Groups().SetElement(tb, -1, &e, false), VL_INVALID_ID);
 }
 
-TEST_F(Groups_, FullTable_RefusesWithoutChange) {
+TEST_F(Groups_, FullTable_RefusesWithoutChange)
+{
     while (Count() < GROUP_MAX)
         ASSERT_NE(Add(GROUP_TYPE_INPUT_SET, FORMAT_MONO), VL_INVALID_ID);
     EXPECT_EQ(Add(GROUP_TYPE_INPUT_SET), VL_INVALID_ID);
@@ -283,7 +297,8 @@ TEST_F(Groups_, FullTable_RefusesWithoutChange) {
     EXPECT_EQ(Count(), GROUP_MAX);
 }
 
-TEST_F(Groups_, Usage_ChannelsSetsAndAssignability) {
+TEST_F(Groups_, Usage_ChannelsSetsAndAssignability)
+{
     const uint32_t set0 = Add(GROUP_TYPE_OUTPUT_SET, FORMAT_STEREO);
     const uint32_t loose = Add(GROUP_TYPE_OUTPUT_SET, FORMAT_MONO);
     GROUP_ELEM ch;
@@ -324,7 +339,8 @@ TEST_F(Groups_, Usage_ChannelsSetsAndAssignability) {
     EXPECT_TRUE(Groups().GetUnusedGroups().empty());
 }
 
-TEST_F(Groups_, RemoveUnusedGroups_KeepsReferencedSetsAndFoldDowns) {
+TEST_F(Groups_, RemoveUnusedGroups_KeepsReferencedSetsAndFoldDowns)
+{
     const uint32_t used = Add(GROUP_TYPE_OUTPUT_SET, FORMAT_STEREO);
     const uint32_t unusedOut = Add(GROUP_TYPE_OUTPUT_SET, FORMAT_STEREO);
     const uint32_t unusedIn = Add(GROUP_TYPE_INPUT_SET, FORMAT_STEREO);
@@ -340,7 +356,8 @@ TEST_F(Groups_, RemoveUnusedGroups_KeepsReferencedSetsAndFoldDowns) {
     EXPECT_EQ(Groups().GetGroup(unusedIn, nullptr), nullptr);
 }
 
-TEST_F(Groups_, SumUsage_ReadsTheCounters) {
+TEST_F(Groups_, SumUsage_ReadsTheCounters)
+{
     uint32_t fu = 9, fm = 9, iu = 9, im = 9;
     EXPECT_EQ(Groups().GetSumUsage(&fu, &fm, &iu, &im), 0u);
     EXPECT_EQ(fu, 0u);
@@ -349,7 +366,8 @@ TEST_F(Groups_, SumUsage_ReadsTheCounters) {
     EXPECT_EQ(im, 256u);
 }
 
-TEST_F(Groups_, CallbackPlaces_SixteenAndRelease) {
+TEST_F(Groups_, CallbackPlaces_SixteenAndRelease)
+{
     CGrpRecorder rec;
     uint32_t last = 0;
     for (uint32_t h = Groups().SetGrpCallback(&rec); h != 0; h = Groups().SetGrpCallback(&rec))
@@ -363,7 +381,8 @@ TEST_F(Groups_, CallbackPlaces_SixteenAndRelease) {
     EXPECT_EQ(Groups().SetGrpCallback(&rec), 16u);
 }
 
-TEST_F(Groups_, IsUsed_WithActiveFlag_IgnoresSetsNoMonitorSelects) {
+TEST_F(Groups_, IsUsed_WithActiveFlag_IgnoresSetsNoMonitorSelects)
+{
     const uint32_t set = Add(GROUP_TYPE_OUTPUT_SET, FORMAT_STEREO);
     GROUP_ELEM ch;
     ch.kind = ELEM_KIND_CHANNEL;
@@ -386,7 +405,8 @@ TEST_F(Groups_, IsUsed_WithActiveFlag_IgnoresSetsNoMonitorSelects) {
     EXPECT_FALSE(active);
 }
 
-TEST_F(Groups_, AddGroupDef_TakesTheCallersFirstThreeWordsOnly) {
+TEST_F(Groups_, AddGroupDef_TakesTheCallersFirstThreeWordsOnly)
+{
     struct CASE {
         uint32_t fmt;
         uint32_t elems;
@@ -422,7 +442,8 @@ TEST_F(Groups_, AddGroupDef_TakesTheCallersFirstThreeWordsOnly) {
     }
 }
 
-TEST_F(Groups_, LoudEdits_TellEveryListenerWhatChanged) {
+TEST_F(Groups_, LoudEdits_TellEveryListenerWhatChanged)
+{
     const uint32_t set = Add(GROUP_TYPE_OUTPUT_SET, FORMAT_STEREO);
     const uint32_t mon = Add(GROUP_TYPE_MONITOR, 0, 0, GROUP_MODE_MONITOR);
     Ref(mon, set);
@@ -436,8 +457,8 @@ TEST_F(Groups_, LoudEdits_TellEveryListenerWhatChanged) {
     Groups().SetElement(set, 1, &ch, false);
     Groups().RemoveGroup(set, false);
     const std::vector<GRP_EVENT> want = {
-        GroupEvent(1, set),      GroupEvent(64, mon, 0), GroupEvent(8, mon),
-        GroupEvent(64, set, 1),  GroupEvent(192, mon, 0), GroupEvent(512, set),
+        GroupEvent(1, set),     GroupEvent(64, mon, 0),  GroupEvent(8, mon),
+        GroupEvent(64, set, 1), GroupEvent(192, mon, 0), GroupEvent(512, set),
     };
     EXPECT_EQ(m_Rec.m_vEvents, want);
     EXPECT_EQ(Groups().RenameGroup(set, L"gone", false), VL_E_INVALIDARG);

@@ -8,7 +8,8 @@
 
 namespace {
 
-TEST(MonProcTable, NewTable_PositionsAndNamesAreStable) {
+TEST(MonProcTable, NewTable_PositionsAndNamesAreStable)
+{
     CMonProcProf mon(nullptr, {});
     EXPECT_EQ(mon.GetNumberParams(), 201u);
     struct CASE {
@@ -18,9 +19,9 @@ TEST(MonProcTable, NewTable_PositionsAndNamesAreStable) {
         const char* label;
     };
     const CASE aCases[] = {
-        {MON_SPEAKER_LEVEL, 0, 0, "Speaker Level"},   {MON_SPEAKER_LEVEL, 15, 15, "Speaker Level"},
-        {MON_DIM_LEVEL, 0, 48, "Dim Level"},          {MON_REFERENCE_LOCK, 0, 49, "Reference Lock"},
-        {MON_TBACK_LEVEL, 0, 161, "TBack Level"},     {MON_TBACK_ACTIVE, 0, 162, "TBack Active"},
+        {MON_SPEAKER_LEVEL, 0, 0, "Speaker Level"}, {MON_SPEAKER_LEVEL, 15, 15, "Speaker Level"},
+        {MON_DIM_LEVEL, 0, 48, "Dim Level"},        {MON_REFERENCE_LOCK, 0, 49, "Reference Lock"},
+        {MON_TBACK_LEVEL, 0, 161, "TBack Level"},   {MON_TBACK_ACTIVE, 0, 162, "TBack Active"},
         {MON_EQ_BIQUADS, 0, 200, "Eq biquads"},
     };
     for (const CASE& c : aCases) {
@@ -34,7 +35,8 @@ TEST(MonProcTable, NewTable_PositionsAndNamesAreStable) {
     EXPECT_EQ(index, 201u);
 }
 
-TEST(MonProcTable, Definitions_LimitsDefaultsAndLabels) {
+TEST(MonProcTable, Definitions_LimitsDefaultsAndLabels)
+{
     CMonProcProf mon(nullptr, {});
     PARAM_DEF def;
     ASSERT_EQ(mon.GetParamDef(48, &def), PR_DONE);
@@ -61,7 +63,8 @@ TEST(MonProcTable, Definitions_LimitsDefaultsAndLabels) {
     EXPECT_EQ(mon.GetParamDef(0, nullptr), PR_BAD_INDEX);
 }
 
-TEST(MonProcTable, Refusals_ByKindAndFlag) {
+TEST(MonProcTable, Refusals_ByKindAndFlag)
+{
     CMonProcProf mon(nullptr, {});
     struct CASE {
         uint32_t id;
@@ -70,13 +73,11 @@ TEST(MonProcTable, Refusals_ByKindAndFlag) {
         PARAM_RESULT result;
     };
     const CASE aCases[] = {
-        {MON_SUM_INPUTS, 0, 3.0f, PR_NOT_SETTABLE},     // counters are read-only
-        {MON_DIM_LEVEL, 0, -6.0f, PR_NOT_PRESENT},      // no monitor to dim
-        {MON_TBACK_LEVEL, 0, 5.0f, PR_OUT_OF_RANGE},    // above 0 dB
-        {MON_TBACK_LEVEL, 0, -101.0f, PR_OUT_OF_RANGE},
-        {MON_TBACK_MODE, 2, 6.0f, PR_BAD_ENUM},
-        {MON_TBACK_MODE, 2, -1.0f, PR_BAD_ENUM},
-        {MON_DELAY_TIME, 1, 801.0f, PR_OUT_OF_RANGE},
+        {MON_SUM_INPUTS, 0, 3.0f, PR_NOT_SETTABLE},   // counters are read-only
+        {MON_DIM_LEVEL, 0, -6.0f, PR_NOT_PRESENT},    // no monitor to dim
+        {MON_TBACK_LEVEL, 0, 5.0f, PR_OUT_OF_RANGE},  // above 0 dB
+        {MON_TBACK_LEVEL, 0, -101.0f, PR_OUT_OF_RANGE}, {MON_TBACK_MODE, 2, 6.0f, PR_BAD_ENUM},
+        {MON_TBACK_MODE, 2, -1.0f, PR_BAD_ENUM},        {MON_DELAY_TIME, 1, 801.0f, PR_OUT_OF_RANGE},
     };
     for (const CASE& c : aCases) {
         uint32_t i = 0;
@@ -90,7 +91,8 @@ TEST(MonProcTable, Refusals_ByKindAndFlag) {
     EXPECT_EQ(mon.GetParam(0, nullptr, nullptr), PR_BAD_INDEX);
 }
 
-TEST(MonProcTable, StoreOnly_NotifiesEveryoneButTheWriter) {
+TEST(MonProcTable, StoreOnly_NotifiesEveryoneButTheWriter)
+{
     CMonProcProf mon(nullptr, {});
     CParRecorder a, b;
     const uint32_t ha = mon.SetVlParCallback(&a);
@@ -108,7 +110,8 @@ TEST(MonProcTable, StoreOnly_NotifiesEveryoneButTheWriter) {
     EXPECT_EQ(mon.SetParam(i, -10.001f, nullptr, 0, false, false, 0, true, false), PR_UNCHANGED);
 }
 
-TEST(MonProcTable, SeventeenthCallback_Refused) {
+TEST(MonProcTable, SeventeenthCallback_Refused)
+{
     CMonProcProf mon(nullptr, {});
     CParRecorder rec;
     for (uint32_t k = 1; k <= 16; ++k)
@@ -123,9 +126,10 @@ TEST(MonProcTable, SeventeenthCallback_Refused) {
 // A profile with a speaker set and monitors, for the rows that depend on groups.
 class MonProcWithGroups : public CProfileFixtureBase, public testing::Test {
 protected:
-    uint32_t AddMonitor(uint32_t num, std::vector<uint32_t> sets, uint32_t mode = GROUP_MODE_MONITOR) {
-        const uint32_t id = Groups().AddGroup(L"Monitor", GROUP_TYPE_MONITOR, 0, 0, mode,
-                                              static_cast<int32_t>(num), false);
+    uint32_t AddMonitor(uint32_t num, std::vector<uint32_t> sets, uint32_t mode = GROUP_MODE_MONITOR)
+    {
+        const uint32_t id =
+            Groups().AddGroup(L"Monitor", GROUP_TYPE_MONITOR, 0, 0, mode, static_cast<int32_t>(num), false);
         for (uint32_t s : sets) {
             GROUP_ELEM e;
             e.kind = ELEM_KIND_GROUP;
@@ -134,12 +138,14 @@ protected:
         }
         return id;
     }
-    uint32_t AddSet(uint32_t fmt, uint32_t type = GROUP_TYPE_OUTPUT_SET) {
+    uint32_t AddSet(uint32_t fmt, uint32_t type = GROUP_TYPE_OUTPUT_SET)
+    {
         return Groups().AddGroup(L"Set", type, fmt, 0, 0, -1, false);
     }
 };
 
-TEST_F(MonProcWithGroups, ReferenceLock_LevelReadsZeroAndReturnsWhenUnlocked) {
+TEST_F(MonProcWithGroups, ReferenceLock_LevelReadsZeroAndReturnsWhenUnlocked)
+{
     const uint32_t set = AddSet(FORMAT_STEREO);
     AddMonitor(3, {set});
     const uint32_t level = Index(MON_SPEAKER_LEVEL, 3);
@@ -162,7 +168,8 @@ TEST_F(MonProcWithGroups, ReferenceLock_LevelReadsZeroAndReturnsWhenUnlocked) {
     EXPECT_EQ(Read(level), -6.0f);
 }
 
-TEST_F(MonProcWithGroups, MonitorRows_NotPresentWithoutAMonitorGroup) {
+TEST_F(MonProcWithGroups, MonitorRows_NotPresentWithoutAMonitorGroup)
+{
     const uint32_t level = Index(MON_SPEAKER_LEVEL, 2);
     EXPECT_EQ(Mon().CheckCaps(level, 0.0f, 0), PR_NOT_PRESENT);
     const uint32_t set = AddSet(FORMAT_STEREO);
@@ -179,7 +186,8 @@ TEST_F(MonProcWithGroups, MonitorRows_NotPresentWithoutAMonitorGroup) {
     EXPECT_EQ(Mon().CheckCaps(level, 0.0f, 0), PR_NOT_PRESENT);
 }
 
-TEST_F(MonProcWithGroups, EuConOutput_BelongsToOneMonitorAtATime) {
+TEST_F(MonProcWithGroups, EuConOutput_BelongsToOneMonitorAtATime)
+{
     const uint32_t m0 = Index(MON_EUCON_MODE, 0);
     const uint32_t m1 = Index(MON_EUCON_MODE, 1);
     Mon().SetParam(m0, 2.0f, nullptr, 0, false, false, 0, false, false);
@@ -190,7 +198,8 @@ TEST_F(MonProcWithGroups, EuConOutput_BelongsToOneMonitorAtATime) {
     EXPECT_EQ(Read(m1), 2.0f);  // a different output leaves the other monitor alone
 }
 
-TEST_F(MonProcWithGroups, MonitorGroup_OneActiveElementAndItStays) {
+TEST_F(MonProcWithGroups, MonitorGroup_OneActiveElementAndItStays)
+{
     const uint32_t a = AddSet(FORMAT_STEREO);
     const uint32_t b = AddSet(FORMAT_STEREO);
     const uint32_t mon = AddMonitor(0, {a, b});
@@ -210,7 +219,8 @@ TEST_F(MonProcWithGroups, MonitorGroup_OneActiveElementAndItStays) {
     EXPECT_EQ(Read(actB), 1.0f);
 }
 
-TEST_F(MonProcWithGroups, ModeBecomesMonitor_FirstActiveElementWins) {
+TEST_F(MonProcWithGroups, ModeBecomesMonitor_FirstActiveElementWins)
+{
     const uint32_t s = AddSet(FORMAT_STEREO);
     const uint32_t t = AddSet(FORMAT_STEREO);
     const uint32_t u = AddSet(FORMAT_STEREO);
@@ -225,7 +235,8 @@ TEST_F(MonProcWithGroups, ModeBecomesMonitor_FirstActiveElementWins) {
     EXPECT_EQ(Read(ElemIndex(mon, 2, ELEM_PAR_ACTIVE)), 0.0f);
 }
 
-TEST_F(MonProcWithGroups, EqBands_TypeLimitsAndSlopeReadback) {
+TEST_F(MonProcWithGroups, EqBands_TypeLimitsAndSlopeReadback)
+{
     const uint32_t set = AddSet(FORMAT_STEREO);
     for (int32_t band : {0, 1, 2, 3})
         ASSERT_EQ(Groups().AddXpoint(set, 0, band), static_cast<uint32_t>(band));
@@ -268,7 +279,8 @@ TEST_F(MonProcWithGroups, EqBands_TypeLimitsAndSlopeReadback) {
     EXPECT_EQ(Mon().CheckCaps(idx(EQ_Q, 2), 1.0f, 0), PR_DONE);
 }
 
-TEST_F(MonProcWithGroups, EqType_ToLinkwitzRiley_ResetsAnUnusableSlope) {
+TEST_F(MonProcWithGroups, EqType_ToLinkwitzRiley_ResetsAnUnusableSlope)
+{
     const uint32_t set = AddSet(FORMAT_STEREO);
     ASSERT_EQ(Groups().AddXpoint(set, 1, 2), 2u);
     const uint32_t type = Index(EQ_TYPE, EqChannel(set, 2, 1));
@@ -282,7 +294,8 @@ TEST_F(MonProcWithGroups, EqType_ToLinkwitzRiley_ResetsAnUnusableSlope) {
     EXPECT_EQ(Read(slope), 24.0f);
 }
 
-TEST_F(MonProcWithGroups, AddXpoint_NextFreeAndUpperBound) {
+TEST_F(MonProcWithGroups, AddXpoint_NextFreeAndUpperBound)
+{
     const uint32_t set = AddSet(FORMAT_STEREO);
     for (int32_t band : {0, 1, 2})
         Groups().AddXpoint(set, 1, band);
@@ -304,7 +317,8 @@ TEST_F(MonProcWithGroups, AddXpoint_NextFreeAndUpperBound) {
     delete[] list;
 }
 
-TEST_F(MonProcWithGroups, RemoveBand_RenumbersTheHigherBands) {
+TEST_F(MonProcWithGroups, RemoveBand_RenumbersTheHigherBands)
+{
     const uint32_t set = AddSet(FORMAT_STEREO);
     for (int32_t band : {2, 3, 4})
         Groups().AddXpoint(set, 0, band);
@@ -318,7 +332,8 @@ TEST_F(MonProcWithGroups, RemoveBand_RenumbersTheHigherBands) {
     EXPECT_EQ(Groups().RemoveXpoint(set, -1, 2), VL_E_FAIL);
 }
 
-TEST_F(MonProcWithGroups, LowPassBand_OfATwoLfeFormat_AddsBassManagement) {
+TEST_F(MonProcWithGroups, LowPassBand_OfATwoLfeFormat_AddsBassManagement)
+{
     const uint32_t roles[4] = {0x100, 0x200, 0x600, 0x601};
     const uint32_t fmt = Groups().AddFormat(4, L"2.2", roles);
     ASSERT_NE(fmt, VL_INVALID_ID);
@@ -337,7 +352,8 @@ TEST_F(MonProcWithGroups, LowPassBand_OfATwoLfeFormat_AddsBassManagement) {
     EXPECT_EQ(Mon().GetParamIndex(EQ_GROUP_BM_ACTIVE, set << 16, &i), PR_NOT_FOUND);
 }
 
-TEST_F(MonProcWithGroups, RetiredElementRows_AnswerBadIndexAndSlotsAreReused) {
+TEST_F(MonProcWithGroups, RetiredElementRows_AnswerBadIndexAndSlotsAreReused)
+{
     const uint32_t set = Groups().AddGroup(L"Multi", GROUP_TYPE_OUTPUT_SET, FORMAT_MULTI, 0, 0, -1, false);
     GROUP_ELEM e;
     e.kind = ELEM_KIND_CHANNEL;
@@ -368,7 +384,8 @@ TEST_F(MonProcWithGroups, RetiredElementRows_AnswerBadIndexAndSlotsAreReused) {
     EXPECT_EQ(ElemIndex(set, 0, ELEM_PAR_LEVEL), level);
 }
 
-TEST_F(MonProcWithGroups, SourcesElements_SecondStartsInactive_PanOnlyForMono) {
+TEST_F(MonProcWithGroups, SourcesElements_SecondStartsInactive_PanOnlyForMono)
+{
     const uint32_t mono = AddSet(FORMAT_MONO, GROUP_TYPE_INPUT_SET);
     const uint32_t stereo = AddSet(FORMAT_STEREO, GROUP_TYPE_INPUT_SET);
     const uint32_t src = Groups().AddGroup(L"Sources", GROUP_TYPE_SOURCES, 0, 0, GROUP_MODE_SUMMED, 0, false);
@@ -396,11 +413,13 @@ TEST_F(MonProcWithGroups, SourcesElements_SecondStartsInactive_PanOnlyForMono) {
     EXPECT_EQ(Groups().GetGroup(src, nullptr)->mode, GROUP_MODE_SWITCHED);
 }
 
-TEST_F(MonProcWithGroups, CueMonitorAsSource_OnlyForAMasterMonitor) {
+TEST_F(MonProcWithGroups, CueMonitorAsSource_OnlyForAMasterMonitor)
+{
     const uint32_t set = AddSet(FORMAT_STEREO);
     AddMonitor(0, {set});
     const uint32_t cue = AddMonitor(1, {AddSet(FORMAT_STEREO)});
-    const uint32_t src = Groups().AddGroup(L"Sources", GROUP_TYPE_SOURCES, 0, 0, GROUP_MODE_SWITCHED, 0, false);
+    const uint32_t src =
+        Groups().AddGroup(L"Sources", GROUP_TYPE_SOURCES, 0, 0, GROUP_MODE_SWITCHED, 0, false);
     GROUP_ELEM e;
     e.kind = ELEM_KIND_GROUP;
     e.ref = cue;
@@ -423,9 +442,11 @@ TEST_F(MonProcWithGroups, CueMonitorAsSource_OnlyForAMasterMonitor) {
     EXPECT_EQ(Read(active), 0.0f);
 }
 
-TEST_F(MonProcWithGroups, SoloAndPan_OnlyWhileSourcesAreSummed) {
+TEST_F(MonProcWithGroups, SoloAndPan_OnlyWhileSourcesAreSummed)
+{
     const uint32_t mono = AddSet(FORMAT_MONO, GROUP_TYPE_INPUT_SET);
-    const uint32_t src = Groups().AddGroup(L"Sources", GROUP_TYPE_SOURCES, 0, 0, GROUP_MODE_SWITCHED, 0, false);
+    const uint32_t src =
+        Groups().AddGroup(L"Sources", GROUP_TYPE_SOURCES, 0, 0, GROUP_MODE_SWITCHED, 0, false);
     GROUP_ELEM e;
     e.kind = ELEM_KIND_GROUP;
     e.ref = mono;
@@ -446,7 +467,8 @@ TEST_F(MonProcWithGroups, SoloAndPan_OnlyWhileSourcesAreSummed) {
     EXPECT_EQ(Read(Index(MON_SOURCES_SUMMED, 0)), 1.0f);
 }
 
-TEST_F(MonProcWithGroups, SwitchingOffWithReset_ReturnsRowsToDefaults) {
+TEST_F(MonProcWithGroups, SwitchingOffWithReset_ReturnsRowsToDefaults)
+{
     auto pUnit = MakeUnit(L"555", L"KALO", 3);
     SDevInfo* dev = m_Invent.AddDevice(L"555", L"KALO", 3, L"unit");
     dev->connected = true;

@@ -10,14 +10,14 @@ namespace {
 
 class ProfileManager : public CProfileFixtureBase, public testing::Test {
 protected:
-    ProfileManager() : m_pEuCon(std::make_shared<CRecordingEuCon>()) {
-        m_pProf->SetEuConMaster(m_pEuCon);
-    }
-    tVlResult Bind(const std::wstring& serial) {
+    ProfileManager() : m_pEuCon(std::make_shared<CRecordingEuCon>()) { m_pProf->SetEuConMaster(m_pEuCon); }
+    tVlResult Bind(const std::wstring& serial)
+    {
         std::wstring key = serial;
         return Groups().SetMainUnit(key, false, 0);
     }
-    bool Called(const std::string& call) const {
+    bool Called(const std::string& call) const
+    {
         for (const std::string& c : m_pEuCon->m_vCalls)
             if (c == call)
                 return true;
@@ -28,7 +28,8 @@ protected:
     std::shared_ptr<CRecordingEuCon> m_pEuCon;
 };
 
-TEST_F(ProfileManager, BindingAReadyUnit_ReportsUnitsChangedAndTakesOneBlock) {
+TEST_F(ProfileManager, BindingAReadyUnit_ReportsUnitsChangedAndTakesOneBlock)
+{
     CFakeVlParams* unit = AddUnit(L"100001", L"KALO", 5, VL_STATUS_READY);
     const uint32_t set = Groups().AddGroup(L"s", GROUP_TYPE_OUTPUT_SET, FORMAT_STEREO, 0, 0, -1, false);
     m_Rec.m_vEvents.clear();
@@ -50,7 +51,8 @@ TEST_F(ProfileManager, BindingAReadyUnit_ReportsUnitsChangedAndTakesOneBlock) {
     EXPECT_TRUE(m_Rec.m_vEvents.empty());
 }
 
-TEST_F(ProfileManager, SumSourceBase_ByDeviceType) {
+TEST_F(ProfileManager, SumSourceBase_ByDeviceType)
+{
     struct CASE {
         const wchar_t* type;
         uint32_t base;
@@ -65,7 +67,8 @@ TEST_F(ProfileManager, SumSourceBase_ByDeviceType) {
     }
 }
 
-TEST_F(ProfileManager, BindingAnAbsentUnit_FailsAndClearsTheMainUnit) {
+TEST_F(ProfileManager, BindingAnAbsentUnit_FailsAndClearsTheMainUnit)
+{
     AddUnit(L"100001", L"KALO", 5, VL_STATUS_READY);
     ASSERT_EQ(Bind(L"100001"), VL_OK);
     m_Rec.m_vEvents.clear();
@@ -75,7 +78,8 @@ TEST_F(ProfileManager, BindingAnAbsentUnit_FailsAndClearsTheMainUnit) {
     EXPECT_EQ(Groups().GetMainUnitParams(nullptr), nullptr);
 }
 
-TEST_F(ProfileManager, EnableMonitor_NeedsAConnectedMainUnit) {
+TEST_F(ProfileManager, EnableMonitor_NeedsAConnectedMainUnit)
+{
     EXPECT_EQ(m_pProf->EnableMonitor(0, true, false), VL_OK);
     EXPECT_FALSE(m_pProf->IsMonitorEnabled(0));
     EXPECT_TRUE(m_Rec.m_vEvents.empty());
@@ -96,7 +100,8 @@ TEST_F(ProfileManager, EnableMonitor_NeedsAConnectedMainUnit) {
     EXPECT_EQ(m_pProf->GetProfParams(1), nullptr);
 }
 
-TEST_F(ProfileManager, MainUnitDisconnect_FreezesEuConAndReturnSwitchesBackOn) {
+TEST_F(ProfileManager, MainUnitDisconnect_FreezesEuConAndReturnSwitchesBackOn)
+{
     AddUnit(L"100001", L"KALO", 5, VL_STATUS_READY);
     ASSERT_EQ(Bind(L"100001"), VL_OK);
     m_pProf->EnableMonitor(0, true, false);
@@ -114,7 +119,8 @@ TEST_F(ProfileManager, MainUnitDisconnect_FreezesEuConAndReturnSwitchesBackOn) {
     EXPECT_TRUE(m_Rec.m_vEvents.empty());  // the on flag did not change
 }
 
-TEST_F(ProfileManager, MainUnitLeavingTheInventory_StopsTheEuConMonitor) {
+TEST_F(ProfileManager, MainUnitLeavingTheInventory_StopsTheEuConMonitor)
+{
     AddUnit(L"100001", L"KALO", 5, VL_STATUS_READY);
     ASSERT_EQ(Bind(L"100001"), VL_OK);
     m_pEuCon->m_vCalls.clear();
@@ -123,7 +129,8 @@ TEST_F(ProfileManager, MainUnitLeavingTheInventory_StopsTheEuConMonitor) {
     EXPECT_EQ(Groups().GetMainUnit(), L"100001");  // stays bound
 }
 
-TEST_F(ProfileManager, PultPlaces_UnattachedMovesAndRemoval) {
+TEST_F(ProfileManager, PultPlaces_UnattachedMovesAndRemoval)
+{
     AddUnit(L"100001", L"KALO", 5, VL_STATUS_READY);
     ASSERT_EQ(Bind(L"100001"), VL_OK);
     AddUnit(L"300001", L"PEN", 30, VL_STATUS_READY);
@@ -172,7 +179,8 @@ TEST_F(ProfileManager, PultPlaces_UnattachedMovesAndRemoval) {
     EXPECT_EQ(Place(2), L"300001");
 }
 
-TEST_F(ProfileManager, NoFreePlace_Refused) {
+TEST_F(ProfileManager, NoFreePlace_Refused)
+{
     for (uint32_t p = 0; p < PULT_PLACES; ++p) {
         std::wstring key;
         ASSERT_EQ(Groups().SetMainUnit(key, true, -1), VL_OK);
@@ -181,7 +189,8 @@ TEST_F(ProfileManager, NoFreePlace_Refused) {
     EXPECT_EQ(Groups().SetMainUnit(key, true, -1), VL_E_NOTREADY);
 }
 
-TEST_F(ProfileManager, LyraStMainUnit_UsesItsFrontPanel) {
+TEST_F(ProfileManager, LyraStMainUnit_UsesItsFrontPanel)
+{
     CFakeVlParams* unit = AddUnit(L"400001", L"LYRAST", 7, VL_STATUS_READY);
     ASSERT_EQ(Bind(L"400001"), VL_OK);
     CPultManager* pult = m_pProf->GetPultManager();
@@ -191,7 +200,8 @@ TEST_F(ProfileManager, LyraStMainUnit_UsesItsFrontPanel) {
     EXPECT_FALSE(pult->HasClient(PULT_FRONT_PLACE));
 }
 
-TEST_F(ProfileManager, CloseProfile_KeepsTalkbackAndPredefinedFormats) {
+TEST_F(ProfileManager, CloseProfile_KeepsTalkbackAndPredefinedFormats)
+{
     AddUnit(L"100001", L"KALO", 5, VL_STATUS_READY);
     ASSERT_EQ(Bind(L"100001"), VL_OK);
     m_pProf->EnableMonitor(0, true, false);
@@ -245,7 +255,8 @@ TEST_F(ProfileManager, CloseProfile_KeepsTalkbackAndPredefinedFormats) {
 }
 
 // A set of channels on the old main unit and where they must land on the new one.
-TEST_F(ProfileManager, ChangingTheMainUnit_CarriesChannelsByCardAndNumber) {
+TEST_F(ProfileManager, ChangingTheMainUnit_CarriesChannelsByCardAndNumber)
+{
     AddUnit(L"100001", L"KALO", 5, VL_STATUS_READY,
             {Board(0, BOARD_MAIN_KALO), Board(7, BOARD_MADI), Board(8, BOARD_AD_MIC)});
     AddUnit(L"100002", L"KALO", 6, VL_STATUS_READY,
@@ -257,13 +268,13 @@ TEST_F(ProfileManager, ChangingTheMainUnit_CarriesChannelsByCardAndNumber) {
         uint32_t newChannel;  // 0: nothing of that kind
     };
     const CASE aCases[] = {
-        {1, 129},       // MADI 0: slot 7 -> slot 9
-        {64, 192},      // MADI 63: the last channel of the first half
-        {1025, 1153},   // MADI 64: second half
-        {65, 0},        // AD mic: the new unit has none
-        {513, 513},     // main board kind 8 on both
-        {529, 0},       // DigiLink main ports: only the first main board has them
-        {2048, 0},      // the last channel: no card there
+        {1, 129},      // MADI 0: slot 7 -> slot 9
+        {64, 192},     // MADI 63: the last channel of the first half
+        {1025, 1153},  // MADI 64: second half
+        {65, 0},       // AD mic: the new unit has none
+        {513, 513},    // main board kind 8 on both
+        {529, 0},      // DigiLink main ports: only the first main board has them
+        {2048, 0},     // the last channel: no card there
         {0, 0},
     };
     const uint32_t n = sizeof(aCases) / sizeof(aCases[0]);
@@ -273,8 +284,10 @@ TEST_F(ProfileManager, ChangingTheMainUnit_CarriesChannelsByCardAndNumber) {
         GROUP_ELEM e;
         e.kind = ELEM_KIND_CHANNEL;
         e.ref = c.oldChannel;
-        Groups().SetElement(outSet, static_cast<int32_t>(Groups().GetGroup(outSet, nullptr)->numElems), &e, true);
-        Groups().SetElement(inSet, static_cast<int32_t>(Groups().GetGroup(inSet, nullptr)->numElems), &e, true);
+        Groups().SetElement(outSet, static_cast<int32_t>(Groups().GetGroup(outSet, nullptr)->numElems), &e,
+                            true);
+        Groups().SetElement(inSet, static_cast<int32_t>(Groups().GetGroup(inSet, nullptr)->numElems), &e,
+                            true);
     }
     ASSERT_EQ(Groups().GetGroup(outSet, nullptr)->numElems, n);
 
@@ -291,7 +304,8 @@ TEST_F(ProfileManager, ChangingTheMainUnit_CarriesChannelsByCardAndNumber) {
     EXPECT_EQ(in->elems[4].ref, 513u);
 }
 
-TEST_F(ProfileManager, PreviousUnitGone_AssumesItsDefaultMainBoardAndSameCards) {
+TEST_F(ProfileManager, PreviousUnitGone_AssumesItsDefaultMainBoardAndSameCards)
+{
     AddUnit(L"100001", L"SABA", 5, VL_STATUS_READY, {Board(0, BOARD_MAIN_SABA), Board(7, BOARD_DANTE)});
     ASSERT_EQ(Bind(L"100001"), VL_OK);
     const uint32_t set = Groups().AddGroup(L"o", GROUP_TYPE_OUTPUT_SET, FORMAT_STEREO, 0, 0, -1, false);
@@ -299,7 +313,7 @@ TEST_F(ProfileManager, PreviousUnitGone_AssumesItsDefaultMainBoardAndSameCards) 
     e.kind = ELEM_KIND_CHANNEL;
     e.ref = 1281;  // main board kind 16, number 0
     Groups().SetElement(set, 0, &e, true);
-    e.ref = 3;     // Dante 2
+    e.ref = 3;  // Dante 2
     Groups().SetElement(set, 1, &e, true);
     m_Invent.RemoveUnit(L"100001");
 
@@ -311,7 +325,8 @@ TEST_F(ProfileManager, PreviousUnitGone_AssumesItsDefaultMainBoardAndSameCards) 
     EXPECT_EQ(g->elems[1].ref, 0u);
 }
 
-TEST_F(ProfileManager, InvParamChanged_OnlyTheMainUnitCounts) {
+TEST_F(ProfileManager, InvParamChanged_OnlyTheMainUnitCounts)
+{
     CFakeVlParams* unit = AddUnit(L"100001", L"KALO", 5, VL_STATUS_READY);
     SDevInfo* dev = m_Invent.GetDeviceByIndex(0);
     EXPECT_EQ(m_pProf->InvParamChanged(nullptr, nullptr, 0, 0, 0.0f, nullptr), VL_OK);
@@ -321,7 +336,8 @@ TEST_F(ProfileManager, InvParamChanged_OnlyTheMainUnitCounts) {
     EXPECT_EQ(m_pProf->InvParamChanged(nullptr, dev, 0, unit->IndexOf(0x80098), 1.0f, nullptr), VL_OK);
 }
 
-TEST_F(ProfileManager, FreezeMon_PassesToEuConForProfileZeroOnly) {
+TEST_F(ProfileManager, FreezeMon_PassesToEuConForProfileZeroOnly)
+{
     m_pProf->FreezeMon(1, true);
     EXPECT_TRUE(m_pEuCon->m_vCalls.empty());
     m_pProf->FreezeMon(0, true);

@@ -14,25 +14,29 @@
 struct GRP_EVENT {
     bool profile = false;  // ProfileChanged rather than GroupChanged
     uint32_t reason = 0;
-    int32_t id = 0;        // group ID, or the profile
+    int32_t id = 0;  // group ID, or the profile
     int32_t element = -1;
     bool operator==(const GRP_EVENT&) const = default;
 };
 
-inline GRP_EVENT GroupEvent(uint32_t reason, uint32_t id, int32_t element = -1) {
+inline GRP_EVENT GroupEvent(uint32_t reason, uint32_t id, int32_t element = -1)
+{
     return {false, reason, static_cast<int32_t>(id), element};
 }
-inline GRP_EVENT ProfileEvent(uint32_t reason, int32_t profile = 0) {
+inline GRP_EVENT ProfileEvent(uint32_t reason, int32_t profile = 0)
+{
     return {true, reason, profile, -1};
 }
 
 class CGrpRecorder : public IVlGrpCallback {
 public:
-    tVlResult GroupChanged(uint32_t reason, int32_t grID, int32_t element) override {
+    tVlResult GroupChanged(uint32_t reason, int32_t grID, int32_t element) override
+    {
         m_vEvents.push_back({false, reason, grID, element});
         return VL_OK;
     }
-    tVlResult ProfileChanged(uint32_t reason, tProfiles profile) override {
+    tVlResult ProfileChanged(uint32_t reason, tProfiles profile) override
+    {
         m_vEvents.push_back({true, reason, static_cast<int32_t>(profile), -1});
         return VL_OK;
     }
@@ -47,11 +51,13 @@ struct PAR_EVENT {
 
 class CParRecorder : public IVlParCallback {
 public:
-    tVlResult UnitParamChanged(uint32_t reason, uint32_t index, float value, std::wstring*) override {
+    tVlResult UnitParamChanged(uint32_t reason, uint32_t index, float value, std::wstring*) override
+    {
         m_vEvents.push_back({reason, index, value});
         return VL_OK;
     }
-    bool Heard(uint32_t reason, uint32_t index) const {
+    bool Heard(uint32_t reason, uint32_t index) const
+    {
         for (const PAR_EVENT& e : m_vEvents)
             if (e.reason == reason && e.index == index)
                 return true;
@@ -64,17 +70,20 @@ class CRecordingEuCon : public CEuConMaster {
 public:
     bool Initialize(IVlInvent*, IVlProfMan*, void*) override { return true; }
     bool Terminate() override { return true; }
-    bool FreezeNode(bool bFreeze) override {
+    bool FreezeNode(bool bFreeze) override
+    {
         m_vCalls.push_back(std::string("FreezeNode(") + (bFreeze ? "1)" : "0)"));
         const bool was = m_bNodeFrozen;
         m_bNodeFrozen = bFreeze;
         return was;
     }
-    bool FreezeMon(bool bFreeze) override {
+    bool FreezeMon(bool bFreeze) override
+    {
         m_vCalls.push_back(std::string("FreezeMon(") + (bFreeze ? "1)" : "0)"));
         return true;
     }
-    bool StartMon(bool bStart) override {
+    bool StartMon(bool bStart) override
+    {
         m_vCalls.push_back(std::string("StartMon(") + (bStart ? "1)" : "0)"));
         return true;
     }
@@ -83,7 +92,8 @@ public:
 };
 
 // A board for a slot: part number of a kind.
-inline SUnitBoard Board(uint32_t slot, VL_BOARD_KIND kind) {
+inline SUnitBoard Board(uint32_t slot, VL_BOARD_KIND kind)
+{
     SUnitBoard b;
     b.partNumber = BoardPartW(kind);
     b.slot = slot;
@@ -93,13 +103,16 @@ inline SUnitBoard Board(uint32_t slot, VL_BOARD_KIND kind) {
 
 // A unit's parameters as the profile reads them: type, serial, unit ID and boards.
 inline std::unique_ptr<CFakeVlParams> MakeUnit(const std::wstring& serial, const std::wstring& type,
-                                               uint32_t unitId,
-                                               const std::vector<SUnitBoard>& boards = {}) {
+                                               uint32_t unitId, const std::vector<SUnitBoard>& boards = {})
+{
     auto p = std::make_unique<CFakeVlParams>();
     p->AddRow({.id = 0x1000000, .kind = PARAM_KIND_TEXT, .text = type, .name = L"Device Type"});
     p->AddRow({.id = 0x1000020, .kind = PARAM_KIND_TEXT, .text = serial, .name = L"Unit Serial"});
-    p->AddRow({.id = 0x1000028, .kind = PARAM_KIND_INT, .max = 255,
-               .value = static_cast<float>(unitId), .name = L"Unit ID"});
+    p->AddRow({.id = 0x1000028,
+               .kind = PARAM_KIND_INT,
+               .max = 255,
+               .value = static_cast<float>(unitId),
+               .name = L"Unit ID"});
     for (uint32_t slot = 0; slot < CProfileManager::BOARD_SLOTS; ++slot) {
         float present = 0.0f;
         std::wstring part;
@@ -108,10 +121,13 @@ inline std::unique_ptr<CFakeVlParams> MakeUnit(const std::wstring& serial, const
                 present = static_cast<float>(b.count);
                 part = b.partNumber;
             }
-        p->AddRow({.id = 0x1000048, .channel = slot, .kind = PARAM_KIND_INT, .max = 8,
-                   .value = present, .name = L"Present"});
-        p->AddRow({.id = 0x1000058, .channel = slot, .kind = PARAM_KIND_TEXT, .text = part,
-                   .name = L"Type"});
+        p->AddRow({.id = 0x1000048,
+                   .channel = slot,
+                   .kind = PARAM_KIND_INT,
+                   .max = 8,
+                   .value = present,
+                   .name = L"Present"});
+        p->AddRow({.id = 0x1000058, .channel = slot, .kind = PARAM_KIND_TEXT, .text = part, .name = L"Type"});
     }
     p->AddRow({.id = 0x80098, .kind = PARAM_KIND_INT, .max = 10, .name = L"Resources"});
     return p;
@@ -121,14 +137,16 @@ inline std::unique_ptr<CFakeVlParams> MakeUnit(const std::wstring& serial, const
 class CProfileFixtureBase {
 public:
     CProfileFixtureBase()
-        : m_pProf(std::make_unique<CProfileManager>(&m_Invent, &m_Invent, [] {},
-                                                    [this](bool b) { m_vEdited.push_back(b); })) {
+        : m_pProf(std::make_unique<CProfileManager>(
+              &m_Invent, &m_Invent, [] {}, [this](bool b) { m_vEdited.push_back(b); }))
+    {
         m_hRec = m_pProf->SetGrpCallback(&m_Rec);
     }
 
     // A connected unit listed by the inventory with the given status.
     CFakeVlParams* AddUnit(const std::wstring& serial, const std::wstring& type, uint32_t unitId,
-                           VL_STATUS status, const std::vector<SUnitBoard>& boards = {}) {
+                           VL_STATUS status, const std::vector<SUnitBoard>& boards = {})
+    {
         m_vUnits.push_back(MakeUnit(serial, type, unitId, boards));
         SDevInfo* dev = m_Invent.AddDevice(serial, type, static_cast<int32_t>(unitId), serial);
         dev->connected = true;
@@ -139,17 +157,20 @@ public:
     CMonProcProf& Mon() { return *m_pProf->GetMonProc(); }
     IVlGroups& Groups() { return *m_pProf->GetGroups(); }
 
-    float Read(uint32_t index) {
+    float Read(uint32_t index)
+    {
         float v = -999.0f;
         Mon().GetParam(index, &v, nullptr);
         return v;
     }
-    uint32_t Index(uint32_t id, uint32_t channel) {
+    uint32_t Index(uint32_t id, uint32_t channel)
+    {
         uint32_t i = 0;
         Mon().GetParamIndex(id, channel, &i);
         return i;
     }
-    uint32_t ElemIndex(uint32_t grID, uint32_t elem, uint32_t par) {
+    uint32_t ElemIndex(uint32_t grID, uint32_t elem, uint32_t par)
+    {
         GROUP_DEF* g = Groups().GetGroup(grID, nullptr);
         return g && elem < g->numElems ? g->elems[elem].aParIdx[par] : ~0u;
     }

@@ -7,18 +7,18 @@
 #include "app/profile/VlMonNames.h"
 #include "app/profile/VlSpeakerRoles.h"
 
-TEST(SpeakerRoles, PredefinedFormats_CodesNamesCountsInOrder) {
+TEST(SpeakerRoles, PredefinedFormats_CodesNamesCountsInOrder)
+{
     struct ROW {
         uint32_t code;
         const wchar_t* name;
         uint32_t chans;
     };
     const ROW aRows[PRE_CHAN_FRM_COUNT] = {
-        {16, L"Mono", 1},    {32, L"Stereo", 2}, {33, L"2.1", 3},     {48, L"LCR", 3},
-        {64, L"LCRS", 4},   {80, L"5.1", 6},    {81, L"5.1.2", 8},   {82, L"5.1.4", 10},
-        {96, L"7.1", 8},    {97, L"7.1.2", 10}, {98, L"7.1.4", 12},  {99, L"7.1.6", 14},
-        {112, L"9.1", 10},  {113, L"9.1.2", 12}, {114, L"9.1.4", 14}, {115, L"9.1.6", 16},
-        {128, L"Multi", 0},
+        {16, L"Mono", 1},    {32, L"Stereo", 2}, {33, L"2.1", 3},    {48, L"LCR", 3},     {64, L"LCRS", 4},
+        {80, L"5.1", 6},     {81, L"5.1.2", 8},  {82, L"5.1.4", 10}, {96, L"7.1", 8},     {97, L"7.1.2", 10},
+        {98, L"7.1.4", 12},  {99, L"7.1.6", 14}, {112, L"9.1", 10},  {113, L"9.1.2", 12}, {114, L"9.1.4", 14},
+        {115, L"9.1.6", 16}, {128, L"Multi", 0},
     };
     for (uint32_t i = 0; i < PRE_CHAN_FRM_COUNT; ++i) {
         SCOPED_TRACE(i);
@@ -29,7 +29,8 @@ TEST(SpeakerRoles, PredefinedFormats_CodesNamesCountsInOrder) {
     }
 }
 
-TEST(SpeakerRoles, RoleTexts_ComeFromTheFormatNotTheCode) {
+TEST(SpeakerRoles, RoleTexts_ComeFromTheFormatNotTheCode)
+{
     struct CASE {
         uint32_t format;
         uint32_t channel;
@@ -38,9 +39,9 @@ TEST(SpeakerRoles, RoleTexts_ComeFromTheFormatNotTheCode) {
         const wchar_t* shortName;
     };
     const CASE aCases[] = {
-        {16, 0, 0x300, L"Center", L"C"},        // Mono is Center, not Left
+        {16, 0, 0x300, L"Center", L"C"},  // Mono is Center, not Left
         {33, 2, 0x600, L"Low freq. effect", L"Lfe"},
-        {80, 3, 0x800, L"Left side", L"Ls"},    // 5.1 sides
+        {80, 3, 0x800, L"Left side", L"Ls"},      // 5.1 sides
         {112, 3, 0x800, L"Left side 1", L"Ls1"},  // the same code in 9.1
         {112, 5, 0x801, L"Left side 2", L"Ls2"},
         {81, 6, 0xC00, L"Left top", L"Lt"},
@@ -62,7 +63,8 @@ TEST(SpeakerRoles, RoleTexts_ComeFromTheFormatNotTheCode) {
     }
 }
 
-TEST(SpeakerRoles, EveryRoleOfEveryFormat_HasAGenericRowAndAnAllowedInstance) {
+TEST(SpeakerRoles, EveryRoleOfEveryFormat_HasAGenericRowAndAnAllowedInstance)
+{
     for (const CHAN_FRM& f : pPreChanFrm) {
         for (uint32_t c = 0; c < f.chans; ++c) {
             const int row = GenRoleRow(f.roles[c].code);
@@ -72,7 +74,8 @@ TEST(SpeakerRoles, EveryRoleOfEveryFormat_HasAGenericRowAndAnAllowedInstance) {
     }
 }
 
-TEST(SpeakerRoles, GenericRows_LimitsAndLookup) {
+TEST(SpeakerRoles, GenericRows_LimitsAndLookup)
+{
     EXPECT_EQ(pGenRoles[0].code, 0u);
     EXPECT_EQ(pGenRoles[0].longName, L"None");
     EXPECT_EQ(pGenRoles[0].shortName, L"");
@@ -88,7 +91,8 @@ TEST(SpeakerRoles, GenericRows_LimitsAndLookup) {
     EXPECT_EQ(wcPultUnAtt, L"<unattached>");
 }
 
-TEST(MonitorNames, FoldDownChoices_ShrinkFromABedOnly) {
+TEST(MonitorNames, FoldDownChoices_ShrinkFromABedOnly)
+{
     std::set<uint32_t> sources;
     for (const FOLD_DOWN_FRM& f : pFoldDownFrm) {
         const CHAN_FRM* pIn = nullptr;
@@ -107,7 +111,8 @@ TEST(MonitorNames, FoldDownChoices_ShrinkFromABedOnly) {
     EXPECT_EQ(pFoldDownFrm[9].name, L"7.1>5.1");
 }
 
-TEST(MonitorNames, ValueLabelsAndParameterNames) {
+TEST(MonitorNames, ValueLabelsAndParameterNames)
+{
     EXPECT_EQ(pwcTbModes[0], L"No TB");
     EXPECT_EQ(pwcTbModes[5], L"TB, Cut");
     EXPECT_EQ(pwcMonOutputs[0], L"None");

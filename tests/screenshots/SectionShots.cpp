@@ -14,10 +14,12 @@
 
 namespace {
 
-class SectionShots : public GuiE2eFixture
-{
+class SectionShots : public GuiE2eFixture {
 protected:
-    static QString PathOf(const char* name) { return QDir(QStringLiteral(VELMAR_SCREENSHOT_DIR)).filePath(name); }
+    static QString PathOf(const char* name)
+    {
+        return QDir(QStringLiteral(VELMAR_SCREENSHOT_DIR)).filePath(name);
+    }
 
     // Writes the image and reads it back.
     static void Write(const QImage& image, const char* name)

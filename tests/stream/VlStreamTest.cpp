@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <climits>
-#include <memory>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 

@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
-void CFakeVlInvent::AddUnit(const std::wstring& name, VL_STATUS status, IVlParams* pParams) {
+void CFakeVlInvent::AddUnit(const std::wstring& name, VL_STATUS status, IVlParams* pParams)
+{
     if (m_vUnits.size() < VL_MAX_UNITS)
         m_vUnits.push_back({name, status, pParams});
     Publish();
 }
 
-void CFakeVlInvent::SetUnit(const std::wstring& name, VL_STATUS status, IVlParams* pParams) {
+void CFakeVlInvent::SetUnit(const std::wstring& name, VL_STATUS status, IVlParams* pParams)
+{
     for (UNIT& u : m_vUnits) {
         if (u.name == name) {
             u.status = status;
@@ -17,7 +19,8 @@ void CFakeVlInvent::SetUnit(const std::wstring& name, VL_STATUS status, IVlParam
     }
 }
 
-float CFakeVlInvent::UnitIdOf(IVlParams* pParams) {
+float CFakeVlInvent::UnitIdOf(IVlParams* pParams)
+{
     uint32_t index = 0;
     float value = 100.0f;
     if (!pParams || pParams->GetParamIndex(0x1000028, 0, &index) != PR_DONE ||
@@ -26,19 +29,22 @@ float CFakeVlInvent::UnitIdOf(IVlParams* pParams) {
     return value;
 }
 
-int CFakeVlInvent::FindListed(const std::wstring& name) const {
+int CFakeVlInvent::FindListed(const std::wstring& name) const
+{
     for (uint32_t i = 0; i < m_nListed; ++i)
         if (m_aPublished[i].name == name)
             return static_cast<int>(i);
     return -1;
 }
 
-void CFakeVlInvent::CopyToHandOut() {
+void CFakeVlInvent::CopyToHandOut()
+{
     for (uint32_t i = 0; i < VL_MAX_UNITS; ++i)
         m_aHandOut[i] = m_aPublished[i];
 }
 
-void CFakeVlInvent::Publish() {
+void CFakeVlInvent::Publish()
+{
     std::vector<INVENT_DESC> vNew;
     for (const UNIT& u : m_vUnits)
         vNew.push_back({u.name, u.status, u.pParams});
@@ -64,7 +70,8 @@ void CFakeVlInvent::Publish() {
     m_Callbacks.NotifyAll([&](IVlInventCallback* p) { p->InventoryChanged(m_nListed, m_aHandOut); });
 }
 
-void CFakeVlInvent::ReportStatus(const std::wstring& name, VL_STATUS status) {
+void CFakeVlInvent::ReportStatus(const std::wstring& name, VL_STATUS status)
+{
     for (UNIT& u : m_vUnits)
         if (u.name == name)
             u.status = status;
@@ -75,10 +82,11 @@ void CFakeVlInvent::ReportStatus(const std::wstring& name, VL_STATUS status) {
     m_Callbacks.NotifyAll([&](IVlInventCallback* p) { p->StatusChanged(name, status); });
 }
 
-void CFakeVlInvent::RemoveUnit(const std::wstring& name) {
-    m_vUnits.erase(std::remove_if(m_vUnits.begin(), m_vUnits.end(),
-                                  [&](const UNIT& u) { return u.name == name; }),
-                   m_vUnits.end());
+void CFakeVlInvent::RemoveUnit(const std::wstring& name)
+{
+    m_vUnits.erase(
+        std::remove_if(m_vUnits.begin(), m_vUnits.end(), [&](const UNIT& u) { return u.name == name; }),
+        m_vUnits.end());
     const int i = FindListed(name);
     if (i < 0)
         return;
@@ -90,15 +98,17 @@ void CFakeVlInvent::RemoveUnit(const std::wstring& name) {
     m_Callbacks.NotifyAll([&](IVlInventCallback* p) { p->InventoryChanged(m_nListed, m_aHandOut); });
 }
 
-void CFakeVlInvent::ReportParam(SSerialInfo* port, SDevInfo* device, uint32_t reason,
-                                uint32_t index, float value, std::wstring* text) {
+void CFakeVlInvent::ReportParam(SSerialInfo* port, SDevInfo* device, uint32_t reason, uint32_t index,
+                                float value, std::wstring* text)
+{
     const uint32_t r = reason == PCR_SET_NOTIFY ? PCR_VALUE : reason;
     m_ParamCallbacks.NotifyAll(
         [&](IVlInventParamCB* p) { p->InvParamChanged(port, device, r, index, value, text); });
 }
 
-SDevInfo* CFakeVlInvent::AddDevice(const std::wstring& serial, const std::wstring& devType,
-                                   int32_t unitId, const std::wstring& unitName) {
+SDevInfo* CFakeVlInvent::AddDevice(const std::wstring& serial, const std::wstring& devType, int32_t unitId,
+                                   const std::wstring& unitName)
+{
     auto pDev = std::make_unique<SDevInfo>();
     pDev->serial = serial;
     pDev->devType = devType;
@@ -109,7 +119,8 @@ SDevInfo* CFakeVlInvent::AddDevice(const std::wstring& serial, const std::wstrin
     return m_vDevices.back().get();
 }
 
-tVlResult CFakeVlInvent::GetUnitStatus(std::wstring name, VL_STATUS* status) {
+tVlResult CFakeVlInvent::GetUnitStatus(std::wstring name, VL_STATUS* status)
+{
     if (!status)
         return VL_E_POINTER;
     const int i = FindListed(name);
@@ -119,11 +130,13 @@ tVlResult CFakeVlInvent::GetUnitStatus(std::wstring name, VL_STATUS* status) {
     return VL_OK;
 }
 
-SDevInfo* CFakeVlInvent::GetDeviceByIndex(uint32_t index) {
+SDevInfo* CFakeVlInvent::GetDeviceByIndex(uint32_t index)
+{
     return index < m_vDevices.size() ? m_vDevices[index].get() : nullptr;
 }
 
-tVlResult CFakeVlInvent::GetInventory(uint32_t* count, INVENT_DESC** list) {
+tVlResult CFakeVlInvent::GetInventory(uint32_t* count, INVENT_DESC** list)
+{
     if (!count || !list)
         return VL_E_POINTER;
     CopyToHandOut();
@@ -132,10 +145,12 @@ tVlResult CFakeVlInvent::GetInventory(uint32_t* count, INVENT_DESC** list) {
     return VL_OK;
 }
 
-tVlResult CFakeVlInvent::ReleaseInventCallback(int32_t handle) {
+tVlResult CFakeVlInvent::ReleaseInventCallback(int32_t handle)
+{
     return m_Callbacks.Release(handle) ? VL_OK : VL_E_INVALIDARG;
 }
 
-tVlResult CFakeVlInvent::ReleaseInventParamCallback(int32_t handle) {
+tVlResult CFakeVlInvent::ReleaseInventParamCallback(int32_t handle)
+{
     return m_ParamCallbacks.Release(handle) ? VL_OK : VL_E_INVALIDARG;
 }

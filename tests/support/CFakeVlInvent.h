@@ -32,8 +32,8 @@ public:
     // The unit leaves the list: InventoryChanged only, no status call, no resort.
     void RemoveUnit(const std::wstring& name);
     // Forwards a parameter change of a unit to the parameter listeners.
-    void ReportParam(SSerialInfo* port, SDevInfo* device, uint32_t reason, uint32_t index,
-                     float value, std::wstring* text);
+    void ReportParam(SSerialInfo* port, SDevInfo* device, uint32_t reason, uint32_t index, float value,
+                     std::wstring* text);
 
     // Devices of the device map (kept in the order added; the real map orders by serial).
     SDevInfo* AddDevice(const std::wstring& serial, const std::wstring& devType, int32_t unitId,
@@ -52,7 +52,8 @@ public:
     tVlResult ReleaseMessageCallback(uint32_t) override { return VL_OK; }
 
     // IVlInventParam
-    uint32_t SetInventParamCallback(IVlInventParamCB* callback) override {
+    uint32_t SetInventParamCallback(IVlInventParamCB* callback) override
+    {
         return m_ParamCallbacks.Add(callback);
     }
     tVlResult ReleaseInventParamCallback(int32_t handle) override;
@@ -71,9 +72,9 @@ private:
     int FindListed(const std::wstring& name) const;
     void CopyToHandOut();
 
-    std::vector<UNIT> m_vUnits;                // what the next rebuild lists, in added order
-    INVENT_DESC m_aPublished[VL_MAX_UNITS];    // current list with up-to-date statuses
-    INVENT_DESC m_aHandOut[VL_MAX_UNITS];      // the list given to clients
+    std::vector<UNIT> m_vUnits;              // what the next rebuild lists, in added order
+    INVENT_DESC m_aPublished[VL_MAX_UNITS];  // current list with up-to-date statuses
+    INVENT_DESC m_aHandOut[VL_MAX_UNITS];    // the list given to clients
     uint32_t m_nListed = 0;
     std::vector<std::unique_ptr<SDevInfo>> m_vDevices;
 };

@@ -6,15 +6,18 @@
 
 namespace {
 
-bool IsRounded(uint32_t kind) {
+bool IsRounded(uint32_t kind)
+{
     return kind == PARAM_KIND_INT || kind == PARAM_KIND_ONOFF || kind == PARAM_KIND_ENUM;
 }
 
-float Rounded(uint32_t kind, float value) {
+float Rounded(uint32_t kind, float value)
+{
     return IsRounded(kind) ? std::round(value) : value;
 }
 
-std::string Narrow(const std::wstring& s) {
+std::string Narrow(const std::wstring& s)
+{
     std::string out;
     out.reserve(s.size());
     for (wchar_t c : s)
@@ -26,30 +29,33 @@ std::string Narrow(const std::wstring& s) {
 
 // ---------------------------------------------------------------------------- CFakePpmCntl
 
-tVlResult CFakePpmCntl::SetPpmPort(std::wstring host, uint32_t port) {
+tVlResult CFakePpmCntl::SetPpmPort(std::wstring host, uint32_t port)
+{
     m_sHost = std::move(host);
     m_nPort = port;
     return 0;
 }
 
-tVlResult CFakePpmCntl::EnaPpmChan(bool secondSet, uint32_t channel) {
+tVlResult CFakePpmCntl::EnaPpmChan(bool secondSet, uint32_t channel)
+{
     m_vEnabled.push_back({secondSet, channel});
     if (channel < 1 || channel > PPM_MAX_CHANNEL)
         return VL_E_INVALIDARG;
     return VL_OK;
 }
 
-std::vector<SPpmBuffer> CFakePpmCntl::Deliver(std::vector<SPpmBuffer> vRecords) {
+std::vector<SPpmBuffer> CFakePpmCntl::Deliver(std::vector<SPpmBuffer> vRecords)
+{
     for (SPpmBuffer& r : vRecords)
         r.keep = 0;
-    m_Callbacks.NotifyAll([&](IPpmCallback* p) {
-        p->PpmChanged(static_cast<uint32_t>(vRecords.size()), vRecords.data());
-    });
+    m_Callbacks.NotifyAll(
+        [&](IPpmCallback* p) { p->PpmChanged(static_cast<uint32_t>(vRecords.size()), vRecords.data()); });
     m_vLastDelivery = vRecords;
     return vRecords;
 }
 
-std::vector<CFakePpmCntl::ENABLE_CALL> CFakePpmCntl::KeptInLastDelivery() const {
+std::vector<CFakePpmCntl::ENABLE_CALL> CFakePpmCntl::KeptInLastDelivery() const
+{
     std::vector<ENABLE_CALL> v;
     for (const SPpmBuffer& r : m_vLastDelivery)
         if (r.keep)
@@ -59,12 +65,14 @@ std::vector<CFakePpmCntl::ENABLE_CALL> CFakePpmCntl::KeptInLastDelivery() const 
 
 // ---------------------------------------------------------------------------- CFakeVlParams
 
-CFakeVlParams::CFakeVlParams(const std::vector<FAKE_PARAM_ROW>& vRows) {
+CFakeVlParams::CFakeVlParams(const std::vector<FAKE_PARAM_ROW>& vRows)
+{
     for (const FAKE_PARAM_ROW& row : vRows)
         AddRow(row);
 }
 
-uint32_t CFakeVlParams::AddRow(const FAKE_PARAM_ROW& row) {
+uint32_t CFakeVlParams::AddRow(const FAKE_PARAM_ROW& row)
+{
     ENTRY& e = m_dEntries.emplace_back();
     e.name = row.name;
     e.unit = row.unit;
@@ -88,63 +96,75 @@ uint32_t CFakeVlParams::AddRow(const FAKE_PARAM_ROW& row) {
     return static_cast<uint32_t>(m_dEntries.size() - 1);
 }
 
-uint32_t CFakeVlParams::IndexOf(uint32_t id, uint32_t channel) const {
+uint32_t CFakeVlParams::IndexOf(uint32_t id, uint32_t channel) const
+{
     for (std::size_t i = 0; i < m_dEntries.size(); ++i)
         if (m_dEntries[i].def.id == id && m_dEntries[i].def.channel == channel)
             return static_cast<uint32_t>(i);
     return static_cast<uint32_t>(m_dEntries.size());
 }
 
-CFakeVlParams::ENTRY* CFakeVlParams::Entry(uint32_t index) {
+CFakeVlParams::ENTRY* CFakeVlParams::Entry(uint32_t index)
+{
     return index < m_dEntries.size() ? &m_dEntries[index] : nullptr;
 }
 
-const CFakeVlParams::ENTRY* CFakeVlParams::Entry(uint32_t index) const {
+const CFakeVlParams::ENTRY* CFakeVlParams::Entry(uint32_t index) const
+{
     return index < m_dEntries.size() ? &m_dEntries[index] : nullptr;
 }
 
-float CFakeVlParams::Value(uint32_t index) const {
+float CFakeVlParams::Value(uint32_t index) const
+{
     const ENTRY* e = Entry(index);
     return e ? e->value : 0.0f;
 }
 
-std::wstring CFakeVlParams::Text(uint32_t index) const {
+std::wstring CFakeVlParams::Text(uint32_t index) const
+{
     const ENTRY* e = Entry(index);
     return e ? e->text : std::wstring();
 }
 
-void CFakeVlParams::Store(uint32_t index, float value) {
+void CFakeVlParams::Store(uint32_t index, float value)
+{
     if (ENTRY* e = Entry(index))
         e->value = Rounded(e->def.kind, value);
 }
 
-void CFakeVlParams::StoreText(uint32_t index, const std::wstring& text) {
+void CFakeVlParams::StoreText(uint32_t index, const std::wstring& text)
+{
     if (ENTRY* e = Entry(index))
         e->text = text;
 }
 
-void CFakeVlParams::SetCaps(uint32_t index, PARAM_RESULT result) {
+void CFakeVlParams::SetCaps(uint32_t index, PARAM_RESULT result)
+{
     if (ENTRY* e = Entry(index))
         e->caps = result;
 }
 
-void CFakeVlParams::SetCapsForValue(uint32_t index, float value, PARAM_RESULT result) {
+void CFakeVlParams::SetCapsForValue(uint32_t index, float value, PARAM_RESULT result)
+{
     if (ENTRY* e = Entry(index))
         e->capsByValue[value] = result;
 }
 
-PARAM_RESULT CFakeVlParams::Caps(const ENTRY& e, float value) const {
+PARAM_RESULT CFakeVlParams::Caps(const ENTRY& e, float value) const
+{
     auto it = e.capsByValue.find(value);
     if (it != e.capsByValue.end() && it->second != PR_DONE)
         return it->second;
     return e.caps;
 }
 
-void CFakeVlParams::NotifyAll(uint32_t reason, uint32_t index, float value, std::wstring* text) {
+void CFakeVlParams::NotifyAll(uint32_t reason, uint32_t index, float value, std::wstring* text)
+{
     m_Listeners.NotifyAll([&](IVlParCallback* p) { p->UnitParamChanged(reason, index, value, text); });
 }
 
-void CFakeVlParams::UnitReports(uint32_t index, float value) {
+void CFakeVlParams::UnitReports(uint32_t index, float value)
+{
     ENTRY* e = Entry(index);
     if (!e)
         return;
@@ -152,7 +172,8 @@ void CFakeVlParams::UnitReports(uint32_t index, float value) {
     NotifyAll(PCR_VALUE, index, e->value, nullptr);
 }
 
-void CFakeVlParams::UnitReportsText(uint32_t index, const std::wstring& text) {
+void CFakeVlParams::UnitReportsText(uint32_t index, const std::wstring& text)
+{
     ENTRY* e = Entry(index);
     if (!e)
         return;
@@ -161,7 +182,8 @@ void CFakeVlParams::UnitReportsText(uint32_t index, const std::wstring& text) {
     NotifyAll(PCR_VALUE, index, 0.0f, &copy);
 }
 
-void CFakeVlParams::ChangeUsableRange(uint32_t index, float usableMin, float usableMax) {
+void CFakeVlParams::ChangeUsableRange(uint32_t index, float usableMin, float usableMax)
+{
     ENTRY* e = Entry(index);
     if (!e)
         return;
@@ -170,7 +192,8 @@ void CFakeVlParams::ChangeUsableRange(uint32_t index, float usableMin, float usa
     NotifyAll(PCR_RANGE, index, e->value, nullptr);
 }
 
-void CFakeVlParams::ChangeCaps(uint32_t index, PARAM_RESULT result) {
+void CFakeVlParams::ChangeCaps(uint32_t index, PARAM_RESULT result)
+{
     ENTRY* e = Entry(index);
     if (!e)
         return;
@@ -178,22 +201,26 @@ void CFakeVlParams::ChangeCaps(uint32_t index, PARAM_RESULT result) {
     NotifyAll(PCR_CAPS, index, e->value, nullptr);
 }
 
-void CFakeVlParams::Inject(uint32_t reason, uint32_t index, float value, std::wstring* text) {
+void CFakeVlParams::Inject(uint32_t reason, uint32_t index, float value, std::wstring* text)
+{
     NotifyAll(reason, index, value, text);
 }
 
-uint32_t CFakeVlParams::GetNumberParams() {
+uint32_t CFakeVlParams::GetNumberParams()
+{
     return static_cast<uint32_t>(m_dEntries.size());
 }
 
-PARAM_RESULT CFakeVlParams::GetParamIndex(uint32_t id, uint32_t channel, uint32_t* index) {
+PARAM_RESULT CFakeVlParams::GetParamIndex(uint32_t id, uint32_t channel, uint32_t* index)
+{
     if (!index)
         return PR_BAD_INDEX;
     *index = IndexOf(id, channel);
     return *index < m_dEntries.size() ? PR_DONE : PR_NOT_FOUND;
 }
 
-PARAM_RESULT CFakeVlParams::GetParamDef(uint32_t index, PARAM_DEF* def) {
+PARAM_RESULT CFakeVlParams::GetParamDef(uint32_t index, PARAM_DEF* def)
+{
     const ENTRY* e = Entry(index);
     if (!e || !def)
         return PR_BAD_INDEX;
@@ -201,12 +228,14 @@ PARAM_RESULT CFakeVlParams::GetParamDef(uint32_t index, PARAM_DEF* def) {
     return PR_DONE;
 }
 
-std::string CFakeVlParams::GetParamLabel(uint32_t index) {
+std::string CFakeVlParams::GetParamLabel(uint32_t index)
+{
     const ENTRY* e = Entry(index);
     return e ? Narrow(e->name) : std::string();
 }
 
-PARAM_RESULT CFakeVlParams::GetSetCat(uint32_t index, PARAM_SET_CAT* cat) {
+PARAM_RESULT CFakeVlParams::GetSetCat(uint32_t index, PARAM_SET_CAT* cat)
+{
     const ENTRY* e = Entry(index);
     if (!e || !cat)
         return PR_BAD_INDEX;
@@ -214,7 +243,8 @@ PARAM_RESULT CFakeVlParams::GetSetCat(uint32_t index, PARAM_SET_CAT* cat) {
     return PR_DONE;
 }
 
-PARAM_RESULT CFakeVlParams::GetParam(uint32_t index, float* value, std::wstring* text) {
+PARAM_RESULT CFakeVlParams::GetParam(uint32_t index, float* value, std::wstring* text)
+{
     const ENTRY* e = Entry(index);
     if (!e)
         return PR_BAD_INDEX;
@@ -234,11 +264,12 @@ PARAM_RESULT CFakeVlParams::GetParam(uint32_t index, float* value, std::wstring*
     return PR_DONE;
 }
 
-PARAM_RESULT CFakeVlParams::SetParam(uint32_t index, float value, std::wstring* text,
-                                     uint32_t callerHandle, bool force, bool notify,
-                                     uint32_t blockId, bool noSend, bool forceNumeric) {
-    m_vSetCalls.push_back({index, value, text != nullptr, text ? *text : std::wstring(),
-                           callerHandle, force, notify, blockId, noSend, forceNumeric, PR_DONE});
+PARAM_RESULT CFakeVlParams::SetParam(uint32_t index, float value, std::wstring* text, uint32_t callerHandle,
+                                     bool force, bool notify, uint32_t blockId, bool noSend,
+                                     bool forceNumeric)
+{
+    m_vSetCalls.push_back({index, value, text != nullptr, text ? *text : std::wstring(), callerHandle, force,
+                           notify, blockId, noSend, forceNumeric, PR_DONE});
     auto answer = [&](PARAM_RESULT r) {
         m_vSetCalls.back().result = r;
         return r;
@@ -286,9 +317,8 @@ PARAM_RESULT CFakeVlParams::SetParam(uint32_t index, float value, std::wstring* 
         e->text = *text;
     } else {
         const float v = Rounded(e->def.kind, value);
-        const bool bSame = IsRounded(e->def.kind)
-                               ? v == e->value
-                               : (value >= e->value - 0.005f && value < e->value + 0.005f);
+        const bool bSame = IsRounded(e->def.kind) ? v == e->value
+                                                  : (value >= e->value - 0.005f && value < e->value + 0.005f);
         if (bSame && !forceNumeric)
             return answer(PR_UNCHANGED);
         e->value = v;
@@ -304,7 +334,8 @@ PARAM_RESULT CFakeVlParams::SetParam(uint32_t index, float value, std::wstring* 
     return answer(caps);
 }
 
-PARAM_RESULT CFakeVlParams::CheckCaps(uint32_t index, float value, uint32_t blockId) {
+PARAM_RESULT CFakeVlParams::CheckCaps(uint32_t index, float value, uint32_t blockId)
+{
     const ENTRY* e = Entry(index);
     if (!e)
         return PR_BAD_INDEX;
@@ -323,7 +354,8 @@ PARAM_RESULT CFakeVlParams::CheckCaps(uint32_t index, float value, uint32_t bloc
     return PR_DONE;
 }
 
-uint32_t CFakeVlParams::GetBlockID(int32_t index) {
+uint32_t CFakeVlParams::GetBlockID(int32_t index)
+{
     if (index < 0) {
         // 1..255, never 0 ("no block").
         m_nBlockCounter = m_nBlockCounter % 255 + 1;
@@ -333,7 +365,8 @@ uint32_t CFakeVlParams::GetBlockID(int32_t index) {
     return e ? e->blockId : 0;
 }
 
-PARAM_RESULT CFakeVlParams::BlockParam(uint32_t index, uint32_t blockId) {
+PARAM_RESULT CFakeVlParams::BlockParam(uint32_t index, uint32_t blockId)
+{
     ENTRY* e = Entry(index);
     if (!e)
         return PR_BAD_INDEX;
@@ -344,7 +377,8 @@ PARAM_RESULT CFakeVlParams::BlockParam(uint32_t index, uint32_t blockId) {
     return PR_DONE;
 }
 
-bool CFakeVlParams::GetGuiProperties(uint32_t* count, PROP_STRUCT** props) {
+bool CFakeVlParams::GetGuiProperties(uint32_t* count, PROP_STRUCT** props)
+{
     m_vGuiCalls.push_back("GetGuiProperties");
     if (count)
         *count = 0;
@@ -353,7 +387,8 @@ bool CFakeVlParams::GetGuiProperties(uint32_t* count, PROP_STRUCT** props) {
     return true;
 }
 
-bool CFakeVlParams::GetConfigInfo(CONF_INFO** info, uint32_t* count) {
+bool CFakeVlParams::GetConfigInfo(CONF_INFO** info, uint32_t* count)
+{
     m_vGuiCalls.push_back("GetConfigInfo");
     if (count)
         *count = 0;
@@ -362,12 +397,14 @@ bool CFakeVlParams::GetConfigInfo(CONF_INFO** info, uint32_t* count) {
     return true;
 }
 
-bool CFakeVlParams::SetConfigInfo(CONF_INFO*, uint32_t count) {
+bool CFakeVlParams::SetConfigInfo(CONF_INFO*, uint32_t count)
+{
     m_vGuiCalls.push_back("SetConfigInfo(" + std::to_string(count) + ")");
     return true;
 }
 
-tVlResult CFakeVlParams::GetPreset(uint32_t* size, uint8_t** data) {
+tVlResult CFakeVlParams::GetPreset(uint32_t* size, uint8_t** data)
+{
     m_vGuiCalls.push_back("GetPreset");
     if (size)
         *size = static_cast<uint32_t>(m_vPreset.size());
@@ -376,64 +413,75 @@ tVlResult CFakeVlParams::GetPreset(uint32_t* size, uint8_t** data) {
     return m_nGuiResult;
 }
 
-tVlResult CFakeVlParams::SetPreset(uint32_t size, uint8_t* data) {
+tVlResult CFakeVlParams::SetPreset(uint32_t size, uint8_t* data)
+{
     m_vGuiCalls.push_back("SetPreset(" + std::to_string(size) + ")");
     if (m_nGuiResult == 0 && data)
         m_vPreset.assign(data, data + size);
     return m_nGuiResult;
 }
 
-tVlResult CFakeVlParams::RestoreDefaults() {
+tVlResult CFakeVlParams::RestoreDefaults()
+{
     m_vGuiCalls.push_back("RestoreDefaults");
     return m_nGuiResult;
 }
 
-tVlResult CFakeVlParams::Synchronize(bool full) {
+tVlResult CFakeVlParams::Synchronize(bool full)
+{
     m_vGuiCalls.push_back(std::string("Synchronize(") + (full ? "1" : "0") + ")");
     return m_nGuiResult;
 }
 
-tVlResult CFakeVlParams::Restart(bool hard) {
+tVlResult CFakeVlParams::Restart(bool hard)
+{
     m_vGuiCalls.push_back(std::string("Restart(") + (hard ? "1" : "0") + ")");
     return m_nGuiResult;
 }
 
-tVlResult CFakeVlParams::Reload(bool full) {
+tVlResult CFakeVlParams::Reload(bool full)
+{
     m_vGuiCalls.push_back(std::string("Reload(") + (full ? "1" : "0") + ")");
     return m_nGuiResult;
 }
 
-tVlResult CFakeVlParams::Identify(uint32_t on) {
+tVlResult CFakeVlParams::Identify(uint32_t on)
+{
     m_vGuiCalls.push_back("Identify(" + std::to_string(on) + ")");
     return m_nGuiResult;
 }
 
-tVlResult CFakeVlParams::SetNetwork(NETWORK_PORTS port, bool dhcp, std::wstring address,
-                                    std::wstring mask, std::wstring gateway, std::wstring dns) {
+tVlResult CFakeVlParams::SetNetwork(NETWORK_PORTS port, bool dhcp, std::wstring address, std::wstring mask,
+                                    std::wstring gateway, std::wstring dns)
+{
     m_vGuiCalls.push_back("SetNetwork(" + std::to_string(port) + "," + (dhcp ? "1" : "0") + "," +
-                          Narrow(address) + "," + Narrow(mask) + "," + Narrow(gateway) + "," +
-                          Narrow(dns) + ")");
+                          Narrow(address) + "," + Narrow(mask) + "," + Narrow(gateway) + "," + Narrow(dns) +
+                          ")");
     return m_nGuiResult;
 }
 
-tVlResult CFakeVlParams::FlashProgram(uint32_t action, char* line) {
+tVlResult CFakeVlParams::FlashProgram(uint32_t action, char* line)
+{
     m_vFlashCalls.emplace_back(action, line ? std::string(line) : std::string());
     return m_nGuiResult;
 }
 
-uint32_t CFakeVlParams::SetFlProgCallback(IFlProgCallback* callback) {
+uint32_t CFakeVlParams::SetFlProgCallback(IFlProgCallback* callback)
+{
     if (!callback || m_pFlProgCallback)
         return 0;
     m_pFlProgCallback = callback;
     return 1;
 }
 
-bool CFakeVlParams::ReleaseFlProgCallback() {
+bool CFakeVlParams::ReleaseFlProgCallback()
+{
     m_pFlProgCallback = nullptr;
     return true;
 }
 
-tVlResult CFakeVlParams::FlashRespond(uint32_t response, uint32_t action) {
+tVlResult CFakeVlParams::FlashRespond(uint32_t response, uint32_t action)
+{
     if (!m_pFlProgCallback)
         return VL_E_NOTREADY;
     return m_pFlProgCallback->FlashResponse(response, action);

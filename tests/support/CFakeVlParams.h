@@ -26,7 +26,7 @@ struct FAKE_PARAM_ROW {
     float min = 0.0f;
     float max = 1.0f;
     float value = 0.0f;
-    std::wstring text{};               // kind 4
+    std::wstring text{};  // kind 4
     std::wstring name{};
     std::wstring unit{};
     std::vector<std::wstring> labels{};  // kind 3: one per index 0..max
@@ -126,9 +126,8 @@ public:
     std::string GetParamLabel(uint32_t index) override;
     PARAM_RESULT GetSetCat(uint32_t index, PARAM_SET_CAT* cat) override;
     PARAM_RESULT GetParam(uint32_t index, float* value, std::wstring* text) override;
-    PARAM_RESULT SetParam(uint32_t index, float value, std::wstring* text, uint32_t callerHandle,
-                          bool force, bool notify, uint32_t blockId, bool noSend,
-                          bool forceNumeric) override;
+    PARAM_RESULT SetParam(uint32_t index, float value, std::wstring* text, uint32_t callerHandle, bool force,
+                          bool notify, uint32_t blockId, bool noSend, bool forceNumeric) override;
     PARAM_RESULT CheckCaps(uint32_t index, float value, uint32_t blockId) override;
     uint32_t GetBlockID(int32_t index) override;
     PARAM_RESULT BlockParam(uint32_t index, uint32_t blockId) override;
@@ -160,7 +159,7 @@ public:
     CCallbackRegistry<IVlParCallback> m_Listeners;
 
     tVlResult m_nGuiResult = 0;
-    std::vector<std::string> m_vGuiCalls;  // "Synchronize(1)", "Identify(10)", ...
+    std::vector<std::string> m_vGuiCalls;                         // "Synchronize(1)", "Identify(10)", ...
     std::vector<std::pair<uint32_t, std::string>> m_vFlashCalls;  // action, line ("" for null)
     IFlProgCallback* m_pFlProgCallback = nullptr;
     std::vector<uint8_t> m_vPreset;  // what GetPreset hands out and SetPreset stores

@@ -2,30 +2,35 @@
 
 #include <algorithm>
 
-CFakeVlProfile::~CFakeVlProfile() {
+CFakeVlProfile::~CFakeVlProfile()
+{
     for (GROUP_DEF* p : m_vGroups)
         DeleteGroupDef(p);
 }
 
-tVlResult CFakeVlProfile::Unmodelled(const char* name) {
+tVlResult CFakeVlProfile::Unmodelled(const char* name)
+{
     m_vUnmodelled.emplace_back(name);
     return VL_E_FAIL;
 }
 
-int CFakeVlProfile::FindIndex(uint32_t grID) const {
+int CFakeVlProfile::FindIndex(uint32_t grID) const
+{
     for (std::size_t i = 0; i < m_vGroups.size(); ++i)
         if (m_vGroups[i]->grID == grID)
             return static_cast<int>(i);
     return -1;
 }
 
-void CFakeVlProfile::SetMainUnit(const std::wstring& key, IVlParams* pParams, uint32_t blockId) {
+void CFakeVlProfile::SetMainUnit(const std::wstring& key, IVlParams* pParams, uint32_t blockId)
+{
     m_sMainKey = key;
     m_pMainParams = pParams;
     m_nMainBlock = blockId;
 }
 
-void CFakeVlProfile::AddElements(uint32_t grID, uint32_t kind, const std::vector<uint32_t>& vRefs) {
+void CFakeVlProfile::AddElements(uint32_t grID, uint32_t kind, const std::vector<uint32_t>& vRefs)
+{
     for (uint32_t ref : vRefs) {
         GROUP_ELEM e;
         e.kind = kind;
@@ -34,15 +39,18 @@ void CFakeVlProfile::AddElements(uint32_t grID, uint32_t kind, const std::vector
     }
 }
 
-void CFakeVlProfile::FireGroupChanged(uint32_t reason, int32_t grID, int32_t element) {
+void CFakeVlProfile::FireGroupChanged(uint32_t reason, int32_t grID, int32_t element)
+{
     m_GrpCallbacks.NotifyAll([&](IVlGrpCallback* p) { p->GroupChanged(reason, grID, element); });
 }
 
-void CFakeVlProfile::FireProfileChanged(uint32_t reason) {
+void CFakeVlProfile::FireProfileChanged(uint32_t reason)
+{
     m_GrpCallbacks.NotifyAll([&](IVlGrpCallback* p) { p->ProfileChanged(reason, VL_PROFILE_MAIN); });
 }
 
-tVlResult CFakeVlProfile::EnableMonitor(tProfiles profile, bool enable, bool) {
+tVlResult CFakeVlProfile::EnableMonitor(tProfiles profile, bool enable, bool)
+{
     if (profile != VL_PROFILE_MAIN)
         return VL_OK;
     if (m_bMonitorOn != enable) {
@@ -52,60 +60,71 @@ tVlResult CFakeVlProfile::EnableMonitor(tProfiles profile, bool enable, bool) {
     return VL_OK;
 }
 
-tVlResult CFakeVlProfile::FreezeMon(tProfiles profile, bool freeze) {
+tVlResult CFakeVlProfile::FreezeMon(tProfiles profile, bool freeze)
+{
     m_vFreezeMon.emplace_back(profile == VL_PROFILE_MAIN, freeze);
     return VL_OK;
 }
 
-tVlResult CFakeVlProfile::SetMainUnit(std::wstring&, bool, int32_t) {
+tVlResult CFakeVlProfile::SetMainUnit(std::wstring&, bool, int32_t)
+{
     return Unmodelled("SetMainUnit");
 }
 
-tVlResult CFakeVlProfile::RemovePult(uint32_t) {
+tVlResult CFakeVlProfile::RemovePult(uint32_t)
+{
     return Unmodelled("RemovePult");
 }
 
-GROUP_DEF** CFakeVlProfile::GetGroupList(uint32_t* count) {
+GROUP_DEF** CFakeVlProfile::GetGroupList(uint32_t* count)
+{
     if (count)
         *count = static_cast<uint32_t>(m_vGroups.size());
     return m_vGroups.empty() ? nullptr : m_vGroups.data();
 }
 
-GROUP_DEF* CFakeVlProfile::GetGroup(uint32_t grID, uint32_t* index) {
+GROUP_DEF* CFakeVlProfile::GetGroup(uint32_t grID, uint32_t* index)
+{
     const int i = FindIndex(grID);
     if (index)
         *index = i < 0 ? static_cast<uint32_t>(m_vGroups.size()) : static_cast<uint32_t>(i);
     return i < 0 ? nullptr : m_vGroups[static_cast<std::size_t>(i)];
 }
 
-GROUP_DEF* CFakeVlProfile::GetGroupByNum(uint32_t type, int32_t num) {
+GROUP_DEF* CFakeVlProfile::GetGroupByNum(uint32_t type, int32_t num)
+{
     for (GROUP_DEF* p : m_vGroups)
         if (p->type == type && static_cast<int32_t>(p->num) == num)
             return p;
     return nullptr;
 }
 
-const CHAN_FRM* CFakeVlProfile::GetFormats(uint32_t* count) {
+const CHAN_FRM* CFakeVlProfile::GetFormats(uint32_t* count)
+{
     if (count)
         *count = static_cast<uint32_t>(m_vFormats.size());
     return m_vFormats.empty() ? nullptr : m_vFormats.data();
 }
 
-GROUP_DEF* CFakeVlProfile::NewFoldDown(const std::wstring&, uint32_t, uint32_t) {
+GROUP_DEF* CFakeVlProfile::NewFoldDown(const std::wstring&, uint32_t, uint32_t)
+{
     Unmodelled("NewFoldDown");
     return nullptr;
 }
 
-bool CFakeVlProfile::SetFoldDownDefaults(uint32_t) {
+bool CFakeVlProfile::SetFoldDownDefaults(uint32_t)
+{
     Unmodelled("SetFoldDownDefaults");
     return false;
 }
 
-tVlResult CFakeVlProfile::SetGroupNum(uint32_t, int32_t) {
+tVlResult CFakeVlProfile::SetGroupNum(uint32_t, int32_t)
+{
     return Unmodelled("SetGroupNum");
 }
 
-uint32_t CFakeVlProfile::GetGroupElems(int32_t grID, GROUP_ELEM** elems) {
+uint32_t CFakeVlProfile::GetGroupElems(int32_t grID, GROUP_ELEM** elems)
+{
     if (grID < 0 || !elems)
         return 0;
     const GROUP_DEF* g = GetGroup(static_cast<uint32_t>(grID), nullptr);
@@ -130,8 +149,9 @@ uint32_t CFakeVlProfile::GetGroupElems(int32_t grID, GROUP_ELEM** elems) {
     return static_cast<uint32_t>(v.size());
 }
 
-uint32_t CFakeVlProfile::AddGroup(const std::wstring& name, uint32_t type, uint32_t fmtIn,
-                                  uint32_t fmtOut, uint32_t mode, int32_t num, bool silent) {
+uint32_t CFakeVlProfile::AddGroup(const std::wstring& name, uint32_t type, uint32_t fmtIn, uint32_t fmtOut,
+                                  uint32_t mode, int32_t num, bool silent)
+{
     if (m_vGroups.size() >= GROUP_MAX)
         return VL_INVALID_ID;
     if (num < 0) {
@@ -163,27 +183,32 @@ uint32_t CFakeVlProfile::AddGroup(const std::wstring& name, uint32_t type, uint3
     return g->grID;
 }
 
-uint32_t CFakeVlProfile::AddGroupDef(GROUP_DEF*) {
+uint32_t CFakeVlProfile::AddGroupDef(GROUP_DEF*)
+{
     Unmodelled("AddGroupDef");
     return VL_INVALID_ID;
 }
 
-uint32_t CFakeVlProfile::AddFormat(uint32_t, const std::wstring&, const uint32_t*) {
+uint32_t CFakeVlProfile::AddFormat(uint32_t, const std::wstring&, const uint32_t*)
+{
     Unmodelled("AddFormat");
     return VL_INVALID_ID;
 }
 
-bool CFakeVlProfile::RemoveFormat(int32_t) {
+bool CFakeVlProfile::RemoveFormat(int32_t)
+{
     Unmodelled("RemoveFormat");
     return false;
 }
 
-bool CFakeVlProfile::SetFormatRole(int32_t, uint32_t, const std::wstring&, const uint32_t*) {
+bool CFakeVlProfile::SetFormatRole(int32_t, uint32_t, const std::wstring&, const uint32_t*)
+{
     Unmodelled("SetFormatRole");
     return false;
 }
 
-tVlResult CFakeVlProfile::RenameGroup(uint32_t grID, const std::wstring& name, bool silent) {
+tVlResult CFakeVlProfile::RenameGroup(uint32_t grID, const std::wstring& name, bool silent)
+{
     GROUP_DEF* g = GetGroup(grID, nullptr);
     if (!g)
         return VL_E_INVALIDARG;
@@ -196,11 +221,13 @@ tVlResult CFakeVlProfile::RenameGroup(uint32_t grID, const std::wstring& name, b
     return VL_OK;
 }
 
-tVlResult CFakeVlProfile::SetGroupFormat(uint32_t, int32_t, int32_t, bool) {
+tVlResult CFakeVlProfile::SetGroupFormat(uint32_t, int32_t, int32_t, bool)
+{
     return Unmodelled("SetGroupFormat");
 }
 
-tVlResult CFakeVlProfile::SetGroupMode(uint32_t grID, uint32_t mode, bool silent) {
+tVlResult CFakeVlProfile::SetGroupMode(uint32_t grID, uint32_t mode, bool silent)
+{
     GROUP_DEF* g = GetGroup(grID, nullptr);
     if (!g)
         return VL_E_INVALIDARG;
@@ -212,7 +239,8 @@ tVlResult CFakeVlProfile::SetGroupMode(uint32_t grID, uint32_t mode, bool silent
     return VL_OK;
 }
 
-tVlResult CFakeVlProfile::RemoveGroup(uint32_t grID, bool silent) {
+tVlResult CFakeVlProfile::RemoveGroup(uint32_t grID, bool silent)
+{
     const int i = FindIndex(grID);
     if (i < 0)
         return VL_E_INVALIDARG;
@@ -223,7 +251,8 @@ tVlResult CFakeVlProfile::RemoveGroup(uint32_t grID, bool silent) {
     return VL_OK;
 }
 
-uint32_t CFakeVlProfile::AddElement(uint32_t grID, const GROUP_ELEM* elem, bool silent) {
+uint32_t CFakeVlProfile::AddElement(uint32_t grID, const GROUP_ELEM* elem, bool silent)
+{
     GROUP_DEF* g = GetGroup(grID, nullptr);
     if (!g || !elem)
         return VL_INVALID_ID;
@@ -246,12 +275,14 @@ uint32_t CFakeVlProfile::AddElement(uint32_t grID, const GROUP_ELEM* elem, bool 
     return g->numElems;
 }
 
-uint32_t CFakeVlProfile::SetElement(uint32_t, int32_t, const GROUP_ELEM*, bool) {
+uint32_t CFakeVlProfile::SetElement(uint32_t, int32_t, const GROUP_ELEM*, bool)
+{
     Unmodelled("SetElement");
     return VL_INVALID_ID;
 }
 
-tVlResult CFakeVlProfile::RemoveElementAt(uint32_t grID, int32_t index, bool silent) {
+tVlResult CFakeVlProfile::RemoveElementAt(uint32_t grID, int32_t index, bool silent)
+{
     GROUP_DEF* g = GetGroup(grID, nullptr);
     if (!g || index < 0 || static_cast<uint32_t>(index) >= g->numElems)
         return VL_E_INVALIDARG;
@@ -262,11 +293,13 @@ tVlResult CFakeVlProfile::RemoveElementAt(uint32_t grID, int32_t index, bool sil
     return VL_OK;
 }
 
-tVlResult CFakeVlProfile::RemoveSet(uint32_t, int32_t, bool) {
+tVlResult CFakeVlProfile::RemoveSet(uint32_t, int32_t, bool)
+{
     return Unmodelled("RemoveSet");
 }
 
-tVlResult CFakeVlProfile::FindElement(uint32_t grID, int32_t id, uint32_t* index) {
+tVlResult CFakeVlProfile::FindElement(uint32_t grID, int32_t id, uint32_t* index)
+{
     const GROUP_DEF* g = GetGroup(grID, nullptr);
     if (!g || id < 0)
         return VL_E_INVALIDARG;
@@ -280,20 +313,24 @@ tVlResult CFakeVlProfile::FindElement(uint32_t grID, int32_t id, uint32_t* index
     return VL_E_INVALIDARG;
 }
 
-tVlResult CFakeVlProfile::MoveElement(uint32_t, int32_t, uint32_t, bool) {
+tVlResult CFakeVlProfile::MoveElement(uint32_t, int32_t, uint32_t, bool)
+{
     return Unmodelled("MoveElement");
 }
 
-uint32_t CFakeVlProfile::AddXpoint(uint32_t, uint32_t, int32_t) {
+uint32_t CFakeVlProfile::AddXpoint(uint32_t, uint32_t, int32_t)
+{
     Unmodelled("AddXpoint");
     return VL_INVALID_ID;
 }
 
-tVlResult CFakeVlProfile::RemoveXpoint(uint32_t, int32_t, int32_t) {
+tVlResult CFakeVlProfile::RemoveXpoint(uint32_t, int32_t, int32_t)
+{
     return Unmodelled("RemoveXpoint");
 }
 
-uint32_t CFakeVlProfile::GetXpointCount(uint32_t, uint32_t, bool* hasBand0, bool* hasBand1) {
+uint32_t CFakeVlProfile::GetXpointCount(uint32_t, uint32_t, bool* hasBand0, bool* hasBand1)
+{
     if (hasBand0)
         *hasBand0 = false;
     if (hasBand1)
@@ -301,39 +338,46 @@ uint32_t CFakeVlProfile::GetXpointCount(uint32_t, uint32_t, bool* hasBand0, bool
     return 0;
 }
 
-XPOINT_DESC* CFakeVlProfile::GetXpointList(uint32_t, uint32_t, uint32_t* count) {
+XPOINT_DESC* CFakeVlProfile::GetXpointList(uint32_t, uint32_t, uint32_t* count)
+{
     if (count)
         *count = 0;
     return nullptr;
 }
 
-std::vector<int32_t> CFakeVlProfile::GetUnusedGroups() {
+std::vector<int32_t> CFakeVlProfile::GetUnusedGroups()
+{
     Unmodelled("GetUnusedGroups");
     return {};
 }
 
-tVlResult CFakeVlProfile::RemoveUnusedGroups() {
+tVlResult CFakeVlProfile::RemoveUnusedGroups()
+{
     return Unmodelled("RemoveUnusedGroups");
 }
 
-bool CFakeVlProfile::IsUsed(uint32_t, int32_t, uint32_t*, bool*) {
+bool CFakeVlProfile::IsUsed(uint32_t, int32_t, uint32_t*, bool*)
+{
     Unmodelled("IsUsed");
     return false;
 }
 
-bool CFakeVlProfile::IsAssignable(uint32_t, int32_t, int32_t, GROUP_DEF*, bool) {
+bool CFakeVlProfile::IsAssignable(uint32_t, int32_t, int32_t, GROUP_DEF*, bool)
+{
     Unmodelled("IsAssignable");
     return false;
 }
 
-IVlParams* CFakeVlProfile::GetMainUnitParams(uint32_t* blockId) {
+IVlParams* CFakeVlProfile::GetMainUnitParams(uint32_t* blockId)
+{
     if (blockId)
         *blockId = m_nMainBlock;
     return m_pMainParams;
 }
 
-uint32_t CFakeVlProfile::GetSumUsage(uint32_t* functionsUsed, uint32_t* functionsMax,
-                                     uint32_t* inputsUsed, uint32_t* inputsMax) {
+uint32_t CFakeVlProfile::GetSumUsage(uint32_t* functionsUsed, uint32_t* functionsMax, uint32_t* inputsUsed,
+                                     uint32_t* inputsMax)
+{
     for (uint32_t* p : {functionsUsed, functionsMax, inputsUsed, inputsMax})
         if (p)
             *p = 0;

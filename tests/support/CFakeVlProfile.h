@@ -52,13 +52,12 @@ public:
     bool SetFoldDownDefaults(uint32_t grID) override;
     tVlResult SetGroupNum(uint32_t grID, int32_t num) override;
     uint32_t GetGroupElems(int32_t grID, GROUP_ELEM** elems) override;
-    uint32_t AddGroup(const std::wstring& name, uint32_t type, uint32_t fmtIn, uint32_t fmtOut,
-                      uint32_t mode, int32_t num, bool silent) override;
+    uint32_t AddGroup(const std::wstring& name, uint32_t type, uint32_t fmtIn, uint32_t fmtOut, uint32_t mode,
+                      int32_t num, bool silent) override;
     uint32_t AddGroupDef(GROUP_DEF* def) override;
     uint32_t AddFormat(uint32_t chans, const std::wstring& name, const uint32_t* roles) override;
     bool RemoveFormat(int32_t fmt) override;
-    bool SetFormatRole(int32_t fmt, uint32_t chans, const std::wstring& name,
-                       const uint32_t* roles) override;
+    bool SetFormatRole(int32_t fmt, uint32_t chans, const std::wstring& name, const uint32_t* roles) override;
     tVlResult RenameGroup(uint32_t grID, const std::wstring& name, bool silent) override;
     tVlResult SetGroupFormat(uint32_t grID, int32_t fmtIn, int32_t fmtOut, bool silent) override;
     tVlResult SetGroupMode(uint32_t grID, uint32_t mode, bool silent) override;
@@ -76,8 +75,7 @@ public:
     std::vector<int32_t> GetUnusedGroups() override;
     tVlResult RemoveUnusedGroups() override;
     bool IsUsed(uint32_t id, int32_t kind, uint32_t* num, bool* active) override;
-    bool IsAssignable(uint32_t grID, int32_t kind, int32_t id, GROUP_DEF* target,
-                      bool exclusive) override;
+    bool IsAssignable(uint32_t grID, int32_t kind, int32_t id, GROUP_DEF* target, bool exclusive) override;
     uint32_t SetGrpCallback(IVlGrpCallback* callback) override { return m_GrpCallbacks.Add(callback); }
     bool ReleaseGrpCallback(int32_t handle) override { return m_GrpCallbacks.Release(handle); }
     IVlParams* GetMainUnitParams(uint32_t* blockId) override;
@@ -88,7 +86,7 @@ public:
     IVlPultConfig* m_pPultConfig = nullptr;
     bool m_bMonitorOn = false;
     std::vector<std::pair<bool, bool>> m_vFreezeMon;  // (profile 0, freeze) per FreezeMon call
-    std::vector<std::string> m_vUnmodelled;          // names of calls the fake does not model
+    std::vector<std::string> m_vUnmodelled;           // names of calls the fake does not model
 
 private:
     int FindIndex(uint32_t grID) const;

@@ -30,8 +30,8 @@
         if (r != VL_OK) {
             char code[16];
             std::snprintf(code, sizeof(code), "0x%08X", static_cast<unsigned>(r));
-            return ::testing::AssertionFailure() << "the emulator at " << config.address << " did not start: "
-                                                 << code;
+            return ::testing::AssertionFailure()
+                   << "the emulator at " << config.address << " did not start: " << code;
         }
         udpPort = (*pSims)[nFirst]->GetUdpPort(0);
         tcpPort = (*pSims)[nFirst]->GetTcpPort(0);

@@ -1,12 +1,12 @@
 #pragma once
 // Tests run only inside the private network namespace that scripts/test.sh makes, so that no
 // test can ever send a packet off this machine.
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 inline std::string VlTestNetnsOfSelf()
 {

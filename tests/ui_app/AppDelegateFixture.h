@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <QByteArray>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QWindow>
-#include <gtest/gtest.h>
 
-#include "app/core/settings/CVlSetup.h"
 #include "app/core/VlPreferences.h"
+#include "app/core/settings/CVlSetup.h"
 #include "app/ui/shell/AppDelegate.h"
 #include "app/ui/shell/ProgramSettingsStore.h"
 #include "platform/netwatch/INetChangeSource.h"
@@ -29,8 +29,8 @@ class CHookedUiServices : public CScriptedUiServices {
 public:
     std::function<void(const QString& title)> m_fnOnAlert;
 
-    int ShowAlert(QWidget* pParent, const QString& title, const QString& text,
-                  const QStringList& buttons, ALERT_STYLE eStyle) override
+    int ShowAlert(QWidget* pParent, const QString& title, const QString& text, const QStringList& buttons,
+                  ALERT_STYLE eStyle) override
     {
         if (m_fnOnAlert)
             m_fnOnAlert(title);
@@ -140,9 +140,7 @@ protected:
         env.core.fnGuiFactory = [this]() -> CGuiMaster* { return new CLayoutOnlyGui(&m_Layout); };
         env.core.fnMidiFactory = []() -> CMidiMaster* { return nullptr; };
         env.core.fnEuConFactory = []() -> CEuConMaster* { return nullptr; };
-        env.core.fnNetChangeSource = [] {
-            return std::unique_ptr<INetChangeSource>(new CQuietNetChanges);
-        };
+        env.core.fnNetChangeSource = [] { return std::unique_ptr<INetChangeSource>(new CQuietNetChanges); };
         env.core.fnTrace = [this](const char* step) { m_vTrace.push_back(std::string("core") + step); };
         env.fnTrace = [this](const char* step) { m_vTrace.push_back(step); };
         return env;
@@ -161,7 +159,10 @@ protected:
     }
 
     QString PathOf(const QString& name) const { return m_Dir.filePath(name); }
-    static QString UrlTextOf(const QString& path) { return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded); }
+    static QString UrlTextOf(const QString& path)
+    {
+        return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+    }
 
     static void WriteFile(const QString& path, const QByteArray& data)
     {

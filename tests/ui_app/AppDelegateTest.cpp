@@ -33,10 +33,10 @@ TEST_F(AppDelegateFixture, StartAndQuitStepsRunInTheirOrder)
     EXPECT_EQ(m_pDelegate->GetMainWindow(), nullptr);
     EXPECT_EQ(m_pDelegate->GetMenuBarItem(), nullptr);
 
-    const std::vector<std::string> order = {"window", "nomenubar", "loading", "show", "recent",
-                                            "core+inventory", "core+setup", "core+profile",
-                                            "mainwindow", "open", "reopen", "onstart",
-                                            "-menubar", "core-inventory", "-mainwindow"};
+    const std::vector<std::string> order = {"window",     "nomenubar",      "loading",    "show",
+                                            "recent",     "core+inventory", "core+setup", "core+profile",
+                                            "mainwindow", "open",           "reopen",     "onstart",
+                                            "-menubar",   "core-inventory", "-mainwindow"};
     ptrdiff_t nPrevious = -1;
     for (const std::string& step : order) {
         const ptrdiff_t nIndex = IndexOf(m_vTrace, step);
@@ -181,7 +181,8 @@ TEST_F(AppDelegateFixture, CancelAtTheSettingsQuestionStopsTheQuit)
     EXPECT_NE(m_pDelegate->GetMainWindow(), nullptr);
     const auto questions = AlertsTitled(QStringLiteral("Do you want to save the changes?"));
     ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions[0].text, QStringLiteral("Do you want to save the changes to the setting file\na.vls"));
+    EXPECT_EQ(questions[0].text,
+              QStringLiteral("Do you want to save the changes to the setting file\na.vls"));
     EXPECT_EQ(questions[0].buttons,
               QStringList({QStringLiteral("Save"), QStringLiteral("Cancel"), QStringLiteral("Don't Save")}));
 }

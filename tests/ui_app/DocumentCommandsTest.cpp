@@ -103,7 +103,10 @@ TEST_F(AppDelegateFixture, ImportNeverBecomesTheCurrentDocument)
 // The save question by policy, edited state and open document.
 TEST_F(AppDelegateFixture, SaveQuestionFollowsPolicyEditedStateAndOpenDocument)
 {
-    enum WRITE { NOT_WRITTEN, WRITTEN };
+    enum WRITE {
+        NOT_WRITTEN,
+        WRITTEN
+    };
     struct SCase {
         const char* pcName;
         int nPolicy;
@@ -184,7 +187,7 @@ TEST_F(AppDelegateFixture, WriteFailureOffersSaveAsRetryAndGivingUp)
         const char* pcName;
         int nAnswer;
         bool bResult;
-        size_t nPanels;       // save panels shown in all
+        size_t nPanels;         // save panels shown in all
         const char* pcWritten;  // where the document ends up ("" nowhere)
     };
     const SCase cases[] = {
@@ -202,7 +205,8 @@ TEST_F(AppDelegateFixture, WriteFailureOffersSaveAsRetryAndGivingUp)
         m_Services.m_vPanels.clear();
         m_Services.m_vAlerts.clear();
         // The first target's folder does not exist; "Retry" finds it made in the meantime.
-        m_Services.m_qPanelAnswers = {PathOf(QStringLiteral("late/doc.vls")), PathOf(QStringLiteral("other.vls"))};
+        m_Services.m_qPanelAnswers = {PathOf(QStringLiteral("late/doc.vls")),
+                                      PathOf(QStringLiteral("other.vls"))};
         m_Services.m_qAlertAnswers = {c.nAnswer, AppDelegate::ANSWER_DONT_SAVE_CHANGES};
         m_Services.m_fnOnAlert = [this](const QString& title) {
             if (title == QStringLiteral("Unable to save file"))

@@ -32,8 +32,8 @@ protected:
         settings.nDataPort = m_Sim.GetTcpPort(0);
         settings.nReplyPort = 0;
         m_pInventory = std::make_unique<CInventoryMaster>([] {}, [](bool) {}, settings);
-        m_pHost = std::make_unique<CDeviceListCoreHost>(
-            [this] { return m_pInventory.get(); }, [this] { return ++m_nDiscoveries > 0; });
+        m_pHost = std::make_unique<CDeviceListCoreHost>([this] { return m_pInventory.get(); },
+                                                        [this] { return ++m_nDiscoveries > 0; });
         m_pList = std::make_unique<DeviceList>(*m_pHost, m_Services);
         // What the discovery reply of the emulated unit makes.
         SDevInfo reply;

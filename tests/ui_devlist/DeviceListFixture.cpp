@@ -10,8 +10,7 @@ void DeviceListFixture::TearDown()
     m_pList.reset();
 }
 
-SFakeUnit* DeviceListFixture::MakeNetUnit(const std::wstring& devType, uint32_t linkState,
-                                          uint32_t hwKind)
+SFakeUnit* DeviceListFixture::MakeNetUnit(const std::wstring& devType, uint32_t linkState, uint32_t hwKind)
 {
     auto pUnit = std::make_unique<SFakeUnit>();
     std::vector<FAKE_PARAM_ROW> rows = {
@@ -25,8 +24,12 @@ SFakeUnit* DeviceListFixture::MakeNetUnit(const std::wstring& devType, uint32_t 
     for (uint32_t i = 0; i < 3; ++i)
         rows.push_back({.id = 0x800F0, .channel = i, .kind = PARAM_KIND_ONOFF, .name = L"Fan"});
     for (uint32_t i = 0; i < 22; ++i)
-        rows.push_back({.id = 0x1000048, .channel = i, .kind = hwKind, .max = 3,
-                        .name = L"HW Status", .labels = {L"Empty", L"OK", L"Error", L"Invalid"}});
+        rows.push_back({.id = 0x1000048,
+                        .channel = i,
+                        .kind = hwKind,
+                        .max = 3,
+                        .name = L"HW Status",
+                        .labels = {L"Empty", L"OK", L"Error", L"Invalid"}});
     pUnit->pParams = std::make_unique<CFakeVlParams>(rows);
     pUnit->info.pVlParams = pUnit->pParams.get();
     pUnit->info.pGuiParams = pUnit->pParams.get();

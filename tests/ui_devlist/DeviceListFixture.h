@@ -16,9 +16,9 @@
 #include "app/core/settings/SUnitInfo.h"
 #include "app/ui/devices/DeviceList.h"
 #include "app/ui/services/IVlUiServices.h"
+#include "shared/VlSerialRecords.h"
 #include "tests/support/CFakeVlInvent.h"
 #include "tests/support/CFakeVlParams.h"
-#include "shared/VlSerialRecords.h"
 
 class CRecordingUiServices : public IVlUiServices {
 public:

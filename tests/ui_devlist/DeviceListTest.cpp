@@ -2,8 +2,8 @@
 
 #include <QAbstractItemView>
 #include <QHeaderView>
-#include <QTest>
 #include <QTableView>
+#include <QTest>
 
 #include "platform/qt/VlQtStrings.h"
 #include "tests/support/WaitUntil.h"
@@ -56,23 +56,71 @@ INSTANTIATE_TEST_SUITE_P(
         HW_CASE{"NoConnection", false, VL_STATUS_READY, {1, 1}, PR_DONE, {0, 0, 0}, {}, "-"},
         HW_CASE{"ReadyHealthy", true, VL_STATUS_READY, {0, 0}, PR_DONE, {0, 0, 0}, {{7, 1}}, "OK"},
         HW_CASE{"NotReadyHealthy", true, VL_STATUS_INITIALIZING, {0, 0}, PR_DONE, {0, 0, 0}, {}, "-"},
-        HW_CASE{"BothSuppliesAndCardThree", true, VL_STATUS_READY, {1, 1}, PR_DONE, {0, 0, 0},
-                {{9, 2}}, "PSU 1 Fail, PSU 2 Fail, Card 3 Fail"},
-        HW_CASE{"SupplyNotPresentIsNeverReported", true, VL_STATUS_READY, {1, 0}, PR_NOT_PRESENT,
-                {0, 0, 0}, {}, "OK"},
-        HW_CASE{"SupplyCapsThreeIsNeverReported", true, VL_STATUS_READY, {1, 0}, PR_NO_EFFECT_PARAM,
-                {0, 0, 0}, {}, "OK"},
-        HW_CASE{"SupplyCapsSevenStillReported", true, VL_STATUS_READY, {1, 0}, PR_NOT_SETTABLE,
-                {0, 0, 0}, {}, "PSU 1 Fail"},
+        HW_CASE{"BothSuppliesAndCardThree",
+                true,
+                VL_STATUS_READY,
+                {1, 1},
+                PR_DONE,
+                {0, 0, 0},
+                {{9, 2}},
+                "PSU 1 Fail, PSU 2 Fail, Card 3 Fail"},
+        HW_CASE{"SupplyNotPresentIsNeverReported",
+                true,
+                VL_STATUS_READY,
+                {1, 0},
+                PR_NOT_PRESENT,
+                {0, 0, 0},
+                {},
+                "OK"},
+        HW_CASE{"SupplyCapsThreeIsNeverReported",
+                true,
+                VL_STATUS_READY,
+                {1, 0},
+                PR_NO_EFFECT_PARAM,
+                {0, 0, 0},
+                {},
+                "OK"},
+        HW_CASE{"SupplyCapsSevenStillReported",
+                true,
+                VL_STATUS_READY,
+                {1, 0},
+                PR_NOT_SETTABLE,
+                {0, 0, 0},
+                {},
+                "PSU 1 Fail"},
         HW_CASE{"ThirdFan", true, VL_STATUS_READY, {0, 0}, PR_DONE, {0, 0, 1}, {}, "Fan 3 Fail"},
-        HW_CASE{"CardExactlyOnePointFiveIsNoFailure", true, VL_STATUS_READY, {0, 0}, PR_DONE,
-                {0, 0, 0}, {{7, 1.5f}}, "OK"},
-        HW_CASE{"CardOnePointSixFails", true, VL_STATUS_READY, {0, 0}, PR_DONE, {0, 0, 0},
-                {{7, 1.6f}}, "Card 1 Fail"},
-        HW_CASE{"CardsOutsideSlotsIgnored", true, VL_STATUS_READY, {0, 0}, PR_DONE, {0, 0, 0},
-                {{6, 3}, {15, 3}, {14, 2}}, "Card 8 Fail"},
-        HW_CASE{"FailuresReplaceNotReady", true, VL_STATUS_INITIALIZING, {0, 0}, PR_DONE,
-                {1, 0, 0}, {}, "Fan 1 Fail"}),
+        HW_CASE{"CardExactlyOnePointFiveIsNoFailure",
+                true,
+                VL_STATUS_READY,
+                {0, 0},
+                PR_DONE,
+                {0, 0, 0},
+                {{7, 1.5f}},
+                "OK"},
+        HW_CASE{"CardOnePointSixFails",
+                true,
+                VL_STATUS_READY,
+                {0, 0},
+                PR_DONE,
+                {0, 0, 0},
+                {{7, 1.6f}},
+                "Card 1 Fail"},
+        HW_CASE{"CardsOutsideSlotsIgnored",
+                true,
+                VL_STATUS_READY,
+                {0, 0},
+                PR_DONE,
+                {0, 0, 0},
+                {{6, 3}, {15, 3}, {14, 2}},
+                "Card 8 Fail"},
+        HW_CASE{"FailuresReplaceNotReady",
+                true,
+                VL_STATUS_INITIALIZING,
+                {0, 0},
+                PR_DONE,
+                {1, 0, 0},
+                {},
+                "Fan 1 Fail"}),
     [](const ::testing::TestParamInfo<HW_CASE>& info) { return std::string(info.param.name); });
 
 TEST_F(DeviceListTable, HardwareCellFollowsReportedSupplyFailure)
@@ -117,10 +165,8 @@ TEST_P(EditOnlyWhenReady, UnitIdAndNameEditableOnlyAtLinkStateSeven)
 INSTANTIATE_TEST_SUITE_P(
     Cases, EditOnlyWhenReady,
     ::testing::Values(EDIT_CASE{"Ready", 0x7, true}, EDIT_CASE{"Initializing", 0x3, false},
-                      EDIT_CASE{"Restarting", 0x1007, false},
-                      EDIT_CASE{"NotResponding", 0x10007, false},
-                      EDIT_CASE{"Recovery", 0x400, false},
-                      EDIT_CASE{"InvalidFlagged", 0x10000007, false}),
+                      EDIT_CASE{"Restarting", 0x1007, false}, EDIT_CASE{"NotResponding", 0x10007, false},
+                      EDIT_CASE{"Recovery", 0x400, false}, EDIT_CASE{"InvalidFlagged", 0x10000007, false}),
     [](const ::testing::TestParamInfo<EDIT_CASE>& info) { return std::string(info.param.name); });
 
 TEST_F(DeviceListTable, DeviceWithoutConnectionIsNotEditable)
@@ -148,8 +194,8 @@ TEST_P(UnitIdCommit, WritesTheLeadingNumberAndNothingForTextWithoutDigits)
     SFakeUnit* pUnit = MakeNetUnit(L"KALO", 7);
     AddDevice(L"100001", L"KALO", 1, pUnit);
     DeviceListModel* pModel = List().DevModel();
-    pModel->setData(pModel->index(0, pModel->ColumnOf(QStringLiteral("UnitID"))),
-                    QString::fromUtf8(c.text), Qt::EditRole);
+    pModel->setData(pModel->index(0, pModel->ColumnOf(QStringLiteral("UnitID"))), QString::fromUtf8(c.text),
+                    Qt::EditRole);
     const auto& calls = pUnit->pParams->m_vSetCalls;
     if (!c.bWrites) {
         EXPECT_TRUE(calls.empty());
@@ -173,8 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, UnitIdCommit,
     ::testing::Values(UNITID_CASE{"Plain", "12", true, 12}, UNITID_CASE{"LeadingZeros", "007", true, 7},
                       UNITID_CASE{"LeadingBlanksAndTrailingLetters", "  42abc", true, 42},
-                      UNITID_CASE{"Negative", "-3", true, -3},
-                      UNITID_CASE{"LettersOnly", "abc", false, 0},
+                      UNITID_CASE{"Negative", "-3", true, -3}, UNITID_CASE{"LettersOnly", "abc", false, 0},
                       UNITID_CASE{"Empty", "", false, 0}, UNITID_CASE{"SignOnly", "-", false, 0},
                       UNITID_CASE{"LettersBeforeDigits", "x12", false, 0}),
     [](const ::testing::TestParamInfo<UNITID_CASE>& info) { return std::string(info.param.name); });
@@ -210,8 +255,8 @@ TEST_F(DeviceListTable, NonAsciiNameRoundTripsBetweenCellAndUnit)
     const auto& call = pUnit->pParams->m_vSetCalls[0];
     EXPECT_EQ(call.index, pUnit->pParams->IndexOf(0x1000038));
     EXPECT_EQ(call.value, 0.0f);
-    const std::wstring expected = {L'S', L't', L'u', L'd', L'i', L'o', L' ', 0x00DC, L' ',
-                                   0x20AC, 0xD83C, 0xDFA7};
+    const std::wstring expected = {L'S', L't',   L'u', L'd',   L'i',   L'o',
+                                   L' ', 0x00DC, L' ', 0x20AC, 0xD83C, 0xDFA7};
     EXPECT_EQ(call.text, expected);
 
     // The cell keeps the old name until the unit reports the new one.
@@ -235,8 +280,7 @@ protected:
     {
         DeviceListModel* pModel = List().DevModel();
         return static_cast<Qt::CheckState>(
-            pModel->data(pModel->index(row, pModel->ColumnOf(QStringLiteral("Connect"))),
-                         Qt::CheckStateRole)
+            pModel->data(pModel->index(row, pModel->ColumnOf(QStringLiteral("Connect"))), Qt::CheckStateRole)
                 .toInt());
     }
 };
@@ -437,10 +481,12 @@ TEST_F(DeviceListTable, RowsShowInventoryTexts)
 TEST(DeviceListStatusText, EveryStatusHasItsTextAndLaterOnesADash)
 {
     const std::vector<std::pair<VL_STATUS, const char*>> cases = {
-        {0, "Port closed"},         {1, "Port unavailable"},     {2, "Port open"},
-        {3, "No Unit found"},       {4, "Unit initializing"},    {5, "Initialization error"},
-        {6, "Unit not responding"}, {7, "Unit restarting"},      {8, "Unit ready"},
-        {9, "Invalid unit/config."}, {10, "Recovery mode"},      {11, "-"},
+        {0, "Port closed"},         {1, "Port unavailable"},
+        {2, "Port open"},           {3, "No Unit found"},
+        {4, "Unit initializing"},   {5, "Initialization error"},
+        {6, "Unit not responding"}, {7, "Unit restarting"},
+        {8, "Unit ready"},          {9, "Invalid unit/config."},
+        {10, "Recovery mode"},      {11, "-"},
         {0xFFFFFFFF, "-"}};
     for (const auto& [status, text] : cases)
         EXPECT_EQ(DeviceList::StatusText(status), QString::fromUtf8(text)) << status;

@@ -11,8 +11,8 @@ int CScriptedUiServices::ShowAlert(QWidget*, const QString& title, const QString
     return nAnswer;
 }
 
-QString CScriptedUiServices::GetOpenFileName(QWidget*, const QString& caption,
-                                             const QString& directory, const QString& filter)
+QString CScriptedUiServices::GetOpenFileName(QWidget*, const QString& caption, const QString& directory,
+                                             const QString& filter)
 {
     m_vPanels.push_back({false, caption, directory, filter});
     if (m_qPanelAnswers.empty())
@@ -22,8 +22,8 @@ QString CScriptedUiServices::GetOpenFileName(QWidget*, const QString& caption,
     return answer;
 }
 
-QString CScriptedUiServices::GetSaveFileName(QWidget*, const QString& caption,
-                                             const QString& suggestedPath, const QString& filter)
+QString CScriptedUiServices::GetSaveFileName(QWidget*, const QString& caption, const QString& suggestedPath,
+                                             const QString& filter)
 {
     m_vPanels.push_back({true, caption, suggestedPath, filter});
     if (m_qPanelAnswers.empty())

@@ -29,11 +29,11 @@ public:
     std::vector<SAlert> m_vAlerts;
     std::vector<SPanel> m_vPanels;
 
-    int ShowAlert(QWidget* pParent, const QString& title, const QString& text,
-                  const QStringList& buttons, ALERT_STYLE eStyle) override;
+    int ShowAlert(QWidget* pParent, const QString& title, const QString& text, const QStringList& buttons,
+                  ALERT_STYLE eStyle) override;
     QString GetOpenFileName(QWidget* pParent, const QString& caption, const QString& directory,
                             const QString& filter) override;
-    QString GetSaveFileName(QWidget* pParent, const QString& caption,
-                            const QString& suggestedPath, const QString& filter) override;
+    QString GetSaveFileName(QWidget* pParent, const QString& caption, const QString& suggestedPath,
+                            const QString& filter) override;
     bool IsSystemTrayAvailable() override { return m_bTrayAvailable; }
 };

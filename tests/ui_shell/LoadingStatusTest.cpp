@@ -2,12 +2,12 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include "app/ui/shell/LoadStatusViewController.h"
 #include "app/ui/shell/LoadingStatusDialog.h"
@@ -21,15 +21,15 @@ protected:
     // call is logged as "name:false" or "name:true".
     tVlLoadStatusFn Loader(const std::string& name, int nBusyPolls, std::wstring text = L"busy")
     {
-        return [this, name, nBusyPolls, text, nPolls = 0](bool bCancel) mutable
-                   -> std::optional<std::wstring> {
-            m_vLog.push_back(name + (bCancel ? ":true" : ":false"));
-            if (bCancel)
-                return std::nullopt;
-            if (nPolls++ >= nBusyPolls)
-                return std::nullopt;
-            return text;
-        };
+        return
+            [this, name, nBusyPolls, text, nPolls = 0](bool bCancel) mutable -> std::optional<std::wstring> {
+                m_vLog.push_back(name + (bCancel ? ":true" : ":false"));
+                if (bCancel)
+                    return std::nullopt;
+                if (nPolls++ >= nBusyPolls)
+                    return std::nullopt;
+                return text;
+            };
     }
     size_t Count(const std::string& entry) const
     {
@@ -165,8 +165,8 @@ TEST_F(LoadingStatusTest, CancelDuringPollWaitsUntilThePollEnds)
     m_Dialog.AddStatusCallback(Loader("c", 100));
     m_vLog.clear();
     m_Loop.Advance(1.0);
-    EXPECT_EQ(m_vLog, (std::vector<std::string>{"a:false", "b:false", "c:false", "a:true",
-                                                "b:true", "c:true"}));
+    EXPECT_EQ(m_vLog,
+              (std::vector<std::string>{"a:false", "b:false", "c:false", "a:true", "b:true", "c:true"}));
     EXPECT_EQ(m_Dialog.GetSheet(), nullptr);
     EXPECT_EQ(m_Loop.TimerCount(), 0u);
     m_Loop.Advance(3.0);

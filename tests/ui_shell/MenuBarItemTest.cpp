@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include "app/ui/services/CQtUiServices.h"
 #include "app/ui/shell/MenuBarItem.h"

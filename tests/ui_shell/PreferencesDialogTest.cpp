@@ -39,18 +39,41 @@ struct SLoadCase {
     uint32_t nExpected;
 };
 
-void PrintTo(const SLoadCase& c, std::ostream* pOut) { *pOut << c.pcName; }
+void PrintTo(const SLoadCase& c, std::ostream* pOut)
+{
+    *pOut << c.pcName;
+}
 
-uint32_t Layout(const ProgramSettings& s) { return s.guiLayout; }
-uint32_t Matrix(const ProgramSettings& s) { return s.maxMatrixSize; }
-uint32_t Dock(const ProgramSettings& s) { return s.dockAndMenuBar; }
-uint32_t SaveSettings(const ProgramSettings& s) { return s.saveSettings; }
-uint32_t SaveProfile(const ProgramSettings& s) { return s.saveProfile; }
-uint32_t OpenLast(const ProgramSettings& s) { return s.openLast; }
-uint32_t OpenProfile(const ProgramSettings& s) { return s.openProfile; }
+uint32_t Layout(const ProgramSettings& s)
+{
+    return s.guiLayout;
+}
+uint32_t Matrix(const ProgramSettings& s)
+{
+    return s.maxMatrixSize;
+}
+uint32_t Dock(const ProgramSettings& s)
+{
+    return s.dockAndMenuBar;
+}
+uint32_t SaveSettings(const ProgramSettings& s)
+{
+    return s.saveSettings;
+}
+uint32_t SaveProfile(const ProgramSettings& s)
+{
+    return s.saveProfile;
+}
+uint32_t OpenLast(const ProgramSettings& s)
+{
+    return s.openLast;
+}
+uint32_t OpenProfile(const ProgramSettings& s)
+{
+    return s.openProfile;
+}
 
-class LoadProgramSettingsCases : public UiShellFixture,
-                                 public ::testing::WithParamInterface<SLoadCase> {};
+class LoadProgramSettingsCases : public UiShellFixture, public ::testing::WithParamInterface<SLoadCase> {};
 
 TEST_P(LoadProgramSettingsCases, StoredValueOutsideAcceptedListGivesDefault)
 {
@@ -77,13 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
         SLoadCase{"Dock4294967297ReadsDockOnly", "DockAndMenuBar", 4294967297LL, Dock, 0},
         SLoadCase{"SaveSettings5PassesOn", "SaveSettings", 5, SaveSettings, 5},
         SLoadCase{"SaveProfileDontSaveKept", "SaveProfile", 2, SaveProfile, 2},
-        SLoadCase{"SaveProfileTextNumberRead", "SaveProfile", QStringLiteral("1"), SaveProfile,
-                  1},
+        SLoadCase{"SaveProfileTextNumberRead", "SaveProfile", QStringLiteral("1"), SaveProfile, 1},
         SLoadCase{"OpenLastTrue", "OpenLast", true, OpenLast, 1},
         SLoadCase{"OpenLastNumberOne", "OpenLast", 1, OpenLast, 1},
         SLoadCase{"OpenLastYesWord", "OpenLast", QStringLiteral("YES"), OpenLast, 1},
-        SLoadCase{"OpenProfileFalseText", "OpenProfile", QStringLiteral("false"), OpenProfile,
-                  0},
+        SLoadCase{"OpenProfileFalseText", "OpenProfile", QStringLiteral("false"), OpenProfile, 0},
         SLoadCase{"OpenProfileZero", "OpenProfile", 0, OpenProfile, 0}),
     [](const auto& info) { return std::string(info.param.pcName); });
 
@@ -125,8 +146,7 @@ TEST_F(ProgramSettingsStoreTest, ChangeWritesOnlyChangedKeys)
     settings.dockAndMenuBar = ProgramSettings::MENU_BAR_ONLY;
     settings.openProfile = true;
     Set(settings);
-    EXPECT_EQ(SortedKeys(), (QStringList{QStringLiteral("DockAndMenuBar"),
-                                         QStringLiteral("GuiLayout"),
+    EXPECT_EQ(SortedKeys(), (QStringList{QStringLiteral("DockAndMenuBar"), QStringLiteral("GuiLayout"),
                                          QStringLiteral("OpenProfile")}));
     EXPECT_EQ(Load(), settings);
 }
@@ -156,11 +176,10 @@ TEST_F(ProgramSettingsStoreTest, EveryFieldRoundTrips)
     settings.maxMatrixSize = 256;
     settings.dockAndMenuBar = 1;
     Set(settings);
-    EXPECT_EQ(SortedKeys(),
-              (QStringList{QStringLiteral("DockAndMenuBar"), QStringLiteral("GuiLayout"),
-                           QStringLiteral("MaximumMatrixSize"), QStringLiteral("OpenLast"),
-                           QStringLiteral("OpenProfile"), QStringLiteral("SaveProfile"),
-                           QStringLiteral("SaveSettings")}));
+    EXPECT_EQ(SortedKeys(), (QStringList{QStringLiteral("DockAndMenuBar"), QStringLiteral("GuiLayout"),
+                                         QStringLiteral("MaximumMatrixSize"), QStringLiteral("OpenLast"),
+                                         QStringLiteral("OpenProfile"), QStringLiteral("SaveProfile"),
+                                         QStringLiteral("SaveSettings")}));
     EXPECT_EQ(Load(), settings);
     StorePreference("GuiLayout", 0);  // an unchanged record leaves even an equal value alone
     Set(settings);
@@ -175,7 +194,8 @@ protected:
         return std::make_unique<Preferences>(
             [this](const ProgramSettings& settings) { m_vSet.push_back(settings); });
     }
-    template <class T> static T* Find(Preferences& dialog, const char* pcName)
+    template <class T>
+    static T* Find(Preferences& dialog, const char* pcName)
     {
         T* pWidget = dialog.findChild<T*>(QLatin1String(pcName));
         EXPECT_NE(pWidget, nullptr) << pcName;
@@ -198,15 +218,11 @@ struct SPopUpCase {
 TEST_F(PreferencesDialogTest, PopUpsListTheirChoicesInAscendingOrderWithValuesAsTags)
 {
     const std::vector<SPopUpCase> vCases = {
-        {"DockAndMenuPopUp",
-         {{0, "Dock Only (default)"}, {1, "Menu Bar and Dock"}, {2, "Menu Bar Only"}}},
+        {"DockAndMenuPopUp", {{0, "Dock Only (default)"}, {1, "Menu Bar and Dock"}, {2, "Menu Bar Only"}}},
         {"GuiLayoutPopUp", {{0, "Dark grey"}, {1, "Grey"}, {2, "Light grey"}}},
-        {"SettingsPopUp",
-         {{0, "Ask before saving file"}, {1, "Always save file"}, {2, "Don't save file"}}},
-        {"ProfilePopUp",
-         {{0, "Ask before saving file"}, {1, "Always save file"}, {2, "Don't save file"}}},
-        {"MatrixViewSizePopUp",
-         {{32, "32 x 32"}, {64, "64 x 64"}, {128, "128 x 128"}, {256, "256 x 256"}}},
+        {"SettingsPopUp", {{0, "Ask before saving file"}, {1, "Always save file"}, {2, "Don't save file"}}},
+        {"ProfilePopUp", {{0, "Ask before saving file"}, {1, "Always save file"}, {2, "Don't save file"}}},
+        {"MatrixViewSizePopUp", {{32, "32 x 32"}, {64, "64 x 64"}, {128, "128 x 128"}, {256, "256 x 256"}}},
     };
     auto pDialog = MakeDialog();
     for (const SPopUpCase& c : vCases) {
@@ -230,11 +246,9 @@ TEST_F(PreferencesDialogTest, ShowsSanitisedValuesAndSelectsNothingForUnknownPol
     StoreRaw("OpenProfile", true);
     auto pDialog = MakeDialog();
     EXPECT_EQ(Find<QComboBox>(*pDialog, "GuiLayoutPopUp")->currentText(), QStringLiteral("Grey"));
-    EXPECT_EQ(Find<QComboBox>(*pDialog, "MatrixViewSizePopUp")->currentText(),
-              QStringLiteral("32 x 32"));
+    EXPECT_EQ(Find<QComboBox>(*pDialog, "MatrixViewSizePopUp")->currentText(), QStringLiteral("32 x 32"));
     EXPECT_EQ(Find<QComboBox>(*pDialog, "SettingsPopUp")->currentIndex(), -1);
-    EXPECT_EQ(Find<QComboBox>(*pDialog, "ProfilePopUp")->currentText(),
-              QStringLiteral("Always save file"));
+    EXPECT_EQ(Find<QComboBox>(*pDialog, "ProfilePopUp")->currentText(), QStringLiteral("Always save file"));
     EXPECT_EQ(Find<QComboBox>(*pDialog, "DockAndMenuPopUp")->currentText(),
               QStringLiteral("Dock Only (default)"));
     EXPECT_FALSE(Find<QCheckBox>(*pDialog, "SettingsCheck")->isChecked());
@@ -307,8 +321,7 @@ TEST_F(PreferencesDialogTest, WithoutMainWindowObjectControlsStayEmptyAndActions
     QComboBox* pPopUp = dialog.findChild<QComboBox*>(QStringLiteral("GuiLayoutPopUp"));
     ASSERT_NE(pPopUp, nullptr);
     EXPECT_EQ(pPopUp->count(), 0);
-    QTest::mouseClick(dialog.findChild<QCheckBox*>(QStringLiteral("SettingsCheck")),
-                      Qt::LeftButton);
+    QTest::mouseClick(dialog.findChild<QCheckBox*>(QStringLiteral("SettingsCheck")), Qt::LeftButton);
     EXPECT_EQ(AllKeys(), QStringList{QStringLiteral("GuiLayout")});
 }
 
@@ -317,8 +330,7 @@ TEST_F(PreferencesDialogTest, ShowingRereadsStoreChangedElsewhere)
     auto pDialog = MakeDialog();
     StoreRaw("GuiLayout", 0);
     pDialog->show();
-    EXPECT_EQ(Find<QComboBox>(*pDialog, "GuiLayoutPopUp")->currentText(),
-              QStringLiteral("Dark grey"));
+    EXPECT_EQ(Find<QComboBox>(*pDialog, "GuiLayoutPopUp")->currentText(), QStringLiteral("Dark grey"));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QLineEdit>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "app/ui/services/StringBridges.h"
 #include "app/ui/services/TextFormatters.h"
@@ -14,7 +14,10 @@ struct SFormatCase {
     bool bAccepted;
 };
 
-void PrintTo(const SFormatCase& c, std::ostream* pOut) { *pOut << c.pcName; }
+void PrintTo(const SFormatCase& c, std::ostream* pOut)
+{
+    *pOut << c.pcName;
+}
 
 class UIntFormatterCases : public ::testing::TestWithParam<SFormatCase> {};
 
@@ -27,15 +30,11 @@ TEST_P(UIntFormatterCases, AcceptsOnlyPositive32BitIntegers)
 INSTANTIATE_TEST_SUITE_P(
     Texts, UIntFormatterCases,
     ::testing::Values(SFormatCase{"Twelve", u"12", true}, SFormatCase{"Zero", u"0", false},
-                      SFormatCase{"LeadingZeros", u"007", true},
-                      SFormatCase{"DigitThenLetter", u"1a", false},
+                      SFormatCase{"LeadingZeros", u"007", true}, SFormatCase{"DigitThenLetter", u"1a", false},
                       SFormatCase{"Empty", u"", true}, SFormatCase{"Negative", u"-3", false},
-                      SFormatCase{"LeadingMinusAlone", u"-", false},
-                      SFormatCase{"PlusSign", u"+5", true},
-                      SFormatCase{"DecimalPoint", u"1.5", false},
-                      SFormatCase{"LeadingSpace", u"  42", true},
-                      SFormatCase{"TrailingSpace", u"42 ", true},
-                      SFormatCase{"SpaceInside", u"4 2", false},
+                      SFormatCase{"LeadingMinusAlone", u"-", false}, SFormatCase{"PlusSign", u"+5", true},
+                      SFormatCase{"DecimalPoint", u"1.5", false}, SFormatCase{"LeadingSpace", u"  42", true},
+                      SFormatCase{"TrailingSpace", u"42 ", true}, SFormatCase{"SpaceInside", u"4 2", false},
                       SFormatCase{"Int32Max", u"2147483647", true},
                       SFormatCase{"BeyondInt32", u"2147483648", false},
                       SFormatCase{"FarBeyondInt32", u"99999999999999999999", false},
@@ -47,27 +46,20 @@ class FloatFormatterCases : public ::testing::TestWithParam<SFormatCase> {};
 TEST_P(FloatFormatterCases, AcceptsNumbersAndLoneSigns)
 {
     const SFormatCase& c = GetParam();
-    EXPECT_EQ(SimpleFloatFormatter::IsPartialStringValid(QString::fromUtf16(c.pText)),
-              c.bAccepted);
+    EXPECT_EQ(SimpleFloatFormatter::IsPartialStringValid(QString::fromUtf16(c.pText)), c.bAccepted);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, FloatFormatterCases,
-    ::testing::Values(SFormatCase{"LoneMinus", u"-", true}, SFormatCase{"LonePlus", u"+", true},
-                      SFormatCase{"MinusOneAndAHalf", u"-1.5", true},
-                      SFormatCase{"Exponent", u"2.5e3", true},
-                      SFormatCase{"NegativeExponent", u"1E-4", true},
-                      SFormatCase{"NumberThenLetter", u"3.2x", false},
-                      SFormatCase{"Empty", u"", true},
-                      SFormatCase{"TrailingPointWhileTyping", u"1.", true},
-                      SFormatCase{"LeadingPoint", u".5", true},
-                      SFormatCase{"LonePoint", u".", false},
-                      SFormatCase{"SignThenPoint", u"-.", false},
-                      SFormatCase{"BareExponentLetter", u"1e", false},
-                      SFormatCase{"TwoPoints", u"1.2.3", false},
-                      SFormatCase{"DecimalComma", u"1,5", false},
-                      SFormatCase{"SurroundingSpace", u" 7.25 ", true},
-                      SFormatCase{"DoubleSign", u"--1", false}),
+    ::testing::Values(
+        SFormatCase{"LoneMinus", u"-", true}, SFormatCase{"LonePlus", u"+", true},
+        SFormatCase{"MinusOneAndAHalf", u"-1.5", true}, SFormatCase{"Exponent", u"2.5e3", true},
+        SFormatCase{"NegativeExponent", u"1E-4", true}, SFormatCase{"NumberThenLetter", u"3.2x", false},
+        SFormatCase{"Empty", u"", true}, SFormatCase{"TrailingPointWhileTyping", u"1.", true},
+        SFormatCase{"LeadingPoint", u".5", true}, SFormatCase{"LonePoint", u".", false},
+        SFormatCase{"SignThenPoint", u"-.", false}, SFormatCase{"BareExponentLetter", u"1e", false},
+        SFormatCase{"TwoPoints", u"1.2.3", false}, SFormatCase{"DecimalComma", u"1,5", false},
+        SFormatCase{"SurroundingSpace", u" 7.25 ", true}, SFormatCase{"DoubleSign", u"--1", false}),
     [](const auto& info) { return std::string(info.param.pcName); });
 
 class AsciiFormatterCases : public ::testing::TestWithParam<SFormatCase> {};
@@ -78,14 +70,14 @@ TEST_P(AsciiFormatterCases, RefusesAnythingAbove127)
     EXPECT_EQ(ASCIIFormatter::IsPartialStringValid(QString::fromUtf16(c.pText)), c.bAccepted);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, AsciiFormatterCases,
-    ::testing::Values(SFormatCase{"Plain", u"Studio A-1", true}, SFormatCase{"Empty", u"", true},
-                      SFormatCase{"AccentedLetter", u"Caf\u00E9", false},
-                      SFormatCase{"Delete127", u"a\u007F", true},
-                      SFormatCase{"Latin1Space", u"a\u00A0", false},
-                      SFormatCase{"NonBmp", u"x\U0001F3B5", false}),
-    [](const auto& info) { return std::string(info.param.pcName); });
+INSTANTIATE_TEST_SUITE_P(Texts, AsciiFormatterCases,
+                         ::testing::Values(SFormatCase{"Plain", u"Studio A-1", true},
+                                           SFormatCase{"Empty", u"", true},
+                                           SFormatCase{"AccentedLetter", u"Caf\u00E9", false},
+                                           SFormatCase{"Delete127", u"a\u007F", true},
+                                           SFormatCase{"Latin1Space", u"a\u00A0", false},
+                                           SFormatCase{"NonBmp", u"x\U0001F3B5", false}),
+                         [](const auto& info) { return std::string(info.param.pcName); });
 
 // The validators are what line edits consult: a refused keystroke must leave the field as it was.
 TEST(TextFormattersInField, RefusedKeystrokeLeavesFieldUnchanged)
@@ -113,7 +105,10 @@ struct SBridgeCase {
     const char16_t* pExpected;
 };
 
-void PrintTo(const SBridgeCase& c, std::ostream* pOut) { *pOut << c.pcName; }
+void PrintTo(const SBridgeCase& c, std::ostream* pOut)
+{
+    *pOut << c.pcName;
+}
 
 class StringBridgeCases : public ::testing::TestWithParam<SBridgeCase> {};
 
@@ -134,8 +129,7 @@ TEST_P(StringBridgeCases, WideAndQStringRoundTripAndAgreeWithUtf8Path)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, StringBridgeCases,
-    ::testing::Values(SBridgeCase{"Empty", L"", u""},
-                      SBridgeCase{"Ascii", L"Studio A", u"Studio A"},
+    ::testing::Values(SBridgeCase{"Empty", L"", u""}, SBridgeCase{"Ascii", L"Studio A", u"Studio A"},
                       SBridgeCase{"LatinAccents", {0x00C9, 0x010D, L'e'}, u"\u00C9\u010De"},
                       SBridgeCase{"Cjk", {0x97F3, 0x6A02}, u"\u97F3\u6A02"},
                       SBridgeCase{"SurrogatePair", {L'a', 0xD83C, 0xDFB5}, u"a\U0001F3B5"},

@@ -1,10 +1,10 @@
 #include <functional>
 
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "app/ui/services/CQtUiServices.h"
 #include "tests/ui_shell/CScriptedUiServices.h"
@@ -29,9 +29,9 @@ TEST(ShowMessageBox, ButtonSetsOfferTheCoresButtons)
         SCOPED_TRACE(c.nButtonSet);
         CScriptedUiServices services;
         services.m_qAlertAnswers = {static_cast<int>(c.buttons.size())};
-        EXPECT_EQ(ShowMessageBox(services, nullptr, QStringLiteral("Title"), QStringLiteral("Text"),
-                                 c.nButtonSet),
-                  static_cast<int>(c.buttons.size()));
+        EXPECT_EQ(
+            ShowMessageBox(services, nullptr, QStringLiteral("Title"), QStringLiteral("Text"), c.nButtonSet),
+            static_cast<int>(c.buttons.size()));
         ASSERT_EQ(services.m_vAlerts.size(), 1u);
         EXPECT_EQ(services.m_vAlerts[0].buttons, c.buttons);
         EXPECT_EQ(services.m_vAlerts[0].title, QStringLiteral("Title"));

@@ -2,9 +2,9 @@
 // Every test of the shell starts with an empty preference store in a private folder.
 #include <memory>
 
+#include <gtest/gtest.h>
 #include <QSettings>
 #include <QVariant>
-#include <gtest/gtest.h>
 
 #include "app/ui/shell/ProgramSettingsStore.h"
 

@@ -90,8 +90,7 @@ SNAPSHOT Snap(SCapsRig& rig)
 
 bool HasId(const std::vector<PARAM_FST_PROTO>& first, uint32_t id)
 {
-    return std::any_of(first.begin(), first.end(),
-                       [id](const PARAM_FST_PROTO& p) { return p.id == id; });
+    return std::any_of(first.begin(), first.end(), [id](const PARAM_FST_PROTO& p) { return p.id == id; });
 }
 
 TEST(TriBuilder, EquippedKalo_PresentSetsAndOffers)
@@ -107,25 +106,49 @@ TEST(TriBuilder, EquippedKalo_PresentSetsAndOffers)
         bool present;
     };
     const ROW rows[] = {
-        {MIC_GAIN, 0, true},  {MIC_GAIN, 7, true},   {MIC_GAIN, 8, false},
-        {INST_GAIN, 0, false}, {AD_BOARD_TYPE, 0, true}, {AD_BOARD_TYPE, 1, false},
-        {DA_MUTE, 8, true},   {DA_MUTE, 15, true},   {DA_MUTE, 0, false},
-        {DHCP, 0, true},      {DHCP, 1, true},       {DHCP, 2, true},
-        {DHCP, 7, true},      {DHCP, 8, true},       {DHCP, 9, false},
-        {DANTE_NAME, 3, true}, {DANTE_NAME, 0, true}, {DANTE_NAME, 2, false},
-        {MADI_RX_SRC, 9, true}, {MADI_RX_SRC, 10, true}, {MADI_RX_SRC, 3, false},
+        {MIC_GAIN, 0, true},
+        {MIC_GAIN, 7, true},
+        {MIC_GAIN, 8, false},
+        {INST_GAIN, 0, false},
+        {AD_BOARD_TYPE, 0, true},
+        {AD_BOARD_TYPE, 1, false},
+        {DA_MUTE, 8, true},
+        {DA_MUTE, 15, true},
+        {DA_MUTE, 0, false},
+        {DHCP, 0, true},
+        {DHCP, 1, true},
+        {DHCP, 2, true},
+        {DHCP, 7, true},
+        {DHCP, 8, true},
+        {DHCP, 9, false},
+        {DANTE_NAME, 3, true},
+        {DANTE_NAME, 0, true},
+        {DANTE_NAME, 2, false},
+        {MADI_RX_SRC, 9, true},
+        {MADI_RX_SRC, 10, true},
+        {MADI_RX_SRC, 3, false},
         {MADI_TX_SRC, 9, false},
-        {DIGILINK_MODE, 0, true}, {DIGILINK_MODE, 6, true}, {DIGILINK_MODE, 5, false},
+        {DIGILINK_MODE, 0, true},
+        {DIGILINK_MODE, 6, true},
+        {DIGILINK_MODE, 5, false},
         {EQ_AVAILABLE, 0, true},
-        {0x190058, 4 * 2048, true}, {0x190058, 3 * 2048, false},
-        {0x19008a, 4 * 128 + 127, true}, {0x19008a, 5 * 128, false},
-        {SUM_INPUT, 255, true}, {SUM_INPUT, 256, false},
-        {CROSS_POINT, 976, true},   // a Sum channel
-        {INPUT_LABEL, 976, true}, {0x180030, 976, false},
-        {CROSS_POINT, 0, false},    // the AD card is a source only
-        {ROUTE_SRC_TYPE, 0, true}, {CROSS_POINT, 2048, false},
-        {0x1000088, 0, false}, {0x10009, 0, false}, {0x210000, 0, false},
-        {HW_STATUS, 21, true}, {AD_CONFIG, 63, true},
+        {0x190058, 4 * 2048, true},
+        {0x190058, 3 * 2048, false},
+        {0x19008a, 4 * 128 + 127, true},
+        {0x19008a, 5 * 128, false},
+        {SUM_INPUT, 255, true},
+        {SUM_INPUT, 256, false},
+        {CROSS_POINT, 976, true},  // a Sum channel
+        {INPUT_LABEL, 976, true},
+        {0x180030, 976, false},
+        {CROSS_POINT, 0, false},  // the AD card is a source only
+        {ROUTE_SRC_TYPE, 0, true},
+        {CROSS_POINT, 2048, false},
+        {0x1000088, 0, false},
+        {0x10009, 0, false},
+        {0x210000, 0, false},
+        {HW_STATUS, 21, true},
+        {AD_CONFIG, 63, true},
     };
     for (const ROW& row : rows)
         EXPECT_EQ(rig.Present(row.id, row.channel), row.present)
@@ -143,11 +166,10 @@ TEST(TriBuilder, EquippedKalo_PresentSetsAndOffers)
     EXPECT_FALSE(rig.Present(ROUTE_SRC_TYPE, 64));
 
     EXPECT_EQ(rig.OfferedList(AD_INPUT, 0), (std::vector<uint32_t>{0, 1}));
-    EXPECT_EQ(rig.OfferedList(SYNC_INPUT), (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9,
-                                                                  10, 11, 14, 15, 16, 17, 20}));
+    EXPECT_EQ(rig.OfferedList(SYNC_INPUT),
+              (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 15, 16, 17, 20}));
     EXPECT_EQ(rig.OfferedList(RATE_ADAPT),
-              (std::vector<uint32_t>{0, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 20,
-                                     23}));
+              (std::vector<uint32_t>{0, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 20, 23}));
     EXPECT_EQ(rig.OfferedList(ROUTE_SOURCES),
               (std::vector<uint32_t>{0, 3, 6, 7, 18, 19, 24, 25, 26, 33, 34, 43, 46}));
     EXPECT_EQ(rig.OfferedList(ROUTE_DESTS),
@@ -274,8 +296,8 @@ TEST(TriBuilder, DanteModule_EmptyTypeIsAbsent)
 
 TEST(TriBuilder, DanteModuleVersion_GatesLockAndDomain)
 {
-    for (const auto& [version, present] : {std::pair{L"swtessa: 0.4.1.0", false},
-                                           std::pair{L"swtessa: 0.4.1.1", true}}) {
+    for (const auto& [version, present] :
+         {std::pair{L"swtessa: 0.4.1.0", false}, std::pair{L"swtessa: 0.4.1.1", true}}) {
         SCapsRig rig(L"KALO");
         Equip(rig);
         rig.Slot(16, 1.0f, kDanteModulePartW, version);
@@ -321,8 +343,8 @@ TEST(TriBuilder, DigiLinkCardEmulationModes_ByModelAndFirmware)
         std::vector<uint32_t> offered;
     };
     const ROW rows[] = {
-        {L"LYRA", L"2.3.0.2", {3, 4}},  {L"LYRA", L"2.3.0.3", {4}},
-        {L"LYRA", L"2.3.1.3", {3, 4}},  {L"KALO", L"2.3.0.2", {0, 1, 2, 3, 4}},
+        {L"LYRA", L"2.3.0.2", {3, 4}},          {L"LYRA", L"2.3.0.3", {4}},
+        {L"LYRA", L"2.3.1.3", {3, 4}},          {L"KALO", L"2.3.0.2", {0, 1, 2, 3, 4}},
         {L"KALO", L"2.3.0.3", {0, 1, 2, 3, 4}},
     };
     for (const ROW& row : rows) {
@@ -354,8 +376,7 @@ TEST(TriBuilder, UnknownDeviceType_BuiltAsTriFamily)
 
 TEST(PenBuilder, LedIntensity_FromFirmware12)
 {
-    for (const auto& [fw, present] : {std::pair{L"0.0.0.11", false},
-                                      std::pair{L"0.0.0.12", true}}) {
+    for (const auto& [fw, present] : {std::pair{L"0.0.0.11", false}, std::pair{L"0.0.0.12", true}}) {
         SCapsRig rig(L"PEN");
         rig.MainBoard(BOARD_MAIN_PEN, fw);
         rig.unit->UpdateCaps();

@@ -271,8 +271,7 @@ TEST(CapabilityCheck, OutsideUsableRange_StoredWithFour)
     rig.Set(AD_INPUT, 0, 1);
     rig.unit->SetUsableRange(gain, -18.0f, 47.0f);
     EXPECT_EQ(rig.unit->CheckCaps(gain, 60.0f, 0), PR_OUTSIDE_USABLE);
-    EXPECT_EQ(rig.unit->SetParam(gain, 60.0f, nullptr, false, true, 0, true, false),
-              PR_OUTSIDE_USABLE);
+    EXPECT_EQ(rig.unit->SetParam(gain, 60.0f, nullptr, false, true, 0, true, false), PR_OUTSIDE_USABLE);
     EXPECT_FLOAT_EQ(rig.unit->Value(gain), 60.0f);
 }
 
@@ -302,79 +301,112 @@ struct CHAN_CASE {
 
 // Other models: MADI coax outputs 592..655, option modules 656.. and 784.., DigiLink main 528..
 const CHAN_CASE kChanCases[] = {
-    {"Coax96k_First28Exist", L"KALO", 0, [](SCapsRig& r) { r.Set(ACT_RATE, 0, 3); },
-     CROSS_POINT, 592, 592 + 27, PR_DONE},
-    {"Coax96k_29To32NeedExtendedFrame", L"KALO", 0, [](SCapsRig& r) { r.Set(ACT_RATE, 0, 3); },
-     CROSS_POINT, 592 + 28, 592 + 31, PR_NO_EFFECT_PARAM},
+    {"Coax96k_First28Exist", L"KALO", 0, [](SCapsRig& r) { r.Set(ACT_RATE, 0, 3); }, CROSS_POINT, 592,
+     592 + 27, PR_DONE},
+    {"Coax96k_29To32NeedExtendedFrame", L"KALO", 0, [](SCapsRig& r) { r.Set(ACT_RATE, 0, 3); }, CROSS_POINT,
+     592 + 28, 592 + 31, PR_NO_EFFECT_PARAM},
     {"Coax96kExtended_29To32Exist", L"KALO", 0,
-     [](SCapsRig& r) { r.Set(ACT_RATE, 0, 3); r.Set(MADI_FRAME_USAGE, 0, 1); },
+     [](SCapsRig& r) {
+         r.Set(ACT_RATE, 0, 3);
+         r.Set(MADI_FRAME_USAGE, 0, 1);
+     },
      CROSS_POINT, 592 + 28, 592 + 31, PR_DONE},
     {"Coax96kExtended_Above32Never", L"KALO", 0,
-     [](SCapsRig& r) { r.Set(ACT_RATE, 0, 3); r.Set(MADI_FRAME_USAGE, 0, 1); },
+     [](SCapsRig& r) {
+         r.Set(ACT_RATE, 0, 3);
+         r.Set(MADI_FRAME_USAGE, 0, 1);
+     },
      CROSS_POINT, 592 + 32, 592 + 63, PR_NO_EFFECT_PARAM},
-    {"Coax48k_57To64NeedExtendedFrame", L"KALO", 0, [](SCapsRig& r) { r.Set(ACT_RATE, 0, 1); },
-     CROSS_POINT, 592 + 56, 592 + 63, PR_NO_EFFECT_PARAM},
-    {"Coax48k_First56Exist", L"KALO", 0, [](SCapsRig& r) { r.Set(ACT_RATE, 0, 1); },
-     CROSS_POINT, 592, 592 + 55, PR_DONE},
+    {"Coax48k_57To64NeedExtendedFrame", L"KALO", 0, [](SCapsRig& r) { r.Set(ACT_RATE, 0, 1); }, CROSS_POINT,
+     592 + 56, 592 + 63, PR_NO_EFFECT_PARAM},
+    {"Coax48k_First56Exist", L"KALO", 0, [](SCapsRig& r) { r.Set(ACT_RATE, 0, 1); }, CROSS_POINT, 592,
+     592 + 55, PR_DONE},
     {"Coax48kExtended_AllExist", L"KALO", 0,
-     [](SCapsRig& r) { r.Set(ACT_RATE, 0, 1); r.Set(MADI_FRAME_USAGE, 0, 1); },
+     [](SCapsRig& r) {
+         r.Set(ACT_RATE, 0, 1);
+         r.Set(MADI_FRAME_USAGE, 0, 1);
+     },
      CROSS_POINT, 592, 592 + 63, PR_DONE},
     {"Module1Madi_OutputsAbove64Never", L"KALO", 0,
-     [](SCapsRig& r) { r.Set(OPTION_MODE, 0, 1); r.Set(MADI_FRAME_USAGE, 1, 1); },
+     [](SCapsRig& r) {
+         r.Set(OPTION_MODE, 0, 1);
+         r.Set(MADI_FRAME_USAGE, 1, 1);
+     },
      CROSS_POINT, 656 + 64, 656 + 127, PR_NO_EFFECT_PARAM},
     {"Module1Madi_InputsAbove64Never", L"KALO", 0, [](SCapsRig& r) { r.Set(OPTION_MODE, 0, 1); },
      ROUTE_SRC_TYPE, 656 + 64, 656 + 127, PR_NO_EFFECT_PARAM},
     {"Module1Hotlink_AllOutputsAt384k", L"KALO", 0,
-     [](SCapsRig& r) { r.Set(OPTION_MODE, 0, 2); r.Set(ACT_RATE, 0, 9); },
+     [](SCapsRig& r) {
+         r.Set(OPTION_MODE, 0, 2);
+         r.Set(ACT_RATE, 0, 9);
+     },
      CROSS_POINT, 656, 656 + 127, PR_DONE},
     {"Module2Redundant_OutputsTakenOver", L"KALO", 0,
-     [](SCapsRig& r) { r.Set(REDUNDANCY, 0, 1); r.Set(OPTION_MODE, 1, 2); },
+     [](SCapsRig& r) {
+         r.Set(REDUNDANCY, 0, 1);
+         r.Set(OPTION_MODE, 1, 2);
+     },
      CROSS_POINT, 784, 784 + 127, PR_NO_EFFECT_VALUE},
     {"Module2Redundant_InputsTakenOver", L"KALO", 0,
-     [](SCapsRig& r) { r.Set(REDUNDANCY, 0, 1); r.Set(OPTION_MODE, 1, 2); },
+     [](SCapsRig& r) {
+         r.Set(REDUNDANCY, 0, 1);
+         r.Set(OPTION_MODE, 1, 2);
+     },
      ROUTE_SRC_TYPE, 784, 784 + 127, PR_NO_EFFECT_VALUE},
     {"SabaDanteCard3_TxChannelsExist", L"SABA", 0,
      [](SCapsRig& r) {
-         for (uint32_t c = 256; c < 384; ++c) r.Set(ROUTE_DEST_TYPE, c, 46);
+         for (uint32_t c = 256; c < 384; ++c)
+             r.Set(ROUTE_DEST_TYPE, c, 46);
          r.Set(DANTE_TX, 3, 32);
      },
      CROSS_POINT, 256, 256 + 31, PR_DONE},
     {"SabaDanteCard3_BeyondTxChannels", L"SABA", 0,
      [](SCapsRig& r) {
-         for (uint32_t c = 256; c < 384; ++c) r.Set(ROUTE_DEST_TYPE, c, 46);
+         for (uint32_t c = 256; c < 384; ++c)
+             r.Set(ROUTE_DEST_TYPE, c, 46);
          r.Set(DANTE_TX, 3, 32);
      },
      CROSS_POINT, 256 + 32, 256 + 127, PR_NO_EFFECT_PARAM},
-    {"SabaAdatSpdif_FirstTwoCarryAudio", L"SABA", 0,
-     [](SCapsRig& r) { r.Set(ADAT_IN_STAT, 0, 1); }, ROUTE_SRC_TYPE, 1920, 1921, PR_DONE},
-    {"SabaAdatSpdif_RestSilent", L"SABA", 0, [](SCapsRig& r) { r.Set(ADAT_IN_STAT, 0, 1); },
-     ROUTE_SRC_TYPE, 1922, 1927, PR_NO_EFFECT_PARAM},
-    {"SabaAdatOutSpdif_RestSilent", L"SABA", 0, [](SCapsRig& r) { r.Set(ADAT_OUT, 1, 1); },
-     CROSS_POINT, 1930, 1935, PR_NO_EFFECT_PARAM},
-    {"SabaAdatAdat_AllChannels", L"SABA", 0, [](SCapsRig& r) { r.Set(ADAT_IN_STAT, 0, 0); },
-     ROUTE_SRC_TYPE, 1920, 1935, PR_DONE},
-    {"DigiLinkPriExp_First16Exist", L"KALO", 0, [](SCapsRig& r) { r.Set(DIGILINK_MODE, 0, 0); },
-     CROSS_POINT, 528, 528 + 15, PR_DONE},
-    {"DigiLinkPriExp_Rest", L"KALO", 0, [](SCapsRig& r) { r.Set(DIGILINK_MODE, 0, 0); },
-     ROUTE_SRC_TYPE, 528 + 16, 528 + 63, PR_NO_EFFECT_PARAM},
-    {"DigiLinkPriPri_All64", L"KALO", 0, [](SCapsRig& r) { r.Set(DIGILINK_MODE, 0, 1); },
-     CROSS_POINT, 528, 528 + 63, PR_DONE},
+    {"SabaAdatSpdif_FirstTwoCarryAudio", L"SABA", 0, [](SCapsRig& r) { r.Set(ADAT_IN_STAT, 0, 1); },
+     ROUTE_SRC_TYPE, 1920, 1921, PR_DONE},
+    {"SabaAdatSpdif_RestSilent", L"SABA", 0, [](SCapsRig& r) { r.Set(ADAT_IN_STAT, 0, 1); }, ROUTE_SRC_TYPE,
+     1922, 1927, PR_NO_EFFECT_PARAM},
+    {"SabaAdatOutSpdif_RestSilent", L"SABA", 0, [](SCapsRig& r) { r.Set(ADAT_OUT, 1, 1); }, CROSS_POINT, 1930,
+     1935, PR_NO_EFFECT_PARAM},
+    {"SabaAdatAdat_AllChannels", L"SABA", 0, [](SCapsRig& r) { r.Set(ADAT_IN_STAT, 0, 0); }, ROUTE_SRC_TYPE,
+     1920, 1935, PR_DONE},
+    {"DigiLinkPriExp_First16Exist", L"KALO", 0, [](SCapsRig& r) { r.Set(DIGILINK_MODE, 0, 0); }, CROSS_POINT,
+     528, 528 + 15, PR_DONE},
+    {"DigiLinkPriExp_Rest", L"KALO", 0, [](SCapsRig& r) { r.Set(DIGILINK_MODE, 0, 0); }, ROUTE_SRC_TYPE,
+     528 + 16, 528 + 63, PR_NO_EFFECT_PARAM},
+    {"DigiLinkPriPri_All64", L"KALO", 0, [](SCapsRig& r) { r.Set(DIGILINK_MODE, 0, 1); }, CROSS_POINT, 528,
+     528 + 63, PR_DONE},
     {"LyraSt_OutsideItsBlocksAlwaysAvailable", L"LYRAST", 0,
-     [](SCapsRig& r) { r.Set(DIGILINK_MODE, 0, 0); r.Set(PCIE_CHANNELS, 0, 0); r.Set(ACT_RATE, 0, 7); },
+     [](SCapsRig& r) {
+         r.Set(DIGILINK_MODE, 0, 0);
+         r.Set(PCIE_CHANNELS, 0, 0);
+         r.Set(ACT_RATE, 0, 7);
+     },
      CROSS_POINT, 576, 2047, PR_DONE},
     {"LyraSt_LowChannelsAlwaysAvailable", L"LYRAST", 0,
-     [](SCapsRig& r) { r.Set(DIGILINK_MODE, 0, 0); r.Set(ACT_RATE, 0, 7); },
+     [](SCapsRig& r) {
+         r.Set(DIGILINK_MODE, 0, 0);
+         r.Set(ACT_RATE, 0, 7);
+     },
      ROUTE_SRC_TYPE, 0, 127 + 16, PR_DONE},
-    {"LyraSt_PcieBeyondCount", L"LYRAST", 0, [](SCapsRig& r) { r.Set(PCIE_CHANNELS, 0, 8); },
-     CROSS_POINT, 512 + 8, 575, PR_NO_EFFECT_PARAM},
-    {"SabaBlock3AtDsd64_NoChannel", L"SABA", 0, [](SCapsRig& r) { r.Set(ACT_RATE, 0, 6); },
-     CROSS_POINT, 3072, 4095, PR_NO_EFFECT_PARAM},
-    {"SabaBlock3At192k_First512", L"SABA", 0, [](SCapsRig& r) { r.Set(ACT_RATE, 0, 5); },
-     CROSS_POINT, 3072, 3072 + 511, PR_DONE},
-    {"OldDanteMain96k_First32", L"KALO", 2020000, [](SCapsRig& r) { r.Set(ACT_RATE, 0, 3); },
-     ROUTE_SRC_TYPE, 912 + 32, 975, PR_NO_EFFECT_PARAM},
+    {"LyraSt_PcieBeyondCount", L"LYRAST", 0, [](SCapsRig& r) { r.Set(PCIE_CHANNELS, 0, 8); }, CROSS_POINT,
+     512 + 8, 575, PR_NO_EFFECT_PARAM},
+    {"SabaBlock3AtDsd64_NoChannel", L"SABA", 0, [](SCapsRig& r) { r.Set(ACT_RATE, 0, 6); }, CROSS_POINT, 3072,
+     4095, PR_NO_EFFECT_PARAM},
+    {"SabaBlock3At192k_First512", L"SABA", 0, [](SCapsRig& r) { r.Set(ACT_RATE, 0, 5); }, CROSS_POINT, 3072,
+     3072 + 511, PR_DONE},
+    {"OldDanteMain96k_First32", L"KALO", 2020000, [](SCapsRig& r) { r.Set(ACT_RATE, 0, 3); }, ROUTE_SRC_TYPE,
+     912 + 32, 975, PR_NO_EFFECT_PARAM},
     {"NewDanteMain_ByRxChannels", L"KALO", 2020001,
-     [](SCapsRig& r) { r.Set(ACT_RATE, 0, 3); r.Set(0x80118, 0, 48); },
+     [](SCapsRig& r) {
+         r.Set(ACT_RATE, 0, 3);
+         r.Set(0x80118, 0, 48);
+     },
      ROUTE_SRC_TYPE, 912, 912 + 47, PR_DONE},
 };
 
@@ -387,8 +419,7 @@ TEST_P(ChannelAvailability, EveryChannelOfTheRangeGivesTheCode)
     rig.unit->SetFirmwareVersion(tc.fw);
     tc.setup(rig);
     for (uint32_t c = tc.first; c <= tc.last; ++c)
-        ASSERT_EQ(rig.unit->CheckDynCaps(rig.Index(tc.id, c), 0.0f), tc.expected)
-            << "channel " << c;
+        ASSERT_EQ(rig.unit->CheckDynCaps(rig.Index(tc.id, c), 0.0f), tc.expected) << "channel " << c;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ChannelAvailability, ::testing::ValuesIn(kChanCases),

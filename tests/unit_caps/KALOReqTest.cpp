@@ -17,8 +17,8 @@ void Feed(SCapsRig& rig, const std::string& text)
     std::vector<char> buffer(text.begin(), text.end());
     size_t start = 0;
     while (start < buffer.size()) {
-        const int used = rig.unit->ProcessIpData(buffer.data() + start,
-                                                 static_cast<int>(buffer.size() - start), false);
+        const int used =
+            rig.unit->ProcessIpData(buffer.data() + start, static_cast<int>(buffer.size() - start), false);
         if (used <= 0)
             break;
         start += static_cast<size_t>(used);
@@ -38,8 +38,7 @@ TEST(Resync, Kalo_AllCardsInOneWrite)
     SCapsRig rig(L"KALO");
     EXPECT_EQ(rig.unit->Resync(true), VL_OK);
     ASSERT_EQ(rig.ipCom.m_vWrites.size(), 1u);
-    EXPECT_EQ(rig.ipCom.m_vWrites[0],
-              "?gdevid\r" + Cards("ghwconf", 2, 20) + Cards("gswver", 2, 20));
+    EXPECT_EQ(rig.ipCom.m_vWrites[0], "?gdevid\r" + Cards("ghwconf", 2, 20) + Cards("gswver", 2, 20));
     EXPECT_TRUE(rig.link.m_vStates.empty());  // the reset to "link up" is not reported
     EXPECT_EQ(rig.unit->LinkState(), 0x1u);
 }
@@ -59,13 +58,13 @@ TEST(Resync, CardSlotsByModel)
         const wchar_t* type;
         int slots;
     };
-    for (const ROW& row : {ROW{L"PEN", 1}, ROW{L"PENMOD", 1}, ROW{L"LYRAST", 19},
-                           ROW{L"QUAS", 19}, ROW{L"SABA", 22}, ROW{L"ZENHUB", 22}}) {
+    for (const ROW& row : {ROW{L"PEN", 1}, ROW{L"PENMOD", 1}, ROW{L"LYRAST", 19}, ROW{L"QUAS", 19},
+                           ROW{L"SABA", 22}, ROW{L"ZENHUB", 22}}) {
         SCapsRig rig(row.type);
         rig.unit->Resync(true);
         ASSERT_EQ(rig.ipCom.m_vWrites.size(), 1u);
-        EXPECT_EQ(rig.ipCom.m_vWrites[0], "?gdevid\r" + Cards("ghwconf", 2, row.slots + 1) +
-                                              Cards("gswver", 2, row.slots + 1));
+        EXPECT_EQ(rig.ipCom.m_vWrites[0],
+                  "?gdevid\r" + Cards("ghwconf", 2, row.slots + 1) + Cards("gswver", 2, row.slots + 1));
     }
     SCapsRig pen(L"PEN");
     pen.unit->Resync(true);
@@ -112,8 +111,7 @@ TEST(Resync, PenReplies_ConfigurationCompleteThenPollComplete)
     for (size_t n = 0; n < awaited.size(); ++n) {
         EXPECT_EQ(rig.link.m_vStates.size(), 1u) << "completed early at " << n;
         const uint32_t i = awaited[n];
-        rig.unit->UpdParameter(rig.unit->EntryId(i), rig.unit->EntryChannel(i), 1.0f, "x",
-                               false);
+        rig.unit->UpdParameter(rig.unit->EntryId(i), rig.unit->EntryChannel(i), 1.0f, "x", false);
     }
     EXPECT_EQ(rig.link.m_vStates, (std::vector<UNIT_LINK_STATE>{0x3, 0x7}));
     EXPECT_FALSE(req.StatusPollRunning());
@@ -140,14 +138,12 @@ TEST(StatusPoll, CompletionCountsEachAwaitedEntryOnce)
     }
     EXPECT_EQ(req.Awaited().Remaining(), scanned);
     const uint32_t before = req.Awaited().Remaining();
-    rig.unit->UpdParameter(rig.unit->EntryId(first), rig.unit->EntryChannel(first), 3.0f, "y",
-                           false);
-    rig.unit->UpdParameter(rig.unit->EntryId(first), rig.unit->EntryChannel(first), 4.0f, "z",
-                           false);
+    rig.unit->UpdParameter(rig.unit->EntryId(first), rig.unit->EntryChannel(first), 3.0f, "y", false);
+    rig.unit->UpdParameter(rig.unit->EntryId(first), rig.unit->EntryChannel(first), 4.0f, "z", false);
     EXPECT_EQ(req.Awaited().Remaining(), before - 1);
     ASSERT_NE(notAwaited, UINT32_MAX);
-    rig.unit->UpdParameter(rig.unit->EntryId(notAwaited), rig.unit->EntryChannel(notAwaited),
-                           2.0f, "w", false);
+    rig.unit->UpdParameter(rig.unit->EntryId(notAwaited), rig.unit->EntryChannel(notAwaited), 2.0f, "w",
+                           false);
     EXPECT_EQ(req.Awaited().Remaining(), before - 1);
     EXPECT_EQ(rig.link.m_vStates, (std::vector<UNIT_LINK_STATE>{0x3}));
 }
@@ -169,8 +165,7 @@ TEST(Resync, KaloReplies_ThirtyEightRepliesComplete)
     std::string replies = ":gdevid,0,1,'Rack'\r";
     for (int k = 2; k <= 20; ++k) {
         const bool main = k == 2;
-        replies += ":ghwconf,0," + std::to_string(k) + "," + (main ? "1,'7100101'" : "0,''") +
-                   ",'SN'\r";
+        replies += ":ghwconf,0," + std::to_string(k) + "," + (main ? "1,'7100101'" : "0,''") + ",'SN'\r";
         replies += ":gswver,0," + std::to_string(k) + (main ? ",'cpufw','2.4.4.3'" : "") + "\r";
     }
     // A reply for a card beyond the model's slots is not counted.
@@ -214,8 +209,7 @@ TEST(StatusPoll, ListRunsStayInsideTheirCardBlock)
             sums += static_cast<uint32_t>(count);
         } else if (msg.rfind("lcbiquad", 0) == 0) {
             int rate = 0;
-            ASSERT_EQ(std::sscanf(msg.c_str(), "lcbiquad,%d,%d,%d,%d", &card, &rate, &chan,
-                                  &count), 4);
+            ASSERT_EQ(std::sscanf(msg.c_str(), "lcbiquad,%d,%d,%d,%d", &card, &rate, &chan, &count), 4);
             EXPECT_LE(chan - 1 + count, 1024) << msg;
         }
     }
@@ -242,8 +236,7 @@ TEST(StatusPoll, SumInputRunStartingInsideABlock_SplitAtTheBlockEnd)
     for (uint32_t c = 200; c <= 600; ++c)
         rig.unit->SetPresent(first + c, true);
     rig.unit->Req()->GetStatAll();
-    EXPECT_EQ(rig.Take(),
-              "?lcsumcross,1,201,56\r?lcsumcross,2,1,256\r?lcsumcross,3,1,89\r");
+    EXPECT_EQ(rig.Take(), "?lcsumcross,1,201,56\r?lcsumcross,2,1,256\r?lcsumcross,3,1,89\r");
 }
 
 TEST(StatusPoll, NothingToAwait_CompletesAtOnce)
@@ -282,38 +275,33 @@ const COMMAND_CASE kCommands[] = {
      },
      VL_OK, "&sbkip,1,'10.0.0.6','255.0.0.0','10.0.0.1','10.0.0.2'\r"},
     {"NetworkBackboneSecondary",
-     [](CKALOAdaptCore& a) { return a.SetNetwork(2, false, L"1.2.3.4", L"", L"", L""); },
-     VL_OK, "&sbksecip,0,'1.2.3.4','','',''\r"},
+     [](CKALOAdaptCore& a) { return a.SetNetwork(2, false, L"1.2.3.4", L"", L"", L""); }, VL_OK,
+     "&sbksecip,0,'1.2.3.4','','',''\r"},
     {"NetworkDanteCard1Secondary",
      [](CKALOAdaptCore& a) {
          return a.SetNetwork(4, true, L"1.2.3.4", L"255.0.0.0", L"1.1.1.1", L"8.8.8.8");
      },
      VL_OK, "&scdntsecip,1,1,'1.2.3.4','255.0.0.0','1.1.1.1','8.8.8.8'\r"},
     {"NetworkDanteCard8Primary",
-     [](CKALOAdaptCore& a) { return a.SetNetwork(17, false, L"1.2.3.4", L"m", L"g", L"d"); },
-     VL_OK, "&scdntip,8,0,'1.2.3.4','m','g','d'\r"},
+     [](CKALOAdaptCore& a) { return a.SetNetwork(17, false, L"1.2.3.4", L"m", L"g", L"d"); }, VL_OK,
+     "&scdntip,8,0,'1.2.3.4','m','g','d'\r"},
     {"NetworkAddressCutTo15",
-     [](CKALOAdaptCore& a) {
-         return a.SetNetwork(0, false, L"123.123.123.1234", L"m", L"g", L"");
-     },
-     VL_OK, "&sip,0,'123.123.123.123','m','g'\r"},
+     [](CKALOAdaptCore& a) { return a.SetNetwork(0, false, L"123.123.123.1234", L"m", L"g", L""); }, VL_OK,
+     "&sip,0,'123.123.123.123','m','g'\r"},
     {"NetworkPort19_Refused",
-     [](CKALOAdaptCore& a) { return a.SetNetwork(19, false, L"a", L"b", L"c", L"d"); },
-     VL_E_INVALIDARG, ""},
-    {"FlashBegin", [](CKALOAdaptCore& a) { return a.FlashProgram(0, nullptr); }, VL_OK,
-     "&sprog,0\r"},
+     [](CKALOAdaptCore& a) { return a.SetNetwork(19, false, L"a", L"b", L"c", L"d"); }, VL_E_INVALIDARG, ""},
+    {"FlashBegin", [](CKALOAdaptCore& a) { return a.FlashProgram(0, nullptr); }, VL_OK, "&sprog,0\r"},
     {"FlashLine",
      [](CKALOAdaptCore& a) {
          char line[] = "S31500000000FFFF";
          return a.FlashProgram(1, line);
      },
      VL_OK, "&sprog,1#S31500000000FFFF\r"},
-    {"FlashEnd", [](CKALOAdaptCore& a) { return a.FlashProgram(2, nullptr); }, VL_OK,
-     "&sprog,2\r"},
+    {"FlashEnd", [](CKALOAdaptCore& a) { return a.FlashProgram(2, nullptr); }, VL_OK, "&sprog,2\r"},
     {"FlashUnknownAction_Refused", [](CKALOAdaptCore& a) { return a.FlashProgram(3, nullptr); },
      VL_E_INVALIDARG, ""},
-    {"FlashLineMissing_Refused", [](CKALOAdaptCore& a) { return a.FlashProgram(1, nullptr); },
-     VL_E_POINTER, ""},
+    {"FlashLineMissing_Refused", [](CKALOAdaptCore& a) { return a.FlashProgram(1, nullptr); }, VL_E_POINTER,
+     ""},
     {"FlashLineTooLong_RefusedUncut",
      [](CKALOAdaptCore& a) {
          std::string line(366, 'A');
@@ -379,8 +367,8 @@ TEST(UnitCommands, LyraStProgrammingPause_ByFirmware)
         uint32_t fw;
         bool pause;
     };
-    for (const ROW& row : {ROW{L"LYRAST", 1000301, true}, ROW{L"LYRAST", 1000302, false},
-                           ROW{L"KALO", 1000301, false}}) {
+    for (const ROW& row :
+         {ROW{L"LYRAST", 1000301, true}, ROW{L"LYRAST", 1000302, false}, ROW{L"KALO", 1000301, false}}) {
         SCapsRig rig(row.type);
         rig.unit->SetFirmwareVersion(row.fw);
         rig.unit->FlashProgram(0, nullptr);

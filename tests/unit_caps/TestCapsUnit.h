@@ -15,8 +15,8 @@
 
 class CRecordingIpCom : public IIpCom {
 public:
-    std::vector<std::string> m_vWrites;   // one entry per write that left
-    tVlResult m_nResult = VL_OK;          // what a send returns
+    std::vector<std::string> m_vWrites;                // one entry per write that left
+    tVlResult m_nResult = VL_OK;                       // what a send returns
     std::function<void(const std::string&)> m_fnSink;  // also gets every write, if set
     void SetSendCallback(tVlSendFunc) override {}
     void StartBuffering() override { ++m_nLevel; }
@@ -69,8 +69,7 @@ public:
     };
     std::vector<NOTE> m_vNotes;
     std::vector<std::pair<uint32_t, uint32_t>> m_vFlash;
-    tVlResult UnitParamChanged(uint32_t reason, uint32_t index, float value,
-                               std::wstring*) override
+    tVlResult UnitParamChanged(uint32_t reason, uint32_t index, float value, std::wstring*) override
     {
         m_vNotes.push_back({reason, index, value});
         return VL_OK;
@@ -94,9 +93,9 @@ public:
 
 class CTestCapsUnit : public CKALOAdaptCore {
 public:
-    CTestCapsUnit(std::wstring devType, IIpCom* ipCom, IUnitParCallback* facade,
-                  IDataCallback* link)
-        : CKALOAdaptCore(std::move(devType), ipCom, facade, link) {}
+    CTestCapsUnit(std::wstring devType, IIpCom* ipCom, IUnitParCallback* facade, IDataCallback* link)
+        : CKALOAdaptCore(std::move(devType), ipCom, facade, link)
+    {}
     tVlResult SetPpmPort(std::wstring, uint32_t) override { return VL_OK; }
     tVlResult EnaPpmChan(bool, uint32_t) override { return VL_OK; }
     uint32_t SetPpmCallback(IPpmCallback*) override { return 0; }
@@ -125,8 +124,7 @@ struct SCapsRig {
     void Set(uint32_t id, uint32_t channel, float value) { unit->SetValue(Index(id, channel), value); }
     float Get(uint32_t id, uint32_t channel = 0) const { return unit->Value(Index(id, channel)); }
     // A module slot as "ghwconf" and "gswver" leave it: status 1 = fitted.
-    void Slot(uint32_t slot, float status, const std::wstring& type,
-              const std::wstring& version = L"")
+    void Slot(uint32_t slot, float status, const std::wstring& type, const std::wstring& version = L"")
     {
         Set(0x1000048, slot, status);
         unit->SetText(Index(0x1000058, slot), type);
@@ -137,10 +135,7 @@ struct SCapsRig {
     {
         Slot(0, 1.0f, BoardPartW(kind), L"cpufw: " + cpuFw + L", recovery: 1.1.0.1");
     }
-    bool Present(uint32_t id, uint32_t channel = 0) const
-    {
-        return unit->IsPresent(Index(id, channel));
-    }
+    bool Present(uint32_t id, uint32_t channel = 0) const { return unit->IsPresent(Index(id, channel)); }
     bool Offered(uint32_t id, uint32_t channel, uint32_t item) const
     {
         return unit->IsOffered(Index(id, channel), item);

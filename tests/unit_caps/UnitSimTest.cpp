@@ -31,8 +31,7 @@ public:
         addr.sin_family = AF_INET;
         addr.sin_port = htons(port);
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return m_nFd >= 0 &&
-               connect(m_nFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        return m_nFd >= 0 && connect(m_nFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
     }
     void Send(const std::string& bytes)
     {
@@ -62,8 +61,8 @@ public:
             m_Rx.insert(m_Rx.end(), chunk, chunk + n);
             size_t start = 0;
             while (start < m_Rx.size()) {
-                const int used = rig.unit->ProcessIpData(
-                    m_Rx.data() + start, static_cast<int>(m_Rx.size() - start), false);
+                const int used = rig.unit->ProcessIpData(m_Rx.data() + start,
+                                                         static_cast<int>(m_Rx.size() - start), false);
                 if (used <= 0)
                     break;
                 start += static_cast<size_t>(used);

@@ -20,7 +20,10 @@ struct GOLDEN_RX {
 };
 
 // Test names carry the case; print only that.
-void PrintTo(const GOLDEN_RX& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const GOLDEN_RX& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 void ExpectDec(const tsROBMsg& m, unsigned pos, uint32_t sign, uint16_t whole, uint16_t hundredths)
 {
@@ -57,8 +60,7 @@ const GOLDEN_RX kGoldenRx[] = {
      [](const tsROBMsg& m) { EXPECT_EQ(m.GetU(14), 7u); }},
     {"MeterStreamId_FullUnsignedRange", ":gppmid,0,4294967295\r", TRI_GPPMID, 0x20, 0, 0,
      [](const tsROBMsg& m) { EXPECT_EQ(m.GetU(14), 4294967295u); }},
-    {"AliveProbe_Ampersand_ActionProbeResultZero", "&aliverequest\r", TRI_ALIVEREQUEST, 0x18, 0, 0,
-     nullptr},
+    {"AliveProbe_Ampersand_ActionProbeResultZero", "&aliverequest\r", TRI_ALIVEREQUEST, 0x18, 0, 0, nullptr},
     {"AliveProbe_Question_ActionProbe", "?aliverequest\r", TRI_ALIVEREQUEST, 0x18, 0, 0, nullptr},
     {"AliveEcho_ReplyBecomesProbeEcho", ":aliverequest,0\r", TRI_ALIVEREQUEST, 0x28, 0, 0, nullptr},
     {"AliveProbe_WithMessageNumber", "&aliverequest,*7\r", TRI_ALIVEREQUEST, 0x18, 0, 7, nullptr},
@@ -75,8 +77,7 @@ const GOLDEN_RX kGoldenRx[] = {
      [](const tsROBMsg& m) { EXPECT_EQ(FieldText(m, 18, 17), "A:B?!%&"); }},
     {"Text_CommaInsideQuotesSplits", ":gdevid,0,5,'A,B'\r", TRI_GDEVID, 0x20, 0, 0,
      [](const tsROBMsg& m) { EXPECT_EQ(FieldText(m, 18, 17), "A"); }},
-    {"DeviceInfo_MixedTextAndInteger", ":gdevinfo,0,'KALO',123,'123456'\r", TRI_GDEVINFO, 0x20,
-     0, 0,
+    {"DeviceInfo_MixedTextAndInteger", ":gdevinfo,0,'KALO',123,'123456'\r", TRI_GDEVINFO, 0x20, 0, 0,
      [](const tsROBMsg& m) {
          EXPECT_EQ(FieldText(m, 14, 7), "KALO");
          EXPECT_EQ(m.GetI(22), 123);
@@ -97,8 +98,8 @@ const GOLDEN_RX kGoldenRx[] = {
      }},
     {"HwConf_CardBeyond23_FieldsMayBeAbsent", ":ghwconf,0,24\r", TRI_GHWCONF, 0x20, 0, 0,
      [](const tsROBMsg& m) { EXPECT_EQ(m.GetI(14), 24); }},
-    {"SwVer_PairsIntoNameAndVersionTexts",
-     ":gswver,0,2,'cpufw','1.5.2.12','recovery','1.1.0.1'\r", TRI_GSWVER, 0x20, 0, 0,
+    {"SwVer_PairsIntoNameAndVersionTexts", ":gswver,0,2,'cpufw','1.5.2.12','recovery','1.1.0.1'\r",
+     TRI_GSWVER, 0x20, 0, 0,
      [](const tsROBMsg& m) {
          EXPECT_EQ(m.GetI(14), 2);
          EXPECT_EQ(FieldText(m, 18, 17), "cpufw");
@@ -112,8 +113,8 @@ const GOLDEN_RX kGoldenRx[] = {
          EXPECT_EQ(FieldText(m, 18, 17), "a");
          EXPECT_EQ(FieldText(m, 35, 17), "");
      }},
-    {"SwVer_AtMostFivePairs",
-     ":gswver,0,2,'a','1','b','2','c','3','d','4','e','5','f','6'\r", TRI_GSWVER, 0x20, 0, 0,
+    {"SwVer_AtMostFivePairs", ":gswver,0,2,'a','1','b','2','c','3','d','4','e','5','f','6'\r", TRI_GSWVER,
+     0x20, 0, 0,
      [](const tsROBMsg& m) {
          EXPECT_EQ(FieldText(m, 18 + 17 * 4, 17), "e");
          EXPECT_EQ(FieldText(m, 103 + 17 * 4, 17), "5");
@@ -124,8 +125,8 @@ const GOLDEN_RX kGoldenRx[] = {
          EXPECT_EQ(m.GetI(18), 1);
          EXPECT_EQ(m.GetI(14), 2);
      }},
-    {"MeterInfo_FieldsOutOfPositionOrder", ":gppminfo,0,7,'10.0.0.1',5000,64,33,1,9\r", TRI_GPPMINFO,
-     0x20, 0, 0,
+    {"MeterInfo_FieldsOutOfPositionOrder", ":gppminfo,0,7,'10.0.0.1',5000,64,33,1,9\r", TRI_GPPMINFO, 0x20, 0,
+     0,
      [](const tsROBMsg& m) {
          EXPECT_EQ(m.GetU(14), 7u);
          EXPECT_EQ(FieldText(m, 38, 16), "10.0.0.1");
@@ -169,8 +170,7 @@ const GOLDEN_RX kGoldenRx[] = {
          EXPECT_EQ(m.GetI(18), 2);
          EXPECT_EQ(m.GetI(22), 3);
      }},
-    {"Layout_FieldsLandAtTheirOwnPositions", ":gcmaditxsrcmode,0,1,2,3,4\r", TRI_GCMADITXSRCMODE, 0x20, 0,
-     0,
+    {"Layout_FieldsLandAtTheirOwnPositions", ":gcmaditxsrcmode,0,1,2,3,4\r", TRI_GCMADITXSRCMODE, 0x20, 0, 0,
      [](const tsROBMsg& m) {
          EXPECT_EQ(m.GetI(46), 3);
          EXPECT_EQ(m.GetI(50), 4);
@@ -190,7 +190,8 @@ TEST_P(CodecGoldenRx, DecodesFieldsFromWire)
     EXPECT_EQ(d.msg.GetResult(), c.result);
     EXPECT_EQ(d.msg.msgNo, c.msgNo);
     EXPECT_EQ(d.bytes.back(), '\0') << "the CR becomes a NUL";
-    if (c.check) c.check(d.msg);
+    if (c.check)
+        c.check(d.msg);
 }
 
 INSTANTIATE_TEST_SUITE_P(Wire, CodecGoldenRx, ::testing::ValuesIn(kGoldenRx),
@@ -211,12 +212,16 @@ struct MALFORMED {
 };
 
 // Test names carry the case; print only that.
-void PrintTo(const MALFORMED& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MALFORMED& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 std::string ManyParams(int n)
 {
     std::string s = ":gmaster,0";
-    for (int i = 0; i < n; ++i) s += ",1";
+    for (int i = 0; i < n; ++i)
+        s += ",1";
     return s + "\r";
 }
 
@@ -374,7 +379,11 @@ TEST(CodecFraming, ConsumedMessage_CommasAndCRBecomeNul)
 {
     CTRIProtIF codec;
     const DECODED d = DecodeWire(codec, "ab:gmaster,0,1\r");
-    const std::string expect("ab:gmaster\0" "0\0" "1\0", 15);
+    const std::string expect(
+        "ab:gmaster\0"
+        "0\0"
+        "1\0",
+        15);
     EXPECT_EQ(std::string(d.bytes.begin(), d.bytes.end()), expect);
 }
 
@@ -406,7 +415,8 @@ TEST(CodecStartCharacters, ReceivedActions)
         char som;
         unsigned char action;
     } rows[] = {{'&', 0x10}, {'?', 0x10}, {':', 0x20}, {'!', 0x00}, {'%', 0x00}, {'x', 0xFF}, {'\r', 0xFF}};
-    for (const auto& r : rows) EXPECT_EQ(CTRIProtIF::SOMToROBAction(r.som), r.action) << r.som;
+    for (const auto& r : rows)
+        EXPECT_EQ(CTRIProtIF::SOMToROBAction(r.som), r.action) << r.som;
 }
 
 TEST(CodecStartCharacters, SentStartCharacterByActionAndWord)
@@ -417,8 +427,8 @@ TEST(CodecStartCharacters, SentStartCharacterByActionAndWord)
         char som;
     } rows[] = {
         {TRI_GGAIN, 0x20, ':'},        {TRI_ALIVEREQUEST, 0x28, ':'}, {TRI_SGAIN, 0x10, '&'},
-        {TRI_SRESTART, 0x10, '&'},     {TRI_GGAIN, 0x10, '?'},         {TRI_LCROSS, 0x10, '?'},
-        {TRI_ALIVEREQUEST, 0x18, '?'}, {TRI_SGAIN, 0x00, '%'},         {TRI_GGAIN, 0x00, '%'},
+        {TRI_SRESTART, 0x10, '&'},     {TRI_GGAIN, 0x10, '?'},        {TRI_LCROSS, 0x10, '?'},
+        {TRI_ALIVEREQUEST, 0x18, '?'}, {TRI_SGAIN, 0x00, '%'},        {TRI_GGAIN, 0x00, '%'},
         {TRI_SGAIN, 0x08, '%'},        {TRI_SGAIN, 0x30, '%'},
     };
     for (const auto& r : rows)

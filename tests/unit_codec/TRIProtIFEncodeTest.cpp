@@ -28,7 +28,10 @@ struct GOLDEN_TX {
 };
 
 // Test names carry the case; print only that.
-void PrintTo(const GOLDEN_TX& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const GOLDEN_TX& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const GOLDEN_TX kGoldenTx[] = {
     {"DeviceIdQuery", TRI_GDEVID, 0x10, nullptr, "?gdevid\r"},
@@ -155,10 +158,10 @@ const GOLDEN_TX kGoldenTx[] = {
      },
      "&sppmenable,7,1\r"},
     {"MeterDelete", TRI_SPPMDELETE, 0x10, [](tsROBMsg& m) { m.SetU(14, 7); }, "&sppmdelete,7\r"},
-    {"Unsigned_Above31BitsNotNegative", TRI_SPPMDELETE, 0x10,
-     [](tsROBMsg& m) { m.SetU(14, 4294967295u); }, "&sppmdelete,4294967295\r"},
-    {"Unsigned_OnlyLow32Bits", TRI_SPPMDELETE, 0x10,
-     [](tsROBMsg& m) { m.SetU(14, 0x500000007ull); }, "&sppmdelete,7\r"},
+    {"Unsigned_Above31BitsNotNegative", TRI_SPPMDELETE, 0x10, [](tsROBMsg& m) { m.SetU(14, 4294967295u); },
+     "&sppmdelete,4294967295\r"},
+    {"Unsigned_OnlyLow32Bits", TRI_SPPMDELETE, 0x10, [](tsROBMsg& m) { m.SetU(14, 0x500000007ull); },
+     "&sppmdelete,7\r"},
     {"UnitId_TextInQuotes", TRI_SDEVID, 0x00,
      [](tsROBMsg& m) {
          m.SetI(14, 5);
@@ -193,7 +196,8 @@ TEST_P(CodecGoldenTx, EncodesExactWire)
     const GOLDEN_TX& c = GetParam();
     CTRIProtIF codec;
     tsROBMsg msg = RequestRecord(c.tag, c.action);
-    if (c.fill) c.fill(msg);
+    if (c.fill)
+        c.fill(msg);
     char buf[512];
     int written = -1;
     EXPECT_EQ(codec.Encode(msg, buf, sizeof buf, written), VL_OK);
@@ -213,7 +217,10 @@ struct SAFE_TEXT {
 };
 
 // Test names carry the case; print only that.
-void PrintTo(const SAFE_TEXT& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SAFE_TEXT& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const SAFE_TEXT kSafeText[] = {
     {"Plain", "Studio A", "Studio A"},
@@ -221,7 +228,10 @@ const SAFE_TEXT kSafeText[] = {
     {"Apostrophe_WouldCloseQuote", "Bob's", "Bobs"},
     {"CR_WouldEndMessage", "A\r%sclear", "A%sclear"},
     {"LineFeedAndTab", "A\nB\tC", "ABC"},
-    {"Delete", "A\x7f" "B", "AB"},
+    {"Delete",
+     "A\x7f"
+     "B",
+     "AB"},
     {"Latin1Kept", "Caf\xe9", "Caf\xe9"},
     {"StartCharactersKept", "a:b?c&d!e%f", "a:b?c&d!e%f"},
 };
@@ -248,7 +258,8 @@ TEST_P(CodecSafeText, CharacterFieldMadeSafeToo)
     std::memcpy(msg.Bytes() + 21, five, 5);
     std::string expect;
     for (char ch : std::string(five, strnlen(five, 5)))
-        if (GetParam().sent.find(ch) != std::string::npos) expect += ch;
+        if (GetParam().sent.find(ch) != std::string::npos)
+            expect += ch;
     EXPECT_EQ(EncodeToString(codec, msg), "%scmd,c,0," + expect + "\r");
 }
 
@@ -294,12 +305,10 @@ TEST(CodecBounded, MessageThatDoesNotFit_NothingWritten)
         int written;
         tVlResult result;
     } rows[] = {
-        {len + 1, len, VL_OK},        // size - 1 bytes are room enough
-        {len, 0, VL_E_INVALIDARG},    // one byte short: the CR would not fit
-        {len - 1, 0, VL_E_INVALIDARG},
-        {10, 0, VL_E_INVALIDARG},
-        {2, 0, VL_E_INVALIDARG},
-        {1, 0, VL_E_INVALIDARG},
+        {len + 1, len, VL_OK},      // size - 1 bytes are room enough
+        {len, 0, VL_E_INVALIDARG},  // one byte short: the CR would not fit
+        {len - 1, 0, VL_E_INVALIDARG}, {10, 0, VL_E_INVALIDARG},
+        {2, 0, VL_E_INVALIDARG},       {1, 0, VL_E_INVALIDARG},
     };
     for (const auto& r : rows) {
         std::string buf(static_cast<size_t>(r.size) + 8, '#');
@@ -371,8 +380,10 @@ TEST(CodecLayouts, EveryFullLayout_ReplyRoundTrip)
     int tested = 0;
     for (uint16_t tag = 0; tag < TRI_TAG_COUNT; ++tag) {
         const TRI_LAYOUT& lay = g_aTRILayout[tag];
-        if (lay.kind != TRI_LAY_PLAIN || lay.nFields == 0 || lay.nReqFields != lay.nFields) continue;
-        if (tag == TRI_SPROG) continue;  // its line is no layout field
+        if (lay.kind != TRI_LAY_PLAIN || lay.nFields == 0 || lay.nReqFields != lay.nFields)
+            continue;
+        if (tag == TRI_SPROG)
+            continue;  // its line is no layout field
         tsROBMsg sent;
         std::memset(&sent, 0, sizeof sent);
         sent.tag = tag;
@@ -384,12 +395,16 @@ TEST(CodecLayouts, EveryFullLayout_ReplyRoundTrip)
             switch (fd.type) {
             case 'I': sent.SetI(fd.pos, (f % 2) ? -v : v + 1000000); break;
             case 'U': sent.SetU(fd.pos, 4000000000u + static_cast<unsigned>(v)); break;
-            case 'D': sent.SetD(fd.pos, Dec(f % 2, static_cast<uint16_t>(v % 32768), static_cast<uint16_t>(f + 3))); break;
+            case 'D':
+                sent.SetD(fd.pos, Dec(f % 2, static_cast<uint16_t>(v % 32768), static_cast<uint16_t>(f + 3)));
+                break;
             case 'S':
-                for (unsigned k = 0; k + 1 < fd.size; ++k) sent.Bytes()[fd.pos + k] = static_cast<uint8_t>('A' + (k + f) % 26);
+                for (unsigned k = 0; k + 1 < fd.size; ++k)
+                    sent.Bytes()[fd.pos + k] = static_cast<uint8_t>('A' + (k + f) % 26);
                 break;
             case 'C':
-                for (unsigned k = 0; k < fd.size; ++k) sent.Bytes()[fd.pos + k] = static_cast<uint8_t>('a' + (k + f) % 26);
+                for (unsigned k = 0; k < fd.size; ++k)
+                    sent.Bytes()[fd.pos + k] = static_cast<uint8_t>('a' + (k + f) % 26);
                 break;
             }
         }

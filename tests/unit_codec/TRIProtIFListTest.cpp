@@ -12,7 +12,8 @@ namespace {
 std::string Items(int n, int base = 1)
 {
     std::string s;
-    for (int i = 0; i < n; ++i) s += "," + std::to_string(base + i);
+    for (int i = 0; i < n; ++i)
+        s += "," + std::to_string(base + i);
     return s;
 }
 
@@ -32,7 +33,10 @@ struct INT_LIST {
 };
 
 // Test names carry the case; print only that.
-void PrintTo(const INT_LIST& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const INT_LIST& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const INT_LIST kIntLists[] = {
     {"CrossPoints", ":lcross,0,1", TRI_LST_CROSS, &CTRIProtIF::GetCrossLst},
@@ -74,7 +78,8 @@ TEST_P(CodecIntList, FullCapacity_EveryItemStored)
     const DECODED d = Reply(codec, cap, 100);
     ASSERT_NE(d.msg.tag, TRI_TAG_NONE);
     const std::vector<int> v = Read(codec);
-    for (int i = 0; i < cap; ++i) EXPECT_EQ(v[static_cast<size_t>(i)], 100 + i) << i;
+    for (int i = 0; i < cap; ++i)
+        EXPECT_EQ(v[static_cast<size_t>(i)], 100 + i) << i;
 }
 
 TEST_P(CodecIntList, CountAboveCapacity_ErrorRecord)
@@ -213,7 +218,8 @@ TEST(CodecLists, ChannelLabels_CountAbove32_ErrorRecord)
 {
     CTRIProtIF codec;
     std::string wire = ":llabel,0,1,1,33";
-    for (int i = 0; i < 33; ++i) wire += ",'x'";
+    for (int i = 0; i < 33; ++i)
+        wire += ",'x'";
     const DECODED d = DecodeWire(codec, wire + "\r");
     EXPECT_EQ(d.msg.tag, TRI_TAG_NONE);
 }
@@ -304,7 +310,8 @@ TEST(CodecLists, MeterIds_TokenCountLimits)
         EXPECT_EQ(d.msg.tag, TRI_LPPMID) << r.tokens << " tokens raise no error";
         const auto v = PpmIds(codec);
         for (int i = 0; i < TRI_LST_PPMID; ++i)
-            EXPECT_EQ(v[static_cast<size_t>(i)], i < r.stored ? uint64_t(10 + i) : 0u) << r.tokens << "/" << i;
+            EXPECT_EQ(v[static_cast<size_t>(i)], i < r.stored ? uint64_t(10 + i) : 0u)
+                << r.tokens << "/" << i;
     }
 }
 

@@ -39,7 +39,10 @@ std::vector<char> RandomBytes(std::mt19937& rng, CTRIProtIF& codec)
     return out;
 }
 
-bool IsSom(char c) { return CTRIProtIF::IsSOM(c); }
+bool IsSom(char c)
+{
+    return CTRIProtIF::IsSOM(c);
+}
 
 void CheckOneCall(CTRIProtIF& codec, std::vector<char>& buf, int& consumed, tsROBMsg& msg)
 {
@@ -53,7 +56,8 @@ void CheckOneCall(CTRIProtIF& codec, std::vector<char>& buf, int& consumed, tsRO
     ASSERT_LE(consumed, len);
 
     int som = 0;
-    while (som < len && !IsSom(before[static_cast<size_t>(som)])) ++som;
+    while (som < len && !IsSom(before[static_cast<size_t>(som)]))
+        ++som;
     int cr = -1;
     for (int i = som + 1; i < len; ++i)
         if (before[static_cast<size_t>(i)] == '\r') {
@@ -74,7 +78,8 @@ void CheckOneCall(CTRIProtIF& codec, std::vector<char>& buf, int& consumed, tsRO
     for (int i = 0; i < len; ++i) {
         const char was = before[static_cast<size_t>(i)];
         const char now = buf[static_cast<size_t>(i)];
-        if (was == now) continue;
+        if (was == now)
+            continue;
         ASSERT_TRUE(i > som && i < consumed) << "byte " << i << " outside the message changed";
         ASSERT_EQ(now, '\0');
         ASSERT_TRUE(was == ',' || was == '\r') << "byte " << i;
@@ -84,7 +89,8 @@ void CheckOneCall(CTRIProtIF& codec, std::vector<char>& buf, int& consumed, tsRO
         ASSERT_EQ(std::memcmp(&msg, &preset, sizeof msg), 0) << "nothing decoded while waiting";
         return;
     }
-    if (std::memcmp(&msg, &preset, sizeof msg) == 0) return;  // malformed: dropped unread
+    if (std::memcmp(&msg, &preset, sizeof msg) == 0)
+        return;  // malformed: dropped unread
     if (msg.tag == TRI_TAG_NONE) {
         ASSERT_EQ(msg.GetI(14), 1);
         ASSERT_LE(msg.GetI(18), static_cast<int>(TRI_TAG_COUNT));
@@ -130,7 +136,8 @@ TEST(CodecRandomBytes, ConsumedCountContract_HoldsForArbitraryInput)
             if (HasFatalFailure()) {
                 FAIL() << "iteration " << iteration << " step " << step;
             }
-            if (consumed == 0) break;
+            if (consumed == 0)
+                break;
             buf.erase(buf.begin(), buf.begin() + consumed);
         }
     }

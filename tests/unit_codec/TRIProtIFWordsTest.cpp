@@ -43,7 +43,10 @@ TEST(CodecWords, WordsUniqueAndClassifiedByFirstLetter)
         const std::string w = _CmdStrTRI[tag];
         EXPECT_TRUE(seen.insert(w).second) << w;
         EXPECT_LE(w.size(), static_cast<size_t>(CTRIProtIF::MAX_WORD)) << w;
-        const char expect = tag >= TRI_FIRST_LIST ? 'l' : tag >= TRI_FIRST_SET ? 's' : tag >= TRI_FIRST_GET ? 'g' : 0;
+        const char expect = tag >= TRI_FIRST_LIST  ? 'l'
+                            : tag >= TRI_FIRST_SET ? 's'
+                            : tag >= TRI_FIRST_GET ? 'g'
+                                                   : 0;
         if (expect) {
             EXPECT_EQ(w[0], expect) << w;
         }
@@ -57,12 +60,13 @@ TEST(CodecWords, TagsOfWellKnownWords)
         uint16_t tag;
         const char* word;
     } rows[] = {
-        {0, "aliverequest"}, {1, "error"},   {7, "sidentify"},  {8, "gtotopertime"}, {15, "ghwconf"},
-        {16, "gswver"},      {65, "ggain"},  {90, "gppmid"},    {203, "gfpppmmode"}, {204, "scmd"},
-        {248, "sgain"},      {265, "sppmcreate"}, {345, "sfpppmmode"}, {346, "lcross"},
-        {355, "lppmid"},     {373, "lrtprintrgst"},
+        {0, "aliverequest"}, {1, "error"},    {7, "sidentify"}, {8, "gtotopertime"},
+        {15, "ghwconf"},     {16, "gswver"},  {65, "ggain"},    {90, "gppmid"},
+        {203, "gfpppmmode"}, {204, "scmd"},   {248, "sgain"},   {265, "sppmcreate"},
+        {345, "sfpppmmode"}, {346, "lcross"}, {355, "lppmid"},  {373, "lrtprintrgst"},
     };
-    for (const auto& r : rows) EXPECT_STREQ(_CmdStrTRI[r.tag], r.word) << r.tag;
+    for (const auto& r : rows)
+        EXPECT_STREQ(_CmdStrTRI[r.tag], r.word) << r.tag;
     EXPECT_EQ(TRI_GGAIN, 65);
     EXPECT_EQ(TRI_SCMD, 204);
     EXPECT_EQ(TRI_LCROSS, 346);

@@ -17,7 +17,10 @@ struct NARROW {
 };
 
 // Test names carry the case; print only that.
-void PrintTo(const NARROW& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NARROW& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const NARROW kNarrow[] = {
     {"Ascii", L"Studio A", 16, "Studio A"},

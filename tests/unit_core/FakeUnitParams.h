@@ -92,9 +92,8 @@ public:
         }
         return PR_DONE;
     }
-    PARAM_RESULT SetParam(uint32_t index, float value, std::wstring* text, bool force,
-                          bool dependent, uint32_t blockId, bool noSend,
-                          bool forceNumeric) override
+    PARAM_RESULT SetParam(uint32_t index, float value, std::wstring* text, bool force, bool dependent,
+                          uint32_t blockId, bool noSend, bool forceNumeric) override
     {
         m_vSets.push_back({index, value, force, dependent, blockId, noSend, forceNumeric});
         if (index >= m_vEntries.size())
@@ -143,8 +142,7 @@ public:
     std::vector<CALL> m_vCalls;
     tVlResult m_nResult = VL_OK;
 
-    tVlResult UnitParamChanged(uint32_t reason, uint32_t index, float value,
-                               std::wstring* text) override
+    tVlResult UnitParamChanged(uint32_t reason, uint32_t index, float value, std::wstring* text) override
     {
         m_vCalls.push_back({reason, index, value, text != nullptr, text ? *text : std::wstring()});
         return m_nResult;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "unit/object/IpCom.h"
 #include "unit/adapter/KALOAdapt.h"
+#include "unit/object/IpCom.h"
 #include "unit/object/VlParams.h"
 
 namespace {
@@ -33,10 +33,7 @@ protected:
             sizes.push_back(c.size());
         return sizes;
     }
-    std::string AllSent() const
-    {
-        return std::accumulate(m_vChunks.begin(), m_vChunks.end(), std::string());
-    }
+    std::string AllSent() const { return std::accumulate(m_vChunks.begin(), m_vChunks.end(), std::string()); }
     tVlResult Tx(const std::string& bytes)
     {
         return m_IpCom.TxMsg(bytes.data(), static_cast<int>(bytes.size()));
@@ -100,8 +97,10 @@ TEST_F(Transport, Buffering_LeavesInFullChunksAndOneShorterLast)
         {"exactly 1458 waits for the stop", {1458}, {}, {1458}},
         {"1459 sends one chunk at once", {1459}, {1458}, {1}},
         {"one large message in several chunks", {5000}, {1458, 1458, 1458}, {626}},
-        {"chunk boundaries inside the third and fourth messages", {700, 700, 700, 2000},
-         {1458, 1458}, {1184}},
+        {"chunk boundaries inside the third and fourth messages",
+         {700, 700, 700, 2000},
+         {1458, 1458},
+         {1184}},
         {"nothing sent, nothing at the stop", {}, {}, {}},
     };
     Connect();
@@ -226,8 +225,7 @@ TEST_F(Transport, LinkState_AdapterReportsOnlyChanges)
     adapter.SetLinkState(ULS_LINK_UP | ULS_CONFIG_DONE);
     adapter.SetLinkState(ULS_LINK_UP | ULS_CONFIG_DONE);
     adapter.SetLinkState(ULS_READY);
-    EXPECT_EQ(listener.m_vStates,
-              (std::vector<UNIT_LINK_STATE>{ULS_LINK_UP | ULS_CONFIG_DONE, ULS_READY}));
+    EXPECT_EQ(listener.m_vStates, (std::vector<UNIT_LINK_STATE>{ULS_LINK_UP | ULS_CONFIG_DONE, ULS_READY}));
 }
 
 struct RX_CASE {
@@ -248,8 +246,8 @@ TEST_F(Transport, RxMsg_TellsTheCallerHowManyBytesToDrop)
         {"bytes without a start character wait", "hello", false, 0, -1},
         {"an unknown word is still consumed", "?nosuchword\r", false, 12, 11},
         {"a refused reply is consumed", ":gdevid,3\r", false, 10, 9},
-        {"a meter datagram is taken whole", std::string("\0\0\0\x07\x01\0\0\0\x10\xF0\xFF\0", 12),
-         true, 0, -1},
+        {"a meter datagram is taken whole", std::string("\0\0\0\x07\x01\0\0\0\x10\xF0\xFF\0", 12), true, 0,
+         -1},
         {"a meter datagram that looks like text", ":gdevid,0,5\r", true, 0, -1},
     };
     Connect();
@@ -257,8 +255,7 @@ TEST_F(Transport, RxMsg_TellsTheCallerHowManyBytesToDrop)
         SCOPED_TRACE(c.name);
         std::string buffer = c.bytes;
         const std::string before = buffer;
-        EXPECT_EQ(m_IpCom.RxMsg(buffer.data(), static_cast<int>(buffer.size()), c.meter),
-                  c.consumed);
+        EXPECT_EQ(m_IpCom.RxMsg(buffer.data(), static_cast<int>(buffer.size()), c.meter), c.consumed);
         for (size_t i = 0; i < buffer.size(); ++i) {
             if (static_cast<int>(i) == c.nulAt) {
                 EXPECT_EQ(buffer[i], '\0') << "the CR was not replaced";

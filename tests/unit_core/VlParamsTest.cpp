@@ -218,7 +218,10 @@ TEST_F(Facade, SetParam_PassesItsArgumentsAndAsksForDependentRules)
 
 TEST_F(Facade, FlagBits_RefuseBeforeTheAdapterOrAnswerForIt)
 {
-    enum OP { SET, GET };
+    enum OP {
+        SET,
+        GET
+    };
     struct CASE {
         const char* name;
         uint32_t flags;
@@ -395,8 +398,7 @@ TEST_F(Facade, Registry_SixteenPlacesHandlesAndReleases)
         uint32_t handle;
         bool result;
     };
-    const CASE releases[] = {{0, false}, {17, false}, {0xFFFFFFFF, false}, {5, true}, {5, true},
-                             {16, true}};
+    const CASE releases[] = {{0, false}, {17, false}, {0xFFFFFFFF, false}, {5, true}, {5, true}, {16, true}};
     for (const CASE& c : releases)
         EXPECT_EQ(m_Params.ReleaseVlParCallback(c.handle), c.result) << "handle " << c.handle;
 
@@ -501,8 +503,8 @@ TEST(FacadeWithoutAdapter, UnitOperationsWithoutTransportFail)
         {"Restart", [&] { return params.Restart(true); }},
         {"Reload", [&] { return params.Reload(false); }},
         {"Identify", [&] { return params.Identify(1); }},
-        {"SetNetwork", [&] { return params.SetNetwork(0, false, L"10.0.0.5", L"255.0.0.0",
-                                                      L"10.0.0.1", L""); }},
+        {"SetNetwork",
+         [&] { return params.SetNetwork(0, false, L"10.0.0.5", L"255.0.0.0", L"10.0.0.1", L""); }},
         {"FlashProgram", [&] { return params.FlashProgram(0, nullptr); }},
     };
     for (const auto& [name, op] : ops)

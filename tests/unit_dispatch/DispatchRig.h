@@ -42,8 +42,8 @@ struct SDispatchRig {
         std::string buffer = text;
         size_t start = 0;
         while (start < buffer.size()) {
-            const int used = unit->ProcessIpData(buffer.data() + start,
-                                                 static_cast<int>(buffer.size() - start), false);
+            const int used =
+                unit->ProcessIpData(buffer.data() + start, static_cast<int>(buffer.size() - start), false);
             if (used <= 0)
                 break;
             start += static_cast<size_t>(used);
@@ -52,10 +52,7 @@ struct SDispatchRig {
     uint32_t Index(uint32_t id, uint32_t channel = 0) const { return unit->IndexOf(id, channel); }
     float Get(uint32_t id, uint32_t channel = 0) const { return unit->Value(Index(id, channel)); }
     void Set(uint32_t id, uint32_t channel, float v) { unit->SetValue(Index(id, channel), v); }
-    std::wstring Text(uint32_t id, uint32_t channel = 0) const
-    {
-        return unit->Text(Index(id, channel));
-    }
+    std::wstring Text(uint32_t id, uint32_t channel = 0) const { return unit->Text(Index(id, channel)); }
     void SetText(uint32_t id, uint32_t channel, const std::wstring& t)
     {
         unit->SetText(Index(id, channel), t);

@@ -24,7 +24,10 @@ struct VALUE_CASE {
     float expected;
 };
 
-void PrintTo(const VALUE_CASE& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const VALUE_CASE& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DispatchValue : public ::testing::TestWithParam<VALUE_CASE> {};
 
@@ -94,8 +97,8 @@ TEST(Dispatch, RefusedReply_ChangesNothingAndNotifiesNobody)
 TEST(Dispatch, SelectorOutsideItsValues_ChangesNothing)
 {
     SDispatchRig rig(L"KALO");
-    for (const char* m : {":glabel,0,2,1,'x'\r", ":ggain,0,2,1,1.00,1,1\r",
-                          ":gdevfeature,0,4,1\r", ":llabel,0,2,1,1,'x'\r"})
+    for (const char* m :
+         {":glabel,0,2,1,'x'\r", ":ggain,0,2,1,1.00,1,1\r", ":gdevfeature,0,4,1\r", ":llabel,0,2,1,1,'x'\r"})
         rig.Rx(m);
     EXPECT_TRUE(rig.facade.m_vNotes.empty());
 }
@@ -153,8 +156,7 @@ TEST(Dispatch, GainReply_ReachesEveryListenerOfTheFacadeWithReason0)
     struct CListener : IVlParCallback {
         std::vector<std::pair<uint32_t, float>> notes;  // (index, value) with reason 0
         int other = 0;
-        tVlResult UnitParamChanged(uint32_t reason, uint32_t index, float value,
-                                   std::wstring*) override
+        tVlResult UnitParamChanged(uint32_t reason, uint32_t index, float value, std::wstring*) override
         {
             if (reason == 0)
                 notes.emplace_back(index, value);
@@ -198,10 +200,8 @@ TEST(Dispatch, InterfaceLabel_NumberedByDeviceType)
         const char* message;
         uint32_t channel;
     } cases[] = {
-        {L"KALO", ":giflabel,0,5,'A'\r", 21},
-        {L"LYRAST", ":giflabel,0,5,'A'\r", 4},
-        {L"KALO", ":giflabel,0,2,'A'\r", 1},
-        {L"PEN", ":giflabel,0,2,'A'\r", 2},
+        {L"KALO", ":giflabel,0,5,'A'\r", 21}, {L"LYRAST", ":giflabel,0,5,'A'\r", 4},
+        {L"KALO", ":giflabel,0,2,'A'\r", 1},  {L"PEN", ":giflabel,0,2,'A'\r", 2},
         {L"PEN", ":giflabel,0,9,'A'\r", 9},
     };
     for (const CASE& c : cases) {
@@ -297,8 +297,8 @@ TEST(Dispatch, ListReplies_OneEntryPerItem)
     EXPECT_EQ(rig.Text(0x180030, 3), L"Out4");
 
     rig.Rx(":lrtpreinname,0,2,4,2,'x','y'\r");
-    EXPECT_EQ(rig.Text(0x210018, 7), L"x");   // preset 2, name 4
-    EXPECT_EQ(rig.Text(0x210018, 8), L"y");   // preset 3, name 1
+    EXPECT_EQ(rig.Text(0x210018, 7), L"x");  // preset 2, name 4
+    EXPECT_EQ(rig.Text(0x210018, 8), L"y");  // preset 3, name 1
 
     rig.Rx(":lrtpreena,0,1,2,1,1\r");
     EXPECT_EQ(rig.Get(0x210000, 0), 1.0f);

@@ -41,8 +41,8 @@ struct SMeterRig : SDispatchRig {
     }
 };
 
-const std::vector<uint8_t> kExampleDatagram = {0x00, 0x00, 0x00, 0x07, 0x01, 0x00, 0x00, 0x00,
-                                                0x10, 0xF0, 0xFF, 0x00};
+const std::vector<uint8_t> kExampleDatagram = {0x00, 0x00, 0x00, 0x07, 0x01, 0x00,
+                                               0x00, 0x00, 0x10, 0xF0, 0xFF, 0x00};
 
 TEST(Meter, FirstChannel_AsksCreatesFeedsAndDropsTheStream)
 {
@@ -50,8 +50,7 @@ TEST(Meter, FirstChannel_AsksCreatesFeedsAndDropsTheStream)
     ASSERT_EQ(rig.unit->EnaPpmChan(false, 5), VL_OK);
     EXPECT_EQ(rig.Take(), "?gppmid\r");
     rig.Rx(":gppmid,0,7\r");
-    EXPECT_EQ(rig.Take(),
-              "&sppmcreate,'127.0.0.1',5000,7,64,33,0\r&sppmchn,7,1,5\r&sppmenable,7,1\r");
+    EXPECT_EQ(rig.Take(), "&sppmcreate,'127.0.0.1',5000,7,64,33,0\r&sppmchn,7,1,5\r&sppmenable,7,1\r");
 
     rig.unit->Datagram(kExampleDatagram);
     ASSERT_EQ(rig.listener.calls.size(), 1u);
@@ -228,8 +227,7 @@ TEST(Meter, LinkLoss_RecreatesTheStreamWithItsChannels)
     rig.unit->ProcessTimer();
     EXPECT_EQ(rig.Take(), "?gppmid\r");
     rig.Rx(":gppmid,0,9\r");
-    EXPECT_EQ(rig.Take(),
-              "&sppmcreate,'127.0.0.1',5000,9,64,33,0\r&sppmchn,9,1,5\r&sppmenable,9,1\r");
+    EXPECT_EQ(rig.Take(), "&sppmcreate,'127.0.0.1',5000,9,64,33,0\r&sppmchn,9,1,5\r&sppmenable,9,1\r");
 }
 
 TEST(Meter, ReleasedListener_HearsNothing)

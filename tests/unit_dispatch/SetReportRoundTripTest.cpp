@@ -215,12 +215,12 @@ TEST(SetReportRoundTrip, ReportOfASetLandsInTheSameEntryWithTheSameValue)
         for (uint32_t j = 0; j < count; ++j) {
             if (j != i && b.unit->Value(j) != before[j] &&
                 std::fabs(b.unit->Value(j) - a.unit->Value(j)) > 0.005f)
-                line << " also wrote id " << a.unit->EntryId(j) << " ch " << a.unit->EntryChannel(j)
-                     << " = " << b.unit->Value(j) << " (set side " << a.unit->Value(j) << ")";
+                line << " also wrote id " << a.unit->EntryId(j) << " ch " << a.unit->EntryChannel(j) << " = "
+                     << b.unit->Value(j) << " (set side " << a.unit->Value(j) << ")";
         }
         if (!line.str().empty())
-            mismatches.push_back("id " + std::to_string(id) + " ch " + std::to_string(ch) + " [" +
-                                 words + "] " + line.str());
+            mismatches.push_back("id " + std::to_string(id) + " ch " + std::to_string(ch) + " [" + words +
+                                 "] " + line.str());
     }
 
     for (const auto& [word, reason] : excluded)

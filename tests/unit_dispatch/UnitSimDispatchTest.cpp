@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "tests/peers/unitsim/CUnitSim.h"
-#include "unit/object/IpCom.h"
 #include "unit/adapter/KALOAdapt.h"
-#include "unit/requests/KALOReq.h"
+#include "unit/object/IpCom.h"
 #include "unit/object/VlParams.h"
+#include "unit/requests/KALOReq.h"
 
 namespace {
 
@@ -36,8 +36,7 @@ public:
 class CValueRecorder : public IVlParCallback {
 public:
     std::vector<std::pair<uint32_t, float>> m_vNotes;  // reason 0 only
-    tVlResult UnitParamChanged(uint32_t reason, uint32_t index, float value,
-                               std::wstring*) override
+    tVlResult UnitParamChanged(uint32_t reason, uint32_t index, float value, std::wstring*) override
     {
         if (reason == 0)
             m_vNotes.emplace_back(index, value);
@@ -67,8 +66,7 @@ public:
         m_IpCom.SetSendCallback([this](const char* bytes, int count) {
             int done = 0;
             while (done < count) {
-                const ssize_t n = send(m_nFd, bytes + done, static_cast<size_t>(count - done),
-                                       MSG_NOSIGNAL);
+                const ssize_t n = send(m_nFd, bytes + done, static_cast<size_t>(count - done), MSG_NOSIGNAL);
                 if (n <= 0)
                     return static_cast<tVlResult>(VL_E_FAIL);
                 done += static_cast<int>(n);
@@ -95,8 +93,8 @@ public:
             m_Rx.insert(m_Rx.end(), chunk, chunk + n);
             size_t start = 0;
             while (start < m_Rx.size()) {
-                const int used = m_IpCom.RxMsg(m_Rx.data() + start,
-                                               static_cast<int>(m_Rx.size() - start), false);
+                const int used =
+                    m_IpCom.RxMsg(m_Rx.data() + start, static_cast<int>(m_Rx.size() - start), false);
                 if (used <= 0)
                     break;
                 start += static_cast<size_t>(used);
@@ -114,14 +112,17 @@ private:
 
 struct EMU_CASE {
     const char* devType;
-    const char* word;    // what the emulated unit reports on its own
+    const char* word;  // what the emulated unit reports on its own
     const char* params;
-    uint32_t id;         // the entry it carries
+    uint32_t id;  // the entry it carries
     uint32_t channel;
     float expected;
 };
 
-void PrintTo(const EMU_CASE& c, std::ostream* os) { *os << c.devType; }
+void PrintTo(const EMU_CASE& c, std::ostream* os)
+{
+    *os << c.devType;
+}
 
 class UnitSimDispatch : public ::testing::TestWithParam<EMU_CASE> {};
 
@@ -182,7 +183,8 @@ TEST_P(UnitSimDispatch, StartUpReachesReady_ThenFollowsTheUnit)
             if (note.first == index)
                 return true;
         return false;
-    })) << "present " << a.IsPresent(index) << ", value " << a.Value(index);
+    })) << "present "
+        << a.IsPresent(index) << ", value " << a.Value(index);
     float value = 0.0f;
     ipCom.VlParams()->GetParam(index, &value, nullptr);
     EXPECT_FLOAT_EQ(value, c.expected);

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "shared/FilterCalculator.h"
-#include "tests/unit_sends/TestSendsUnit.h"
 #include "shared/VlColour.h"
+#include "tests/unit_sends/TestSendsUnit.h"
 
 namespace {
 
@@ -35,12 +35,12 @@ TEST(Double2Coef, MatchesTheUnitsFortyBitFormat)
         {1.0, 0x3f80000000},
         {-1.0, 0xbf80000000},
         {0.5, 0x3f00000000},
-        {0.1, 0x3dcccccccc},   // fraction truncated, never rounded up
+        {0.1, 0x3dcccccccc},  // fraction truncated, never rounded up
         {-0.0, 0x8000000000},
         {1e39, 0x7fffffffff},  // saturates above the single-precision range
         {HUGE_VAL, 0x7fffffffff},
         {-HUGE_VAL, 0xffffffffff},
-        {1e-39, 0x0},          // below the smallest normal single: flushed
+        {1e-39, 0x0},                            // below the smallest normal single: flushed
         {1.1754943508222875e-38, 0x0080000000},  // smallest normal single
     };
     for (const SCoefCase& c : cases)
@@ -54,14 +54,12 @@ std::string Coefficients(double rate, float type, float frequency, float q, floa
     design.SetSampleRate(rate);
     unsigned count = 0;
     Biquad* s = design.GetBiquads(type, frequency, q, gain, 0.0f, count);
-    const double v[5] = {s->b0 / s->a0, s->b1 / s->b0, s->b2 / s->b0, -s->a1 / s->a0,
-                         -s->a2 / s->a0};
+    const double v[5] = {s->b0 / s->a0, s->b1 / s->b0, s->b2 / s->b0, -s->a1 / s->a0, -s->a2 / s->a0};
     delete[] s;
     char text[64];
-    std::snprintf(text, sizeof text, "%010" PRIx64 "%010" PRIx64 "%010" PRIx64 "%010" PRIx64
-                  "%010" PRIx64, CKALOReq::Double2Coef(v[0]), CKALOReq::Double2Coef(v[1]),
-                  CKALOReq::Double2Coef(v[2]), CKALOReq::Double2Coef(v[3]),
-                  CKALOReq::Double2Coef(v[4]));
+    std::snprintf(text, sizeof text, "%010" PRIx64 "%010" PRIx64 "%010" PRIx64 "%010" PRIx64 "%010" PRIx64,
+                  CKALOReq::Double2Coef(v[0]), CKALOReq::Double2Coef(v[1]), CKALOReq::Double2Coef(v[2]),
+                  CKALOReq::Double2Coef(v[3]), CKALOReq::Double2Coef(v[4]));
     return text;
 }
 
@@ -93,14 +91,17 @@ TEST(CreateBiqString, IdentityBandAndUnusedSections)
     EXPECT_EQ(rig.Biq(2, 0), "3f800000000000000000000000000080000000008000000000");
     rig.Band(1, 8, 1000, 1, 0, 8);  // second section of a one-section filter
     EXPECT_EQ(rig.Biq(2, 1), std::string(50, '0'));
-    rig.Band(2, 99, 1000, 1, 6);    // no such filter type
+    rig.Band(2, 99, 1000, 1, 6);  // no such filter type
     EXPECT_EQ(rig.Biq(2, 2), std::string(50, '0'));
     rig.Band(3, 8, 1000, 1, 6);
     EXPECT_EQ(rig.Biq(2, 3), Coefficients(48000, 8, 1000, 1, 6));
     EXPECT_EQ(rig.Biq(7, 3), Coefficients(352800, 8, 1000, 1, 6));
 }
 
-std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+std::string Quoted(const std::string& s)
+{
+    return "'" + s + "'";
+}
 
 TEST(EqSends, BandChangeAt48kHzSendsCode2NowAndOtherRatesNextTick)
 {
@@ -111,8 +112,7 @@ TEST(EqSends, BandChangeAt48kHzSendsCode2NowAndOtherRatesNextTick)
     rig.Band(n, 8, 1000, 1, 6);
     EXPECT_TRUE(rig.Change(n));
     EXPECT_EQ(rig.Take(), std::vector<std::string>{"%scbiquad,3,6,2," +
-                                                   Quoted(Coefficients(48000, 8, 1000, 1, 6)) +
-                                                   "\r"});
+                                                   Quoted(Coefficients(48000, 8, 1000, 1, 6)) + "\r"});
     // The status text keeps the band's coefficients at the reference rate.
     std::wstring stat;
     rig.unit->GetParam(rig.Index(kEqStat, n), nullptr, &stat);
@@ -162,7 +162,7 @@ struct SModelCase {
     const wchar_t* type;
     uint32_t n;
     float actRate;
-    const char* head;   // word and leading numbers
+    const char* head;  // word and leading numbers
     std::vector<unsigned> later;
 };
 
@@ -173,7 +173,10 @@ const SModelCase kModels[] = {
     {"KaloBlock8CardWords", L"KALO", 8 * 1024, 6, "%scbiquad,9,1,", {2, 3, 4, 5, 6, 7, 8}},
 };
 
-void PrintTo(const SModelCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SModelCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class EqModels : public testing::TestWithParam<SModelCase> {};
 
@@ -192,8 +195,7 @@ TEST_P(EqModels, WordsAndRatesFollowTheModel)
     const std::vector<std::string> later = rig.Take();
     ASSERT_EQ(later.size(), c.later.size());
     for (size_t i = 0; i < later.size(); ++i)
-        EXPECT_EQ(later[i].rfind(std::string(c.head) + std::to_string(c.later[i]) + ",", 0), 0u)
-            << later[i];
+        EXPECT_EQ(later[i].rfind(std::string(c.head) + std::to_string(c.later[i]) + ",", 0), 0u) << later[i];
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, EqModels, testing::ValuesIn(kModels),

@@ -103,7 +103,10 @@ const SWordCase kWords[] = {
     {"OutputSideAndHexChannel", kOutputGain, 300, 0.0f, 0, 0, "%scmd,d,12c,10020\r"},
 };
 
-void PrintTo(const SWordCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SWordCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class GainWord : public testing::TestWithParam<SWordCase> {};
 

@@ -27,13 +27,14 @@ struct SMapCase {
     float value;
     bool set;
     std::vector<SOther> others;
-    const wchar_t* text;  // the entry's own text, for text entries
-    const char* expected; // "" when nothing may leave
+    const wchar_t* text;   // the entry's own text, for text entries
+    const char* expected;  // "" when nothing may leave
 };
 
 const std::wstring kAnalogBase = BoardPartW(BOARD_ANALOG_BASE);
 const std::wstring kAesHpBase = BoardPartW(BOARD_AES_HP_BASE);
 
+// clang-format off
 const SMapCase kCases[] = {
     // clock
     {"SampleRate6SendsCode9", L"KALO", 0, 0x80000, 0, 6, true, {}, nullptr, "%sgenrate,9\r"},
@@ -194,8 +195,12 @@ const SMapCase kCases[] = {
     {"FrontPpm2049SecondSet", L"KALO", 0, 0x200030, 3, 2049, true, {}, nullptr,
      "%sfpppmch,4,1,1\r"},
 };
+// clang-format on
 
-void PrintTo(const SMapCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SMapCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MapTable : public testing::TestWithParam<SMapCase> {};
 

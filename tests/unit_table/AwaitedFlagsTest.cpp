@@ -15,9 +15,9 @@ TEST(AwaitedFlags, Count_FollowsDistinctFlagsOnly)
 
     const struct {
         const char* step;
-        bool set;        // Set, else Clear
+        bool set;  // Set, else Clear
         uint32_t index;
-        bool cleared;    // what Clear answers
+        bool cleared;  // what Clear answers
         uint32_t remaining;
     } steps[] = {
         {"first flag", true, 0, false, 1},

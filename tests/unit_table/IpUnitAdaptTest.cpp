@@ -152,8 +152,7 @@ TEST_F(Engine, OfferedIndices_BeyondSixtyFour_AreKeptApart)
 
 TEST_F(Engine, NonFiniteNumbers_RefusedNeverStoredOrSent)
 {
-    const float bad[] = {std::numeric_limits<float>::quiet_NaN(),
-                         std::numeric_limits<float>::infinity(),
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                          -std::numeric_limits<float>::infinity()};
     for (uint32_t id : {kSyncPriority, kLineClip, kPhantom, kSampleRate}) {
         const uint32_t index = Present(id);
@@ -200,8 +199,8 @@ TEST_F(Engine, SetParam_NumberAccepted_CallsHooksInOrderWithPreviousValue)
     const uint32_t index = Present(kUnitId);
     m_Unit.SetValue(index, 4);
     EXPECT_EQ(Set(index, 7), PR_DONE);
-    const std::vector<std::string> expected = {"SetSlaveParam", "CheckDynCaps", "UpdParamLim",
-                                               "SendParam", "GenCapsCb"};
+    const std::vector<std::string> expected = {"SetSlaveParam", "CheckDynCaps", "UpdParamLim", "SendParam",
+                                               "GenCapsCb"};
     EXPECT_EQ(m_Unit.Hooks(), expected);
     EXPECT_FLOAT_EQ(m_Unit.m_vCalls.back().value, 4.0f);  // previous value
     EXPECT_FLOAT_EQ(m_Unit.m_vCalls[3].value, 7.0f);      // stored before sending

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "shared/vocab/VlKaloLabels.h"
 #include "tests/unit_table/TestKaloAdapt.h"
 #include "unit/table/KaloProtoTables.h"
-#include "shared/vocab/VlKaloLabels.h"
 
 namespace {
 
@@ -127,7 +127,8 @@ TEST_F(KaloTable, Definitions_MatchTheFamilyTable)
         {0x10000, 3, PARAM_KIND_ENUM, 0, 1, 0, 1, 0, 1, 0x2, 0, L"AD Input", L"", L"Line"},
         {0x10008, 0, PARAM_KIND_ENUM, 0, 2, 0, 2, 0, 1, 0x2, 2, L"AD Input", L"", L"Line"},
         {0x10010, 5, PARAM_KIND_REAL, -18, 72, -18, 71, 0, 0.1f, 0x2, 2, L"Mic Gain", L"dB", nullptr},
-        {0x10012, 31, PARAM_KIND_REAL, -100, 100, -100, 100, 0, 0.01f, 0x10020, 0, L"AD Group Gain", L"dB", nullptr},
+        {0x10012, 31, PARAM_KIND_REAL, -100, 100, -100, 100, 0, 0.01f, 0x10020, 0, L"AD Group Gain", L"dB",
+         nullptr},
         {0x10048, 0, PARAM_KIND_REAL, 9, 30, 9, 30, 18, 0.1f, 0x2, 2, L"Line Clip. Level", L"dBu", nullptr},
         {0x10070, 7, PARAM_KIND_ENUM, 0, 1, 0, 1, 1, 1, 0x110008, 0, L"AD Board Type", L"", L"Line"},
         {0x10078, 0, PARAM_KIND_ENUM, 0, 32, 0, 32, 0, 1, 0x2, 2, L"AD Group", L"", L"Not grouped"},
@@ -137,17 +138,22 @@ TEST_F(KaloTable, Definitions_MatchTheFamilyTable)
         {0x80008, 0, PARAM_KIND_ENUM, 0, 25, 0, 25, 0, 1, 0x1, 0, L"Sync Input", L"", L"Internal"},
         {0x800b0, 18, PARAM_KIND_TEXT, 0, 1, 0, 1, 0, 1, 0x110013, 1, L"IP Address", L"", nullptr},
         {0x800d0, 8, PARAM_KIND_TEXT, 0, 1, 0, 0, 0, 0, 0x10009, 1, L"Dante Name", L"", nullptr},
-        {0x800d3, 0, PARAM_KIND_INT, 250, 100000, 250, 50000, 1000, 1, 0x10009, 0, L"Dante Latency", L"", nullptr},
+        {0x800d3, 0, PARAM_KIND_INT, 250, 100000, 250, 50000, 1000, 1, 0x10009, 0, L"Dante Latency", L"",
+         nullptr},
         {0x800d4, 0, PARAM_KIND_INT, 4, 32, 4, 32, 16, 4, 0x10009, 0, L"Dante FPP", L"", nullptr},
         {0x800d8, 0, PARAM_KIND_ENUM, 0, 31, 0, 31, 0, 1, 0x1, 2, L"System Delay", L"", L"Minimum"},
-        {0x210010, 8191, PARAM_KIND_INT, 0, 2048, 0, 2048, 0, 1, 0x12000, 2, L"Preset Out Chan", L"", nullptr},
+        {0x210010, 8191, PARAM_KIND_INT, 0, 2048, 0, 2048, 0, 1, 0x12000, 2, L"Preset Out Chan", L"",
+         nullptr},
         {0x210038, 0, PARAM_KIND_ENUM, 0, 3, 0, 3, 0, 1, 0x10200, 2, L"Preset Trg Mode In", L"", L"Disabled"},
         {0x180010, 4095, PARAM_KIND_INT, 0, 4096, 0, 4096, 0, 1, 0x11000, 2, L"Cross point", L"", nullptr},
         {0x190060, 9215, PARAM_KIND_ENUM, 0, 50, 0, 50, 8, 1, 0x12400, 0, L"Eq Type", L"", nullptr},
         {0x190080, 0, PARAM_KIND_INT, 6, 24, 6, 24, 6, 6, 0x12400, 0, L"Eq Slope", L"dB", nullptr},
-        {0x19008a, 1151, PARAM_KIND_REAL, 0, 1300, 0, 1300, 0, 0.01f, 0x10480, 0, L"Eq Delay", L"ms", nullptr},
-        {0x20001a, 41, PARAM_KIND_INT, 0, 16777215, 0, 16777215, 0, 1, 0x1002a, 0, L"LED Colour", L"", nullptr},
-        {0x20001b, 10, PARAM_KIND_INT, 0, 16777215, 0, 16777215, 0, 1, 0x1000b, 0, L"Switch LED Colour", L"", nullptr},
+        {0x19008a, 1151, PARAM_KIND_REAL, 0, 1300, 0, 1300, 0, 0.01f, 0x10480, 0, L"Eq Delay", L"ms",
+         nullptr},
+        {0x20001a, 41, PARAM_KIND_INT, 0, 16777215, 0, 16777215, 0, 1, 0x1002a, 0, L"LED Colour", L"",
+         nullptr},
+        {0x20001b, 10, PARAM_KIND_INT, 0, 16777215, 0, 16777215, 0, 1, 0x1000b, 0, L"Switch LED Colour", L"",
+         nullptr},
         {0x100000, 31, PARAM_KIND_ENUM, 0, 1, 0, 1, 0, 1, 0x3, 0, L"Channel Mode", L"", L"Mono"},
         {0x1000028, 0, PARAM_KIND_INT, 1, 99, 1, 99, 1, 1, 0x1, 1, L"Unit ID", L"", nullptr},
         {0x1000048, 21, PARAM_KIND_ENUM, 0, 3, 0, 3, 0, 1, 0x110016, 0, L"HW Status", L"", L""},
@@ -310,9 +316,8 @@ TEST(KaloLabels, PerUnitCopies_CarryTheDeviceTypesSuffixes)
         ASSERT_EQ(unit.GetParamDef(index, &def), PR_DONE);
         ASSERT_NE(def.labels, nullptr);
         ASSERT_LE(c.item, static_cast<uint32_t>(def.max));
-        EXPECT_EQ(def.labels[c.item], c.text)
-            << testing::PrintToString(std::wstring(c.deviceType)) << " " << std::hex << c.id
-            << std::dec << " label " << c.item;
+        EXPECT_EQ(def.labels[c.item], c.text) << testing::PrintToString(std::wstring(c.deviceType)) << " "
+                                              << std::hex << c.id << std::dec << " label " << c.item;
     }
 }
 

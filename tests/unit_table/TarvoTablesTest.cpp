@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "unit/table/KaloProtoTables.h"
-#include "unit/tarvo/TarvoTables.h"
 #include "unit/table/UnitLabels.h"
+#include "unit/tarvo/TarvoTables.h"
 
 namespace {
 
@@ -115,11 +115,11 @@ TEST(TarvoTables, ControllerTables_ByHand)
     const struct {
         uint32_t controller;
         uint32_t address;
-    } midi[] = {{0, kNoAddress}, {3, kNoAddress}, {4, 42}, {11, 56}, {12, 82}, {19, 96},
-                {20, kNoAddress}, {35, kNoAddress}, {36, 43}, {43, 57}, {44, 83}, {51, 97},
-                {52, kNoAddress}, {63, kNoAddress}, {64, 58}, {87, 81}, {88, 106}, {95, 113},
-                {96, 25}, {97, 26}, {102, 212}, {103, 18}, {106, 21}, {108, 99}, {110, 101},
-                {115, 5}, {121, 2}, {126, 114}, {127, kNoAddress}};
+    } midi[] = {{0, kNoAddress},  {3, kNoAddress},  {4, 42},    {11, 56},   {12, 82},         {19, 96},
+                {20, kNoAddress}, {35, kNoAddress}, {36, 43},   {43, 57},   {44, 83},         {51, 97},
+                {52, kNoAddress}, {63, kNoAddress}, {64, 58},   {87, 81},   {88, 106},        {95, 113},
+                {96, 25},         {97, 26},         {102, 212}, {103, 18},  {106, 21},        {108, 99},
+                {110, 101},       {115, 5},         {121, 2},   {126, 114}, {127, kNoAddress}};
     for (const auto& c : midi)
         EXPECT_EQ(aMidiCntl[c.controller], c.address) << c.controller;
     for (uint32_t c = 0; c < kControllers; ++c)
@@ -165,10 +165,12 @@ TEST(TarvoTables, MultiLinkTables_ByHand)
         std::vector<uint32_t> links;
         PARAM_SET_CAT cat;
     } cases[] = {
-        {0x10000, {0, 2, 3, 6}, 2},      {0x10008, {0, 1}, 2},  {0x10020, {0, 4}, 2},
-        {0x80000, {10, 8, 9, 41, 11, 40}, 2}, {0x80008, {12, 11, 13}, 2},
-        {0x1000020, {28, 29, 30, 31}, 0}, {0x10010, {2}, 2},    {0x1000038, {33}, 1},
-        {0x3000000, {46}, 0},            {0x10068, {}, 2},      {0x1000040, {}, 0},
+        {0x10000, {0, 2, 3, 6}, 2}, {0x10008, {0, 1}, 2},
+        {0x10020, {0, 4}, 2},       {0x80000, {10, 8, 9, 41, 11, 40}, 2},
+        {0x80008, {12, 11, 13}, 2}, {0x1000020, {28, 29, 30, 31}, 0},
+        {0x10010, {2}, 2},          {0x1000038, {33}, 1},
+        {0x3000000, {46}, 0},       {0x10068, {}, 2},
+        {0x1000040, {}, 0},
     };
     for (const auto& c : cases) {
         const PARAM_XREF* x = FindXref(c.id);

@@ -9,8 +9,7 @@
 
 class CTestKaloAdapt : public CKALOParamTable {
 public:
-    explicit CTestKaloAdapt(std::wstring deviceType = L"KALO")
-        : CKALOParamTable(std::move(deviceType)) {}
+    explicit CTestKaloAdapt(std::wstring deviceType = L"KALO") : CKALOParamTable(std::move(deviceType)) {}
 
     struct CALL {
         std::string hook;
@@ -64,8 +63,7 @@ public:
     {
         return m_fnModParam ? m_fnModParam(index, value, text) : PR_DONE;
     }
-    PARAM_RESULT SetSlaveParam(uint32_t index, float& value, std::wstring*, bool,
-                               uint32_t) override
+    PARAM_RESULT SetSlaveParam(uint32_t index, float& value, std::wstring*, bool, uint32_t) override
     {
         m_vCalls.push_back({"SetSlaveParam", index, value});
         if (m_fnSlave)
@@ -82,8 +80,10 @@ public:
     tVlResult Restart(bool) override { return VL_OK; }
     tVlResult Reload(bool) override { return VL_OK; }
     tVlResult Identify(uint32_t) override { return VL_OK; }
-    tVlResult SetNetwork(NETWORK_PORTS, bool, std::wstring, std::wstring, std::wstring,
-                         std::wstring) override { return VL_OK; }
+    tVlResult SetNetwork(NETWORK_PORTS, bool, std::wstring, std::wstring, std::wstring, std::wstring) override
+    {
+        return VL_OK;
+    }
     tVlResult FlashProgram(uint32_t, char*) override { return VL_OK; }
     tVlResult Resync(bool) override { return VL_OK; }
     tVlResult ClearSettings() override { return VL_OK; }

@@ -60,9 +60,9 @@ struct SDefaultCase {
 TEST(BoardParts, DefaultMainBoardPerFamily)
 {
     const SDefaultCase cases[] = {
-        {"KALO", BOARD_MAIN_KALO},   {"LYRA", BOARD_MAIN_KALO},    {"QUAS", BOARD_MAIN_KALO},
-        {"SABA", BOARD_MAIN_SABA},   {"ZENHUB", BOARD_MAIN_SABA},  {"LYRAII", BOARD_MAIN_LYRAII},
-        {"LYRAST", BOARD_MAIN_LYRAST}, {"PEN", BOARD_NONE},        {"KAL", BOARD_NONE},
+        {"KALO", BOARD_MAIN_KALO},     {"LYRA", BOARD_MAIN_KALO},   {"QUAS", BOARD_MAIN_KALO},
+        {"SABA", BOARD_MAIN_SABA},     {"ZENHUB", BOARD_MAIN_SABA}, {"LYRAII", BOARD_MAIN_LYRAII},
+        {"LYRAST", BOARD_MAIN_LYRAST}, {"PEN", BOARD_NONE},         {"KAL", BOARD_NONE},
         {"KALOX", BOARD_NONE},
     };
     for (const SDefaultCase& c : cases) {

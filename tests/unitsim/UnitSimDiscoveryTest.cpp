@@ -59,15 +59,14 @@ TEST_P(DiscoveryReply, MatchesTheApplicationsRegexWithEveryField)
     EXPECT_EQ(m[6].str(), c.serial);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Types, DiscoveryReply,
-    ::testing::Values(SDiscoveryCase{"Kalo", "KALO", "123456", "Studio A", 5, 1},
-                      SDiscoveryCase{"Tri", "TRI", "200001", "Machine Room", 12, 1},
-                      SDiscoveryCase{"Pen", "PEN", "300001", "Desk", 99, 1},
-                      SDiscoveryCase{"Saba", "SABA", "400001", "Sixteen chars ok", 0, 1},
-                      SDiscoveryCase{"LyraStPort23", "LYRAST", "500001", "", 7, 0},
-                      SDiscoveryCase{"Lyraii", "LYRAII", "ABC-0016", "Hall", 3, 1}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Types, DiscoveryReply,
+                         ::testing::Values(SDiscoveryCase{"Kalo", "KALO", "123456", "Studio A", 5, 1},
+                                           SDiscoveryCase{"Tri", "TRI", "200001", "Machine Room", 12, 1},
+                                           SDiscoveryCase{"Pen", "PEN", "300001", "Desk", 99, 1},
+                                           SDiscoveryCase{"Saba", "SABA", "400001", "Sixteen chars ok", 0, 1},
+                                           SDiscoveryCase{"LyraStPort23", "LYRAST", "500001", "", 7, 0},
+                                           SDiscoveryCase{"Lyraii", "LYRAII", "ABC-0016", "Hall", 3, 1}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Discovery, ExactReplyOfTheExampleUnit)
 {

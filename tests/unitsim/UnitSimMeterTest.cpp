@@ -62,7 +62,8 @@ protected:
         ASSERT_TRUE(m_Client.Send("?gppmid\r"));
         EXPECT_EQ(m_Client.Next(), ":gppmid,0," + std::to_string(id));
         const std::string create = "&sppmcreate,'127.0.0.1'," + std::to_string(m_Listener.Port()) + "," +
-                                   std::to_string(id) + "," + std::to_string(max) + ",33," + (sixteen ? "2" : "0");
+                                   std::to_string(id) + "," + std::to_string(max) + ",33," +
+                                   (sixteen ? "2" : "0");
         ASSERT_TRUE(m_Client.Send(create + "\r"));
         EXPECT_EQ(m_Client.Next(), ":sppmcreate,0" + create.substr(11));
         for (const std::string& ch : channels) {
@@ -133,7 +134,8 @@ TEST_P(MeterLayouts, LevelsDecodeToTheirSlots)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, MeterLayouts,
-                         ::testing::Values(SLayoutCase{"Packed510", false, 510}, SLayoutCase{"Packed64", false, 64},
+                         ::testing::Values(SLayoutCase{"Packed510", false, 510},
+                                           SLayoutCase{"Packed64", false, 64},
                                            SLayoutCase{"SixteenBit255", true, 255}),
                          [](const auto& info) { return std::string(info.param.label); });
 

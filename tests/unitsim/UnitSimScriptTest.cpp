@@ -231,9 +231,9 @@ TEST(CommandLine, HelpThenUnitsThatAnswerAndQuit)
 
     CTestUdp asker("127.0.0.1");
     QProcess sim;
-    sim.start(VELMAR_UNITSIM_EXE, {"--address", "127.0.2.1", "--address-step", "--count", "3", "--udp-port", "0",
-                                   "--tcp-port", "0", "--reply-port", QString::number(asker.Port()), "--type", "SABA",
-                                   "--serial", "000900", "--name", "Rack"});
+    sim.start(VELMAR_UNITSIM_EXE, {"--address", "127.0.2.1", "--address-step", "--count", "3", "--udp-port",
+                                   "0", "--tcp-port", "0", "--reply-port", QString::number(asker.Port()),
+                                   "--type", "SABA", "--serial", "000900", "--name", "Rack"});
     ASSERT_TRUE(sim.waitForStarted(kWaitMs));
     QByteArray out;
     while (out.count('\n') < 3 && sim.waitForReadyRead(kWaitMs))

@@ -53,7 +53,8 @@ public:
     }
     bool Send(const std::string& bytes)
     {
-        return m_nFd >= 0 && send(m_nFd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+        return m_nFd >= 0 &&
+               send(m_nFd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
     }
     // The next message up to its CR (the CR left off), or nothing within timeoutMs.
     std::optional<std::string> Read(int timeoutMs = kWaitMs)
@@ -93,7 +94,8 @@ private:
     {
         if (m_nFd < 0 || m_bEof)
             return false;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return false;
         pollfd p{m_nFd, POLLIN, 0};
@@ -129,7 +131,8 @@ public:
         int one = 1;
         setsockopt(m_nFd, SOL_SOCKET, SO_BROADCAST, &one, sizeof(one));
         if (device)
-            setsockopt(m_nFd, SOL_SOCKET, SO_BINDTODEVICE, device, static_cast<socklen_t>(std::strlen(device)));
+            setsockopt(m_nFd, SOL_SOCKET, SO_BINDTODEVICE, device,
+                       static_cast<socklen_t>(std::strlen(device)));
         sockaddr_in sa = TestAddr(ip, port);
         m_bOk = bind(m_nFd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) == 0;
     }

@@ -11,10 +11,11 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-void SendWheel(QWidget* pWidget, QPoint at, int nAngleY, Qt::KeyboardModifiers modifiers = {}, bool bInverted = false)
+void SendWheel(QWidget* pWidget, QPoint at, int nAngleY, Qt::KeyboardModifiers modifiers = {},
+               bool bInverted = false)
 {
-    QWheelEvent event(QPointF(at), QPointF(pWidget->mapToGlobal(at)), QPoint(), QPoint(0, nAngleY), Qt::NoButton,
-                      modifiers, Qt::NoScrollPhase, bInverted);
+    QWheelEvent event(QPointF(at), QPointF(pWidget->mapToGlobal(at)), QPoint(), QPoint(0, nAngleY),
+                      Qt::NoButton, modifiers, Qt::NoScrollPhase, bInverted);
     QApplication::sendEvent(pWidget, &event);
 }
 
@@ -26,16 +27,13 @@ void MoveWith(QWidget* pWidget, QPoint at, Qt::KeyboardModifiers modifiers)
     QApplication::sendEvent(pWidget, &event);
 }
 
-struct ModifierCase
-{
+struct ModifierCase {
     const char* pName;
     Qt::KeyboardModifiers modifiers;
     bool bAlt;
 };
 
-class ButtonClick : public FrameFixture, public ::testing::WithParamInterface<ModifierCase>
-{
-};
+class ButtonClick : public FrameFixture, public ::testing::WithParamInterface<ModifierCase> {};
 
 TEST_P(ButtonClick, Click_ReportsEditAndAltStateAroundValueChanged)
 {
@@ -59,7 +57,9 @@ INSTANTIATE_TEST_SUITE_P(Modifiers, ButtonClick,
                                            ModifierCase{"MetaCountsAsAlt", Qt::MetaModifier, true},
                                            ModifierCase{"ShiftIsNotAlt", Qt::ShiftModifier, false},
                                            ModifierCase{"ControlIsNotAlt", Qt::ControlModifier, false}),
-                         [](const ::testing::TestParamInfo<ModifierCase>& info) { return std::string(info.param.pName); });
+                         [](const ::testing::TestParamInfo<ModifierCase>& info) {
+                             return std::string(info.param.pName);
+                         });
 
 using Controls = FrameFixture;
 
@@ -158,9 +158,9 @@ TEST_F(Controls, VerticalSlider_FreeClickPutsHandleUnderMouse_MinimumAtBottom)
     auto pHandle = SharedPointer<CBitmap>::adopt(new CBitmap(10, 20));
     auto* pSlider = add(new CVerticalSlider(CRect(0, 0, 20, 100), &listener, 1, 0, 80, pHandle, nullptr));
     pSlider->setMode(CSlider::kFreeClickMode);
-    QTest::mouseClick(m_pWidget, Qt::LeftButton, {}, At(5, 90)); // handle centre at 90: bottom
+    QTest::mouseClick(m_pWidget, Qt::LeftButton, {}, At(5, 90));  // handle centre at 90: bottom
     EXPECT_NEAR(pSlider->getValue(), 0.f, 1e-4);
-    QTest::mouseClick(m_pWidget, Qt::LeftButton, {}, At(5, 10)); // top
+    QTest::mouseClick(m_pWidget, Qt::LeftButton, {}, At(5, 10));  // top
     EXPECT_NEAR(pSlider->getValue(), 1.f, 1e-4);
     QTest::mouseClick(m_pWidget, Qt::LeftButton, {}, At(5, 50));
     EXPECT_NEAR(pSlider->getValue(), 0.5f, 1e-4);
@@ -174,7 +174,7 @@ TEST_F(Controls, Slider_TouchMode_OnlyAGrabOfTheHandleMovesIt)
     auto pHandle = SharedPointer<CBitmap>::adopt(new CBitmap(20, 10));
     auto* pSlider = add(new CHorizontalSlider(CRect(0, 0, 100, 20), &listener, 1, 0, 80, pHandle, nullptr));
     pSlider->setMode(CSlider::kTouchMode);
-    pSlider->setValue(0.f); // handle at x 0..20
+    pSlider->setValue(0.f);  // handle at x 0..20
     QTest::mouseClick(m_pWidget, Qt::LeftButton, {}, At(60, 5));
     EXPECT_EQ(pSlider->getValue(), 0.f);
     EXPECT_TRUE(listener.m_vEvents.empty());
@@ -303,5 +303,5 @@ TEST_F(Controls, OnOffButton_DrawsOffFaceThenOnFace)
     EXPECT_EQ(backingPixel(5, 5), qRgb(0, 255, 0));
 }
 
-} // namespace
-} // namespace vktest
+}  // namespace
+}  // namespace vktest

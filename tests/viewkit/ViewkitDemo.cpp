@@ -7,14 +7,14 @@
 
 #include <cstdio>
 
-#include "viewkit/frame/CFrame.h"
-#include "viewkit/draw/CGraphicsPath.h"
 #include "viewkit/controls/CKnob.h"
-#include "viewkit/draw/COffscreenContext.h"
 #include "viewkit/controls/COnOffButton.h"
 #include "viewkit/controls/COptionMenu.h"
 #include "viewkit/controls/CSlider.h"
 #include "viewkit/controls/CTextEdit.h"
+#include "viewkit/draw/CGraphicsPath.h"
+#include "viewkit/draw/COffscreenContext.h"
+#include "viewkit/frame/CFrame.h"
 #include "viewkit/frame/VkFrameHost.h"
 
 using namespace VSTGUI;
@@ -26,8 +26,7 @@ SharedPointer<CBitmap> MakeButtonFaces(CCoord w, CCoord h, CColor off, CColor on
 {
     auto ctx = COffscreenContext::create(nullptr, w, h * 2, 2.0);
     ctx->setDrawMode(kAntiAliasing);
-    for (int i = 0; i < 2; ++i)
-    {
+    for (int i = 0; i < 2; ++i) {
         CRect r(0, i * h, w, (i + 1) * h);
         CGraphicsPath* pPath = ctx->createRoundRectGraphicsPath(r, 3);
         CColor c = i ? on : off;
@@ -54,8 +53,7 @@ SharedPointer<CBitmap> MakeKnobBack(CCoord d)
 }
 
 // A label drawn turned by 90 degrees, as the kit's vertical captions are.
-class CRotatedLabel : public CView
-{
+class CRotatedLabel : public CView {
 public:
     CRotatedLabel(const CRect& r, const char* pText) : CView(r), m_pText(pText) {}
     void draw(CDrawContext* pContext) override
@@ -78,12 +76,11 @@ private:
     const char* m_pText;
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
-    {
+    if (argc < 2) {
         std::fprintf(stderr, "usage: viewkit_demo output.png\n");
         return 2;
     }
@@ -152,17 +149,15 @@ int main(int argc, char** argv)
 
     auto* pRotated = new CRotatedLabel(CRect(270, 10, 290, 190), "Output Level");
 
-    for (CView* pView : std::initializer_list<CView*>{pOff, pOn, pKnob, pFader, pPan, pMenu, pEdit, pLabel, pDisplay,
-                                                      pRotated})
-    {
+    for (CView* pView : std::initializer_list<CView*>{pOff, pOn, pKnob, pFader, pPan, pMenu, pEdit, pLabel,
+                                                      pDisplay, pRotated}) {
         pFrame->addView(pView);
         pView->forget();
     }
 
     host.show();
     QApplication::processEvents();
-    if (!pFrame->getOffscreenContext())
-    {
+    if (!pFrame->getOffscreenContext()) {
         std::fprintf(stderr, "viewkit_demo: no backing image\n");
         return 1;
     }
@@ -175,8 +170,7 @@ int main(int argc, char** argv)
     pFrame->removeAll();
     pFrame->close();
     pFrame->forget();
-    if (!bSaved)
-    {
+    if (!bSaved) {
         std::fprintf(stderr, "viewkit_demo: cannot write %s\n", argv[1]);
         return 1;
     }

@@ -88,7 +88,7 @@ TEST(DrawPath, ArcAngles_GrowClockwiseFromThreeOclock)
     auto ctx2 = Surface(40, 40);
     CGraphicsPath* pPath = ctx2->createGraphicsPath();
     pPath->beginSubpath(CPoint(20, 20));
-    pPath->addArc(CRect(0, 0, 40, 40), 180, 270, true); // left to top
+    pPath->addArc(CRect(0, 0, 40, 40), 180, 270, true);  // left to top
     pPath->closeSubpath();
     ctx2->setFillColor(kBlueCColor);
     ctx2->drawGraphicsPath(pPath);
@@ -101,7 +101,7 @@ TEST(DrawPath, ArcAngles_GrowClockwiseFromThreeOclock)
 TEST(DrawText, RotatedText_StaysInsideItsClipAndLeavesTheClipAsItWas)
 {
     auto ctx = Surface(60, 60);
-    CRect tall(25, 0, 35, 60); // a narrow, tall box for a vertical label
+    CRect tall(25, 0, 35, 60);  // a narrow, tall box for a vertical label
     ctx->saveGlobalState();
     ctx->setClipRect(tall);
     CPoint c = tall.getCenter();
@@ -123,8 +123,7 @@ TEST(DrawText, RotatedText_StaysInsideItsClipAndLeavesTheClipAsItWas)
     QImage img = ImageOf(ctx);
     int nInside = 0, nOutside = 0, nDarkInside = 0;
     for (int y = 0; y < 60; ++y)
-        for (int x = 0; x < 60; ++x)
-        {
+        for (int x = 0; x < 60; ++x) {
             bool bInside = x >= 25 && x < 35;
             if (qAlpha(img.pixel(x, y)) == 0)
                 continue;
@@ -134,7 +133,7 @@ TEST(DrawText, RotatedText_StaysInsideItsClipAndLeavesTheClipAsItWas)
         }
     EXPECT_EQ(nOutside, 0);
     EXPECT_GT(nInside, 0);
-    EXPECT_GT(nDarkInside, 20); // glyph pixels, turned into the narrow box
+    EXPECT_GT(nDarkInside, 20);  // glyph pixels, turned into the narrow box
 }
 
 TEST(DrawText, AlignmentAndWidth_FollowTheText)
@@ -166,8 +165,7 @@ SharedPointer<CBitmap> TwoColourBitmap()
     return SharedPointer<CBitmap>(src->getBitmap());
 }
 
-struct BitmapCase
-{
+struct BitmapCase {
     const char* pName;
     CRect dest;
     CPoint offset;
@@ -177,9 +175,7 @@ struct BitmapCase
     bool bExpectEmpty;
 };
 
-class DrawBitmap : public ::testing::TestWithParam<BitmapCase>
-{
-};
+class DrawBitmap : public ::testing::TestWithParam<BitmapCase> {};
 
 TEST_P(DrawBitmap, OffsetAndAlpha_PickTheSourcePartAndBlend)
 {
@@ -192,8 +188,7 @@ TEST_P(DrawBitmap, OffsetAndAlpha_PickTheSourcePartAndBlend)
     QRgb got = ImageOf(ctx).pixel(c.nProbeX, 5);
     if (c.bExpectEmpty)
         EXPECT_EQ(got, qRgb(255, 255, 255));
-    else
-    {
+    else {
         EXPECT_NEAR(qRed(got), qRed(c.expected), 2);
         EXPECT_NEAR(qGreen(got), qGreen(c.expected), 2);
         EXPECT_NEAR(qBlue(got), qBlue(c.expected), 2);
@@ -202,13 +197,17 @@ TEST_P(DrawBitmap, OffsetAndAlpha_PickTheSourcePartAndBlend)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DrawBitmap,
-    ::testing::Values(BitmapCase{"NoOffset", CRect(0, 0, 20, 10), CPoint(0, 0), 1.f, 5, qRgb(255, 0, 0), false},
-                      BitmapCase{"OffsetShowsRightHalf", CRect(0, 0, 10, 10), CPoint(10, 0), 1.f, 5, qRgb(0, 0, 255), false},
-                      BitmapCase{"DestBeyondSourceStaysEmpty", CRect(0, 0, 20, 10), CPoint(10, 0), 1.f, 15, 0, true},
-                      BitmapCase{"NegativeOffsetShiftsImage", CRect(0, 0, 40, 10), CPoint(-10, 0), 1.f, 5, 0, true},
-                      BitmapCase{"NegativeOffsetDrawsAfterGap", CRect(0, 0, 40, 10), CPoint(-10, 0), 1.f, 15, qRgb(255, 0, 0), false},
-                      BitmapCase{"HalfAlphaBlends", CRect(0, 0, 20, 10), CPoint(0, 0), 0.5f, 15, qRgb(128, 128, 255), false},
-                      BitmapCase{"ZeroAlphaDrawsNothing", CRect(0, 0, 20, 10), CPoint(0, 0), 0.f, 5, 0, true}),
+    ::testing::Values(
+        BitmapCase{"NoOffset", CRect(0, 0, 20, 10), CPoint(0, 0), 1.f, 5, qRgb(255, 0, 0), false},
+        BitmapCase{"OffsetShowsRightHalf", CRect(0, 0, 10, 10), CPoint(10, 0), 1.f, 5, qRgb(0, 0, 255),
+                   false},
+        BitmapCase{"DestBeyondSourceStaysEmpty", CRect(0, 0, 20, 10), CPoint(10, 0), 1.f, 15, 0, true},
+        BitmapCase{"NegativeOffsetShiftsImage", CRect(0, 0, 40, 10), CPoint(-10, 0), 1.f, 5, 0, true},
+        BitmapCase{"NegativeOffsetDrawsAfterGap", CRect(0, 0, 40, 10), CPoint(-10, 0), 1.f, 15,
+                   qRgb(255, 0, 0), false},
+        BitmapCase{"HalfAlphaBlends", CRect(0, 0, 20, 10), CPoint(0, 0), 0.5f, 15, qRgb(128, 128, 255),
+                   false},
+        BitmapCase{"ZeroAlphaDrawsNothing", CRect(0, 0, 20, 10), CPoint(0, 0), 0.f, 5, 0, true}),
     [](const ::testing::TestParamInfo<BitmapCase>& info) { return std::string(info.param.pName); });
 
 TEST(DrawBitmapScale, DoubleScaleBitmap_DrawsInPointsWithTwicePixels)
@@ -296,8 +295,7 @@ TEST(BitmapMemory, CreateFromMemory_DecodesBmpAndRefusesGarbage)
 }
 
 // One view drawing what the kit's widgets draw, rendered through the frame's backing image.
-class CKitDrawing : public CView
-{
+class CKitDrawing : public CView {
 public:
     explicit CKitDrawing(CBitmap* pBitmap) : CView(CRect(0, 0, 120, 60)), m_pBitmap(pBitmap) {}
     void draw(CDrawContext* pContext) override
@@ -359,5 +357,5 @@ TEST(DrawOffscreen, EmptySize_GivesNoContext)
     EXPECT_EQ(COffscreenContext::create(nullptr, 10, -1).get(), nullptr);
 }
 
-} // namespace
-} // namespace vktest
+}  // namespace
+}  // namespace vktest

@@ -19,8 +19,7 @@ namespace vktest {
 using namespace VSTGUI;
 
 // Editor stand-in: counts what the frame tells it and can refuse a resize.
-class CTestEditor : public VSTGUIEditorInterface
-{
+class CTestEditor : public VSTGUIEditorInterface {
 public:
     bool beforeSizeChange(const CRect& newSize, const CRect&) override
     {
@@ -36,13 +35,11 @@ public:
 };
 
 // A view that fills itself with one colour and counts its draws.
-class CColorView : public CView
-{
+class CColorView : public CView {
 public:
     CColorView(const CRect& size, CColor color, bool bEndWithInvalid = false)
         : CView(size), m_Color(color), m_bEndWithInvalid(bEndWithInvalid)
-    {
-    }
+    {}
     void draw(CDrawContext* pContext) override
     {
         ++m_nDraws;
@@ -67,8 +64,7 @@ public:
 };
 
 // Records the listener calls of controls as short texts, in order.
-class CRecordingListener : public CControlListener
-{
+class CRecordingListener : public CControlListener {
 public:
     void valueChanged(CControl* pControl) override
     {
@@ -85,9 +81,18 @@ public:
     }
     void controlBeginEdit(CControl*) override { m_vEvents.push_back("begin"); }
     void controlEndEdit(CControl*) override { m_vEvents.push_back("end"); }
-    void controlTagWillChange(CControl* p) override { m_vEvents.push_back("tagwill:" + std::to_string(p->getTag())); }
-    void controlTagDidChange(CControl* p) override { m_vEvents.push_back("tagdid:" + std::to_string(p->getTag())); }
-    void controlAltButChange(CControl* p) override { m_vEvents.push_back(p->getAlt() ? "alt:on" : "alt:off"); }
+    void controlTagWillChange(CControl* p) override
+    {
+        m_vEvents.push_back("tagwill:" + std::to_string(p->getTag()));
+    }
+    void controlTagDidChange(CControl* p) override
+    {
+        m_vEvents.push_back("tagdid:" + std::to_string(p->getTag()));
+    }
+    void controlAltButChange(CControl* p) override
+    {
+        m_vEvents.push_back(p->getAlt() ? "alt:on" : "alt:off");
+    }
 
     std::vector<std::string> m_vEvents;
     std::vector<float> m_vValues;
@@ -97,8 +102,7 @@ public:
 };
 
 // A shown host widget with an open frame of the given size.
-class FrameFixture : public ::testing::Test
-{
+class FrameFixture : public ::testing::Test {
 protected:
     void openFrame(double dWidth = 300, double dHeight = 200)
     {
@@ -116,8 +120,7 @@ protected:
     }
     void TearDown() override
     {
-        if (m_pFrame)
-        {
+        if (m_pFrame) {
             m_pFrame->removeAll();
             m_pFrame->close();
         }
@@ -142,10 +145,7 @@ protected:
         ASSERT_NE(m_pFrame->getOffscreenContext(), nullptr);
         m_pFrame->idle();
     }
-    QRgb backingPixel(int x, int y)
-    {
-        return GetBackingImage(m_pFrame).pixel(x, y);
-    }
+    QRgb backingPixel(int x, int y) { return GetBackingImage(m_pFrame).pixel(x, y); }
 
     CTestEditor m_Editor;
     std::unique_ptr<QWidget> m_pHost;
@@ -153,6 +153,9 @@ protected:
     QWidget* m_pWidget = nullptr;
 };
 
-inline QPoint At(double x, double y) { return QPoint(static_cast<int>(x), static_cast<int>(y)); }
+inline QPoint At(double x, double y)
+{
+    return QPoint(static_cast<int>(x), static_cast<int>(y));
+}
 
-} // namespace vktest
+}  // namespace vktest

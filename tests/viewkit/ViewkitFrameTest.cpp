@@ -1,7 +1,7 @@
 #include <QCursor>
+#include <QHelpEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QHelpEvent>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -153,7 +153,7 @@ TEST_F(FrameScale, ScreenChangeEvent_PostsACheckThatTellsTheEditorOnce)
     QEvent screenChange(QEvent::ScreenChangeInternal);
     QApplication::sendEvent(m_pWidget, &screenChange);
     QApplication::sendEvent(m_pWidget, &screenChange);
-    EXPECT_EQ(m_Editor.m_nDpiChanged, 0); // never inside the event itself
+    EXPECT_EQ(m_Editor.m_nDpiChanged, 0);  // never inside the event itself
     EXPECT_TRUE(QTest::qWaitFor([this]() { return m_Editor.m_nDpiChanged > 0; }));
     QApplication::processEvents();
     EXPECT_EQ(m_Editor.m_nDpiChanged, 1);
@@ -214,12 +214,23 @@ TEST_F(FrameInput, ScrollAreaScrolls_FrameResendsPointerWithModifiersOnly)
 TEST_F(FrameInput, Click_GoesToTopmostEnabledViewAndCapturesUntilRelease)
 {
     openFrame();
-    struct CClickView : public CView
-    {
+    struct CClickView : public CView {
         using CView::CView;
-        CMouseEventResult onMouseDown(CPoint&, const CButtonState&) override { ++nDown; return kMouseEventHandled; }
-        CMouseEventResult onMouseMoved(CPoint&, const CButtonState&) override { ++nMoved; return kMouseEventHandled; }
-        CMouseEventResult onMouseUp(CPoint&, const CButtonState&) override { ++nUp; return kMouseEventHandled; }
+        CMouseEventResult onMouseDown(CPoint&, const CButtonState&) override
+        {
+            ++nDown;
+            return kMouseEventHandled;
+        }
+        CMouseEventResult onMouseMoved(CPoint&, const CButtonState&) override
+        {
+            ++nMoved;
+            return kMouseEventHandled;
+        }
+        CMouseEventResult onMouseUp(CPoint&, const CButtonState&) override
+        {
+            ++nUp;
+            return kMouseEventHandled;
+        }
         int nDown = 0, nMoved = 0, nUp = 0;
     };
     auto* below = add(new CClickView(CRect(0, 0, 100, 100)));
@@ -245,8 +256,7 @@ TEST_F(FrameInput, Click_GoesToTopmostEnabledViewAndCapturesUntilRelease)
 TEST_F(FrameInput, Tab_MovesFocusAmongViewsThatWantIt_AndRemovalClearsFocus)
 {
     openFrame();
-    struct CFocusView : public CView
-    {
+    struct CFocusView : public CView {
         using CView::CView;
         void takeFocus() override { ++nTake; }
         void looseFocus() override { ++nLoose; }
@@ -294,8 +304,7 @@ TEST_F(FrameOverlay, Overlay_PaintsAboveTheImageButNeverIntoIt)
 {
     openFrame(100, 100);
     add(new CColorView(CRect(0, 0, 100, 100), kRedCColor));
-    struct CStripe : public IFrameOverlay
-    {
+    struct CStripe : public IFrameOverlay {
         void drawOverlay(CDrawContext* pContext, const CRect&) override
         {
             pContext->setFillColor(kBlueCColor);
@@ -311,17 +320,14 @@ TEST_F(FrameOverlay, Overlay_PaintsAboveTheImageButNeverIntoIt)
     m_pFrame->getPlatformFrame()->getPlatformOverlay()->removeOverlay(&stripe);
 }
 
-struct TooltipCase
-{
+struct TooltipCase {
     const char* pName;
     std::string title;
     std::string text;
     QString expected;
 };
 
-class TooltipText : public ::testing::TestWithParam<TooltipCase>
-{
-};
+class TooltipText : public ::testing::TestWithParam<TooltipCase> {};
 
 TEST_P(TooltipText, RichText_TitleBoldThenOneLinePerBackslashN)
 {
@@ -330,12 +336,13 @@ TEST_P(TooltipText, RichText_TitleBoldThenOneLinePerBackslashN)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TooltipText,
-    ::testing::Values(TooltipCase{"TitleAndTwoLines", "Gain", "1.0 dB\\nmore", "<qt><b>Gain</b><br>1.0 dB<br>more</qt>"},
-                      TooltipCase{"TextOnly", "", "a\\nb", "<qt>a<br>b</qt>"},
-                      TooltipCase{"TitleOnly", "Mute", "", "<qt><b>Mute</b></qt>"},
-                      TooltipCase{"RealLineFeed", "", "Input 3: Vox\nOutput 17", "<qt>Input 3: Vox<br>Output 17</qt>"},
-                      TooltipCase{"EscapesMarkup", "a<b", "x&y", "<qt><b>a&lt;b</b><br>x&amp;y</qt>"},
-                      TooltipCase{"LoneBackslashStays", "", "a\\b", "<qt>a\\b</qt>"}),
+    ::testing::Values(
+        TooltipCase{"TitleAndTwoLines", "Gain", "1.0 dB\\nmore", "<qt><b>Gain</b><br>1.0 dB<br>more</qt>"},
+        TooltipCase{"TextOnly", "", "a\\nb", "<qt>a<br>b</qt>"},
+        TooltipCase{"TitleOnly", "Mute", "", "<qt><b>Mute</b></qt>"},
+        TooltipCase{"RealLineFeed", "", "Input 3: Vox\nOutput 17", "<qt>Input 3: Vox<br>Output 17</qt>"},
+        TooltipCase{"EscapesMarkup", "a<b", "x&y", "<qt><b>a&lt;b</b><br>x&amp;y</qt>"},
+        TooltipCase{"LoneBackslashStays", "", "a\\b", "<qt>a\\b</qt>"}),
     [](const ::testing::TestParamInfo<TooltipCase>& info) { return std::string(info.param.pName); });
 
 TEST_F(FrameInput, ToolTipEvent_ShowsTitleAndTextOfTheViewUnderThePointer)
@@ -346,7 +353,7 @@ TEST_F(FrameInput, ToolTipEvent_ShowsTitleAndTextOfTheViewUnderThePointer)
     QPoint at(20, 20);
     QHelpEvent before(QEvent::ToolTip, at, m_pWidget->mapToGlobal(at));
     QApplication::sendEvent(m_pWidget, &before);
-    EXPECT_FALSE(QToolTip::isVisible()); // tooltips are off until enabled
+    EXPECT_FALSE(QToolTip::isVisible());  // tooltips are off until enabled
 
     m_pFrame->enableTooltips(true);
     QHelpEvent event(QEvent::ToolTip, at, m_pWidget->mapToGlobal(at));
@@ -371,10 +378,9 @@ TEST(Timer, Callback_RunsRepeatedlyAndMayForgetTheTimer)
     int nFired = 0;
     auto* pTimer = new CVSTGUITimer(
         [&nFired](CVSTGUITimer* p) {
-            if (++nFired == 3)
-            {
+            if (++nFired == 3) {
                 p->stop();
-                p->forget(); // the last reference
+                p->forget();  // the last reference
             }
         },
         1);
@@ -386,7 +392,8 @@ TEST(Timer, Callback_RunsRepeatedlyAndMayForgetTheTimer)
 TEST(Timer, NotStarted_DoesNotFire)
 {
     int nFired = 0;
-    auto pTimer = SharedPointer<CVSTGUITimer>::adopt(new CVSTGUITimer([&nFired](CVSTGUITimer*) { ++nFired; }, 1, false));
+    auto pTimer = SharedPointer<CVSTGUITimer>::adopt(
+        new CVSTGUITimer([&nFired](CVSTGUITimer*) { ++nFired; }, 1, false));
     EXPECT_FALSE(pTimer->isRunning());
     QApplication::processEvents();
     EXPECT_EQ(nFired, 0);
@@ -395,5 +402,5 @@ TEST(Timer, NotStarted_DoesNotFire)
     pTimer->stop();
 }
 
-} // namespace
-} // namespace vktest
+}  // namespace
+}  // namespace vktest

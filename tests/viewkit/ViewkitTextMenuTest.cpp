@@ -25,15 +25,13 @@ bool ParseNumber(const char* pText, float& fResult, void*)
 }
 
 // Records what a text edit reported when its valueChanged ran.
-struct CEditRecord
-{
+struct CEditRecord {
     std::string text;
     float fValue;
     bool bReturn;
 };
 
-class TextEdit : public FrameFixture
-{
+class TextEdit : public FrameFixture {
 protected:
     CTextEdit* makeEdit(const CRect& r, int32_t nStyle = 0)
     {
@@ -159,9 +157,11 @@ TEST_F(TextEdit, TypedAccentedLetter_IsRefused)
     ASSERT_NE(pLine, nullptr);
     pLine->clear();
     // Typed as key events carrying their text; the accented letter must not get in.
-    for (QString text : {QStringLiteral("a"), QString::fromUtf8("\xC3\xA9"), QStringLiteral("b")})
-    {
-        QKeyEvent press(QEvent::KeyPress, text == QStringLiteral("a") ? Qt::Key_A : text == QStringLiteral("b") ? Qt::Key_B : Qt::Key_Eacute,
+    for (QString text : {QStringLiteral("a"), QString::fromUtf8("\xC3\xA9"), QStringLiteral("b")}) {
+        QKeyEvent press(QEvent::KeyPress,
+                        text == QStringLiteral("a")   ? Qt::Key_A
+                        : text == QStringLiteral("b") ? Qt::Key_B
+                                                      : Qt::Key_Eacute,
                         Qt::NoModifier, text);
         QApplication::sendEvent(pLine, &press);
     }
@@ -199,16 +199,13 @@ TEST_F(TextEdit, NumericField_ShowsValueWithPrecision)
     EXPECT_STREQ(plain.getText(), "name");
 }
 
-struct AsciiCase
-{
+struct AsciiCase {
     const char* pName;
     QString input;
     QValidator::State expected;
 };
 
-class AsciiValidator : public ::testing::TestWithParam<AsciiCase>
-{
-};
+class AsciiValidator : public ::testing::TestWithParam<AsciiCase> {};
 
 TEST_P(AsciiValidator, SevenBitOnly_EmptyAccepted)
 {
@@ -230,8 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AsciiCase{"Emoji", QString::fromUtf8("a\xF0\x9F\x98\x80"), QValidator::Invalid}),
     [](const ::testing::TestParamInfo<AsciiCase>& info) { return std::string(info.param.pName); });
 
-class OptionMenu : public FrameFixture
-{
+class OptionMenu : public FrameFixture {
 protected:
     COptionMenu* makeMenu()
     {
@@ -248,8 +244,7 @@ protected:
         QTimer::singleShot(0, [nIndex, bCancel]() {
             QWidget* pPopup = QApplication::activePopupWidget();
             ASSERT_NE(pPopup, nullptr);
-            if (bCancel)
-            {
+            if (bCancel) {
                 QTest::keyClick(pPopup, Qt::Key_Escape);
                 return;
             }
@@ -340,8 +335,7 @@ TEST_F(OptionMenu, Popup_ShowsIconsAndMarksTheCurrentEntryWithCheckStyle)
         auto* pPopup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(pPopup, nullptr);
         nActions = static_cast<int>(pPopup->actions().size());
-        if (nActions == 3)
-        {
+        if (nActions == 3) {
             bIcon = !pPopup->actions()[1]->icon().isNull();
             bChecked = pPopup->actions()[1]->isChecked() && !pPopup->actions()[0]->isChecked();
             bDisabled = !pPopup->actions()[2]->isEnabled();
@@ -356,16 +350,13 @@ TEST_F(OptionMenu, Popup_ShowsIconsAndMarksTheCurrentEntryWithCheckStyle)
     EXPECT_TRUE(m_Listener.m_vEvents.empty());
 }
 
-struct TruncateCase
-{
+struct TruncateCase {
     const char* pName;
     CTextLabel::TextTruncateMode eMode;
     bool bDotsFirst;
 };
 
-class LabelTruncation : public ::testing::TestWithParam<TruncateCase>
-{
-};
+class LabelTruncation : public ::testing::TestWithParam<TruncateCase> {};
 
 TEST_P(LabelTruncation, LongText_IsCutToTheWidthWithDots)
 {
@@ -383,7 +374,9 @@ TEST_P(LabelTruncation, LongText_IsCutToTheWidthWithDots)
 INSTANTIATE_TEST_SUITE_P(Modes, LabelTruncation,
                          ::testing::Values(TruncateCase{"Tail", CTextLabel::kTruncateTail, false},
                                            TruncateCase{"Head", CTextLabel::kTruncateHead, true}),
-                         [](const ::testing::TestParamInfo<TruncateCase>& info) { return std::string(info.param.pName); });
+                         [](const ::testing::TestParamInfo<TruncateCase>& info) {
+                             return std::string(info.param.pName);
+                         });
 
 TEST(OptionMenuEntries, ValueIsEntryIndex_NegativeMeansNone)
 {
@@ -422,5 +415,5 @@ TEST(OptionMenuEntries, ValueToStringProc_GetsTheEntryTag)
     EXPECT_EQ(menu.valueToText(0), "G3");
 }
 
-} // namespace
-} // namespace vktest
+}  // namespace
+}  // namespace vktest

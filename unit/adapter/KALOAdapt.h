@@ -28,9 +28,9 @@ public:
     static constexpr uint32_t PPM_INDEX_SLOTS = 256;
 
     struct SPpmStream {
-        bool requested = false;  // "gppmid" sent, no answer yet or id given
-        bool inUse = false;      // holds channels or waits to be created with them
-        uint32_t id = 0;         // given by the unit; 0 none
+        bool requested = false;                 // "gppmid" sent, no answer yet or id given
+        bool inUse = false;                     // holds channels or waits to be created with them
+        uint32_t id = 0;                        // given by the unit; 0 none
         uint32_t channels[PPM_MAX_SLOTS] = {};  // channel keys; 0 a free slot
     };
 
@@ -69,8 +69,8 @@ private:
     uint32_t SlotsInUse() const;
     tVlResult SendPpm(uint16_t tag, uint64_t id, std::initializer_list<int32_t> values);
 
-    std::wstring m_PpmHost;           // where the unit sends meter datagrams
-    uint32_t m_nPpmPort = 0;          // 0 until set
+    std::wstring m_PpmHost;   // where the unit sends meter datagrams
+    uint32_t m_nPpmPort = 0;  // 0 until set
     std::unique_ptr<SPpmStream[]> m_pStreams;
     CCallbackRegistry<IPpmCallback> m_PpmCallbacks;
     std::unique_ptr<SPpmBuffer[]> m_pRecords;  // PPM_MAX_SLOTS, handed to the listeners

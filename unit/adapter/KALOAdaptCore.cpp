@@ -6,8 +6,8 @@
 #include <new>
 #include <utility>
 
-#include "unit/requests/KALOReq.h"
 #include "unit/codec/TextNarrow.h"
+#include "unit/requests/KALOReq.h"
 
 namespace {
 
@@ -32,11 +32,9 @@ constexpr uint32_t kOldBoardRecoveryMin = 1010001;
 
 }  // namespace
 
-CKALOAdaptCore::CKALOAdaptCore(std::wstring devType, IIpCom* pIpCom,
-                               IUnitParCallback* pParCallback, IDataCallback* pDataCallback)
-    : CKALOParamTable(std::move(devType)),
-      m_pParCallback(pParCallback),
-      m_pDataCallback(pDataCallback),
+CKALOAdaptCore::CKALOAdaptCore(std::wstring devType, IIpCom* pIpCom, IUnitParCallback* pParCallback,
+                               IDataCallback* pDataCallback)
+    : CKALOParamTable(std::move(devType)), m_pParCallback(pParCallback), m_pDataCallback(pDataCallback),
       m_pIpCom(pIpCom)
 {
     m_pReq = std::make_unique<CKALOReq>(this);
@@ -85,8 +83,7 @@ void CKALOAdaptCore::SetMaxOverride(uint32_t id, float max)
 {
     try {
         m_MaxOverride[id] = max;
-    } catch (const std::bad_alloc&) {
-    }
+    } catch (const std::bad_alloc&) {}
 }
 
 bool CKALOAdaptCore::Exists(uint32_t id, uint32_t channel) const
@@ -257,8 +254,7 @@ bool CKALOAdaptCore::RestartRefused() const
     if (Exists(kIdType, 0)) {
         const std::wstring type = Text(IndexOf(kIdType, 0));
         if (type.size() >= kBoardPartLength &&
-            BoardKindOfType(std::wstring_view(type).substr(0, kBoardPartLength)) ==
-                BOARD_MAIN_KALO_OLD &&
+            BoardKindOfType(std::wstring_view(type).substr(0, kBoardPartLength)) == BOARD_MAIN_KALO_OLD &&
             Exists(kIdSwVersion, 0)) {
             const std::wstring version = Text(IndexOf(kIdSwVersion, 0));
             const uint32_t cpu = ExtSwVer(&version, L"cpufw");
@@ -280,8 +276,8 @@ tVlResult CKALOAdaptCore::Identify(uint32_t on)
     return m_pReq ? m_pReq->Identify(on) : VL_E_NOTREADY;
 }
 
-tVlResult CKALOAdaptCore::SetNetwork(NETWORK_PORTS port, bool dhcp, std::wstring address,
-                                     std::wstring mask, std::wstring gateway, std::wstring dns)
+tVlResult CKALOAdaptCore::SetNetwork(NETWORK_PORTS port, bool dhcp, std::wstring address, std::wstring mask,
+                                     std::wstring gateway, std::wstring dns)
 {
     if (!m_pReq)
         return VL_E_FAIL;
@@ -346,8 +342,8 @@ uint32_t CKALOAdaptCore::ExtSwVer(const std::wstring* text, const std::wstring& 
 
 // --- received values -------------------------------------------------------------------------
 
-bool CKALOAdaptCore::UpdParameter(uint32_t id, uint32_t channel, float value, const char* text,
-                                  bool force, bool notifyAlways)
+bool CKALOAdaptCore::UpdParameter(uint32_t id, uint32_t channel, float value, const char* text, bool force,
+                                  bool notifyAlways)
 {
     uint32_t index = 0;
     if (GetParamIndex(id, channel, &index) != PR_DONE)
@@ -413,8 +409,7 @@ void CKALOAdaptCore::SetDescription(uint32_t slot, const wchar_t* description)
         SetText(index, text);
         if (m_pParCallback != nullptr)
             m_pParCallback->UnitParamChanged(PCR_VALUE, index, 0.0f, &text);
-    } catch (const std::bad_alloc&) {
-    }
+    } catch (const std::bad_alloc&) {}
 }
 
 PARAM_RESULT CKALOAdaptCore::UpdSlaveParam(uint32_t index, float value, const std::wstring* text)
@@ -493,8 +488,7 @@ PARAM_RESULT CKALOAdaptCore::UpdSlaveParam(uint32_t index, float value, const st
         SetDescription(c, kind == BOARD_NONE ? L"" : BoardDescription(kind, line));
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return PR_DONE;
 }

@@ -22,8 +22,8 @@
 #include "shared/BoardParts.h"
 #include "shared/IVlParams.h"
 #include "shared/VlUnit.h"
-#include "unit/table/KALOParamTable.h"
 #include "unit/codec/TRIProtIF.h"
+#include "unit/table/KALOParamTable.h"
 
 class CKALOReq;
 
@@ -116,7 +116,7 @@ public:
     // Module slots as the builders read them: the value of "HW Status" truncated to 1 means
     // fitted; the part number is the first seven characters of "Type".
     bool SlotFitted(uint32_t slot) const;
-    VL_BOARD_KIND SlotKind(uint32_t slot) const;         // BOARD_NONE unless fitted
+    VL_BOARD_KIND SlotKind(uint32_t slot) const;  // BOARD_NONE unless fitted
     VL_BOARD_KIND SlotKindAnyStatus(uint32_t slot) const;
     std::wstring SlotText(uint32_t id, uint32_t slot) const;
 
@@ -157,7 +157,11 @@ private:
 
     // What a builder's rule decides for one entry: absent, present offering every enumeration
     // index, or present offering the indices the rule set itself.
-    enum CAP_RULE : uint8_t { CAP_ABSENT, CAP_PRESENT, CAP_PRESENT_LISTED };
+    enum CAP_RULE : uint8_t {
+        CAP_ABSENT,
+        CAP_PRESENT,
+        CAP_PRESENT_LISTED
+    };
     typedef std::function<CAP_RULE(uint32_t index, uint32_t id, uint32_t channel)> tCapRule;
     // The walk every builder runs: per entry in table order, clear the capability state, apply
     // the rule, keep the first-index array.
@@ -175,18 +179,18 @@ private:
     void SetMaxOverride(uint32_t id, float max);
 
     CTRIProtIF m_Codec;
-    uint32_t m_nSilentTicks = 0;      // timer ticks since the last accepted message, up to 5
+    uint32_t m_nSilentTicks = 0;  // timer ticks since the last accepted message, up to 5
     UNIT_LINK_STATE m_nLinkState = 0;
-    uint32_t m_nPpmChanMax = 64;      // meter channels per stream
-    bool m_bPpm16Bit = false;         // meter values as 16-bit words instead of packed bytes
-    uint32_t m_nFwVersion = 0;        // a.b.c.d as a*1000000 + b*10000 + c*100 + d
+    uint32_t m_nPpmChanMax = 64;  // meter channels per stream
+    bool m_bPpm16Bit = false;     // meter values as 16-bit words instead of packed bytes
+    uint32_t m_nFwVersion = 0;    // a.b.c.d as a*1000000 + b*10000 + c*100 + d
     IUnitParCallback* m_pParCallback = nullptr;
     IDataCallback* m_pDataCallback = nullptr;
     IIpCom* m_pIpCom = nullptr;
     std::unique_ptr<CKALOReq> m_pReq;
-    bool m_bReceived = false;         // a message was accepted since the last tick
+    bool m_bReceived = false;  // a message was accepted since the last tick
 
-    std::vector<PARAM_FST_PROTO> m_vFirst;  // empty until the table exists
-    std::vector<uint8_t> m_vListed;         // per layout group: its id is in m_vFirst
+    std::vector<PARAM_FST_PROTO> m_vFirst;              // empty until the table exists
+    std::vector<uint8_t> m_vListed;                     // per layout group: its id is in m_vFirst
     std::unordered_map<uint32_t, float> m_MaxOverride;  // id -> max
 };

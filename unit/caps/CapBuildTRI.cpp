@@ -24,8 +24,19 @@ constexpr uint32_t kMatrixChannels = 2048;
 constexpr int kNoInterface = 58;
 constexpr int kNoWrite = -1;
 
-enum CARD : uint8_t { CARD_NONE, CARD_AD, CARD_AD2, CARD_DA, CARD_SDI, CARD_AES, CARD_MADI,
-                      CARD_MADI_DUAL, CARD_DANTE, CARD_DIGILINK, CARD_VPR };
+enum CARD : uint8_t {
+    CARD_NONE,
+    CARD_AD,
+    CARD_AD2,
+    CARD_DA,
+    CARD_SDI,
+    CARD_AES,
+    CARD_MADI,
+    CARD_MADI_DUAL,
+    CARD_DANTE,
+    CARD_DIGILINK,
+    CARD_VPR
+};
 
 CARD CardOf(VL_BOARD_KIND kind, uint32_t fw)
 {
@@ -111,9 +122,7 @@ void BuildMatrix(TRI_CONFIG& x)
             for (uint32_t c = base; c < base + 8; ++c)
                 x.chan[c].srcType = 1;
             break;
-        case CARD_SDI:
-            Interface(x, base, 32, 2, true, true);
-            break;
+        case CARD_SDI: Interface(x, base, 32, 2, true, true); break;
         case CARD_AES:
             if (v >= 1050212)
                 Interface(x, base, 16, 3, true, true);
@@ -140,8 +149,7 @@ void BuildMatrix(TRI_CONFIG& x)
             if (v >= 1050209)
                 Interface(x, second, 64, 55, true, true);
             break;
-        default:
-            break;
+        default: break;
         }
     }
     Interface(x, 512, 16, 3, true, true);  // main AES/EBU
@@ -234,41 +242,45 @@ bool CKALOAdaptCore::UpdateCapsTRI()
                 return CAP_ABSENT;
             offer(index, {0, 1}, true);
             return CAP_PRESENT_LISTED;
-        case 0x10010: case 0x10020: case 0x10028: case 0x10038:
-        case 0x10048: case 0x10050: case 0x10058:
-            return present(adChan);
-        case 0x10070:
-            return present(x.IsAd(c) && v >= 1030004);
-        case 0x10078:
-            return present(adChan && v >= 2040403);
+        case 0x10010:
+        case 0x10020:
+        case 0x10028:
+        case 0x10038:
+        case 0x10048:
+        case 0x10050:
+        case 0x10058: return present(adChan);
+        case 0x10070: return present(x.IsAd(c) && v >= 1030004);
+        case 0x10078: return present(adChan && v >= 2040403);
         case 0x10012:
-        case 0x10039:
-            return present(v >= 2040403);
-        case 0x20008: case 0x20010: case 0x20011: case 0x20013:
-        case 0x20020: case 0x20028: case 0x20030:
-            return present(x.Is(k8, CARD_DA));
-        case 0x20018:
-            return present(x.Is(c, CARD_DA));
+        case 0x10039: return present(v >= 2040403);
+        case 0x20008:
+        case 0x20010:
+        case 0x20011:
+        case 0x20013:
+        case 0x20020:
+        case 0x20028:
+        case 0x20030: return present(x.Is(k8, CARD_DA));
+        case 0x20018: return present(x.Is(c, CARD_DA));
 
         // SDI cards.
-        case 0x30000: case 0x30008: case 0x30020: case 0x30028: case 0x30030:
-            return present(x.Is(c / 2, CARD_SDI));
-        case 0x30010: case 0x30018:
-            return present(x.Is(k8, CARD_SDI));
-        case 0x30039:
-            return present(x.Is(k8, CARD_SDI) && v >= 2000711);
-        case 0x30038:
-            return present(x.Is(c / 32, CARD_SDI));
+        case 0x30000:
+        case 0x30008:
+        case 0x30020:
+        case 0x30028:
+        case 0x30030: return present(x.Is(c / 2, CARD_SDI));
+        case 0x30010:
+        case 0x30018: return present(x.Is(k8, CARD_SDI));
+        case 0x30039: return present(x.Is(k8, CARD_SDI) && v >= 2000711);
+        case 0x30038: return present(x.Is(c / 32, CARD_SDI));
 
         // AES/EBU cards.
-        case 0x80101: case 0x80102:
-            return present(x.Is(k8, CARD_AES) && v >= 1050212);
-        case 0x80103:
-            return present(x.Is(k8, CARD_AES) && v >= 2000207);
+        case 0x80101:
+        case 0x80102: return present(x.Is(k8, CARD_AES) && v >= 1050212);
+        case 0x80103: return present(x.Is(k8, CARD_AES) && v >= 2000207);
 
         // Clock and sync.
-        case 0x80000: case 0x80098:
-            return present(c == 0);
+        case 0x80000:
+        case 0x80098: return present(c == 0);
         case 0x80008:
         case 0x80028: {
             if (c != 0)
@@ -290,26 +302,31 @@ bool CKALOAdaptCore::UpdateCapsTRI()
             }
             return CAP_PRESENT_LISTED;
         }
-        case 0x80010:
-            return present(c == 0 && v >= 1020016);
-        case 0x80018: case 0x80090: case 0x800d8: case 0x800d9:
-            return present(c == 0);
+        case 0x80010: return present(c == 0 && v >= 1020016);
+        case 0x80018:
+        case 0x80090:
+        case 0x800d8:
+        case 0x800d9: return present(c == 0);
         case 0x80020:
             return present((c >= 1 && c <= 11) || (c >= 14 && c <= 17) ||
                            (c >= 18 && c <= 25 && v >= 2010013));
 
         // MADI: ports 0 (coax), 1 and 2 (the SFP modules), 3 + 2k and 4 + 2k (card k).
-        case 0x80038: case 0x80040: case 0x80060: case 0x80068: case 0x80069: case 0x8006a: {
+        case 0x80038:
+        case 0x80040:
+        case 0x80060:
+        case 0x80068:
+        case 0x80069:
+        case 0x8006a: {
             const uint32_t gate = id == 0x80069 ? 1050003 : id == 0x8006a ? 2000207 : 0;
             if (c <= 2)
                 return present((c == 0 || x.sfp) && v >= gate);
             const uint32_t cardGate = id == 0x8006a ? 2000207 : 1050216;
             return present(x.IsMadi((c - 3) / 2) && v >= cardGate);
         }
-        case 0x8006b:
-            return present(c >= 3 && x.IsMadi((c - 3) / 2));
-        case 0x8006c: case 0x8006d:
-            return present(c >= 3 && x.Is((c - 3) / 2, CARD_MADI_DUAL) && v >= 1050216);
+        case 0x8006b: return present(c >= 3 && x.IsMadi((c - 3) / 2));
+        case 0x8006c:
+        case 0x8006d: return present(c >= 3 && x.Is((c - 3) / 2, CARD_MADI_DUAL) && v >= 1050216);
         case 0x80070: {
             bool on;
             if (c <= 1)
@@ -322,20 +339,18 @@ bool CKALOAdaptCore::UpdateCapsTRI()
             offer(index, {3}, c <= 1 && v >= 2030703);
             return CAP_PRESENT_LISTED;
         }
-        case 0x80071: case 0x80072:
+        case 0x80071:
+        case 0x80072:
             if (c == 0)
                 return present(x.sfp && v >= 1050214);
             return present(x.IsMadi(c - 1) && v >= 1050216);
-        case 0x80073:
-            return present(x.IsMadi(c / 2) && v >= 1050216);
-        case 0x80075:
-            return present(x.IsMadi(c / 2) && v >= 2000207);
+        case 0x80073: return present(x.IsMadi(c / 2) && v >= 1050216);
+        case 0x80075: return present(x.IsMadi(c / 2) && v >= 2000207);
         case 0x80074:
             if (c <= 1)
                 return present(x.sfp && v >= 1050214);
             return present(x.IsMadi((c - 2) / 2) && v >= 1050216);
-        case 0x80076:
-            return present(c == 0 && v >= 2030703);
+        case 0x80076: return present(c == 0 && v >= 2030703);
 
         // DigiLink.
         case 0x80078:
@@ -361,11 +376,16 @@ bool CKALOAdaptCore::UpdateCapsTRI()
             else
                 offer(index, {3, 4}, true);
             return CAP_PRESENT_LISTED;
-        case 0x80081: case 0x80082:
-            return present(x.Is(c / 2, CARD_DIGILINK) && v >= 2020003);
+        case 0x80081:
+        case 0x80082: return present(x.Is(c / 2, CARD_DIGILINK) && v >= 2020003);
 
         // Network ports: 0 main, 1 and 2 the Dante module, 3 + 2k and 4 + 2k Dante card k.
-        case 0x800a8: case 0x800b0: case 0x800b8: case 0x800c0: case 0x800c8: case 0x800c9:
+        case 0x800a8:
+        case 0x800b0:
+        case 0x800b8:
+        case 0x800c0:
+        case 0x800c8:
+        case 0x800c9:
             if (c == 0)
                 return present(id != 0x800c8);
             if (c <= 2)
@@ -373,7 +393,12 @@ bool CKALOAdaptCore::UpdateCapsTRI()
             return present(x.Is((c - 3) / 2, CARD_DANTE) && v >= 2010005);
 
         // Dante interfaces: 0 the module, 1 + k card k.
-        case 0x800d0: case 0x800d2: case 0x800d7: case 0x80108: case 0x80109: case 0x8010a:
+        case 0x800d0:
+        case 0x800d2:
+        case 0x800d7:
+        case 0x80108:
+        case 0x80109:
+        case 0x8010a:
             if (c == 0) {
                 if (!x.danteModule)
                     return CAP_ABSENT;
@@ -388,15 +413,21 @@ bool CKALOAdaptCore::UpdateCapsTRI()
             if (c == 0)
                 return present(x.danteModule && v >= 1020017);
             return present(x.Is(c - 1, CARD_DANTE) && v >= 2010008);
-        case 0x8010b:
-            return present(c >= 1 && x.Is(c - 1, CARD_DANTE) && v >= 2010009);
-        case 0x800d3: case 0x800d4: case 0x800d5: case 0x800d6:
+        case 0x8010b: return present(c >= 1 && x.Is(c - 1, CARD_DANTE) && v >= 2010009);
+        case 0x800d3:
+        case 0x800d4:
+        case 0x800d5:
+        case 0x800d6:
             if (c == 0)
                 return present(x.danteModule && v >= (id == 0x800d6 ? 2000103u : 2000102u));
             return present(x.Is(c - 1, CARD_DANTE) && v >= 2010010);
-        case 0x8010c: case 0x8010d: case 0x8010e:
-            return present(x.Is(c, CARD_DANTE) && v >= 2010012);
-        case 0x80118: case 0x80119: case 0x8011a: case 0x8011b:
+        case 0x8010c:
+        case 0x8010d:
+        case 0x8010e: return present(x.Is(c, CARD_DANTE) && v >= 2010012);
+        case 0x80118:
+        case 0x80119:
+        case 0x8011a:
+        case 0x8011b:
             if (c == 0)
                 return present(x.danteModule && v >= 2020001);
             return present(x.Is(c - 1, CARD_DANTE) && v >= 2020001);
@@ -409,14 +440,15 @@ bool CKALOAdaptCore::UpdateCapsTRI()
             return present(c <= 7 || c == 10 || c == 13 || ((c == 8 || c == 9) && x.digiMain) ||
                            ((c == 11 || c == 12) && x.sfp));
         }
-        case 0x800e8:
-            return present(c <= 1);
-        case 0x800f0:
-            return present(c <= 1 || (c == 2 && v > 1030006));
-        case 0x80100:
-            return present(c == 0 && v >= 1050001);
-        case 0x80128: case 0x80129: case 0x8012a: case 0x8012b: case 0x8012c: case 0x8012d:
-            return present(c <= 1 && v >= 2030703);
+        case 0x800e8: return present(c <= 1);
+        case 0x800f0: return present(c <= 1 || (c == 2 && v > 1030006));
+        case 0x80100: return present(c == 0 && v >= 1050001);
+        case 0x80128:
+        case 0x80129:
+        case 0x8012a:
+        case 0x8012b:
+        case 0x8012c:
+        case 0x8012d: return present(c <= 1 && v >= 2030703);
 
         // Routing matrix.
         case 0x180000:
@@ -439,8 +471,7 @@ bool CKALOAdaptCore::UpdateCapsTRI()
             }
             return CAP_PRESENT_LISTED;
         }
-        case 0x180010:
-            return present(c < kMatrixChannels && (x.chan[c].dest || x.chan[c].sumCross));
+        case 0x180010: return present(c < kMatrixChannels && (x.chan[c].dest || x.chan[c].sumCross));
         case 0x180018:
         case 0x180020: {
             if (c >= kMatrixChannels)
@@ -451,14 +482,14 @@ bool CKALOAdaptCore::UpdateCapsTRI()
                 SetValue(index, static_cast<float>(type));
             return present(id == 0x180018 ? ch.source : ch.dest);
         }
-        case 0x180028:
-            return present(c < kMatrixChannels && x.chan[c].source);
-        case 0x180030:
-            return present(c < kMatrixChannels && x.chan[c].dest);
-        case 0x190000: case 0x190008: case 0x190010:
-            return present(c < kMatrixChannels && x.chan[c].source && v >= 1040007);
-        case 0x190018: case 0x190020: case 0x190028:
-            return present(c < kMatrixChannels && x.chan[c].dest && v >= 1040007);
+        case 0x180028: return present(c < kMatrixChannels && x.chan[c].source);
+        case 0x180030: return present(c < kMatrixChannels && x.chan[c].dest);
+        case 0x190000:
+        case 0x190008:
+        case 0x190010: return present(c < kMatrixChannels && x.chan[c].source && v >= 1040007);
+        case 0x190018:
+        case 0x190020:
+        case 0x190028: return present(c < kMatrixChannels && x.chan[c].dest && v >= 1040007);
         case 0x180038: {
             if (v < 2020006)
                 return CAP_ABSENT;
@@ -478,17 +509,25 @@ bool CKALOAdaptCore::UpdateCapsTRI()
         }
 
         // Mixer and equaliser.
-        case 0x190030: case 0x190038: case 0x190040: case 0x190048: case 0x190050:
-            return present(c <= 255 && v >= 1040103);
-        case 0x190058:
-            return present(x.Is(c / 2048, CARD_VPR) && v >= 2000703);
-        case 0x190060: case 0x190068: case 0x190070: case 0x190078: case 0x190080:
-        case 0x190088: case 0x190089:
-            return present(x.Is(c / 1024, CARD_VPR) && v >= 2000703);
-        case 0x19008a:
-            return present(x.Is(c / 128, CARD_VPR) && v >= 2000706);
-        case 0x190090: case 0x190098: case 0x1900a0: case 0x1900a8: case 0x1900b0:
-            return present(x.Is(c / 256, CARD_VPR) && v >= 2000703);
+        case 0x190030:
+        case 0x190038:
+        case 0x190040:
+        case 0x190048:
+        case 0x190050: return present(c <= 255 && v >= 1040103);
+        case 0x190058: return present(x.Is(c / 2048, CARD_VPR) && v >= 2000703);
+        case 0x190060:
+        case 0x190068:
+        case 0x190070:
+        case 0x190078:
+        case 0x190080:
+        case 0x190088:
+        case 0x190089: return present(x.Is(c / 1024, CARD_VPR) && v >= 2000703);
+        case 0x19008a: return present(x.Is(c / 128, CARD_VPR) && v >= 2000706);
+        case 0x190090:
+        case 0x190098:
+        case 0x1900a0:
+        case 0x1900a8:
+        case 0x1900b0: return present(x.Is(c / 256, CARD_VPR) && v >= 2000703);
         case 0x1000081:
             if (c == 0 && anyVpr && v >= 2000703) {
                 SetValue(index, 1.0f);
@@ -497,20 +536,24 @@ bool CKALOAdaptCore::UpdateCapsTRI()
             return CAP_ABSENT;
 
         // Unit identity and features.
-        case 0x100010: case 0x100018: case 0x2000000: case 0x2000008:
-            return CAP_PRESENT;
-        case 0x1000000: case 0x1000008: case 0x1000020: case 0x1000028: case 0x1000038:
-            return present(c == 0);
-        case kIdHwStatus: case 0x1000050: case kIdType: case 0x1000060: case kIdSwVersion:
-            return CAP_PRESENT;
-        case 0x1000070:
-            return present(c == 0 && v >= 1040005);
-        case 0x1000078:
-            return present(c == 0 && v >= 1040011);
-        case 0x1000080:
-            return present(c == 0 && v >= 2000304);
-        default:
-            return CAP_ABSENT;
+        case 0x100010:
+        case 0x100018:
+        case 0x2000000:
+        case 0x2000008: return CAP_PRESENT;
+        case 0x1000000:
+        case 0x1000008:
+        case 0x1000020:
+        case 0x1000028:
+        case 0x1000038: return present(c == 0);
+        case kIdHwStatus:
+        case 0x1000050:
+        case kIdType:
+        case 0x1000060:
+        case kIdSwVersion: return CAP_PRESENT;
+        case 0x1000070: return present(c == 0 && v >= 1040005);
+        case 0x1000078: return present(c == 0 && v >= 1040011);
+        case 0x1000080: return present(c == 0 && v >= 2000304);
+        default: return CAP_ABSENT;
         }
     });
 

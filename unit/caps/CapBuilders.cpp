@@ -142,12 +142,10 @@ bool CKALOAdaptCore::UpdateCapsPEN()
         case 0x1000050:
         case 0x1000058:
         case 0x1000060:
-        case 0x1000068:
-            return c == 0 ? CAP_PRESENT : CAP_ABSENT;
+        case 0x1000068: return c == 0 ? CAP_PRESENT : CAP_ABSENT;
         case 0x1000048:  // "HW Status" of the main board, offering no index
             return c == 0 ? CAP_PRESENT_LISTED : CAP_ABSENT;
-        default:
-            return CAP_ABSENT;
+        default: return CAP_ABSENT;
         }
     });
     return true;

@@ -52,7 +52,7 @@ enum : uint32_t {
     ID_CROSS_POINT = 0x180010,
     ID_ROUTE_SRC_TYPE = 0x180018,
     ID_ROUTE_DEST_TYPE = 0x180020,
-    ID_MIX_FIRST = 0x190000,   // "Input Gain" .. "Sum Inp Phase", every 8
+    ID_MIX_FIRST = 0x190000,  // "Input Gain" .. "Sum Inp Phase", every 8
     ID_MIX_LAST = 0x190050,
     ID_AE6_VALID = 0x210060,
     ID_GAIN_SUM_FEATURE = 0x1000078,
@@ -97,8 +97,7 @@ PARAM_RESULT CKALOAdaptCore::RangeCheck(uint32_t index, float value) const
     return PR_DONE;
 }
 
-PARAM_RESULT CKALOAdaptCore::MadiPortCheck(PARAM_RESULT r, uint32_t port, uint32_t index,
-                                           float value) const
+PARAM_RESULT CKALOAdaptCore::MadiPortCheck(PARAM_RESULT r, uint32_t port, uint32_t index, float value) const
 {
     if (r != PR_DONE)
         return r;
@@ -157,8 +156,7 @@ PARAM_RESULT CKALOAdaptCore::CheckDynCaps(uint32_t index, float value)
             return PR_NO_EFFECT_PARAM;
         float input = 0.0f;
         const uint32_t in = IndexOf(ID_AD_INPUT, c);
-        if (!Exists(ID_AD_INPUT, c) || GetParam(in, &input, nullptr) != PR_DONE ||
-            Whole(input) != 1)
+        if (!Exists(ID_AD_INPUT, c) || GetParam(in, &input, nullptr) != PR_DONE || Whole(input) != 1)
             return PR_NO_EFFECT_PARAM;
         break;
     }
@@ -178,8 +176,8 @@ PARAM_RESULT CKALOAdaptCore::CheckDynCaps(uint32_t index, float value)
     case ID_SAMPLE_RATE: {
         // While the rate follows a source, a different generator rate has no effect.
         const uint32_t adapt = IndexOf(ID_RATE_ADAPT, 0);
-        if (Exists(ID_RATE_ADAPT, 0) && CheckCaps(adapt, 0.0f, 0) == PR_DONE &&
-            Value(adapt) != 0.0f && v != IntOf(ID_ACT_RATE, 0))
+        if (Exists(ID_RATE_ADAPT, 0) && CheckCaps(adapt, 0.0f, 0) == PR_DONE && Value(adapt) != 0.0f &&
+            v != IntOf(ID_ACT_RATE, 0))
             return PR_NO_EFFECT_VALUE;
         break;
     }
@@ -202,8 +200,7 @@ PARAM_RESULT CKALOAdaptCore::CheckDynCaps(uint32_t index, float value)
         const int wanted = id == ID_MADI_FRAME_RATE ? 1 : 0;
         bool dsdFound = false;
         const int dsd = IntOf(ID_MADI_DSD, c, &dsdFound);
-        const PARAM_RESULT r = IntOf(ID_ACT_RATE, 0) == 6 && (!dsdFound || dsd == 0) &&
-                                       v == wanted
+        const PARAM_RESULT r = IntOf(ID_ACT_RATE, 0) == 6 && (!dsdFound || dsd == 0) && v == wanted
                                    ? PR_NO_EFFECT_VALUE
                                    : PR_DONE;
         return MadiPortCheck(r, c, index, value);
@@ -212,8 +209,7 @@ PARAM_RESULT CKALOAdaptCore::CheckDynCaps(uint32_t index, float value)
     case ID_MADI_CHAN_STATUS:
     case ID_MADI_DSD:
     case ID_MADI_RX_SRC:
-    case ID_MADI_TX_SRC:
-        return MadiPortCheck(PR_DONE, c, index, value);
+    case ID_MADI_TX_SRC: return MadiPortCheck(PR_DONE, c, index, value);
     case ID_MADI_TX_RATE: {
         PARAM_RESULT r = PR_NO_EFFECT_VALUE;
         switch (IntOf(ID_MADI_TX_SRC, c)) {
@@ -229,8 +225,7 @@ PARAM_RESULT CKALOAdaptCore::CheckDynCaps(uint32_t index, float value)
         case 0:  // disabled: the unit's own rate
             r = v != IntOf(ID_ACT_RATE, 0) ? PR_NO_EFFECT_VALUE : PR_DONE;
             break;
-        default:
-            break;
+        default: break;
         }
         return MadiPortCheck(r, c, index, value);
     }
@@ -246,8 +241,7 @@ PARAM_RESULT CKALOAdaptCore::CheckDynCaps(uint32_t index, float value)
         break;
     }
     case ID_PHD_EMULATION: {
-        const PARAM_RESULT r =
-            IntOf(ID_DIGILINK_MODE, c >> 1) == 0 && (c & 1) ? PR_NO_EFFECT_PARAM : PR_DONE;
+        const PARAM_RESULT r = IntOf(ID_DIGILINK_MODE, c >> 1) == 0 && (c & 1) ? PR_NO_EFFECT_PARAM : PR_DONE;
         if (lyraSt)
             return PR_NO_EFFECT_PARAM;
         if (r != PR_DONE)
@@ -268,15 +262,12 @@ PARAM_RESULT CKALOAdaptCore::CheckDynCaps(uint32_t index, float value)
         if (v < IntOf(ID_MIN_SYSTEM_DELAY, 0))
             return PR_NO_EFFECT_VALUE;
         break;
-    case ID_AE6_VALID:
-        return CheckAE6(index, value);
+    case ID_AE6_VALID: return CheckAE6(index, value);
     case ID_ROUTE_SOURCES:
-    case ID_ROUTE_DESTS:
-        return CheckRouteSel(id, index, value);
+    case ID_ROUTE_DESTS: return CheckRouteSel(id, index, value);
     case ID_CROSS_POINT:
     case ID_ROUTE_SRC_TYPE:
-    case ID_ROUTE_DEST_TYPE:
-        return CheckRouteChan(id, c, index, value);
+    case ID_ROUTE_DEST_TYPE: return CheckRouteChan(id, c, index, value);
     default:
         if (id >= ID_BRANTLINK_FIRST && id <= ID_BRANTLINK_LAST) {
             if (IntOf(ID_OPTION_MODE, c) != 3)

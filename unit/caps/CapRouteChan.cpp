@@ -39,7 +39,7 @@ struct LAYOUT {
     BLOCK module1;
     BLOCK module2;
     BLOCK danteMain;
-    BLOCK pcie;      // empty when last < first
+    BLOCK pcie;  // empty when last < first
     BLOCK adat;
     BLOCK block2;
     BLOCK block3;
@@ -52,11 +52,16 @@ constexpr LAYOUT kSabaLayout = {
     {1024, 1279}, {1920, 1935}, {2048, 2175}, {3072, 4095},
 };
 constexpr LAYOUT kOtherLayout = {
-    {528, 591}, {592, 655}, {656, 783}, {784, 911}, {912, 975},
-    kNone, kNone, kNone, kNone,
+    {528, 591}, {592, 655}, {656, 783}, {784, 911}, {912, 975}, kNone, kNone, kNone, kNone,
 };
 
-enum RATE_BLOCK { RB_BLOCK2, RB_BLOCK3, RB_BRANTLINK, RB_MADI, RB_OTHER };
+enum RATE_BLOCK {
+    RB_BLOCK2,
+    RB_BLOCK3,
+    RB_BRANTLINK,
+    RB_MADI,
+    RB_OTHER
+};
 
 constexpr PARAM_RESULT kGone = PR_NO_EFFECT_PARAM;
 
@@ -74,8 +79,7 @@ PARAM_RESULT BrantLinkInput(int rate, uint32_t off)
 
 }  // namespace
 
-PARAM_RESULT CKALOAdaptCore::CheckRouteChan(uint32_t id, uint32_t channel, uint32_t index,
-                                            float value) const
+PARAM_RESULT CKALOAdaptCore::CheckRouteChan(uint32_t id, uint32_t channel, uint32_t index, float value) const
 {
     PARAM_RESULT r;
     if (IsLyraSt(m_DeviceType))
@@ -139,8 +143,7 @@ PARAM_RESULT CKALOAdaptCore::RouteChanInput(uint32_t c) const
             return off >= 64 ? kGone : PR_DONE;
         case 3:  // BrantLink
             return BrantLinkInput(IntOf(ID_INPUT_RATE, saba ? 3 + module : 11 + module), off);
-        default:
-            return PR_DONE;
+        default: return PR_DONE;
         }
     }
     if (lay.danteMain.Has(c)) {
@@ -154,8 +157,7 @@ PARAM_RESULT CKALOAdaptCore::RouteChanInput(uint32_t c) const
         return PR_DONE;
     }
     if (lay.pcie.Has(c))
-        return static_cast<int>(c - lay.pcie.first) >= IntOf(ID_PCIE_CHANNELS, 0) ? kGone
-                                                                                  : PR_DONE;
+        return static_cast<int>(c - lay.pcie.first) >= IntOf(ID_PCIE_CHANNELS, 0) ? kGone : PR_DONE;
     if (lay.adat.Has(c)) {
         // S/PDIF carries audio on the first two channels of each eight-channel port only.
         if (IntOf(ID_ADAT_IN_STAT, (c - lay.adat.first) >> 3) == 1 && (c & 6) != 0)
@@ -169,12 +171,10 @@ PARAM_RESULT CKALOAdaptCore::RouteChanInput(uint32_t c) const
         return PR_DONE;
     const uint32_t blockSize = saba ? 128 : 64;
     if (t >= 44 && t <= 51)
-        return static_cast<int>(off) >= IntOf(ID_DANTE_RX_CHANNELS, static_cast<uint32_t>(t - 43))
-                   ? kGone
-                   : PR_DONE;
+        return static_cast<int>(off) >= IntOf(ID_DANTE_RX_CHANNELS, static_cast<uint32_t>(t - 43)) ? kGone
+                                                                                                   : PR_DONE;
     if (t >= 8 && t <= 23) {
-        if (c % blockSize >= 16 &&
-            IntOf(ID_DIGILINK_MODE, static_cast<uint32_t>(((t - 8) >> 1) + 1)) == 0)
+        if (c % blockSize >= 16 && IntOf(ID_DIGILINK_MODE, static_cast<uint32_t>(((t - 8) >> 1) + 1)) == 0)
             return kGone;
     }
     return PR_DONE;
@@ -193,8 +193,7 @@ PARAM_RESULT RateRule(const RATE_CTX& x, RATE_BLOCK block, uint32_t off, bool ex
     const auto over = [](bool gone) { return gone ? kGone : PR_DONE; };
     switch (x.rate) {
     case 0:
-    case 1:
-        return block == RB_MADI ? over(off >= 56 && !ext) : PR_DONE;
+    case 1: return block == RB_MADI ? over(off >= 56 && !ext) : PR_DONE;
     case 2:
     case 3:
         switch (block) {
@@ -218,8 +217,7 @@ PARAM_RESULT RateRule(const RATE_CTX& x, RATE_BLOCK block, uint32_t off, bool ex
         case RB_BLOCK2:
         case RB_BLOCK3: return kGone;
         case RB_BRANTLINK: return over(off > 31);
-        case RB_MADI:
-            return dsd ? over((off >= 14 && !ext) || off > 15) : over(off > 23);
+        case RB_MADI: return dsd ? over((off >= 14 && !ext) || off > 15) : over(off > 23);
         default: return over(off > 15);
         }
     case 7:  // DSD 128 fs
@@ -242,8 +240,7 @@ PARAM_RESULT RateRule(const RATE_CTX& x, RATE_BLOCK block, uint32_t off, bool ex
         case RB_MADI: return over((off >= 7 && !ext) || off > 7);
         default: return PR_DONE;
         }
-    default:
-        return PR_DONE;
+    default: return PR_DONE;
     }
 }
 
@@ -261,8 +258,7 @@ PARAM_RESULT CKALOAdaptCore::RouteChanOutput(uint32_t c) const
         if (p >= 0) {
             const uint32_t port = static_cast<uint32_t>(p);
             ext = IntOf(ID_MADI_FRAME_USAGE, port) != 0;
-            dsd = (saba || m_nFwVersion >= kFwDsdMadi) &&
-                  (IntOf(ID_MADI_DSD, port) == 1 || port >= 3);
+            dsd = (saba || m_nFwVersion >= kFwDsdMadi) && (IntOf(ID_MADI_DSD, port) == 1 || port >= 3);
         }
         return RateRule(x, RB_MADI, off, ext, dsd);
     };
@@ -282,16 +278,12 @@ PARAM_RESULT CKALOAdaptCore::RouteChanOutput(uint32_t c) const
             return PR_NO_EFFECT_VALUE;
         const uint32_t off = c - blk.first;
         switch (IntOf(ID_OPTION_MODE, module)) {
-        case 1:
-            return off >= 64 ? kGone : madi(static_cast<int>(module) + 1, off);
+        case 1: return off >= 64 ? kGone : madi(static_cast<int>(module) + 1, off);
         case 2:  // ZEL Hotlink carries every channel at every rate
             return PR_DONE;
-        case 3:
-            return RateRule(x, RB_BRANTLINK, off, true, false);
-        case 0:
-            return madi(-1, off);
-        default:
-            return PR_DONE;
+        case 3: return RateRule(x, RB_BRANTLINK, off, true, false);
+        case 0: return madi(-1, off);
+        default: return PR_DONE;
         }
     }
     if (lay.danteMain.Has(c)) {
@@ -301,8 +293,7 @@ PARAM_RESULT CKALOAdaptCore::RouteChanOutput(uint32_t c) const
         return RateRule(x, RB_OTHER, off, true, false);
     }
     if (lay.pcie.Has(c))
-        return static_cast<int>(c - lay.pcie.first) >= IntOf(ID_PCIE_CHANNELS, 0) ? kGone
-                                                                                  : PR_DONE;
+        return static_cast<int>(c - lay.pcie.first) >= IntOf(ID_PCIE_CHANNELS, 0) ? kGone : PR_DONE;
     if (lay.adat.Has(c)) {
         if (IntOf(ID_ADAT_OUT_MODE, (c - lay.adat.first) >> 3) == 1 && (c & 6) != 0)
             return kGone;
@@ -344,15 +335,13 @@ PARAM_RESULT CKALOAdaptCore::RouteChanOutput(uint32_t c) const
         return madi(-1, off);
     }
     if (t >= 44 && t <= 51)
-        return static_cast<int>(cardOff) >=
-                       IntOf(ID_DANTE_TX_CHANNELS, static_cast<uint32_t>(t - 43))
+        return static_cast<int>(cardOff) >= IntOf(ID_DANTE_TX_CHANNELS, static_cast<uint32_t>(t - 43))
                    ? kGone
                    : PR_DONE;
     if (t == 55)
         return RateRule(x, RB_BLOCK2, cardOff, true, false);
     if (t >= 8 && t <= 23) {
-        if (c % blockSize >= 16 &&
-            IntOf(ID_DIGILINK_MODE, static_cast<uint32_t>(((t - 8) >> 1) + 1)) == 0)
+        if (c % blockSize >= 16 && IntOf(ID_DIGILINK_MODE, static_cast<uint32_t>(((t - 8) >> 1) + 1)) == 0)
             return kGone;
     }
     return PR_DONE;

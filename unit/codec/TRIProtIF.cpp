@@ -27,9 +27,11 @@ inline uint32_t WordHash(const char* p, size_t n)
         std::memcpy(&a, p, 8);
         std::memcpy(&b, p + n - 8, 8);
     } else {
-        for (size_t i = 0; i < n; ++i) a |= uint64_t(static_cast<uint8_t>(p[i])) << (8 * i);
+        for (size_t i = 0; i < n; ++i)
+            a |= uint64_t(static_cast<uint8_t>(p[i])) << (8 * i);
     }
-    const uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ (n * 0x165667B19E3779F9ull);
+    const uint64_t h =
+        (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ (n * 0x165667B19E3779F9ull);
     return static_cast<uint32_t>(h >> 40);
 }
 
@@ -37,7 +39,8 @@ inline uint32_t WordHash(const char* p, size_t n)
 inline bool SameBytes(const char* a, const char* b, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
-        if (a[i] != b[i]) return false;
+        if (a[i] != b[i])
+            return false;
     return true;
 }
 
@@ -59,16 +62,20 @@ bool ParseSigned(const char* p, int n, int maxDigits, int32_t maxMag, int32_t& o
 {
     int i = 0;
     const bool neg = n > 0 && p[0] == '-';
-    if (neg) i = 1;
+    if (neg)
+        i = 1;
     const int digits = n - i;
-    if (digits < 1 || digits > maxDigits) return false;
+    if (digits < 1 || digits > maxDigits)
+        return false;
     int32_t v = 0;
     for (; i < n; ++i) {
         const unsigned d = static_cast<unsigned>(static_cast<uint8_t>(p[i])) - '0';
-        if (d > 9) return false;
+        if (d > 9)
+            return false;
         v = v * 10 + static_cast<int32_t>(d);
     }
-    if (v > maxMag) return false;
+    if (v > maxMag)
+        return false;
     out = neg ? -v : v;
     return true;
 }
@@ -76,14 +83,17 @@ bool ParseSigned(const char* p, int n, int maxDigits, int32_t maxMag, int32_t& o
 // 1..maxDigits decimal digits, no sign, at most maxVal.
 bool ParseUnsigned(const char* p, int n, int maxDigits, uint64_t maxVal, uint64_t& out)
 {
-    if (n < 1 || n > maxDigits) return false;
+    if (n < 1 || n > maxDigits)
+        return false;
     uint64_t v = 0;
     for (int i = 0; i < n; ++i) {
         const unsigned d = static_cast<unsigned>(static_cast<uint8_t>(p[i])) - '0';
-        if (d > 9) return false;
+        if (d > 9)
+            return false;
         v = v * 10 + d;
     }
-    if (v > maxVal) return false;
+    if (v > maxVal)
+        return false;
     out = v;
     return true;
 }
@@ -98,21 +108,31 @@ constexpr uint64_t kULongMax = 4294967295u;
 bool ParseDec(const char* p, int n, tsDec& out)
 {
     int nInt = 0;
-    while (nInt < n && p[nInt] != '.') ++nInt;
-    if (nInt == n) return false;
+    while (nInt < n && p[nInt] != '.')
+        ++nInt;
+    if (nInt == n)
+        return false;
     const int nFrac = n - nInt - 1;
     int32_t whole = 0;
-    if (!ParseSigned(p, nInt, kShortDigits, kShortMax, whole)) return false;
+    if (!ParseSigned(p, nInt, kShortDigits, kShortMax, whole))
+        return false;
     uint64_t frac = 0;
-    if (!ParseUnsigned(p + nInt + 1, nFrac, 2, 99, frac)) return false;
+    if (!ParseUnsigned(p + nInt + 1, nFrac, 2, 99, frac))
+        return false;
     out.sign = p[0] == '-' ? 1u : 0u;
     out.integer = static_cast<uint16_t>(whole < 0 ? -whole : whole);
     out.hundredths = static_cast<uint16_t>(frac);
     return true;
 }
 
-inline void PutI32(uint8_t* rec, unsigned pos, int32_t v) { std::memcpy(rec + pos, &v, 4); }
-inline void PutU64(uint8_t* rec, unsigned pos, uint64_t v) { std::memcpy(rec + pos, &v, 8); }
+inline void PutI32(uint8_t* rec, unsigned pos, int32_t v)
+{
+    std::memcpy(rec + pos, &v, 4);
+}
+inline void PutU64(uint8_t* rec, unsigned pos, uint64_t v)
+{
+    std::memcpy(rec + pos, &v, 8);
+}
 inline int32_t ReadI32(const uint8_t* rec, unsigned pos)
 {
     int32_t v;
@@ -125,13 +145,17 @@ inline int32_t ReadI32(const uint8_t* rec, unsigned pos)
 void CopyText(const char* p, int n, uint8_t* dst, unsigned size)
 {
     int i = 0;
-    while (i < n && p[i] != '\'') ++i;
-    if (i == n) return;
+    while (i < n && p[i] != '\'')
+        ++i;
+    if (i == n)
+        return;
     ++i;
     int end = i;
-    while (end < n && p[end] != '\'') ++end;
+    while (end < n && p[end] != '\'')
+        ++end;
     size_t k = static_cast<size_t>(end - i);
-    if (k > size - 1) k = size - 1;
+    if (k > size - 1)
+        k = size - 1;
     std::memcpy(dst, p + i, k);
 }
 
@@ -145,19 +169,22 @@ bool DecodeField(uint8_t* rec, const TRI_FIELD& f, const char* p, int n)
     switch (f.type) {
     case 'I': {
         int32_t v;
-        if (!ParseSigned(p, n, kIntDigits, kIntMax, v)) return false;
+        if (!ParseSigned(p, n, kIntDigits, kIntMax, v))
+            return false;
         PutI32(rec, f.pos, v);
         return true;
     }
     case 'U': {
         uint64_t v;
-        if (!ParseUnsigned(p, n, kULongDigits, kULongMax, v)) return false;
+        if (!ParseUnsigned(p, n, kULongDigits, kULongMax, v))
+            return false;
         PutU64(rec, f.pos, v);
         return true;
     }
     case 'D': {
         tsDec d;
-        if (!ParseDec(p, n, d)) return false;
+        if (!ParseDec(p, n, d))
+            return false;
         std::memcpy(rec + f.pos, &d, sizeof d);
         return true;
     }
@@ -183,8 +210,10 @@ struct CURSOR {
 
     void Put(char c)
     {
-        if (pos < cap) p[pos++] = c;
-        else over = true;
+        if (pos < cap)
+            p[pos++] = c;
+        else
+            over = true;
     }
     void Put(const char* s, size_t n)
     {
@@ -218,16 +247,15 @@ struct CURSOR {
     void PutSafe(const uint8_t* s, unsigned max)
     {
         for (unsigned i = 0; i < max && s[i]; ++i)
-            if (VlTextByteSafe(s[i])) Put(static_cast<char>(s[i]));
+            if (VlTextByteSafe(s[i]))
+                Put(static_cast<char>(s[i]));
     }
 };
 
 void EncodeField(CURSOR& c, const uint8_t* rec, const TRI_FIELD& f)
 {
     switch (f.type) {
-    case 'I':
-        c.PutSigned(ReadI32(rec, f.pos));
-        break;
+    case 'I': c.PutSigned(ReadI32(rec, f.pos)); break;
     case 'U': {
         uint64_t v;
         std::memcpy(&v, rec + f.pos, 8);
@@ -237,10 +265,12 @@ void EncodeField(CURSOR& c, const uint8_t* rec, const TRI_FIELD& f)
     case 'D': {
         tsDec d;
         std::memcpy(&d, rec + f.pos, sizeof d);
-        if (d.sign) c.Put('-');
+        if (d.sign)
+            c.Put('-');
         c.PutUnsigned(d.integer);
         c.Put('.');
-        if (d.hundredths < 10) c.Put('0');
+        if (d.hundredths < 10)
+            c.Put('0');
         c.PutUnsigned(d.hundredths);
         break;
     }
@@ -249,9 +279,7 @@ void EncodeField(CURSOR& c, const uint8_t* rec, const TRI_FIELD& f)
         c.PutSafe(rec + f.pos, f.size - 1u);
         c.Put('\'');
         break;
-    case 'C':
-        c.PutSafe(rec + f.pos, f.size);
-        break;
+    case 'C': c.PutSafe(rec + f.pos, f.size); break;
     }
 }
 
@@ -266,31 +294,36 @@ int32_t tsROBMsg::GetI(unsigned pos) const
 
 void tsROBMsg::SetI(unsigned pos, int32_t value)
 {
-    if (pos <= ROB_MSG_SIZE - 4) PutI32(Bytes(), pos, value);
+    if (pos <= ROB_MSG_SIZE - 4)
+        PutI32(Bytes(), pos, value);
 }
 
 uint64_t tsROBMsg::GetU(unsigned pos) const
 {
     uint64_t v = 0;
-    if (pos <= ROB_MSG_SIZE - 8) std::memcpy(&v, Bytes() + pos, 8);
+    if (pos <= ROB_MSG_SIZE - 8)
+        std::memcpy(&v, Bytes() + pos, 8);
     return v;
 }
 
 void tsROBMsg::SetU(unsigned pos, uint64_t value)
 {
-    if (pos <= ROB_MSG_SIZE - 8) PutU64(Bytes(), pos, value);
+    if (pos <= ROB_MSG_SIZE - 8)
+        PutU64(Bytes(), pos, value);
 }
 
 tsDec tsROBMsg::GetD(unsigned pos) const
 {
     tsDec d;
-    if (pos <= ROB_MSG_SIZE - sizeof d) std::memcpy(&d, Bytes() + pos, sizeof d);
+    if (pos <= ROB_MSG_SIZE - sizeof d)
+        std::memcpy(&d, Bytes() + pos, sizeof d);
     return d;
 }
 
 void tsROBMsg::SetD(unsigned pos, const tsDec& value)
 {
-    if (pos <= ROB_MSG_SIZE - sizeof value) std::memcpy(Bytes() + pos, &value, sizeof value);
+    if (pos <= ROB_MSG_SIZE - sizeof value)
+        std::memcpy(Bytes() + pos, &value, sizeof value);
 }
 
 const char* tsROBMsg::GetS(unsigned pos) const
@@ -300,19 +333,23 @@ const char* tsROBMsg::GetS(unsigned pos) const
 
 void tsROBMsg::SetS(unsigned pos, unsigned size, const char* text)
 {
-    if (size == 0 || pos >= ROB_MSG_SIZE || size > ROB_MSG_SIZE - pos) return;
+    if (size == 0 || pos >= ROB_MSG_SIZE || size > ROB_MSG_SIZE - pos)
+        return;
     size_t n = 0;
     if (text)
-        while (n < size - 1 && text[n]) ++n;
+        while (n < size - 1 && text[n])
+            ++n;
     std::memcpy(Bytes() + pos, text ? text : "", n);
     Bytes()[pos + n] = 0;
 }
 
 void tsROBMsg::SetC(unsigned pos, unsigned size, const char* text)
 {
-    if (pos >= ROB_MSG_SIZE || size > ROB_MSG_SIZE - pos) return;
+    if (pos >= ROB_MSG_SIZE || size > ROB_MSG_SIZE - pos)
+        return;
     std::memset(Bytes() + pos, 0, size);
-    for (unsigned i = 0; text && i < size && text[i]; ++i) Bytes()[pos + i] = static_cast<uint8_t>(text[i]);
+    for (unsigned i = 0; text && i < size && text[i]; ++i)
+        Bytes()[pos + i] = static_cast<uint8_t>(text[i]);
 }
 
 // --- construction and word lookup ------------------------------------------------------------
@@ -322,17 +359,20 @@ CTRIProtIF::CTRIProtIF()
     // The index is built by insertion, so a word listed twice would keep its first tag.
     for (uint16_t tag = 0; tag < TRI_TAG_COUNT; ++tag) {
         int pos = 0;
-        if (GetStrIxToTag(_CmdStrTRI[tag], pos)) continue;
+        if (GetStrIxToTag(_CmdStrTRI[tag], pos))
+            continue;
         std::memmove(m_aTagIx + pos + 1, m_aTagIx + pos,
                      static_cast<size_t>(m_nTagIx - pos) * sizeof m_aTagIx[0]);
         m_aTagIx[pos] = tag;
         ++m_nTagIx;
     }
-    for (auto& slot : m_aHash) slot = kHashEmpty;
+    for (auto& slot : m_aHash)
+        slot = kHashEmpty;
     for (int i = 0; i < m_nTagIx; ++i) {
         const uint16_t tag = m_aTagIx[i];
         unsigned h = WordHash(kWords[tag].data(), kWords[tag].size()) & (HASH_SLOTS - 1);
-        while (m_aHash[h] != kHashEmpty) h = (h + 1) & (HASH_SLOTS - 1);
+        while (m_aHash[h] != kHashEmpty)
+            h = (h + 1) & (HASH_SLOTS - 1);
         m_aHash[h] = tag;
     }
     for (uint8_t store = TRI_STORE_CROSS; store <= TRI_STORE_ROUTEPRENAME; ++store)
@@ -354,8 +394,10 @@ bool CTRIProtIF::GetStrIxToTag(const char* word, int& position) const
             position = mid;
             return true;
         }
-        if (cmp < 0) lo = mid + 1;
-        else hi = mid;
+        if (cmp < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     position = lo;
     return false;
@@ -363,12 +405,15 @@ bool CTRIProtIF::GetStrIxToTag(const char* word, int& position) const
 
 uint16_t CTRIProtIF::WordToTag(const char* word, size_t len) const
 {
-    if (!word || len == 0 || len > MAX_WORD) return TRI_TAG_NONE;
+    if (!word || len == 0 || len > MAX_WORD)
+        return TRI_TAG_NONE;
     unsigned h = WordHash(word, len) & (HASH_SLOTS - 1);
     for (;;) {
         const uint16_t tag = m_aHash[h];
-        if (tag == kHashEmpty) return TRI_TAG_NONE;
-        if (kWords[tag].size() == len && SameBytes(kWords[tag].data(), word, len)) return tag;
+        if (tag == kHashEmpty)
+            return TRI_TAG_NONE;
+        if (kWords[tag].size() == len && SameBytes(kWords[tag].data(), word, len))
+            return tag;
         h = (h + 1) & (HASH_SLOTS - 1);
     }
 }
@@ -381,12 +426,9 @@ uint16_t CTRIProtIF::TagAt(int position) const
 char CTRIProtIF::ROBActionToSOM(teTagTRI tag, unsigned char action)
 {
     switch (action & 0xF0) {
-    case ROB_ACT_REPLY:
-        return ':';
-    case ROB_ACT_REQUEST:
-        return tag < TRI_TAG_COUNT && _CmdStrTRI[tag][0] == 's' ? '&' : '?';
-    default:
-        return '%';
+    case ROB_ACT_REPLY: return ':';
+    case ROB_ACT_REQUEST: return tag < TRI_TAG_COUNT && _CmdStrTRI[tag][0] == 's' ? '&' : '?';
+    default: return '%';
     }
 }
 
@@ -394,15 +436,11 @@ unsigned char CTRIProtIF::SOMToROBAction(char som)
 {
     switch (som) {
     case '&':
-    case '?':
-        return ROB_ACT_REQUEST;
-    case ':':
-        return ROB_ACT_REPLY;
+    case '?': return ROB_ACT_REQUEST;
+    case ':': return ROB_ACT_REPLY;
     case '!':
-    case '%':
-        return ROB_ACT_NOTIFY;
-    default:
-        return 0xFF;
+    case '%': return ROB_ACT_NOTIFY;
+    default: return 0xFF;
     }
 }
 
@@ -410,18 +448,23 @@ unsigned char CTRIProtIF::SOMToROBAction(char som)
 
 int CTRIProtIF::RxMsg(char* data, int length, tsROBMsg& msg)
 {
-    if (!data || length <= 0) return 0;
+    if (!data || length <= 0)
+        return 0;
     int som = 0;
-    while (som < length && !kSom.is[static_cast<uint8_t>(data[som])]) ++som;
-    if (som == length) return 0;
+    while (som < length && !kSom.is[static_cast<uint8_t>(data[som])])
+        ++som;
+    if (som == length)
+        return 0;
     const void* cr = std::memchr(data + som + 1, '\r', static_cast<size_t>(length - som - 1));
-    if (!cr) return som;  // incomplete: only the bytes in front of it may go
+    if (!cr)
+        return som;  // incomplete: only the bytes in front of it may go
     const int crPos = static_cast<int>(static_cast<const char*>(cr) - data);
     data[crPos] = '\0';
     const int consumed = crPos + 1;
 
     m_cSom = data[som];
-    if (!Tokenise(data + som + 1, crPos - som - 1)) return consumed;
+    if (!Tokenise(data + som + 1, crPos - som - 1))
+        return consumed;
 
     const uint16_t tag = WordToTag(m_Word.p, static_cast<size_t>(m_Word.n));
     msg.action = SOMToROBAction(m_cSom);
@@ -446,13 +489,13 @@ int CTRIProtIF::RxMsg(char* data, int length, tsROBMsg& msg)
     }
 
     // A trailing "*n" token is the message number, not a parameter.
-    const bool hasMsgNo = m_nTokens > 0 && m_aTok[m_nTokens - 1].n > 0 &&
-                          m_aTok[m_nTokens - 1].p[0] == '*';
+    const bool hasMsgNo = m_nTokens > 0 && m_aTok[m_nTokens - 1].n > 0 && m_aTok[m_nTokens - 1].p[0] == '*';
     m_nParms = hasMsgNo ? m_nTokens - 1 : m_nTokens;
 
     // A decoded plain layout writes every one of its fields; anything else is cleared first.
     const uint8_t kind = g_aTRILayout[tag].kind;
-    if (msg.GetResult() != 0 || kind == TRI_LAY_HWCONF || kind == TRI_LAY_SWVER) ClearFields(msg, tag);
+    if (msg.GetResult() != 0 || kind == TRI_LAY_HWCONF || kind == TRI_LAY_SWVER)
+        ClearFields(msg, tag);
     if (msg.GetResult() == 0 && !DecodeParms(msg, tag)) {
         ErrorRecord(msg, tag);
         return consumed;
@@ -484,7 +527,8 @@ bool CTRIProtIF::Tokenise(char* body, int length)
     int start = 0;
     for (int i = 0; i <= length; ++i) {
         if (i < length) {
-            if (body[i] != ',') continue;
+            if (body[i] != ',')
+                continue;
             body[i] = '\0';
         }
         if (i > start) {
@@ -514,8 +558,10 @@ void CTRIProtIF::ClearFields(tsROBMsg& msg, uint16_t tag)
 {
     const TRI_LAYOUT& lay = g_aTRILayout[tag];
     uint8_t* rec = msg.Bytes();
-    for (unsigned f = 0; f < lay.nFields; ++f) std::memset(rec + lay.field[f].pos, 0, lay.field[f].size);
-    if (lay.kind == TRI_LAY_SWVER) std::memset(rec + kSwVerFirst, 0, kSwVerEnd - kSwVerFirst);
+    for (unsigned f = 0; f < lay.nFields; ++f)
+        std::memset(rec + lay.field[f].pos, 0, lay.field[f].size);
+    if (lay.kind == TRI_LAY_SWVER)
+        std::memset(rec + kSwVerFirst, 0, kSwVerEnd - kSwVerFirst);
 }
 
 bool CTRIProtIF::DecodeParms(tsROBMsg& msg, uint16_t tag)
@@ -525,16 +571,22 @@ bool CTRIProtIF::DecodeParms(tsROBMsg& msg, uint16_t tag)
     unsigned nFields = lay.nFields;
     if (lay.kind == TRI_LAY_HWCONF) {
         // Only cards 2..23 report their board; the other fields stay zero.
-        if (m_nParms < 1 || !DecodeField(rec, lay.field[0], m_aTok[0].p, m_aTok[0].n)) return false;
+        if (m_nParms < 1 || !DecodeField(rec, lay.field[0], m_aTok[0].p, m_aTok[0].n))
+            return false;
         const int32_t card = ReadI32(rec, lay.field[0].pos);
-        if (card < 2 || card > 23) return true;
+        if (card < 2 || card > 23)
+            return true;
     }
     for (unsigned f = 0; f < nFields; ++f) {
-        if (static_cast<int>(f) >= m_nParms) return false;
-        if (!DecodeField(rec, lay.field[f], m_aTok[f].p, m_aTok[f].n)) return false;
+        if (static_cast<int>(f) >= m_nParms)
+            return false;
+        if (!DecodeField(rec, lay.field[f], m_aTok[f].p, m_aTok[f].n))
+            return false;
     }
-    if (lay.kind == TRI_LAY_SWVER) return DecodeSwVer(msg);
-    if (lay.kind == TRI_LAY_LIST) return DecodeList(msg, tag);
+    if (lay.kind == TRI_LAY_SWVER)
+        return DecodeSwVer(msg);
+    if (lay.kind == TRI_LAY_LIST)
+        return DecodeList(msg, tag);
     return true;
 }
 
@@ -542,7 +594,8 @@ bool CTRIProtIF::DecodeParms(tsROBMsg& msg, uint16_t tag)
 bool CTRIProtIF::DecodeSwVer(tsROBMsg& msg)
 {
     int pairs = (m_nParms - 1) / 2;
-    if (pairs > kSwVerPairs) pairs = kSwVerPairs;
+    if (pairs > kSwVerPairs)
+        pairs = kSwVerPairs;
     uint8_t* rec = msg.Bytes();
     for (int k = 0; k < pairs; ++k) {
         const TOKEN& name = m_aTok[1 + 2 * k];
@@ -556,30 +609,38 @@ bool CTRIProtIF::DecodeSwVer(tsROBMsg& msg)
 bool CTRIProtIF::DecodeList(tsROBMsg& msg, uint16_t tag)
 {
     const TRI_LIST* list = TRIListOf(tag);
-    if (!list) return true;
+    if (!list)
+        return true;
     ClearStore(list->store);
 
     if (list->items == TRI_ITEMS_PPMID) {
         // The stream ids are the whole message: 1..33 tokens, a message number among them.
-        if (m_nTokens < 1 || m_nTokens > TRI_LST_PPMID + 1) return true;
+        if (m_nTokens < 1 || m_nTokens > TRI_LST_PPMID + 1)
+            return true;
         for (int i = 0; i < m_nTokens && i < TRI_LST_PPMID; ++i) {
             const TOKEN& t = m_aTok[i];
-            if (t.p[0] == '*') break;
-            if (!ParseUnsigned(t.p, t.n, kULongDigits, kULongMax, m_aPpmId[i])) return false;
+            if (t.p[0] == '*')
+                break;
+            if (!ParseUnsigned(t.p, t.n, kULongDigits, kULongMax, m_aPpmId[i]))
+                return false;
         }
         return true;
     }
 
     const int32_t count = msg.GetI(list->countPos);
     const int32_t first = msg.GetI(ROB_PARM_POS);
-    if (count < 0 || count > list->limit) return false;
-    if (list->items == TRI_ITEMS_INPUT && first + count > 15) return false;
-    if (list->firstTok + count > m_nParms) return false;
+    if (count < 0 || count > list->limit)
+        return false;
+    if (list->items == TRI_ITEMS_INPUT && first + count > 15)
+        return false;
+    if (list->firstTok + count > m_nParms)
+        return false;
 
     for (int i = 0; i < count; ++i) {
         const TOKEN& t = m_aTok[list->firstTok + i];
         int32_t v = 0;
-        if (list->itemType == 'I' && !ParseSigned(t.p, t.n, kIntDigits, kIntMax, v)) return false;
+        if (list->itemType == 'I' && !ParseSigned(t.p, t.n, kIntDigits, kIntMax, v))
+            return false;
         switch (list->store) {
         case TRI_STORE_CROSS: m_aCross[i] = v; break;
         case TRI_STORE_SYNCPRIO: m_aSyncPrio[i] = v; break;
@@ -627,7 +688,8 @@ namespace {
 template <typename T, int N>
 void Zero(T (&store)[N])
 {
-    for (T& e : store) e = T{};
+    for (T& e : store)
+        e = T{};
 }
 }  // namespace
 
@@ -659,8 +721,10 @@ int CTRIProtIF::TxMsg(const tsROBMsg& msg, char* buffer, int size)
 tVlResult CTRIProtIF::Encode(const tsROBMsg& msg, char* buffer, int size, int& written)
 {
     written = 0;
-    if (!buffer || size < 1) return VL_E_POINTER;
-    if (msg.tag >= TRI_TAG_COUNT) return VL_OK;  // not a command word: nothing to send
+    if (!buffer || size < 1)
+        return VL_E_POINTER;
+    if (msg.tag >= TRI_TAG_COUNT)
+        return VL_OK;  // not a command word: nothing to send
     const auto tag = static_cast<teTagTRI>(msg.tag);
     const TRI_LAYOUT& lay = g_aTRILayout[tag];
     const uint8_t* rec = msg.Bytes();
@@ -685,8 +749,10 @@ tVlResult CTRIProtIF::Encode(const tsROBMsg& msg, char* buffer, int size, int& w
         c.PutSafe(rec + ROB_SPROG_TEXT_POS, ROB_MSG_SIZE - ROB_SPROG_TEXT_POS - 1);
     }
     c.Put('\r');
-    if (c.over) return VL_E_INVALIDARG;  // never a message cut without its CR
-    if (tag == TRI_SCROSSIP) buffer[c.pos] = '\0';  // c.pos <= size - 1
+    if (c.over)
+        return VL_E_INVALIDARG;  // never a message cut without its CR
+    if (tag == TRI_SCROSSIP)
+        buffer[c.pos] = '\0';  // c.pos <= size - 1
     written = c.pos;
     return VL_OK;
 }
@@ -697,19 +763,47 @@ namespace {
 template <typename T, int N>
 void CopyStore(const T (&store)[N], int count, T* out)
 {
-    if (out && count <= N) std::memcpy(out, store, sizeof store);
+    if (out && count <= N)
+        std::memcpy(out, store, sizeof store);
 }
 }  // namespace
 
-void CTRIProtIF::GetCrossLst(int count, int* out) const { CopyStore(m_aCross, count, out); }
-void CTRIProtIF::GetSyncPrioLst(int count, int* out) const { CopyStore(m_aSyncPrio, count, out); }
-void CTRIProtIF::GetInpStLst(int count, tsInpSt* out) const { CopyStore(m_aInpSt, count, out); }
-void CTRIProtIF::GetInpRateLst(int count, int* out) const { CopyStore(m_aInpRate, count, out); }
-void CTRIProtIF::GetChnLabelLst(int count, tsChnLabel* out) const { CopyStore(m_aChnLabel, count, out); }
-void CTRIProtIF::GetLevDetLst(int count, int* out) const { CopyStore(m_aLevDet, count, out); }
-void CTRIProtIF::GetPPMIdLst(int count, uint64_t* out) const { CopyStore(m_aPpmId, count, out); }
-void CTRIProtIF::GetCardDelayLst(int count, int* out) const { CopyStore(m_aDelay, count, out); }
-void CTRIProtIF::GetRoutePreChns(int count, int* out) const { CopyStore(m_aRoutePre, count, out); }
+void CTRIProtIF::GetCrossLst(int count, int* out) const
+{
+    CopyStore(m_aCross, count, out);
+}
+void CTRIProtIF::GetSyncPrioLst(int count, int* out) const
+{
+    CopyStore(m_aSyncPrio, count, out);
+}
+void CTRIProtIF::GetInpStLst(int count, tsInpSt* out) const
+{
+    CopyStore(m_aInpSt, count, out);
+}
+void CTRIProtIF::GetInpRateLst(int count, int* out) const
+{
+    CopyStore(m_aInpRate, count, out);
+}
+void CTRIProtIF::GetChnLabelLst(int count, tsChnLabel* out) const
+{
+    CopyStore(m_aChnLabel, count, out);
+}
+void CTRIProtIF::GetLevDetLst(int count, int* out) const
+{
+    CopyStore(m_aLevDet, count, out);
+}
+void CTRIProtIF::GetPPMIdLst(int count, uint64_t* out) const
+{
+    CopyStore(m_aPpmId, count, out);
+}
+void CTRIProtIF::GetCardDelayLst(int count, int* out) const
+{
+    CopyStore(m_aDelay, count, out);
+}
+void CTRIProtIF::GetRoutePreChns(int count, int* out) const
+{
+    CopyStore(m_aRoutePre, count, out);
+}
 void CTRIProtIF::GetRoutePreNameLst(int count, tsRoutePreName* out) const
 {
     CopyStore(m_aRoutePreName, count, out);

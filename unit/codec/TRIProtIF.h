@@ -29,9 +29,9 @@ enum : uint8_t {
     ROB_ACT_REPLY = 0x20,    // ':'
 };
 
-constexpr unsigned ROB_MSG_SIZE = 384;   // every record the codec reads or writes
-constexpr unsigned ROB_PARM_POS = 14;    // first byte of the parameter area
-constexpr unsigned ROB_MAX_TX = 511;     // longest message a unit accepts, CR included
+constexpr unsigned ROB_MSG_SIZE = 384;       // every record the codec reads or writes
+constexpr unsigned ROB_PARM_POS = 14;        // first byte of the parameter area
+constexpr unsigned ROB_MAX_TX = 511;         // longest message a unit accepts, CR included
 constexpr unsigned ROB_SPROG_TEXT_POS = 18;  // S-record line of "sprog" 1, a C string
 
 // One decoded message. A packed byte record: parameter positions are byte offsets from its
@@ -43,10 +43,10 @@ constexpr unsigned ROB_SPROG_TEXT_POS = 18;  // S-record line of "sprog" 1, a C 
 struct alignas(4) tsROBMsg {
     uint16_t totalLen;  // set by the request path; the codec does not touch it
     uint8_t reserved;
-    uint8_t action;     // ROB_ACT_*
-    uint16_t msgNo;     // 0 = none
-    uint16_t len;       // set by the request path; the codec does not touch it
-    uint16_t tag;       // teTagTRI; TRI_TAG_NONE marks an undecodable message
+    uint8_t action;          // ROB_ACT_*
+    uint16_t msgNo;          // 0 = none
+    uint16_t len;            // set by the request path; the codec does not touch it
+    uint16_t tag;            // teTagTRI; TRI_TAG_NONE marks an undecodable message
     uint8_t resultBytes[4];  // i32 result, meaningful in replies and notifications
     uint8_t parm[ROB_MSG_SIZE - ROB_PARM_POS];
 
@@ -196,8 +196,8 @@ private:
     char m_cSom = 0;
     TOKEN m_Word = {nullptr, 0};
     TOKEN m_Result = {nullptr, 0};
-    int m_nTokens = 0;   // parameter tokens, a trailing message-number token included
-    int m_nParms = 0;    // parameter tokens without it
+    int m_nTokens = 0;  // parameter tokens, a trailing message-number token included
+    int m_nParms = 0;   // parameter tokens without it
     TOKEN m_aTok[MAX_TOKENS];
 
     // The list store, filled by list replies.

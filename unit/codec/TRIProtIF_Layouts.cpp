@@ -1,6 +1,9 @@
 // Per-word parameter layouts and the list replies of the text protocol.
 #include "unit/codec/TRIProtIF_Layouts.h"
 
+// Data tables: one row per line, aligned by hand.
+// clang-format off
+
 const TRI_LAYOUT g_aTRILayout[TRI_TAG_COUNT] = {
     /*   0 aliverequest     */ {TRI_LAY_PLAIN, 0, 0, {}},
     /*   1 error            */ {TRI_LAY_PLAIN, 0, 0, {}},
@@ -424,3 +427,4 @@ const TRI_LIST* TRIListOf(uint16_t tag)
     const int row = kListIndex.row[tag - TRI_FIRST_LIST];
     return row < 0 ? nullptr : &kLists[row];
 }
+// clang-format on

@@ -57,11 +57,11 @@ enum : uint8_t {
 struct TRI_LIST {
     uint16_t tag;
     uint8_t store;
-    uint8_t countPos;   // position of the count field in the record
-    uint8_t firstTok;   // parameter token of item 0
-    char itemType;      // 'I', 'U', 'C' (3 characters) or 'S' (17 bytes)
+    uint8_t countPos;  // position of the count field in the record
+    uint8_t firstTok;  // parameter token of item 0
+    char itemType;     // 'I', 'U', 'C' (3 characters) or 'S' (17 bytes)
     uint8_t limit;
-    uint8_t items;      // TRI_ITEMS_*
+    uint8_t items;  // TRI_ITEMS_*
 };
 
 // The list reply of a tag, null for every other tag.

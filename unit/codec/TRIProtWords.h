@@ -5,6 +5,9 @@
 // word and its tag cannot drift apart.
 #include <cstdint>
 
+// Data tables: one row per line, aligned by hand.
+// clang-format off
+
 #define VL_TRI_WORDS(X) \
     X(ALIVEREQUEST, "aliverequest") \
     X(ERROR, "error") \
@@ -399,3 +402,4 @@ constexpr uint16_t TRI_FIRST_LIST = TRI_LCROSS;
 
 // The words, index = tag.
 extern const char* const _CmdStrTRI[TRI_TAG_COUNT];
+// clang-format on

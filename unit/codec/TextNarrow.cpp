@@ -4,7 +4,8 @@
 
 unsigned VlNarrowText(char* out, unsigned maxChars, std::wstring_view text)
 {
-    if (!out) return 0;
+    if (!out)
+        return 0;
     unsigned n = 0;
     for (size_t i = 0; i < text.size() && n < maxChars; ++i) {
         const auto c = static_cast<uint32_t>(text[i]);
@@ -15,7 +16,8 @@ unsigned VlNarrowText(char* out, unsigned maxChars, std::wstring_view text)
         // A high surrogate followed by a low one is a single character beyond the BMP.
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
             const auto next = static_cast<uint32_t>(text[i + 1]);
-            if (next >= 0xDC00 && next <= 0xDFFF) ++i;
+            if (next >= 0xDC00 && next <= 0xDFFF)
+                ++i;
         }
         out[n++] = '?';
     }

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "shared/vocab/VlDevType.h"
-#include "unit/requests/KALOReq.h"
 #include "unit/codec/TextNarrow.h"
+#include "unit/requests/KALOReq.h"
 
 namespace {
 
@@ -224,8 +224,8 @@ void CKALOAdapt::ProcessPpmData(const uint8_t* data, int length)
     const uint32_t words = static_cast<uint32_t>(length) / 4;
     if (words < 3)
         return;
-    const uint32_t id = (uint32_t{data[0]} << 24) | (uint32_t{data[1]} << 16) |
-                        (uint32_t{data[2]} << 8) | uint32_t{data[3]};
+    const uint32_t id =
+        (uint32_t{data[0]} << 24) | (uint32_t{data[1]} << 16) | (uint32_t{data[2]} << 8) | uint32_t{data[3]};
     if (id == 0)
         return;
     uint32_t s = 0;
@@ -251,8 +251,8 @@ void CKALOAdapt::ProcessPpmData(const uint8_t* data, int length)
     uint32_t count = 0;
     for (uint32_t j = 0; j < indices && firstWord + j < words; ++j) {
         const uint8_t* w = data + 4 * (firstWord + j);
-        const uint32_t word = uint32_t{w[0]} | (uint32_t{w[1]} << 8) | (uint32_t{w[2]} << 16) |
-                              (uint32_t{w[3]} << 24);
+        const uint32_t word =
+            uint32_t{w[0]} | (uint32_t{w[1]} << 8) | (uint32_t{w[2]} << 16) | (uint32_t{w[3]} << 24);
         const uint32_t index = m_aIndex[j];
         const auto record = [&](uint32_t slot, float level, float level2) {
             const uint32_t key = stream.channels[slot];

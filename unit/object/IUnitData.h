@@ -29,8 +29,8 @@ public:
     virtual tVlResult Restart(bool hard) = 0;
     virtual tVlResult Reload(bool full) = 0;
     virtual tVlResult Identify(uint32_t on) = 0;
-    virtual tVlResult SetNetwork(NETWORK_PORTS port, bool dhcp, std::wstring address,
-                                 std::wstring mask, std::wstring gateway, std::wstring dns) = 0;
+    virtual tVlResult SetNetwork(NETWORK_PORTS port, bool dhcp, std::wstring address, std::wstring mask,
+                                 std::wstring gateway, std::wstring dns) = 0;
     virtual tVlResult FlashProgram(uint32_t action, char* line) = 0;
     virtual tVlResult Resync(bool full) = 0;
     virtual tVlResult ClearSettings() = 0;

@@ -15,9 +15,8 @@ public:
     virtual PARAM_RESULT GetSetCat(uint32_t index, PARAM_SET_CAT* cat) = 0;
     virtual PARAM_RESULT GetParam(uint32_t index, float* value, std::wstring* text) = 0;
     // dependent: apply the rules for linked parameters first (the facade always asks for it).
-    virtual PARAM_RESULT SetParam(uint32_t index, float value, std::wstring* text, bool force,
-                                  bool dependent, uint32_t blockId, bool noSend,
-                                  bool forceNumeric) = 0;
+    virtual PARAM_RESULT SetParam(uint32_t index, float value, std::wstring* text, bool force, bool dependent,
+                                  uint32_t blockId, bool noSend, bool forceNumeric) = 0;
     virtual PARAM_RESULT CheckCaps(uint32_t index, float value, uint32_t blockId) = 0;
     // true when the entry's block id changed.
     virtual bool BlockParam(uint32_t index, uint32_t blockId) = 0;
@@ -34,8 +33,7 @@ public:
 class IUnitParCallback {
 public:
     // Reasons as IVlParCallback (PCR_...); text is null except for text parameters.
-    virtual tVlResult UnitParamChanged(uint32_t reason, uint32_t index, float value,
-                                       std::wstring* text) = 0;
+    virtual tVlResult UnitParamChanged(uint32_t reason, uint32_t index, float value, std::wstring* text) = 0;
     virtual tVlResult FlashResponse(uint32_t response, uint32_t action) = 0;
 
 protected:

@@ -32,14 +32,12 @@ public:
     {
         const size_t nChunk = static_cast<size_t>(IPCOM_CHUNK_SIZE);
         size_t nSent = 0;
-        while (m_vPending.size() - nSent > nChunk ||
-               (bAll && m_vPending.size() > nSent)) {
+        while (m_vPending.size() - nSent > nChunk || (bAll && m_vPending.size() > nSent)) {
             const size_t n = std::min(nChunk, m_vPending.size() - nSent);
             Send(m_vPending.data() + nSent, static_cast<int>(n));
             nSent += n;
         }
-        m_vPending.erase(m_vPending.begin(),
-                         m_vPending.begin() + static_cast<std::ptrdiff_t>(nSent));
+        m_vPending.erase(m_vPending.begin(), m_vPending.begin() + static_cast<std::ptrdiff_t>(nSent));
     }
 };
 
@@ -156,13 +154,13 @@ tVlResult CIpCom::Identify(uint32_t on)
     return m_pUnitData ? m_pUnitData->Identify(on) : VL_E_FAIL;
 }
 
-tVlResult CIpCom::SetNetwork(NETWORK_PORTS port, bool dhcp, std::wstring address,
-                             std::wstring mask, std::wstring gateway, std::wstring dns)
+tVlResult CIpCom::SetNetwork(NETWORK_PORTS port, bool dhcp, std::wstring address, std::wstring mask,
+                             std::wstring gateway, std::wstring dns)
 {
     if (!m_pUnitData)
         return VL_E_FAIL;
-    return m_pUnitData->SetNetwork(port, dhcp, std::move(address), std::move(mask),
-                                   std::move(gateway), std::move(dns));
+    return m_pUnitData->SetNetwork(port, dhcp, std::move(address), std::move(mask), std::move(gateway),
+                                   std::move(dns));
 }
 
 tVlResult CIpCom::FlashProgram(uint32_t action, char* line)

@@ -72,9 +72,8 @@ PARAM_RESULT CVlParams::GetParam(uint32_t index, float* value, std::wstring* tex
     return m_pAdapter->GetParam(index, value, text);
 }
 
-PARAM_RESULT CVlParams::SetParam(uint32_t index, float value, std::wstring* text,
-                                 uint32_t callerHandle, bool force, bool notify, uint32_t blockId,
-                                 bool noSend, bool forceNumeric)
+PARAM_RESULT CVlParams::SetParam(uint32_t index, float value, std::wstring* text, uint32_t callerHandle,
+                                 bool force, bool notify, uint32_t blockId, bool noSend, bool forceNumeric)
 {
     if (!m_pAdapter)
         return PR_BAD_INDEX;
@@ -151,12 +150,10 @@ IPpmCntl* CVlParams::GetPpmCntl()
     return m_pPpmCntl;
 }
 
-tVlResult CVlParams::UnitParamChanged(uint32_t reason, uint32_t index, float value,
-                                      std::wstring* text)
+tVlResult CVlParams::UnitParamChanged(uint32_t reason, uint32_t index, float value, std::wstring* text)
 {
-    m_Listeners.NotifyAll([&](IVlParCallback* pListener) {
-        pListener->UnitParamChanged(reason, index, value, text);
-    });
+    m_Listeners.NotifyAll(
+        [&](IVlParCallback* pListener) { pListener->UnitParamChanged(reason, index, value, text); });
     return VL_OK;
 }
 
@@ -219,13 +216,13 @@ tVlResult CVlParams::Identify(uint32_t on)
     return m_pIpCom ? m_pIpCom->Identify(on) : VL_E_FAIL;
 }
 
-tVlResult CVlParams::SetNetwork(NETWORK_PORTS port, bool dhcp, std::wstring address,
-                                std::wstring mask, std::wstring gateway, std::wstring dns)
+tVlResult CVlParams::SetNetwork(NETWORK_PORTS port, bool dhcp, std::wstring address, std::wstring mask,
+                                std::wstring gateway, std::wstring dns)
 {
     if (!m_pIpCom)
         return VL_E_FAIL;
-    return m_pIpCom->SetNetwork(port, dhcp, std::move(address), std::move(mask),
-                                std::move(gateway), std::move(dns));
+    return m_pIpCom->SetNetwork(port, dhcp, std::move(address), std::move(mask), std::move(gateway),
+                                std::move(dns));
 }
 
 tVlResult CVlParams::FlashProgram(uint32_t action, char* line)

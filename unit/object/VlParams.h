@@ -41,9 +41,8 @@ public:
     std::string GetParamLabel(uint32_t index) override;
     PARAM_RESULT GetSetCat(uint32_t index, PARAM_SET_CAT* cat) override;
     PARAM_RESULT GetParam(uint32_t index, float* value, std::wstring* text) override;
-    PARAM_RESULT SetParam(uint32_t index, float value, std::wstring* text, uint32_t callerHandle,
-                          bool force, bool notify, uint32_t blockId, bool noSend,
-                          bool forceNumeric) override;
+    PARAM_RESULT SetParam(uint32_t index, float value, std::wstring* text, uint32_t callerHandle, bool force,
+                          bool notify, uint32_t blockId, bool noSend, bool forceNumeric) override;
     PARAM_RESULT CheckCaps(uint32_t index, float value, uint32_t blockId) override;
     uint32_t GetBlockID(int32_t index) override;
     PARAM_RESULT BlockParam(uint32_t index, uint32_t blockId) override;
@@ -52,8 +51,7 @@ public:
     IPpmCntl* GetPpmCntl() override;
 
     // IUnitParCallback: what the adapter reports reaches every listener, the writer included.
-    tVlResult UnitParamChanged(uint32_t reason, uint32_t index, float value,
-                               std::wstring* text) override;
+    tVlResult UnitParamChanged(uint32_t reason, uint32_t index, float value, std::wstring* text) override;
     tVlResult FlashResponse(uint32_t response, uint32_t action) override;
 
     // IGuiParams
@@ -74,11 +72,11 @@ public:
     bool ReleaseFlProgCallback() override;
 
 private:
-    IUnitParams* m_pAdapter = nullptr;          // not owned
-    IPpmCntl* m_pPpmCntl = nullptr;             // not owned; null for serial units
+    IUnitParams* m_pAdapter = nullptr;  // not owned
+    IPpmCntl* m_pPpmCntl = nullptr;     // not owned; null for serial units
     IFlProgCallback* m_pFlProgCallback = nullptr;
     CCallbackRegistry<IVlParCallback> m_Listeners;
-    CUnitCom* m_pUnitCom = nullptr;             // serial units, not owned
-    CIpCom* m_pIpCom = nullptr;                 // network units, not owned
-    uint32_t m_nBlockCounter = 0;               // last block id handed out
+    CUnitCom* m_pUnitCom = nullptr;  // serial units, not owned
+    CIpCom* m_pIpCom = nullptr;      // network units, not owned
+    uint32_t m_nBlockCounter = 0;    // last block id handed out
 };

@@ -8,8 +8,8 @@
 
 #include "shared/vocab/VlDevType.h"
 #include "unit/adapter/KALOAdaptCore.h"
-#include "unit/table/KaloProtoTables.h"
 #include "unit/codec/TextNarrow.h"
+#include "unit/table/KaloProtoTables.h"
 
 namespace {
 
@@ -55,8 +55,8 @@ uint32_t CKALOReq::CardSlots(const std::wstring& devType)
 {
     if (DevTypeIsOneOf(devType, {DEVTYPE_PEN, DEVTYPE_PENMOD}))
         return 1;
-    if (DevTypeIsOneOf(devType, {DEVTYPE_KALO, DEVTYPE_MIRA, DEVTYPE_TRI, DEVTYPE_QUA,
-                                 DEVTYPE_QUAS, DEVTYPE_LYRA, DEVTYPE_LYRAST}))
+    if (DevTypeIsOneOf(devType, {DEVTYPE_KALO, DEVTYPE_MIRA, DEVTYPE_TRI, DEVTYPE_QUA, DEVTYPE_QUAS,
+                                 DEVTYPE_LYRA, DEVTYPE_LYRAST}))
         return 19;
     return 22;
 }
@@ -185,17 +185,16 @@ namespace {
 
 // Values that arrive inside the reply to another request.
 constexpr uint32_t kAwaitedOnly[] = {
-    0x30028, 0x30030, 0x80040, 0x80068, 0x8006d, 0x80072, 0x80080, 0x800b0, 0x800b8, 0x800c0,
-    0x800c8, 0x800c9, 0x80109, 0x8010a, 0x80119, 0x8011a, 0x8011b, 0x80129, 0x8012a, 0x8012b,
-    0x8012c, 0x8012d, 0x190008, 0x190010, 0x190020, 0x190028, 0x190038, 0x190040, 0x190048,
-    0x190050, 0x190098, 0x1900a0, 0x1900a8, 0x1900b0, 0x200008, 0x210040, 0x210048, 0x1000008,
-    0x1000020,
+    0x30028,  0x30030,  0x80040,  0x80068,  0x8006d,  0x80072,  0x80080,  0x800b0,   0x800b8,   0x800c0,
+    0x800c8,  0x800c9,  0x80109,  0x8010a,  0x80119,  0x8011a,  0x8011b,  0x80129,   0x8012a,   0x8012b,
+    0x8012c,  0x8012d,  0x190008, 0x190010, 0x190020, 0x190028, 0x190038, 0x190040,  0x190048,  0x190050,
+    0x190098, 0x1900a0, 0x1900a8, 0x1900b0, 0x200008, 0x210040, 0x210048, 0x1000008, 0x1000020,
 };
 
 // Band settings the unit never reports one by one, and what the resync itself collected.
 constexpr uint32_t kNotPolled[] = {
-    0x190060, 0x190068, 0x190070, 0x190078, 0x190080, 0x190088, 0x1000028, 0x1000038,
-    0x1000048, 0x1000050, 0x1000058, 0x1000060, 0x1000068,
+    0x190060,  0x190068,  0x190070,  0x190078,  0x190080,  0x190088,  0x1000028,
+    0x1000038, 0x1000048, 0x1000050, 0x1000058, 0x1000060, 0x1000068,
 };
 
 template <size_t N>
@@ -217,10 +216,10 @@ struct POLL_LIST {
 };
 
 constexpr POLL_LIST kPollLists[] = {
-    {0x180028, 32, 0},   {0x180030, 32, 0},   {0x210008, 32, 0},   {0x210018, 32, 0},
-    {0x180010, 128, 0},  {0x190058, 128, 2048}, {0x210000, 128, 0}, {0x210001, 128, 0},
-    {0x210010, 128, 0},  {0x210020, 128, 0},  {0x210028, 128, 0},  {0x210030, 128, 0},
-    {0x210050, 128, 0},  {0x210058, 128, 0},  {0x190000, 1024, 0}, {0x190018, 1024, 0},
+    {0x180028, 32, 0},   {0x180030, 32, 0},      {0x210008, 32, 0},    {0x210018, 32, 0},
+    {0x180010, 128, 0},  {0x190058, 128, 2048},  {0x210000, 128, 0},   {0x210001, 128, 0},
+    {0x210010, 128, 0},  {0x210020, 128, 0},     {0x210028, 128, 0},   {0x210030, 128, 0},
+    {0x210050, 128, 0},  {0x210058, 128, 0},     {0x190000, 1024, 0},  {0x190018, 1024, 0},
     {0x190030, 1024, 0}, {0x190089, 1024, 1024}, {0x19008a, 128, 128}, {0x190090, 1024, 256},
     {0x210038, 1024, 0},
 };
@@ -278,8 +277,7 @@ tVlResult CKALOReq::GetStatAll()
         try {
             const std::wstring version = a.Text(versionIndex);
             cpuFw = CKALOAdaptCore::ExtSwVer(&version, L"cpufw");
-        } catch (const std::bad_alloc&) {
-        }
+        } catch (const std::bad_alloc&) {}
     }
 
     tVlResult result = VL_OK;
@@ -378,8 +376,7 @@ tVlResult CKALOReq::VlString2Char(char* out, unsigned maxChars, const std::wstri
 }
 
 tVlResult CKALOReq::SetNetwork(NETWORK_PORTS port, bool dhcp, const std::wstring& address,
-                               const std::wstring& mask, const std::wstring& gateway,
-                               const std::wstring& dns)
+                               const std::wstring& mask, const std::wstring& gateway, const std::wstring& dns)
 {
     if (m_pAdapter == nullptr)
         return VL_E_NOTREADY;

@@ -14,8 +14,8 @@
 #include "platform/mainloop/MainLoop.h"
 #include "shared/FilterCalculator.h"
 #include "shared/IVlParams.h"
-#include "unit/table/AwaitedFlags.h"
 #include "unit/codec/TRIProtIF.h"
+#include "unit/table/AwaitedFlags.h"
 
 class CKALOAdaptCore;
 
@@ -59,9 +59,8 @@ public:
     tVlResult Restart(bool hard);
     tVlResult Reload(bool boot);
     tVlResult Identify(uint32_t on);
-    tVlResult SetNetwork(NETWORK_PORTS port, bool dhcp, const std::wstring& address,
-                         const std::wstring& mask, const std::wstring& gateway,
-                         const std::wstring& dns);
+    tVlResult SetNetwork(NETWORK_PORTS port, bool dhcp, const std::wstring& address, const std::wstring& mask,
+                         const std::wstring& gateway, const std::wstring& dns);
     // action 0 begin, 1 one S-record line (a C string), 2 end.
     tVlResult FlashProgram(uint32_t action, const char* line);
     bool ProgrammingPause() const { return m_bProgPause; }

@@ -85,9 +85,8 @@ uint32_t CKALOReq::EqQueued() const
 
 uint32_t CKALOReq::EqMask() const
 {
-    return m_pAdapter != nullptr && CKALOParamTable::IsLyraSt(m_pAdapter->DeviceType())
-               ? kEqMaskLyraSt
-               : kEqMask;
+    return m_pAdapter != nullptr && CKALOParamTable::IsLyraSt(m_pAdapter->DeviceType()) ? kEqMaskLyraSt
+                                                                                        : kEqMask;
 }
 
 // --- gains -----------------------------------------------------------------------------------
@@ -166,8 +165,7 @@ void CKALOReq::SendGainKey(uint32_t key)
 void CKALOReq::GainUpdTimer(tVlTimer timer, void* engine)
 {
     CKALOReq* e = static_cast<CKALOReq*>(engine);
-    if (e == nullptr || e->m_pAdapter == nullptr || e->m_vGainQueue.empty() ||
-        timer != e->m_hGainTimer)
+    if (e == nullptr || e->m_pAdapter == nullptr || e->m_vGainQueue.empty() || timer != e->m_hGainTimer)
         return;
     for (uint32_t n = 0; n < kDrainPerTick && e->m_nGainHead != e->m_nGainTail; ++n) {
         const uint32_t key = e->m_vGainQueue[e->m_nGainHead];
@@ -221,8 +219,8 @@ void CKALOReq::SendEqBand(uint32_t channel)
     static constexpr struct {
         uint32_t code;
         double rate;
-    } kActRates[10] = {{1, 44100},  {2, 48000},  {3, 88200}, {4, 96000}, {5, 176400},
-                       {6, 192000}, {1, 44100},  {1, 44100}, {7, 352800}, {8, 384000}};
+    } kActRates[10] = {{1, 44100},  {2, 48000}, {3, 88200}, {4, 96000},  {5, 176400},
+                       {6, 192000}, {1, 44100}, {1, 44100}, {7, 352800}, {8, 384000}};
     uint32_t code = 0;
     bool found = false;
     const int32_t act = Trunc(Companion(a, kIdActRate, 0, &found));
@@ -281,8 +279,7 @@ void CKALOReq::SendEqEntry(uint32_t entry)
 void CKALOReq::EqUpdTimer(tVlTimer timer, void* engine)
 {
     CKALOReq* e = static_cast<CKALOReq*>(engine);
-    if (e == nullptr || e->m_pAdapter == nullptr || e->m_vEqQueue.empty() ||
-        timer != e->m_hEqTimer)
+    if (e == nullptr || e->m_pAdapter == nullptr || e->m_vEqQueue.empty() || timer != e->m_hEqTimer)
         return;
     const uint32_t mask = e->EqMask();
     for (uint32_t n = 0; n < kDrainPerTick && e->m_nEqHead != e->m_nEqTail; ++n) {

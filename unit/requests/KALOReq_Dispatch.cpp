@@ -10,8 +10,8 @@
 #include "shared/BoardParts.h"
 #include "shared/vocab/VlDevType.h"
 #include "unit/adapter/KALOAdaptCore.h"
-#include "unit/requests/KALOReq.h"
 #include "unit/codec/TRIProtIF_Layouts.h"
+#include "unit/requests/KALOReq.h"
 
 namespace {
 
@@ -69,12 +69,12 @@ constexpr int kNameListItems = 32;
 
 // How the instance is formed from the parameters (p1, p2, p3 from 1).
 enum : uint8_t {
-    CH_K,       // k
-    CH_P1,      // p1 + k
-    CH_2P1,     // 2 p1 + k
-    CH_P2,      // 2 p1 + p2 + k (option-card ports)
-    CH_BLK,     // (p1 - 1) mul + p2 - 1 + k
-    CH_BLK3,    // (p1 - 1) mul + (p2 - 1) mul2 + p3 - 1 + k
+    CH_K,     // k
+    CH_P1,    // p1 + k
+    CH_2P1,   // 2 p1 + k
+    CH_P2,    // 2 p1 + p2 + k (option-card ports)
+    CH_BLK,   // (p1 - 1) mul + p2 - 1 + k
+    CH_BLK3,  // (p1 - 1) mul + (p2 - 1) mul2 + p3 - 1 + k
 };
 
 // How the value is formed from parameter pv.
@@ -108,8 +108,14 @@ struct DISPATCH_ROW {
 
 constexpr bool F = true;
 
-#define R(tag, id, ch, mul, mul2, k, val, pv) {TRI_##tag, id, ch, mul, mul2, k, val, pv, false}
-#define RF(tag, id, ch, mul, mul2, k, val, pv) {TRI_##tag, id, ch, mul, mul2, k, val, pv, F}
+#define R(tag, id, ch, mul, mul2, k, val, pv)           \
+    {                                                   \
+        TRI_##tag, id, ch, mul, mul2, k, val, pv, false \
+    }
+#define RF(tag, id, ch, mul, mul2, k, val, pv)      \
+    {                                               \
+        TRI_##tag, id, ch, mul, mul2, k, val, pv, F \
+    }
 // Shorthands of the frequent instance forms.
 #define AT0(tag, id, val, pv) R(tag, id, CH_K, 0, 0, 0, val, pv)
 #define AT_P1M1(tag, id, val, pv) R(tag, id, CH_P1, 0, 0, -1, val, pv)
@@ -170,13 +176,10 @@ const DISPATCH_ROW kRows[] = {
     RF(SIP, ID_MASK, CH_K, 0, 0, 0, V_TEXT, 3),
     RF(SIP, ID_GATEWAY, CH_K, 0, 0, 0, V_TEXT, 4),
     RF(SIP, ID_MAC, CH_K, 0, 0, 0, V_EMPTY, 0),
-#define BKIP(tag, port, macVal, macPos)                          \
-    RF(tag, ID_DHCP, CH_K, 0, 0, port, V_INT, 1),                 \
-        RF(tag, ID_IP, CH_K, 0, 0, port, V_TEXT, 2),              \
-        RF(tag, ID_MASK, CH_K, 0, 0, port, V_TEXT, 3),            \
-        RF(tag, ID_GATEWAY, CH_K, 0, 0, port, V_TEXT, 4),         \
-        RF(tag, ID_DNS, CH_K, 0, 0, port, V_TEXT, 5),             \
-        RF(tag, ID_MAC, CH_K, 0, 0, port, macVal, macPos)
+#define BKIP(tag, port, macVal, macPos)                                                                  \
+    RF(tag, ID_DHCP, CH_K, 0, 0, port, V_INT, 1), RF(tag, ID_IP, CH_K, 0, 0, port, V_TEXT, 2),           \
+        RF(tag, ID_MASK, CH_K, 0, 0, port, V_TEXT, 3), RF(tag, ID_GATEWAY, CH_K, 0, 0, port, V_TEXT, 4), \
+        RF(tag, ID_DNS, CH_K, 0, 0, port, V_TEXT, 5), RF(tag, ID_MAC, CH_K, 0, 0, port, macVal, macPos)
     BKIP(GBKIP, 1, V_TEXT, 6),
     RF(GBKIP, ID_SLOT_SERIAL, CH_K, 0, 0, kDanteSlot, V_TEXT, 6),
     BKIP(SBKIP, 1, V_EMPTY, 0),
@@ -184,13 +187,10 @@ const DISPATCH_ROW kRows[] = {
     BKIP(GBKSECIP, 2, V_TEXT, 6),
     BKIP(SBKSECIP, 2, V_EMPTY, 0),
 #undef BKIP
-#define DNTIP(tag, k, macVal, macPos)                            \
-    RF(tag, ID_DHCP, CH_2P1, 0, 0, k, V_INT, 2),                  \
-        RF(tag, ID_IP, CH_2P1, 0, 0, k, V_TEXT, 3),               \
-        RF(tag, ID_MASK, CH_2P1, 0, 0, k, V_TEXT, 4),             \
-        RF(tag, ID_GATEWAY, CH_2P1, 0, 0, k, V_TEXT, 5),          \
-        RF(tag, ID_DNS, CH_2P1, 0, 0, k, V_TEXT, 6),              \
-        RF(tag, ID_MAC, CH_2P1, 0, 0, k, macVal, macPos)
+#define DNTIP(tag, k, macVal, macPos)                                                                  \
+    RF(tag, ID_DHCP, CH_2P1, 0, 0, k, V_INT, 2), RF(tag, ID_IP, CH_2P1, 0, 0, k, V_TEXT, 3),           \
+        RF(tag, ID_MASK, CH_2P1, 0, 0, k, V_TEXT, 4), RF(tag, ID_GATEWAY, CH_2P1, 0, 0, k, V_TEXT, 5), \
+        RF(tag, ID_DNS, CH_2P1, 0, 0, k, V_TEXT, 6), RF(tag, ID_MAC, CH_2P1, 0, 0, k, macVal, macPos)
     DNTIP(GCDNTIP, 1, V_TEXT, 7),
     DNTIP(SCDNTIP, 1, V_EMPTY, 0),
     DNTIP(GCDNTSECIP, 2, V_TEXT, 7),
@@ -414,22 +414,17 @@ const DISPATCH_ROW kRows[] = {
     R(SCIFLABEL, ID_MAIN_IF_LABEL, CH_BLK, 4, 0, 25, V_TEXT, 3),
     R(GSDIIFLABEL, ID_MAIN_IF_LABEL, CH_BLK, 2, 0, 58, V_TEXT, 3),
     R(SSDIIFLABEL, ID_MAIN_IF_LABEL, CH_BLK, 2, 0, 58, V_TEXT, 3),
-#define SUMCROSS(tag)                           \
-    AT_P1M1(tag, 0x190030, V_INT, 2),           \
-        AT_P1M1(tag, 0x190038, V_INT, 3),       \
-        AT_P1M1(tag, 0x190040, V_DEC, 4),       \
-        AT_P1M1(tag, 0x190048, V_INT, 6),       \
-        AT_P1M1(tag, 0x190050, V_INT, 5)
+#define SUMCROSS(tag)                                                                                     \
+    AT_P1M1(tag, 0x190030, V_INT, 2), AT_P1M1(tag, 0x190038, V_INT, 3), AT_P1M1(tag, 0x190040, V_DEC, 4), \
+        AT_P1M1(tag, 0x190048, V_INT, 6), AT_P1M1(tag, 0x190050, V_INT, 5)
     SUMCROSS(GSUMCROSS),
     SUMCROSS(SSUMCROSS),
 #undef SUMCROSS
     R(GCCROSS, ID_EQ_CROSS, CH_BLK, 2048, 0, 0, V_INT, 3),
     R(SCCROSS, ID_EQ_CROSS, CH_BLK, 2048, 0, 0, V_INT, 3),
-#define CSUMCROSS(tag)                                    \
-    R(tag, 0x190090, CH_BLK, 256, 0, 0, V_INT, 3),        \
-        R(tag, 0x190098, CH_BLK, 256, 0, 0, V_INT, 4),    \
-        R(tag, 0x1900a0, CH_BLK, 256, 0, 0, V_DEC, 5),    \
-        R(tag, 0x1900a8, CH_BLK, 256, 0, 0, V_INT, 7),    \
+#define CSUMCROSS(tag)                                                                                \
+    R(tag, 0x190090, CH_BLK, 256, 0, 0, V_INT, 3), R(tag, 0x190098, CH_BLK, 256, 0, 0, V_INT, 4),     \
+        R(tag, 0x1900a0, CH_BLK, 256, 0, 0, V_DEC, 5), R(tag, 0x1900a8, CH_BLK, 256, 0, 0, V_INT, 7), \
         R(tag, 0x1900b0, CH_BLK, 256, 0, 0, V_INT, 6)
     CSUMCROSS(GCSUMCROSS),
     CSUMCROSS(SCSUMCROSS),
@@ -459,9 +454,8 @@ const DISPATCH_ROW kRows[] = {
     AT_P1M1(GRTPREACTINST, ID_PRESET_ACT_IN_ST, V_INT, 2),
     R(GRTPRETRGPRIO, ID_PRESET_IN_PRIO, CH_BLK, 4, 0, 0, V_INT, 3),
     R(SRTPRETRGPRIO, ID_PRESET_IN_PRIO, CH_BLK, 4, 0, 0, V_INT, 3),
-#define PRINTRG(tag)                                           \
-    R(tag, 0x210038, CH_BLK3, 16, 4, 0, V_MINUS1, 4),          \
-        R(tag, 0x210040, CH_BLK3, 16, 4, 0, V_INT, 5),         \
+#define PRINTRG(tag)                                                                                 \
+    R(tag, 0x210038, CH_BLK3, 16, 4, 0, V_MINUS1, 4), R(tag, 0x210040, CH_BLK3, 16, 4, 0, V_INT, 5), \
         R(tag, 0x210048, CH_BLK3, 16, 4, 0, V_INT, 6)
     PRINTRG(GRTPRINTRG),
     PRINTRG(SRTPRINTRG),
@@ -619,7 +613,6 @@ int64_t Channel(const DISPATCH_ROW& row, const tsROBMsg& msg)
 
 void DispatchNameList(CKALOAdaptCore& a, const tsROBMsg& msg);
 
-
 void ApplyRow(CKALOAdaptCore& a, const DISPATCH_ROW& row, const tsROBMsg& msg)
 {
     const int64_t channel = Channel(row, msg);
@@ -684,10 +677,9 @@ void DispatchIfLabel(CKALOAdaptCore& a, const tsROBMsg& msg)
     if (DevTypeIsOneOf(type, {DEVTYPE_LYRAST}))
         i = p1 - 1;
     else if ((p1 == 1 || p1 == 2) &&
-             DevTypeIsOneOf(type, {DEVTYPE_KALO, DEVTYPE_MIRA, DEVTYPE_TRI, DEVTYPE_QUA,
-                                   DEVTYPE_QUAS, DEVTYPE_LYRA, DEVTYPE_SABA, DEVTYPE_VOLHUB,
-                                   DEVTYPE_NOVA, DEVTYPE_LYRAII, DEVTYPE_MIRHUB,
-                                   DEVTYPE_ZENHUB}))
+             DevTypeIsOneOf(type, {DEVTYPE_KALO, DEVTYPE_MIRA, DEVTYPE_TRI, DEVTYPE_QUA, DEVTYPE_QUAS,
+                                   DEVTYPE_LYRA, DEVTYPE_SABA, DEVTYPE_VOLHUB, DEVTYPE_NOVA, DEVTYPE_LYRAII,
+                                   DEVTYPE_MIRHUB, DEVTYPE_ZENHUB}))
         i = p1 - 1;
     else if (p1 >= 3 && p1 <= 8)
         i = p1 + 16;
@@ -717,16 +709,12 @@ void DispatchCardHeadphone(CKALOAdaptCore& a, const tsROBMsg& msg)
     const uint32_t ch = static_cast<uint32_t>(c);
     switch (msg.tag) {
     case TRI_GCHPDAOUTLEVEL:
-    case TRI_SCHPDAOUTLEVEL:
-        a.UpdParameter(ID_MAX_OUT_LEVEL, ch, Dec(msg, 3), nullptr, false);
-        break;
+    case TRI_SCHPDAOUTLEVEL: a.UpdParameter(ID_MAX_OUT_LEVEL, ch, Dec(msg, 3), nullptr, false); break;
     case TRI_GCHPDAMUTE:
     case TRI_SCHPDAMUTE:
         a.UpdParameter(ID_DA_MUTE, ch, static_cast<float>(msg.GetI(22)), nullptr, false);
         break;
-    default:
-        a.UpdParameter(ID_DA_FILTER, ch, static_cast<float>(msg.GetI(22)), nullptr, false);
-        break;
+    default: a.UpdParameter(ID_DA_FILTER, ch, static_cast<float>(msg.GetI(22)), nullptr, false); break;
     }
 }
 
@@ -792,11 +780,8 @@ void DispatchList(CKALOAdaptCore& a, const tsROBMsg& msg)
         break;
     case TRI_LLABEL:
     case TRI_LRTPRENAME:
-    case TRI_LRTPREINNAME:
-        DispatchNameList(a, msg);
-        return;
-    default:
-        return;  // list words whose entries arrive as single messages
+    case TRI_LRTPREINNAME: DispatchNameList(a, msg); return;
+    default: return;  // list words whose entries arrive as single messages
     }
     // The stores hold at most 128 items; the codec refused larger counts already.
     if (count <= 0 || count > kListItems)
@@ -806,8 +791,7 @@ void DispatchList(CKALOAdaptCore& a, const tsROBMsg& msg)
         if (c < 0)
             continue;
         // Delay items are thousandths of a millisecond, like the single replies.
-        const float v = delay ? static_cast<float>(items[i]) / 1000.0f
-                              : static_cast<float>(items[i]);
+        const float v = delay ? static_cast<float>(items[i]) / 1000.0f : static_cast<float>(items[i]);
         a.UpdParameter(id, static_cast<uint32_t>(c), v, nullptr, false);
     }
 }
@@ -826,8 +810,8 @@ void DispatchNameList(CKALOAdaptCore& a, const tsROBMsg& msg)
         for (int i = 0; i < count; ++i) {
             labels[i].label[sizeof labels[i].label - 1] = 0;
             if (base + i >= 0)
-                a.UpdParameter(group == 0 ? ID_INPUT_LABEL : ID_OUTPUT_LABEL,
-                               static_cast<uint32_t>(base + i), 0.0f, labels[i].label, false);
+                a.UpdParameter(group == 0 ? ID_INPUT_LABEL : ID_OUTPUT_LABEL, static_cast<uint32_t>(base + i),
+                               0.0f, labels[i].label, false);
         }
         return;
     }
@@ -860,32 +844,22 @@ void CKALOReq::DispatchMsg(tsROBMsg& msg, int)
         return;
     CKALOAdaptCore& a = *m_pAdapter;
     switch (msg.tag) {
-    case TRI_ALIVEREQUEST:
-        a.ResetSilentTicks();
-        return;
+    case TRI_ALIVEREQUEST: a.ResetSilentTicks(); return;
     case TRI_SPROG:
         if (a.ParCallback() != nullptr)
             a.ParCallback()->FlashResponse(static_cast<uint32_t>(msg.GetResult()),
                                            static_cast<uint32_t>(msg.GetI(14)));
         return;
-    case TRI_GHWCONF:
-        DispatchHwConf(msg);
-        return;
-    case TRI_GSWVER:
-        DispatchSwVer(msg);
-        return;
+    case TRI_GHWCONF: DispatchHwConf(msg); return;
+    case TRI_GSWVER: DispatchSwVer(msg); return;
     case TRI_GDEVFEATURE: {
-        static constexpr uint32_t kFeature[] = {ID_PPM_FEATURE, ID_GAIN_SUM_FEATURE,
-                                                ID_ALL_CARD_FEATURE};
+        static constexpr uint32_t kFeature[] = {ID_PPM_FEATURE, ID_GAIN_SUM_FEATURE, ID_ALL_CARD_FEATURE};
         const int32_t which = msg.GetI(14);
         if (which >= 1 && which <= 3)
-            a.UpdParameter(kFeature[which - 1], 0, static_cast<float>(msg.GetI(18)), nullptr,
-                           true);
+            a.UpdParameter(kFeature[which - 1], 0, static_cast<float>(msg.GetI(18)), nullptr, true);
         return;
     }
-    case TRI_GPPMID:
-        a.CreatePpmStream(static_cast<uint32_t>(msg.GetU(14)));
-        return;
+    case TRI_GPPMID: a.CreatePpmStream(static_cast<uint32_t>(msg.GetU(14))); return;
     case TRI_GLABEL:
     case TRI_SLABEL: {
         const int32_t group = P(msg, 1);
@@ -893,26 +867,20 @@ void CKALOReq::DispatchMsg(tsROBMsg& msg, int)
             return;
         const int64_t ch = static_cast<int64_t>(P(msg, 2)) - 1;
         if (ch >= 0)
-            a.UpdParameter(group == 0 ? ID_INPUT_LABEL : ID_OUTPUT_LABEL,
-                           static_cast<uint32_t>(ch), 0.0f, msg.GetS(22), false);
+            a.UpdParameter(group == 0 ? ID_INPUT_LABEL : ID_OUTPUT_LABEL, static_cast<uint32_t>(ch), 0.0f,
+                           msg.GetS(22), false);
         return;
     }
     case TRI_GIFLABEL:
-    case TRI_SIFLABEL:
-        DispatchIfLabel(a, msg);
-        return;
+    case TRI_SIFLABEL: DispatchIfLabel(a, msg); return;
     case TRI_GGAIN:
-    case TRI_SGAIN:
-        DispatchGain(a, msg);
-        return;
+    case TRI_SGAIN: DispatchGain(a, msg); return;
     case TRI_GCHPDAOUTLEVEL:
     case TRI_SCHPDAOUTLEVEL:
     case TRI_GCHPDAMUTE:
     case TRI_SCHPDAMUTE:
     case TRI_GCHPDAFILT:
-    case TRI_SCHPDAFILT:
-        DispatchCardHeadphone(a, msg);
-        return;
+    case TRI_SCHPDAFILT: DispatchCardHeadphone(a, msg); return;
     case TRI_GSDIRXAUDSTAT: {
         const int64_t b = (static_cast<int64_t>(P(msg, 1)) - 1) * 32 +
                           (static_cast<int64_t>(P(msg, 2)) - 1) * 16 +
@@ -926,8 +894,7 @@ void CKALOReq::DispatchMsg(tsROBMsg& msg, int)
         }
         return;
     }
-    default:
-        break;
+    default: break;
     }
     if (msg.tag >= TRI_FIRST_LIST) {
         DispatchList(a, msg);

@@ -2,11 +2,11 @@
 // poll. Parameters are filled in wire order through the word's layout.
 #include <cstring>
 
+#include "shared/VlColour.h"
 #include "shared/vocab/VlDevType.h"
 #include "unit/adapter/KALOAdaptCore.h"
 #include "unit/requests/KALOReq.h"
 #include "unit/requests/KALOReqFields.h"
-#include "shared/VlColour.h"
 
 namespace {
 
@@ -84,9 +84,7 @@ bool CKALOReq::SendMsg(bool set, uint32_t index)
     // --- unit identity, features, clock and sync ---
     case 0x1000000:
     case 0x1000008:
-    case 0x1000020:
-        f.Word(TRI_GDEVINFO);
-        break;
+    case 0x1000020: f.Word(TRI_GDEVINFO); break;
     case 0x1000028:
     case 0x1000038:
         if (!set) {
@@ -105,66 +103,30 @@ bool CKALOReq::SendMsg(bool set, uint32_t index)
         break;
     case 0x1000030:
     case 0x1000040:
-    case 0x1000050:
-        return true;
+    case 0x1000050: return true;
     case 0x1000048:
     case 0x1000058:
-    case 0x1000060:
-        f.Word(TRI_GHWCONF).I(i32(n + 2));
-        break;
-    case 0x1000068:
-        f.Word(TRI_GSWVER).I(i32(n + 2));
-        break;
+    case 0x1000060: f.Word(TRI_GHWCONF).I(i32(n + 2)); break;
+    case 0x1000068: f.Word(TRI_GSWVER).I(i32(n + 2)); break;
     case 0x1000070:
     case 0x1000078:
-    case 0x1000080:
-        f.Word(TRI_GDEVFEATURE).I(id == 0x1000070 ? 1 : id == 0x1000078 ? 2 : 3);
-        break;
-    case 0x1000088:
-        word(TRI_SMASTER, TRI_GMASTER).I(value > 0.5f ? 1 : 0);
-        break;
-    case 0x1000089:
-        f.Word(TRI_GREMOTE);
-        break;
-    case 0x800d8:
-        word(TRI_SSYSTEMDELAY, TRI_GSYSTEMDELAY).I(v);
-        break;
-    case 0x800f8:
-        return true;  // reported by the unit only
-    case 0x80000:
-        word(TRI_SGENRATE, TRI_GGENRATE).I(RateCode(v));
-        break;
-    case 0x80098:
-        f.Word(TRI_GACTRATE);
-        break;
-    case 0x80028:
-        word(TRI_SRATEADPTSRC, TRI_GRATEADPTSRC).I(v + 1);
-        break;
-    case 0x80020:
-        word(TRI_SSYNCPRIO, TRI_GSYNCPRIO).I(n1).I(v);
-        break;
-    case 0x80018:
-        word(TRI_SSYNCTERM, TRI_GSYNCTERM).I(v);
-        break;
-    case 0x80010:
-        word(TRI_SWCLKOUT, TRI_GWCLKOUT).I(v);
-        break;
-    case 0x80090:
-        f.Word(TRI_GSYNCSTAT);
-        break;
-    case 0x80100:
-        word(TRI_SAESCHSTAT, TRI_GAESCHSTAT).I(v);
-        break;
+    case 0x1000080: f.Word(TRI_GDEVFEATURE).I(id == 0x1000070 ? 1 : id == 0x1000078 ? 2 : 3); break;
+    case 0x1000088: word(TRI_SMASTER, TRI_GMASTER).I(value > 0.5f ? 1 : 0); break;
+    case 0x1000089: f.Word(TRI_GREMOTE); break;
+    case 0x800d8: word(TRI_SSYSTEMDELAY, TRI_GSYSTEMDELAY).I(v); break;
+    case 0x800f8: return true;  // reported by the unit only
+    case 0x80000: word(TRI_SGENRATE, TRI_GGENRATE).I(RateCode(v)); break;
+    case 0x80098: f.Word(TRI_GACTRATE); break;
+    case 0x80028: word(TRI_SRATEADPTSRC, TRI_GRATEADPTSRC).I(v + 1); break;
+    case 0x80020: word(TRI_SSYNCPRIO, TRI_GSYNCPRIO).I(n1).I(v); break;
+    case 0x80018: word(TRI_SSYNCTERM, TRI_GSYNCTERM).I(v); break;
+    case 0x80010: word(TRI_SWCLKOUT, TRI_GWCLKOUT).I(v); break;
+    case 0x80090: f.Word(TRI_GSYNCSTAT); break;
+    case 0x80100: word(TRI_SAESCHSTAT, TRI_GAESCHSTAT).I(v); break;
     case 0x800e0:
-    case 0x800e1:
-        f.Word(id == 0x800e0 ? TRI_GMAININPSTATUS : TRI_GMAININPRATE).I(n1);
-        break;
-    case 0x80130:
-        word(TRI_SSINEFREQ, TRI_GSINEFREQ).I(v);
-        break;
-    case 0x80131:
-        word(TRI_SSINELEV, TRI_GSINELEV).D(value);
-        break;
+    case 0x800e1: f.Word(id == 0x800e0 ? TRI_GMAININPSTATUS : TRI_GMAININPRATE).I(n1); break;
+    case 0x80130: word(TRI_SSINEFREQ, TRI_GSINEFREQ).I(v); break;
+    case 0x80131: word(TRI_SSINELEV, TRI_GSINELEV).D(value); break;
 
     // --- network ports and Dante ---
     case 0x800a8:
@@ -268,8 +230,7 @@ bool CKALOReq::SendMsg(bool set, uint32_t index)
     case 0x8010c:
     case 0x8010d:
     case 0x8010e:
-        f.Word(id == 0x8010c ? TRI_GDCIFSTATUS : id == 0x8010d ? TRI_GDCIFRATE : TRI_GDCIFCHAN)
-            .I(n1);
+        f.Word(id == 0x8010c ? TRI_GDCIFSTATUS : id == 0x8010d ? TRI_GDCIFRATE : TRI_GDCIFCHAN).I(n1);
         break;
     case 0x80118:
     case 0x80119:
@@ -282,9 +243,7 @@ bool CKALOReq::SendMsg(bool set, uint32_t index)
         else
             f.Word(TRI_GRTCAPSIP).S(kLoopbackHost);
         break;
-    case 0x80110:
-        f.Word(TRI_GPCIECHAN);
-        break;
+    case 0x80110: f.Word(TRI_GPCIECHAN); break;
 
     // --- option slot, MADI, DigiLink, ADAT, AES, power, BrantLink, SDI ---
     case 0x80070:
@@ -312,9 +271,7 @@ bool CKALOReq::SendMsg(bool set, uint32_t index)
             word(TRI_SCIFRED, TRI_GCIFRED).I(i32(n)).I(red).I(mode);
         break;
     }
-    case 0x80076:
-        word(TRI_SOPTFASTMODE, TRI_GOPTFASTMODE).I(v);
-        break;
+    case 0x80076: word(TRI_SOPTFASTMODE, TRI_GOPTFASTMODE).I(v); break;
     case 0x80074:
         if (n <= 1)
             f.Word(TRI_GOPTINACT).I(n1);
@@ -346,8 +303,7 @@ bool CKALOReq::SendMsg(bool set, uint32_t index)
         if (n <= 2)
             word(TRI_SMADIOUTMODE, TRI_GMADIOUTMODE).I(n1).I(status).I(frame).I(usage);
         else
-            word(TRI_SCMADIOUTMODE, TRI_GCMADIOUTMODE)
-                .I(mcard).I(mport).I(status).I(frame).I(usage);
+            word(TRI_SCMADIOUTMODE, TRI_GCMADIOUTMODE).I(mcard).I(mport).I(status).I(frame).I(usage);
         break;
     }
     case 0x80069:
@@ -383,9 +339,7 @@ bool CKALOReq::SendMsg(bool set, uint32_t index)
         break;
     }
     case 0x80073:
-    case 0x80075:
-        f.Word(id == 0x80073 ? TRI_GCIFSTATUS : TRI_GCIFRATE).I(card2).I(port2);
-        break;
+    case 0x80075: f.Word(id == 0x80073 ? TRI_GCIFSTATUS : TRI_GCIFRATE).I(card2).I(port2); break;
     case 0x80078:
     case 0x80080: {
         const uint32_t i = id == 0x80078 ? n : n / 2;
@@ -407,53 +361,34 @@ bool CKALOReq::SendMsg(bool set, uint32_t index)
         break;
     }
     case 0x80081:
-    case 0x80082:
-        f.Word(id == 0x80081 ? TRI_GDLCIFSTATUS : TRI_GDLCIFRATE).I(card2).I(port2);
-        break;
-    case 0x80120:
-        word(TRI_SADATINMODE, TRI_GADATINMODE).I(n1).I(v);
-        break;
-    case 0x80121:
-        word(TRI_SADATOUTMODE, TRI_GADATOUTMODE).I(n1).I(v);
-        break;
-    case 0x80122:
-        f.Word(TRI_GCURADATINMODE).I(n1);
-        break;
-    case 0x80101:
-        word(TRI_SAESRXSRCENA, TRI_GAESRXSRCENA).I(card8).I(chan8).I(v);
-        break;
+    case 0x80082: f.Word(id == 0x80081 ? TRI_GDLCIFSTATUS : TRI_GDLCIFRATE).I(card2).I(port2); break;
+    case 0x80120: word(TRI_SADATINMODE, TRI_GADATINMODE).I(n1).I(v); break;
+    case 0x80121: word(TRI_SADATOUTMODE, TRI_GADATOUTMODE).I(n1).I(v); break;
+    case 0x80122: f.Word(TRI_GCURADATINMODE).I(n1); break;
+    case 0x80101: word(TRI_SAESRXSRCENA, TRI_GAESRXSRCENA).I(card8).I(chan8).I(v); break;
     case 0x80102:
-    case 0x80103:
-        f.Word(id == 0x80102 ? TRI_GAESINPSTATUS : TRI_GAESINPRATE).I(card8).I(chan8);
-        break;
+    case 0x80103: f.Word(id == 0x80102 ? TRI_GAESINPSTATUS : TRI_GAESINPRATE).I(card8).I(chan8); break;
     case 0x800e8:
-    case 0x800f0:
-        f.Word(id == 0x800e8 ? TRI_GPSUSTATUS : TRI_GFANSTATUS).I(n1);
-        break;
+    case 0x800f0: f.Word(id == 0x800e8 ? TRI_GPSUSTATUS : TRI_GFANSTATUS).I(n1); break;
     case 0x80128:
     case 0x80129:
     case 0x8012a:
     case 0x8012b:
     case 0x8012c:
-    case 0x8012d:
-        f.Word(TRI_GBRANTLINKCON).I(n1);
-        break;
-    case 0x30000:
-        word(TRI_SEMBENA, TRI_GEMBENA).I(card2).I(port2).I(v);
-        break;
-    case 0x30008:
-        word(TRI_STXSRCRATE, TRI_GTXSRCRATE).I(card2).I(port2).I(v);
-        break;
+    case 0x8012d: f.Word(TRI_GBRANTLINKCON).I(n1); break;
+    case 0x30000: word(TRI_SEMBENA, TRI_GEMBENA).I(card2).I(port2).I(v); break;
+    case 0x30008: word(TRI_STXSRCRATE, TRI_GTXSRCRATE).I(card2).I(port2).I(v); break;
     case 0x30010:
     case 0x30018:
         (id == 0x30010 ? word(TRI_SEMBMODE, TRI_GEMBMODE) : word(TRI_SRXSRCENA, TRI_GRXSRCENA))
-            .I(i32(n / 8 + 1)).I(i32((n / 4) % 2 + 1)).I(i32(n % 4 + 1)).I(v);
+            .I(i32(n / 8 + 1))
+            .I(i32((n / 4) % 2 + 1))
+            .I(i32(n % 4 + 1))
+            .I(v);
         break;
     case 0x30020:
     case 0x30028:
-    case 0x30030:
-        f.Word(TRI_GSDIRXSTAT).I(card2).I(port2);
-        break;
+    case 0x30030: f.Word(TRI_GSDIRXSTAT).I(card2).I(port2); break;
     case 0x30038:
         f.Word(TRI_GSDIRXAUDSTAT).I(i32(n / 32 + 1)).I(i32((n / 16) % 2 + 1)).I(i32((n / 4) % 4 + 1));
         break;
@@ -469,9 +404,7 @@ bool CKALOReq::SendMsg(bool set, uint32_t index)
         else
             word(TRI_SADINPMODE, TRI_GADINPMODE).I(card8).I(chan8).I(v);
         break;
-    case 0x10009:
-        word(TRI_SLTMICLINK, TRI_GLTMICLINK).I(v);
-        break;
+    case 0x10009: word(TRI_SLTMICLINK, TRI_GLTMICLINK).I(v); break;
     case 0x10010:
         if (lyraSt)
             word(TRI_SLTADMICLEVEL, TRI_GLTADMICLEVEL).I(n1).D(3.0f - value);
@@ -496,46 +429,48 @@ bool CKALOReq::SendMsg(bool set, uint32_t index)
     case 0x10028: {
         const bool mute = id == 0x10038, phantom = id == 0x10020;
         if (lyraSt)
-            word(mute ? TRI_SLTADMUTE : phantom ? TRI_SLTADPHANPOW : TRI_SLTADPHASE,
-                 mute ? TRI_GLTADMUTE : phantom ? TRI_GLTADPHANPOW : TRI_GLTADPHASE)
-                .I(n1).I(v);
+            word(mute      ? TRI_SLTADMUTE
+                 : phantom ? TRI_SLTADPHANPOW
+                           : TRI_SLTADPHASE,
+                 mute      ? TRI_GLTADMUTE
+                 : phantom ? TRI_GLTADPHANPOW
+                           : TRI_GLTADPHASE)
+                .I(n1)
+                .I(v);
         else
-            word(mute ? TRI_SADMUTE : phantom ? TRI_SADPHANPOW : TRI_SADPHASE,
-                 mute ? TRI_GADMUTE : phantom ? TRI_GADPHANPOW : TRI_GADPHASE)
-                .I(card8).I(chan8).I(v);
+            word(mute      ? TRI_SADMUTE
+                 : phantom ? TRI_SADPHANPOW
+                           : TRI_SADPHASE,
+                 mute      ? TRI_GADMUTE
+                 : phantom ? TRI_GADPHANPOW
+                           : TRI_GADPHASE)
+                .I(card8)
+                .I(chan8)
+                .I(v);
         break;
     }
     case 0x10050:
-    case 0x10058:
-        f.Word(id == 0x10050 ? TRI_GADSIGDET : TRI_GADOVLDET).I(card8).I(chan8);
-        break;
-    case 0x10070:
-        f.Word(TRI_GADBRDTYPE).I(n1);
-        break;
-    case 0x10078:
-        word(TRI_SADGRP, TRI_GADGRP).I(card8).I(chan8).I(v);
-        break;
+    case 0x10058: f.Word(id == 0x10050 ? TRI_GADSIGDET : TRI_GADOVLDET).I(card8).I(chan8); break;
+    case 0x10070: f.Word(TRI_GADBRDTYPE).I(n1); break;
+    case 0x10078: word(TRI_SADGRP, TRI_GADGRP).I(card8).I(chan8).I(v); break;
     case 0x10012:
-    case 0x10039:
-        return true;
+    case 0x10039: return true;
 
     // --- analog outputs ---
     case 0x20008:
     case 0x20010: {
         const bool level = id == 0x20008;
-        const auto fill = [&](CReqFields& w) -> CReqFields& {
-            return level ? w.D(value) : w.I(v);
-        };
+        const auto fill = [&](CReqFields& w) -> CReqFields& { return level ? w.D(value) : w.I(v); };
         if (lyraSt) {
             if (n == 0)
                 fill(level ? word(TRI_SMONDAOUTLEVEL, TRI_GMONDAOUTLEVEL)
                            : word(TRI_SMONDAMUTE, TRI_GMONDAMUTE));
             else if (n <= 16)
-                fill((level ? word(TRI_SLTDAOUTLEVEL, TRI_GLTDAOUTLEVEL)
-                            : word(TRI_SLTDAMUTE, TRI_GLTDAMUTE)).I(i32(n)));
+                fill((level ? word(TRI_SLTDAOUTLEVEL, TRI_GLTDAOUTLEVEL) : word(TRI_SLTDAMUTE, TRI_GLTDAMUTE))
+                         .I(i32(n)));
             else if (n <= 18)
-                fill((level ? word(TRI_SHPDAOUTLEVEL, TRI_GHPDAOUTLEVEL)
-                            : word(TRI_SHPDAMUTE, TRI_GHPDAMUTE)).I(i32(n - 16)));
+                fill((level ? word(TRI_SHPDAOUTLEVEL, TRI_GHPDAOUTLEVEL) : word(TRI_SHPDAMUTE, TRI_GHPDAMUTE))
+                         .I(i32(n - 16)));
             else
                 return true;
             break;
@@ -551,11 +486,13 @@ bool CKALOReq::SendMsg(bool set, uint32_t index)
             headphone = true;
         }
         if (headphone)
-            fill((level ? word(TRI_SCHPDAOUTLEVEL, TRI_GCHPDAOUTLEVEL)
-                        : word(TRI_SCHPDAMUTE, TRI_GCHPDAMUTE)).I(card8).I(chan));
+            fill((level ? word(TRI_SCHPDAOUTLEVEL, TRI_GCHPDAOUTLEVEL) : word(TRI_SCHPDAMUTE, TRI_GCHPDAMUTE))
+                     .I(card8)
+                     .I(chan));
         else
-            fill((level ? word(TRI_SDAOUTLEVEL, TRI_GDAOUTLEVEL)
-                        : word(TRI_SDAMUTE, TRI_GDAMUTE)).I(card8).I(chan));
+            fill((level ? word(TRI_SDAOUTLEVEL, TRI_GDAOUTLEVEL) : word(TRI_SDAMUTE, TRI_GDAMUTE))
+                     .I(card8)
+                     .I(chan));
         break;
     }
     case 0x20012:
@@ -566,16 +503,10 @@ bool CKALOReq::SendMsg(bool set, uint32_t index)
             word(TRI_SCHPDAFILT, TRI_GCHPDAFILT).I(card8).I(base ? chan8 - 4 : chan8).I(v);
         }
         break;
-    case 0x20009:
-        word(TRI_SLTDAGAIN, TRI_GLTDAGAIN).I(v);
-        break;
-    case 0x20018:
-        word(TRI_SDADSDFILTER, TRI_GDADSDFILTER).I(n1).I(v);
-        break;
+    case 0x20009: word(TRI_SLTDAGAIN, TRI_GLTDAGAIN).I(v); break;
+    case 0x20018: word(TRI_SDADSDFILTER, TRI_GDADSDFILTER).I(n1).I(v); break;
     case 0x20020:
-    case 0x20028:
-        f.Word(id == 0x20020 ? TRI_GDASIGDET : TRI_GDAOVLDET).I(card8).I(chan8);
-        break;
+    case 0x20028: f.Word(id == 0x20020 ? TRI_GDASIGDET : TRI_GDAOVLDET).I(card8).I(chan8); break;
     case 0x20030:
         if (lyraSt)
             f.Word(TRI_GLTDACARDET).I(n1);
@@ -583,8 +514,7 @@ bool CKALOReq::SendMsg(bool set, uint32_t index)
             f.Word(TRI_GDACARDET).I(card8).I(chan8);
         break;
     case 0x20011:
-    case 0x20013:
-        return true;
+    case 0x20013: return true;
 
     // --- routing matrix, labels, mixer and equaliser ---
     case 0x180010:
@@ -594,15 +524,13 @@ bool CKALOReq::SendMsg(bool set, uint32_t index)
             f.Word(TRI_GCROSS).I(n1);
         break;
     case 0x180028:
-    case 0x180030:
-        word(TRI_SLABEL, TRI_GLABEL).I(id == 0x180028 ? 0 : 1).I(n1).S(textOf(index, 16));
-        break;
+    case 0x180030: word(TRI_SLABEL, TRI_GLABEL).I(id == 0x180028 ? 0 : 1).I(n1).S(textOf(index, 16)); break;
     case 0x180038: {
         uint16_t setTag, getTag;
         int32_t first = 0, second = -1;
-        const bool mainPorts =
-            DevTypeIsOneOf(type, {DEVTYPE_KALO, DEVTYPE_MIRA, DEVTYPE_TRI, DEVTYPE_QUA,
-                                  DEVTYPE_QUAS, DEVTYPE_LYRA}) || saba;
+        const bool mainPorts = DevTypeIsOneOf(type, {DEVTYPE_KALO, DEVTYPE_MIRA, DEVTYPE_TRI, DEVTYPE_QUA,
+                                                     DEVTYPE_QUAS, DEVTYPE_LYRA}) ||
+                               saba;
         if (lyraSt || (mainPorts && n <= 1)) {
             setTag = TRI_SIFLABEL, getTag = TRI_GIFLABEL, first = n1;
         } else if (n >= 19 && n <= 24) {
@@ -630,8 +558,7 @@ bool CKALOReq::SendMsg(bool set, uint32_t index)
     case 0x180018:
     case 0x180020:
     case 0x180029:
-    case 0x180031:
-        return true;
+    case 0x180031: return true;
     case 0x190000:
     case 0x190008:
     case 0x190010:
@@ -676,8 +603,7 @@ bool CKALOReq::SendMsg(bool set, uint32_t index)
         if (set)
             SendEqBand(n);
         return true;
-    case 0x190088:
-        return true;
+    case 0x190088: return true;
     case 0x190089:
         if (set)
             return true;
@@ -707,40 +633,36 @@ bool CKALOReq::SendMsg(bool set, uint32_t index)
             const int32_t mute = intOf(0x1900a8, n);
             if (!ok)
                 return true;
-            f.Word(TRI_SCSUMCROSS).I(i32(n / 256 + 1)).I(i32(n % 256 + 1)).I(in).I(out)
-                .D(gain).I(phase).I(mute);
+            f.Word(TRI_SCSUMCROSS)
+                .I(i32(n / 256 + 1))
+                .I(i32(n % 256 + 1))
+                .I(in)
+                .I(out)
+                .D(gain)
+                .I(phase)
+                .I(mute);
         } else {
             f.Word(TRI_GCSUMCROSS).I(i32(n / 256 + 1)).I(i32(n % 256 + 1));
         }
         break;
 
     // --- routing presets and the remote control surface ---
-    case 0x210000:
-        word(TRI_SRTPREENA, TRI_GRTPREENA).I(n1).I(v);
-        break;
-    case 0x210001:
-        word(TRI_SRTPRESORT, TRI_GRTPRESORT).I(n1).I(v);
-        break;
-    case 0x210008:
-        word(TRI_SRTPRENAME, TRI_GRTPRENAME).I(n1).S(textOf(index, 17));
-        break;
-    case 0x210010:
-        word(TRI_SRTPREOUTCH, TRI_GRTPREOUTCH).I(i32(n / 256 + 1)).I(i32(n % 256 + 1)).I(v);
-        break;
+    case 0x210000: word(TRI_SRTPREENA, TRI_GRTPREENA).I(n1).I(v); break;
+    case 0x210001: word(TRI_SRTPRESORT, TRI_GRTPRESORT).I(n1).I(v); break;
+    case 0x210008: word(TRI_SRTPRENAME, TRI_GRTPRENAME).I(n1).S(textOf(index, 17)); break;
+    case 0x210010: word(TRI_SRTPREOUTCH, TRI_GRTPREOUTCH).I(i32(n / 256 + 1)).I(i32(n % 256 + 1)).I(v); break;
     case 0x210018:
-        word(TRI_SRTPREINNAME, TRI_GRTPREINNAME)
-            .I(i32(n / 4 + 1)).I(i32(n % 4 + 1)).S(textOf(index, 17));
+        word(TRI_SRTPREINNAME, TRI_GRTPREINNAME).I(i32(n / 4 + 1)).I(i32(n % 4 + 1)).S(textOf(index, 17));
         break;
     case 0x210020:
         word(TRI_SRTPREINCH, TRI_GRTPREINCH)
-            .I(i32(n / 1024 + 1)).I(i32((n / 256) % 4 + 1)).I(i32(n % 256 + 1)).I(v);
+            .I(i32(n / 1024 + 1))
+            .I(i32((n / 256) % 4 + 1))
+            .I(i32(n % 256 + 1))
+            .I(v);
         break;
-    case 0x210028:
-        word(TRI_SRTPREACTIN, TRI_GRTPREACTIN).I(n1).I(v);
-        break;
-    case 0x210030:
-        word(TRI_SRTPRETRGPRIO, TRI_GRTPRETRGPRIO).I(i32(n / 4 + 1)).I(i32(n % 4 + 1)).I(v);
-        break;
+    case 0x210028: word(TRI_SRTPREACTIN, TRI_GRTPREACTIN).I(n1).I(v); break;
+    case 0x210030: word(TRI_SRTPRETRGPRIO, TRI_GRTPRETRGPRIO).I(i32(n / 4 + 1)).I(i32(n % 4 + 1)).I(v); break;
     case 0x210040:
     case 0x210048: {
         const int32_t t1 = i32(n / 16 + 1), t2 = i32((n / 4) % 4 + 1), t3 = i32(n % 4 + 1);
@@ -760,14 +682,11 @@ bool CKALOReq::SendMsg(bool set, uint32_t index)
     case 0x210050:
         f.Word(TRI_GRTPRINTRGST).I(i32(n / 16 + 1)).I(i32((n / 4) % 4 + 1)).I(i32(n % 4 + 1));
         break;
-    case 0x210058:
-        f.Word(TRI_GRTPREACTINST).I(n1);
-        break;
+    case 0x210058: f.Word(TRI_GRTPREACTINST).I(n1); break;
     case 0x210038:
     case 0x210060:
     case 0x210068:
-    case 0x210070:
-        return true;
+    case 0x210070: return true;
     case 0x200000:
     case 0x200008:
         if (set) {
@@ -780,34 +699,24 @@ bool CKALOReq::SendMsg(bool set, uint32_t index)
             f.Word(TRI_GKEYMODE).I(n1);
         }
         break;
-    case 0x200010:
-        word(TRI_SKEYSTATE, TRI_GKEYSTATE).I(n1).I(v);
-        break;
-    case 0x200018:
-        word(TRI_SLEDSTATE, TRI_GLEDSTATE).I(n1).I(v);
-        break;
-    case 0x200019:
-        word(TRI_SLEDINT, TRI_GLEDINT).I(v + 1);
-        break;
+    case 0x200010: word(TRI_SKEYSTATE, TRI_GKEYSTATE).I(n1).I(v); break;
+    case 0x200018: word(TRI_SLEDSTATE, TRI_GLEDSTATE).I(n1).I(v); break;
+    case 0x200019: word(TRI_SLEDINT, TRI_GLEDINT).I(v + 1); break;
     case 0x20001a:
     case 0x20001b: {
         CVlColour colour;
         colour.fromUint24(static_cast<uint32_t>(v), CVlColour{255, 255, 255, 255});
         (id == 0x20001a ? word(TRI_SLEDCOL, TRI_GLEDCOL) : word(TRI_SSWLEDCOL, TRI_GSWLEDCOL))
-            .I(n1).I(colour.r).I(colour.g).I(colour.b);
+            .I(n1)
+            .I(colour.r)
+            .I(colour.g)
+            .I(colour.b);
         break;
     }
-    case 0x200020:
-        word(TRI_SRINGLEDSTATE, TRI_GRINGLEDSTATE).I(n1).I(v);
-        break;
-    case 0x200028:
-        f.Word(TRI_GROTCOUNT);
-        break;
-    case 0x200030:
-        word(TRI_SFPPPMCH, TRI_GFPPPMCH).I(n1).I(v / 2049).I(v > 2048 ? v - 2048 : v);
-        break;
-    default:
-        return false;
+    case 0x200020: word(TRI_SRINGLEDSTATE, TRI_GRINGLEDSTATE).I(n1).I(v); break;
+    case 0x200028: f.Word(TRI_GROTCOUNT); break;
+    case 0x200030: word(TRI_SFPPPMCH, TRI_GFPPPMCH).I(n1).I(v / 2049).I(v > 2048 ? v - 2048 : v); break;
+    default: return false;
     }
     a.MxROBCall(msg, set);
     return true;
@@ -951,8 +860,7 @@ uint32_t CKALOReq::SendListMsg(bool set, uint32_t index, uint32_t count)
         msg.SetI(22, i32(n % 4 + 1));
         msg.SetI(26, ik);
         break;
-    default:
-        return 0;
+    default: return 0;
     }
     a.MxROBCall(msg, false);
     return k;

@@ -19,7 +19,10 @@ int RoundHalf(double v)
     return static_cast<int>(d);
 }
 
-bool IsNumeric(uint32_t kind) { return kind != PARAM_KIND_TEXT; }
+bool IsNumeric(uint32_t kind)
+{
+    return kind != PARAM_KIND_TEXT;
+}
 
 }  // namespace
 
@@ -142,8 +145,7 @@ PARAM_RESULT CIpUnitAdapt::GetParam(uint32_t index, float* value, std::wstring* 
 }
 
 PARAM_RESULT CIpUnitAdapt::SetParam(uint32_t index, float value, std::wstring* text, bool force,
-                                    bool dependent, uint32_t blockId, bool noSend,
-                                    bool forceNumeric)
+                                    bool dependent, uint32_t blockId, bool noSend, bool forceNumeric)
 {
     const PARAM_GROUP* grp = EntryGroup(index);
     if (grp == nullptr)
@@ -219,8 +221,7 @@ PARAM_RESULT CIpUnitAdapt::CheckCaps(uint32_t index, float value, uint32_t block
             return PR_BAD_ENUM;
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return CheckDynCaps(index, value);
 }
@@ -269,14 +270,38 @@ uint32_t CIpUnitAdapt::GetParamBlock(uint32_t index)
     return it != m_BlockIds.end() ? it->second : 0;
 }
 
-bool CIpUnitAdapt::GetUnitProperties(uint32_t*, PROP_STRUCT**) { return true; }
-bool CIpUnitAdapt::GetConfigInfo(CONF_INFO**, uint32_t*) { return true; }
-bool CIpUnitAdapt::SetConfigInfo(CONF_INFO*, uint32_t) { return true; }
-tVlResult CIpUnitAdapt::GetPreset(uint32_t*, uint8_t**) { return VL_OK; }
-tVlResult CIpUnitAdapt::SetPreset(uint32_t, uint8_t*) { return VL_OK; }
-tVlResult CIpUnitAdapt::ProcessUnitData(UNIT_DATA_TYPES, uint8_t*, uint32_t) { return VL_OK; }
-bool CIpUnitAdapt::DownloadPreset() { return true; }
-bool CIpUnitAdapt::SetProperties(FAMILY_PROP*, PROP_STRUCT*, uint32_t) { return true; }
+bool CIpUnitAdapt::GetUnitProperties(uint32_t*, PROP_STRUCT**)
+{
+    return true;
+}
+bool CIpUnitAdapt::GetConfigInfo(CONF_INFO**, uint32_t*)
+{
+    return true;
+}
+bool CIpUnitAdapt::SetConfigInfo(CONF_INFO*, uint32_t)
+{
+    return true;
+}
+tVlResult CIpUnitAdapt::GetPreset(uint32_t*, uint8_t**)
+{
+    return VL_OK;
+}
+tVlResult CIpUnitAdapt::SetPreset(uint32_t, uint8_t*)
+{
+    return VL_OK;
+}
+tVlResult CIpUnitAdapt::ProcessUnitData(UNIT_DATA_TYPES, uint8_t*, uint32_t)
+{
+    return VL_OK;
+}
+bool CIpUnitAdapt::DownloadPreset()
+{
+    return true;
+}
+bool CIpUnitAdapt::SetProperties(FAMILY_PROP*, PROP_STRUCT*, uint32_t)
+{
+    return true;
+}
 
 uint32_t CIpUnitAdapt::IndexOf(uint32_t id, uint32_t channel) const
 {
@@ -438,8 +463,8 @@ bool CIpUnitAdapt::SetUsableRange(uint32_t index, float usableMin, float usableM
 
 bool CIpUnitAdapt::SetOwnLabels(uint32_t index, std::vector<std::wstring> labels)
 {
-    const PARAM_GROUP* grp = m_pLayout != nullptr && index < m_pLayout->Count()
-                                 ? &m_pLayout->GroupOf(index) : nullptr;
+    const PARAM_GROUP* grp =
+        m_pLayout != nullptr && index < m_pLayout->Count() ? &m_pLayout->GroupOf(index) : nullptr;
     if (grp == nullptr || !grp->ownLabels)
         return false;
     try {
@@ -468,8 +493,7 @@ size_t CIpUnitAdapt::MemoryBytes() const
 {
     // Hash nodes are counted as key, value and two pointers each.
     size_t bytes = m_vValues.capacity() * sizeof(float) + m_vState.capacity() +
-                   m_vTexts.capacity() * sizeof(CPackedText) +
-                   m_vOffered.capacity() * sizeof(uint64_t);
+                   m_vTexts.capacity() * sizeof(CPackedText) + m_vOffered.capacity() * sizeof(uint64_t);
     for (const CPackedText& text : m_vTexts)
         bytes += text.HeapBytes();
     bytes += m_BlockIds.size() * (2 * sizeof(uint32_t) + 2 * sizeof(void*)) +
@@ -477,8 +501,8 @@ size_t CIpUnitAdapt::MemoryBytes() const
     bytes += m_Ranges.size() * (3 * sizeof(uint32_t) + 2 * sizeof(void*)) +
              m_Ranges.bucket_count() * sizeof(void*);
     for (const auto& [index, labels] : m_OwnLabels) {
-        bytes += sizeof(index) + sizeof(labels) + 2 * sizeof(void*) +
-                 labels.capacity() * sizeof(std::wstring);
+        bytes +=
+            sizeof(index) + sizeof(labels) + 2 * sizeof(void*) + labels.capacity() * sizeof(std::wstring);
         for (const std::wstring& label : labels)
             if (label.capacity() > 3)  // beyond the short-string buffer
                 bytes += (label.capacity() + 1) * sizeof(wchar_t);

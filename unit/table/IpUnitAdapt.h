@@ -43,9 +43,8 @@ public:
     PARAM_RESULT GetParamDef(uint32_t index, PARAM_DEF* def) override;
     PARAM_RESULT GetSetCat(uint32_t index, PARAM_SET_CAT* cat) override;
     PARAM_RESULT GetParam(uint32_t index, float* value, std::wstring* text) override;
-    PARAM_RESULT SetParam(uint32_t index, float value, std::wstring* text, bool force,
-                          bool dependent, uint32_t blockId, bool noSend,
-                          bool forceNumeric) override;
+    PARAM_RESULT SetParam(uint32_t index, float value, std::wstring* text, bool force, bool dependent,
+                          uint32_t blockId, bool noSend, bool forceNumeric) override;
     PARAM_RESULT CheckCaps(uint32_t index, float value, uint32_t blockId) override;
     bool BlockParam(uint32_t index, uint32_t blockId) override;
     uint32_t GetParamBlock(uint32_t index) override;
@@ -68,8 +67,8 @@ public:
     virtual PARAM_RESULT GenCapsCb(uint32_t index, float previous) = 0;
     virtual PARAM_RESULT UpdParamLim(uint32_t index) = 0;
     virtual PARAM_RESULT GetModParam(uint32_t index, float* value, std::wstring* text) = 0;
-    virtual PARAM_RESULT SetSlaveParam(uint32_t index, float& value, std::wstring* text,
-                                       bool force, uint32_t blockId) = 0;
+    virtual PARAM_RESULT SetSlaveParam(uint32_t index, float& value, std::wstring* text, bool force,
+                                       uint32_t blockId) = 0;
     virtual PARAM_RESULT SendParam(uint32_t index) = 0;
 
     // Direct access for the family adapter, its request engine and capability model. None of
@@ -78,7 +77,7 @@ public:
     bool IsBuilt() const { return m_pLayout != nullptr && !m_vState.empty(); }
     const CParamLayout* Layout() const { return m_pLayout; }
     uint32_t IndexOf(uint32_t id, uint32_t channel) const;  // the count when unknown
-    const PARAM_GROUP* EntryGroup(uint32_t index) const;     // null for a bad index
+    const PARAM_GROUP* EntryGroup(uint32_t index) const;    // null for a bad index
     uint32_t EntryId(uint32_t index) const;
     uint32_t EntryChannel(uint32_t index) const;
     uint32_t EntrySource(uint32_t index) const;

@@ -24,8 +24,7 @@ constexpr uint32_t kOutChannelName = 0x100018;
 
 bool OwnsLabels(uint32_t id)
 {
-    return std::find(std::begin(kOwnLabelIds), std::end(kOwnLabelIds), id) !=
-           std::end(kOwnLabelIds);
+    return std::find(std::begin(kOwnLabelIds), std::end(kOwnLabelIds), id) != std::end(kOwnLabelIds);
 }
 
 std::unique_ptr<CParamLayout> BuildKaloLayout()
@@ -59,7 +58,10 @@ void AddSuffix(std::vector<std::wstring>& labels, size_t i, const std::wstring& 
         labels[i] += suffix;
 }
 
-std::wstring Num(unsigned n) { return L" " + std::to_wstring(n); }
+std::wstring Num(unsigned n)
+{
+    return L" " + std::to_wstring(n);
+}
 
 std::wstring Card(unsigned card, unsigned port)
 {
@@ -217,9 +219,18 @@ PARAM_RESULT CKALOParamTable::CheckDynCaps(uint32_t index, float value)
     return GenericCheck(index, value);
 }
 
-PARAM_RESULT CKALOParamTable::GenCapsCb(uint32_t, float) { return PR_DONE; }
-PARAM_RESULT CKALOParamTable::UpdParamLim(uint32_t) { return PR_DONE; }
-PARAM_RESULT CKALOParamTable::GetModParam(uint32_t, float*, std::wstring*) { return PR_DONE; }
+PARAM_RESULT CKALOParamTable::GenCapsCb(uint32_t, float)
+{
+    return PR_DONE;
+}
+PARAM_RESULT CKALOParamTable::UpdParamLim(uint32_t)
+{
+    return PR_DONE;
+}
+PARAM_RESULT CKALOParamTable::GetModParam(uint32_t, float*, std::wstring*)
+{
+    return PR_DONE;
+}
 
 PARAM_RESULT CKALOParamTable::SetSlaveParam(uint32_t, float&, std::wstring*, bool, uint32_t)
 {

@@ -5,6 +5,9 @@
 #include "shared/vocab/VlKaloLabels.h"
 #include "unit/table/UnitLabels.h"
 
+// Data tables: one row per line, aligned by hand.
+// clang-format off
+
 namespace KaloTables {
 
 // Names and unit texts of the unit-carried definitions; row k belongs to m_aParamDefProto row k.
@@ -823,3 +826,4 @@ const PARAM_DEF* FindExtOnly(uint32_t id)
 }
 
 }  // namespace KaloTables
+// clang-format on

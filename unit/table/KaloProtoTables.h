@@ -19,8 +19,8 @@ struct PARAM_PROTO {
 // Cross reference by id: where the definition of a parameter comes from.
 struct PARAM_XREF {
     uint32_t id;
-    uint32_t source;        // 1 a row of m_aParamDefProto, 0 a row of m_aExtOnlyProto
-    const PARAM_DEF* def;   // source 1 only
+    uint32_t source;       // 1 a row of m_aParamDefProto, 0 a row of m_aExtOnlyProto
+    const PARAM_DEF* def;  // source 1 only
     PARAM_SET_CAT cat;
     uint32_t reserved;
 };

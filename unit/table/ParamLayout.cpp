@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
-bool CParamLayout::AddGroup(const PARAM_DEF& def, uint32_t count, PARAM_SET_CAT cat,
-                            uint32_t source, bool ownLabels)
+bool CParamLayout::AddGroup(const PARAM_DEF& def, uint32_t count, PARAM_SET_CAT cat, uint32_t source,
+                            bool ownLabels)
 {
     if (count == 0 || m_vGroups.size() >= 0xFFFF || FindGroup(def.id) != nullptr ||
         count > 0xFFFFFFFFu - m_nCount)
@@ -83,6 +83,6 @@ uint32_t CParamLayout::Find(uint32_t id, uint32_t channel) const
 size_t CParamLayout::MemoryBytes() const
 {
     return sizeof(*this) + m_vGroups.capacity() * sizeof(PARAM_GROUP) +
-           m_vFirst.capacity() * sizeof(PARAM_FST_PROTO) +
-           m_vSortedIds.capacity() * sizeof(uint32_t) + m_vGroupOf.capacity() * sizeof(uint16_t);
+           m_vFirst.capacity() * sizeof(PARAM_FST_PROTO) + m_vSortedIds.capacity() * sizeof(uint32_t) +
+           m_vGroupOf.capacity() * sizeof(uint16_t);
 }

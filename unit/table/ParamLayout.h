@@ -16,24 +16,23 @@ struct PARAM_FST_PROTO {
 
 // One parameter id with all its instances at consecutive flat indices.
 struct PARAM_GROUP {
-    PARAM_DEF def;          // the definition shared by all instances; channel 0
+    PARAM_DEF def;  // the definition shared by all instances; channel 0
     PARAM_SET_CAT cat;
-    uint32_t source;        // where the definition came from (family-specific)
-    uint32_t first;         // flat index of instance 0
-    uint32_t count;         // instances
-    uint32_t textBase;      // text kind: text slot of instance 0
-    uint32_t enumCount;     // enumeration kind: offered-index flags per instance, (int)(max + 1)
-    uint32_t enumBase;      // enumeration kind: first flag word of instance 0
-    uint32_t enumWords;     // enumeration kind: 64-bit flag words per instance
-    bool ownLabels;         // every instance keeps a per-unit copy of its labels
+    uint32_t source;     // where the definition came from (family-specific)
+    uint32_t first;      // flat index of instance 0
+    uint32_t count;      // instances
+    uint32_t textBase;   // text kind: text slot of instance 0
+    uint32_t enumCount;  // enumeration kind: offered-index flags per instance, (int)(max + 1)
+    uint32_t enumBase;   // enumeration kind: first flag word of instance 0
+    uint32_t enumWords;  // enumeration kind: 64-bit flag words per instance
+    bool ownLabels;      // every instance keeps a per-unit copy of its labels
 };
 
 class CParamLayout {
 public:
     // Appends one id with its instances after the ids added before. False for no instances,
     // an id added before, or more than 65535 ids.
-    bool AddGroup(const PARAM_DEF& def, uint32_t count, PARAM_SET_CAT cat, uint32_t source,
-                  bool ownLabels);
+    bool AddGroup(const PARAM_DEF& def, uint32_t count, PARAM_SET_CAT cat, uint32_t source, bool ownLabels);
     // Builds the lookups; call once after the last AddGroup.
     bool Finish();
 
@@ -55,7 +54,7 @@ private:
     uint32_t m_nTextSlots = 0;
     uint32_t m_nEnumWords = 0;
     std::vector<PARAM_GROUP> m_vGroups;
-    std::vector<PARAM_FST_PROTO> m_vFirst;   // table order
-    std::vector<uint32_t> m_vSortedIds;      // group indices sorted by id
-    std::vector<uint16_t> m_vGroupOf;        // per flat index: its group
+    std::vector<PARAM_FST_PROTO> m_vFirst;  // table order
+    std::vector<uint32_t> m_vSortedIds;     // group indices sorted by id
+    std::vector<uint16_t> m_vGroupOf;       // per flat index: its group
 };

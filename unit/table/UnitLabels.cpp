@@ -2,6 +2,9 @@
 // defined after the lists they copy (one translation unit).
 #include "unit/table/UnitLabels.h"
 
+// Label lists: rows laid out by hand.
+// clang-format off
+
 namespace UnitLabels {
 
 const std::wstring pwcInputs[14] = {
@@ -70,3 +73,4 @@ const std::wstring pwcDaTypes[3] = {
 };
 
 }  // namespace UnitLabels
+// clang-format on

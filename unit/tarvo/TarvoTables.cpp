@@ -4,6 +4,9 @@
 
 #include "unit/table/UnitLabels.h"
 
+// Data tables: one row per line, aligned by hand.
+// clang-format off
+
 namespace TarvoTables {
 
 using namespace UnitLabels;
@@ -409,3 +412,4 @@ uint32_t ModuleCode(uint32_t moduleId)
 }
 
 }  // namespace TarvoTables
+// clang-format on

@@ -25,8 +25,8 @@ struct PARAM_MAP {
 // One external parameter: its link records (internal definitions) and set category.
 struct PARAM_XREF {
     uint32_t id;
-    uint32_t links;          // number of link records
-    const PARAM_DEF* link;   // first link record, null without links
+    uint32_t links;         // number of link records
+    const PARAM_DEF* link;  // first link record, null without links
     PARAM_SET_CAT cat;
     uint32_t reserved;
 };

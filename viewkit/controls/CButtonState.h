@@ -35,7 +35,11 @@ public:
     constexpr bool isRightButton() const { return (m_nState & kRButton) != 0; }
     constexpr bool isDoubleClick() const { return (m_nState & kDoubleClick) != 0; }
     constexpr operator int32_t() const { return m_nState; }
-    CButtonState& operator|=(int32_t n) { m_nState |= n; return *this; }
+    CButtonState& operator|=(int32_t n)
+    {
+        m_nState |= n;
+        return *this;
+    }
 
 private:
     int32_t m_nState;
@@ -92,4 +96,4 @@ struct VstKeyCode
     uint8_t modifier = 0;
 };
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

@@ -142,4 +142,4 @@ void CControl::setEnabled(bool bEnable)
     CView::setEnabled(bEnable);
 }
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

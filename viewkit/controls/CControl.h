@@ -31,7 +31,8 @@ public:
 class CControl : public CView
 {
 public:
-    CControl(const CRect& size, CControlListener* pListener = nullptr, int32_t nTag = 0, CBitmap* pBackground = nullptr);
+    CControl(const CRect& size, CControlListener* pListener = nullptr, int32_t nTag = 0,
+             CBitmap* pBackground = nullptr);
     ~CControl() override;
 
     static constexpr int32_t kAlternateFunction = kAlt;
@@ -107,4 +108,4 @@ protected:
     int32_t m_nEditing = 0;
 };
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

@@ -38,7 +38,8 @@ float CDragWheelHelper::dragTo(const CPoint& where, const CButtonState& buttons)
     return m_fLastValue;
 }
 
-float CDragWheelHelper::wheelStep(float fNormValue, float fDistance, float fWheelInc, const CButtonState& buttons)
+float CDragWheelHelper::wheelStep(float fNormValue, float fDistance, float fWheelInc,
+                                  const CButtonState& buttons)
 {
     float fStep = fWheelInc * fDistance;
     if (buttons.getButtonState() & CControl::kZoomModifier)
@@ -83,4 +84,4 @@ bool CDragWheelHelper::applyUserValue(CControl* pControl, float fNormValue, cons
     return bChanged;
 }
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

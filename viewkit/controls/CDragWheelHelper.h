@@ -14,8 +14,8 @@ class CDragWheelHelper
 public:
     enum Axis
     {
-        kVerticalAxis,   // dragging up raises the value
-        kHorizontalAxis, // dragging right raises the value
+        kVerticalAxis,    // dragging up raises the value
+        kHorizontalAxis,  // dragging right raises the value
     };
 
     // How many points of drag cover the whole range; Shift divides the speed by kFineFactor.
@@ -31,7 +31,8 @@ public:
     // Normalised value after a wheel step of fDistance notches (Shift: a tenth).
     static float wheelStep(float fNormValue, float fDistance, float fWheelInc, const CButtonState& buttons);
     // Normalised value after an arrow key (up/right raise); false for other keys.
-    static bool keyStep(float fNormValue, int32_t nVirtKey, int32_t nModifiers, float fWheelInc, float& fResult);
+    static bool keyStep(float fNormValue, int32_t nVirtKey, int32_t nModifiers, float fWheelInc,
+                        float& fResult);
 
     // Applies a normalised value the user produced: sets it, records the alternate modifier
     // and reports it between beginEdit and endEdit unless an edit is already running.
@@ -49,4 +50,4 @@ private:
     bool m_bDragging = false;
 };
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

@@ -7,14 +7,14 @@
 namespace VSTGUI {
 
 namespace {
-constexpr double kKnobDragRange = 200.0; // points of vertical drag for the whole range
+constexpr double kKnobDragRange = 200.0;  // points of vertical drag for the whole range
 }
 
-CKnob::CKnob(const CRect& size, CControlListener* pListener, int32_t nTag, CBitmap* pBackground, CBitmap* pHandle,
-             const CPoint& offset, int32_t nDrawStyle)
-    : CControl(size, pListener, nTag, pBackground), m_pHandle(pHandle), m_Offset(offset), m_nDrawStyle(nDrawStyle)
-{
-}
+CKnob::CKnob(const CRect& size, CControlListener* pListener, int32_t nTag, CBitmap* pBackground,
+             CBitmap* pHandle, const CPoint& offset, int32_t nDrawStyle)
+    : CControl(size, pListener, nTag, pBackground), m_pHandle(pHandle), m_Offset(offset),
+      m_nDrawStyle(nDrawStyle)
+{}
 
 CKnob::~CKnob() = default;
 
@@ -102,7 +102,7 @@ CMouseEventResult CKnob::onMouseMoved(CPoint& where, const CButtonState& buttons
         return kMouseEventNotHandled;
     float fNorm = m_Drag.dragTo(where, buttons);
     if (CFrame* pFrame = getFrame(); pFrame && pFrame->getEditor() && pFrame->getEditor()->getKnobMode() == 0)
-        fNorm = valueFromPoint(where); // circular mode: the handle follows the pointer's angle
+        fNorm = valueFromPoint(where);  // circular mode: the handle follows the pointer's angle
     CDragWheelHelper::applyUserValue(this, fNorm, buttons);
     return kMouseEventHandled;
 }
@@ -130,8 +130,8 @@ bool CKnob::onWheel(const CPoint& /*where*/, const CMouseWheelAxis& axis, const 
     if (axis != kMouseWheelAxisY || fDistance == 0.f)
         return false;
     float fDist = (buttons.getButtonState() & kMouseWheelInverted) ? -fDistance : fDistance;
-    CDragWheelHelper::applyUserValue(this, CDragWheelHelper::wheelStep(getValueNormalized(), fDist, m_fWheelInc, buttons),
-                                     buttons);
+    CDragWheelHelper::applyUserValue(
+        this, CDragWheelHelper::wheelStep(getValueNormalized(), fDist, m_fWheelInc, buttons), buttons);
     return true;
 }
 
@@ -140,9 +140,9 @@ int32_t CKnob::onKeyDown(VstKeyCode& keyCode)
     float fNorm = 0;
     if (!CDragWheelHelper::keyStep(getValueNormalized(), keyCode.virt, keyCode.modifier, m_fWheelInc, fNorm))
         return -1;
-    CDragWheelHelper::applyUserValue(this, fNorm,
-                                     (keyCode.modifier & MODIFIER_ALTERNATE) ? CButtonState(kAlt) : CButtonState());
+    CDragWheelHelper::applyUserValue(
+        this, fNorm, (keyCode.modifier & MODIFIER_ALTERNATE) ? CButtonState(kAlt) : CButtonState());
     return 1;
 }
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "viewkit/draw/CColor.h"
 #include "viewkit/controls/CControl.h"
 #include "viewkit/controls/CDragWheelHelper.h"
+#include "viewkit/draw/CColor.h"
 
 namespace VSTGUI {
 
@@ -17,8 +17,8 @@ public:
         kHandleCircleDrawing = 1 << 0,
     };
 
-    CKnob(const CRect& size, CControlListener* pListener, int32_t nTag, CBitmap* pBackground, CBitmap* pHandle,
-          const CPoint& offset = CPoint(0, 0), int32_t nDrawStyle = 0);
+    CKnob(const CRect& size, CControlListener* pListener, int32_t nTag, CBitmap* pBackground,
+          CBitmap* pHandle, const CPoint& offset = CPoint(0, 0), int32_t nDrawStyle = 0);
     ~CKnob() override;
 
     void draw(CDrawContext* pContext) override;
@@ -67,4 +67,4 @@ protected:
     CDragWheelHelper m_Drag;
 };
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

@@ -5,8 +5,7 @@ namespace VSTGUI {
 COnOffButton::COnOffButton(const CRect& size, CControlListener* pListener, int32_t nTag, CBitmap* pBackground,
                            int32_t nStyle)
     : CControl(size, pListener, nTag, pBackground), m_nStyle(nStyle)
-{
-}
+{}
 
 void COnOffButton::draw(CDrawContext* pContext)
 {
@@ -54,4 +53,4 @@ void COnOffButton::toggle(const CButtonState& buttons)
     valueChanged();
 }
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

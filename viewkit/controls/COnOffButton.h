@@ -27,4 +27,4 @@ protected:
     int32_t m_nStyle;
 };
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

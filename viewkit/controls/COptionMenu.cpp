@@ -226,4 +226,4 @@ bool COptionMenu::popup()
     return nChosen >= 0;
 }
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

@@ -19,7 +19,8 @@ public:
         kSeparator = 1 << 2,
     };
 
-    explicit CMenuItem(const char* pTitle, int32_t nTag = -1, int32_t nFlags = kNoFlags, CBitmap* pIcon = nullptr);
+    explicit CMenuItem(const char* pTitle, int32_t nTag = -1, int32_t nFlags = kNoFlags,
+                       CBitmap* pIcon = nullptr);
 
     void setTitle(const char* pTitle) { m_Title = pTitle ? pTitle : ""; }
     const char* getTitle() const { return m_Title.c_str(); }
@@ -85,4 +86,4 @@ protected:
     bool m_bPopupOpen = false;
 };
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

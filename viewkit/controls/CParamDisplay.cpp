@@ -7,8 +7,7 @@ namespace VSTGUI {
 
 CParamDisplay::CParamDisplay(const CRect& size, CBitmap* pBackground, int32_t nStyle)
     : CControl(size, nullptr, 0, pBackground), m_pFont(kNormalFontSmall), m_nStyle(nStyle)
-{
-}
+{}
 
 CParamDisplay::~CParamDisplay() = default;
 
@@ -65,7 +64,8 @@ void CParamDisplay::drawBack(CDrawContext* pContext)
         pContext->drawLine(CPoint(m_Size.left, m_Size.top + 0.5), CPoint(m_Size.right, m_Size.top + 0.5));
         pContext->setFrameColor(dark);
         pContext->drawLine(CPoint(m_Size.right - 0.5, m_Size.top), CPoint(m_Size.right - 0.5, m_Size.bottom));
-        pContext->drawLine(CPoint(m_Size.left, m_Size.bottom - 0.5), CPoint(m_Size.right, m_Size.bottom - 0.5));
+        pContext->drawLine(CPoint(m_Size.left, m_Size.bottom - 0.5),
+                           CPoint(m_Size.right, m_Size.bottom - 0.5));
         return;
     }
     pContext->setLineWidth(1);
@@ -104,4 +104,4 @@ void CParamDisplay::draw(CDrawContext* pContext)
     setDirty(false);
 }
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "viewkit/draw/CColor.h"
 #include "viewkit/controls/CControl.h"
+#include "viewkit/draw/CColor.h"
 #include "viewkit/draw/CFontDesc.h"
 
 namespace VSTGUI {
@@ -91,4 +91,4 @@ protected:
     CParamDisplayStringConvert m_pStringConvert = nullptr;
 };
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

@@ -4,12 +4,12 @@
 
 namespace VSTGUI {
 
-CSlider::CSlider(const CRect& size, CControlListener* pListener, int32_t nTag, int32_t nMinPos, int32_t nMaxPos,
-                 CBitmap* pHandle, CBitmap* pBackground, const CPoint& offset, int32_t nStyle)
+CSlider::CSlider(const CRect& size, CControlListener* pListener, int32_t nTag, int32_t nMinPos,
+                 int32_t nMaxPos, CBitmap* pHandle, CBitmap* pBackground, const CPoint& offset,
+                 int32_t nStyle)
     : CControl(size, pListener, nTag, pBackground), m_pHandle(pHandle), m_Offset(offset), m_nMinPos(nMinPos),
       m_nMaxPos(nMaxPos), m_nStyle(nStyle)
-{
-}
+{}
 
 CSlider::~CSlider() = default;
 
@@ -44,9 +44,11 @@ CRect CSlider::getHandleRect() const
     double dPos = handlePos();
     CRect r;
     if (isVertical())
-        r = CRect(m_OffsetHandle.x, m_OffsetHandle.y + dPos, m_OffsetHandle.x + w, m_OffsetHandle.y + dPos + h);
+        r = CRect(m_OffsetHandle.x, m_OffsetHandle.y + dPos, m_OffsetHandle.x + w,
+                  m_OffsetHandle.y + dPos + h);
     else
-        r = CRect(m_OffsetHandle.x + dPos, m_OffsetHandle.y, m_OffsetHandle.x + dPos + w, m_OffsetHandle.y + h);
+        r = CRect(m_OffsetHandle.x + dPos, m_OffsetHandle.y, m_OffsetHandle.x + dPos + w,
+                  m_OffsetHandle.y + h);
     return r.offset(m_Size.left, m_Size.top);
 }
 
@@ -70,7 +72,8 @@ CMouseEventResult CSlider::onMouseDown(CPoint& where, const CButtonState& button
     if (modifierClickConsumed(buttons))
         return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     CRect handle = getHandleRect();
-    double dAxisPoint = isVertical() ? where.y - m_Size.top - m_OffsetHandle.y : where.x - m_Size.left - m_OffsetHandle.x;
+    double dAxisPoint =
+        isVertical() ? where.y - m_Size.top - m_OffsetHandle.y : where.x - m_Size.left - m_OffsetHandle.x;
     double dHandleLen = isVertical() ? handle.getHeight() : handle.getWidth();
     m_bGrabbed = false;
     if (m_nMode == kTouchMode)
@@ -141,8 +144,8 @@ bool CSlider::onWheel(const CPoint& /*where*/, const CMouseWheelAxis& /*axis*/, 
     if (fDistance == 0.f)
         return false;
     float fDist = (buttons.getButtonState() & kMouseWheelInverted) ? -fDistance : fDistance;
-    CDragWheelHelper::applyUserValue(this, CDragWheelHelper::wheelStep(getValueNormalized(), fDist, m_fWheelInc, buttons),
-                                     buttons);
+    CDragWheelHelper::applyUserValue(
+        this, CDragWheelHelper::wheelStep(getValueNormalized(), fDist, m_fWheelInc, buttons), buttons);
     return true;
 }
 
@@ -151,24 +154,23 @@ int32_t CSlider::onKeyDown(VstKeyCode& keyCode)
     float fNorm = 0;
     if (!CDragWheelHelper::keyStep(getValueNormalized(), keyCode.virt, keyCode.modifier, m_fWheelInc, fNorm))
         return -1;
-    CDragWheelHelper::applyUserValue(this, fNorm,
-                                     (keyCode.modifier & MODIFIER_ALTERNATE) ? CButtonState(kAlt) : CButtonState());
+    CDragWheelHelper::applyUserValue(
+        this, fNorm, (keyCode.modifier & MODIFIER_ALTERNATE) ? CButtonState(kAlt) : CButtonState());
     return 1;
 }
 
-CVerticalSlider::CVerticalSlider(const CRect& size, CControlListener* pListener, int32_t nTag, int32_t nMinPos,
-                                 int32_t nMaxPos, CBitmap* pHandle, CBitmap* pBackground, const CPoint& offset,
-                                 int32_t nStyle)
-    : CSlider(size, pListener, nTag, nMinPos, nMaxPos, pHandle, pBackground, offset, (nStyle & ~kHorizontal) | kVertical)
-{
-}
+CVerticalSlider::CVerticalSlider(const CRect& size, CControlListener* pListener, int32_t nTag,
+                                 int32_t nMinPos, int32_t nMaxPos, CBitmap* pHandle, CBitmap* pBackground,
+                                 const CPoint& offset, int32_t nStyle)
+    : CSlider(size, pListener, nTag, nMinPos, nMaxPos, pHandle, pBackground, offset,
+              (nStyle & ~kHorizontal) | kVertical)
+{}
 
-CHorizontalSlider::CHorizontalSlider(const CRect& size, CControlListener* pListener, int32_t nTag, int32_t nMinPos,
-                                     int32_t nMaxPos, CBitmap* pHandle, CBitmap* pBackground, const CPoint& offset,
-                                     int32_t nStyle)
+CHorizontalSlider::CHorizontalSlider(const CRect& size, CControlListener* pListener, int32_t nTag,
+                                     int32_t nMinPos, int32_t nMaxPos, CBitmap* pHandle, CBitmap* pBackground,
+                                     const CPoint& offset, int32_t nStyle)
     : CSlider(size, pListener, nTag, nMinPos, nMaxPos, pHandle, pBackground, offset,
               (nStyle & ~kVertical) | kHorizontal)
-{
-}
+{}
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

@@ -21,9 +21,9 @@ public:
     };
     enum Mode
     {
-        kTouchMode = 0,        // only a grab of the handle moves it
-        kRelativeTouchMode,    // a drag anywhere moves the handle by the drag distance
-        kFreeClickMode,        // a click puts the handle under the mouse
+        kTouchMode = 0,      // only a grab of the handle moves it
+        kRelativeTouchMode,  // a drag anywhere moves the handle by the drag distance
+        kFreeClickMode,      // a click puts the handle under the mouse
     };
 
     // nMinPos and nMaxPos are the handle's travel limits along the axis, in points from the
@@ -82,17 +82,17 @@ protected:
 class CVerticalSlider : public CSlider
 {
 public:
-    CVerticalSlider(const CRect& size, CControlListener* pListener, int32_t nTag, int32_t nMinPos, int32_t nMaxPos,
-                    CBitmap* pHandle, CBitmap* pBackground, const CPoint& offset = CPoint(0, 0),
-                    int32_t nStyle = kBottom);
+    CVerticalSlider(const CRect& size, CControlListener* pListener, int32_t nTag, int32_t nMinPos,
+                    int32_t nMaxPos, CBitmap* pHandle, CBitmap* pBackground,
+                    const CPoint& offset = CPoint(0, 0), int32_t nStyle = kBottom);
 };
 
 class CHorizontalSlider : public CSlider
 {
 public:
-    CHorizontalSlider(const CRect& size, CControlListener* pListener, int32_t nTag, int32_t nMinPos, int32_t nMaxPos,
-                      CBitmap* pHandle, CBitmap* pBackground, const CPoint& offset = CPoint(0, 0),
-                      int32_t nStyle = kLeft);
+    CHorizontalSlider(const CRect& size, CControlListener* pListener, int32_t nTag, int32_t nMinPos,
+                      int32_t nMaxPos, CBitmap* pHandle, CBitmap* pBackground,
+                      const CPoint& offset = CPoint(0, 0), int32_t nStyle = kLeft);
 };
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

@@ -26,8 +26,8 @@ public:
         {
             auto* pKey = static_cast<QKeyEvent*>(pEvent);
             int nKey = pKey->key();
-            if (nKey != Qt::Key_Return && nKey != Qt::Key_Enter && nKey != Qt::Key_Escape && nKey != Qt::Key_Tab &&
-                nKey != Qt::Key_Backtab)
+            if (nKey != Qt::Key_Return && nKey != Qt::Key_Enter && nKey != Qt::Key_Escape &&
+                nKey != Qt::Key_Tab && nKey != Qt::Key_Backtab)
                 return false;
             VstKeyCode code;
             if (!KeyCodeFromQt(nKey, pKey->text(), pKey->modifiers(), code))
@@ -63,7 +63,7 @@ public:
 private:
     CTextEdit* m_pEdit;
 };
-} // namespace
+}  // namespace
 
 struct CTextEditImpl
 {
@@ -220,8 +220,7 @@ int32_t CTextEdit::onKeyDown(VstKeyCode& keyCode)
         if (CFrame* pFrame = getFrame(); pFrame && pFrame->getFocusView() == this)
             pFrame->setFocusView(nullptr);
         return 1;
-    default:
-        return -1;
+    default: return -1;
     }
 }
 
@@ -250,4 +249,4 @@ QValidator::State CAsciiValidator::validate(QString& input, int& /*pos*/) const
     return Acceptable;
 }
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

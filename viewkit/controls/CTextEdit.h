@@ -52,4 +52,4 @@ private:
     std::string m_TextBeforeEdit;
 };
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

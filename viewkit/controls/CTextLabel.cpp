@@ -84,4 +84,4 @@ void CTextLabel::setFont(CFontRef pFont)
     calculateTruncatedText();
 }
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

@@ -18,7 +18,8 @@ public:
         kTruncateTail,
     };
 
-    CTextLabel(const CRect& size, const char* pText = nullptr, CBitmap* pBackground = nullptr, int32_t nStyle = 0);
+    CTextLabel(const CRect& size, const char* pText = nullptr, CBitmap* pBackground = nullptr,
+               int32_t nStyle = 0);
 
     virtual void setText(const char* pUtf8);
     const char* getText() const { return m_Text.c_str(); }
@@ -40,4 +41,4 @@ protected:
     TextTruncateMode m_eTruncateMode = kTruncateNone;
 };
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

@@ -106,4 +106,4 @@ SharedPointer<T> makeOwned(Args&&... args)
     return SharedPointer<T>::adopt(new T(std::forward<Args>(args)...));
 }
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

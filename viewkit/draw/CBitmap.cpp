@@ -63,10 +63,22 @@ QImage GetBitmapImage(const CBitmap* pBitmap)
     return pBitmap->getImpl()->readable().copy();
 }
 
-CCoord CBitmap::getWidth() const { return m_pImpl->dWidth; }
-CCoord CBitmap::getHeight() const { return m_pImpl->dHeight; }
-double CBitmap::getScaleFactor() const { return m_pImpl->dScale; }
-bool CBitmap::isLoaded() const { return !m_pImpl->image.isNull(); }
+CCoord CBitmap::getWidth() const
+{
+    return m_pImpl->dWidth;
+}
+CCoord CBitmap::getHeight() const
+{
+    return m_pImpl->dHeight;
+}
+double CBitmap::getScaleFactor() const
+{
+    return m_pImpl->dScale;
+}
+bool CBitmap::isLoaded() const
+{
+    return !m_pImpl->image.isNull();
+}
 
 void CBitmap::draw(CDrawContext* pContext, const CRect& dest, const CPoint& offset, float fAlpha)
 {
@@ -74,4 +86,4 @@ void CBitmap::draw(CDrawContext* pContext, const CRect& dest, const CPoint& offs
         pContext->drawBitmap(this, dest, offset, fAlpha);
 }
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

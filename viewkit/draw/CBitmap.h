@@ -28,7 +28,8 @@ public:
     double getScaleFactor() const;
     bool isLoaded() const;
 
-    void draw(CDrawContext* pContext, const CRect& dest, const CPoint& offset = CPoint(0, 0), float fAlpha = 1.f);
+    void draw(CDrawContext* pContext, const CRect& dest, const CPoint& offset = CPoint(0, 0),
+              float fAlpha = 1.f);
 
     CBitmapImpl* getImpl() const { return m_pImpl.get(); }
 
@@ -37,4 +38,4 @@ private:
     std::unique_ptr<CBitmapImpl> m_pImpl;
 };
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

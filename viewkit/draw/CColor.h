@@ -13,7 +13,8 @@ struct CColor
     uint8_t alpha = 255;
 
     constexpr CColor() = default;
-    constexpr CColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) : red(r), green(g), blue(b), alpha(a) {}
+    constexpr CColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) : red(r), green(g), blue(b), alpha(a)
+    {}
 
     constexpr bool operator==(const CColor& c) const
     {
@@ -38,4 +39,4 @@ inline constexpr CColor kYellowCColor(255, 255, 0, 255);
 inline constexpr CColor kCyanCColor(0, 255, 255, 255);
 inline constexpr CColor kMagentaCColor(255, 0, 255, 255);
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

@@ -19,7 +19,10 @@ CGraphicsTransform& CGraphicsTransform::rotate(double dDegrees)
     double n12 = m12 * c + m22 * s;
     double n21 = -m11 * s + m21 * c;
     double n22 = -m12 * s + m22 * c;
-    m11 = n11; m12 = n12; m21 = n21; m22 = n22;
+    m11 = n11;
+    m12 = n12;
+    m21 = n21;
+    m22 = n22;
     return *this;
 }
 
@@ -31,7 +34,8 @@ QFont ToQFont(CFontRef pFont, CCoord dSize, int32_t nStyle, bool bAntialias)
         dSize = pFont->getSize();
     if (nStyle < 0)
         nStyle = pFont->getStyle();
-    QFont font(pFont->getName().empty() ? QStringLiteral("DejaVu Sans") : QString::fromStdString(pFont->getName()));
+    QFont font(pFont->getName().empty() ? QStringLiteral("DejaVu Sans")
+                                        : QString::fromStdString(pFont->getName()));
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(dSize))));
     font.setBold((nStyle & kBoldFace) != 0);
     font.setItalic((nStyle & kItalicFace) != 0);
@@ -113,17 +117,50 @@ void CDrawContext::setDrawMode(CDrawMode eMode)
         p->setRenderHint(QPainter::Antialiasing, eMode == kAntiAliasing);
 }
 
-CDrawMode CDrawContext::getDrawMode() const { return m_pImpl->st.eDrawMode; }
-void CDrawContext::setLineWidth(CCoord dWidth) { m_pImpl->st.dLineWidth = dWidth; }
-CCoord CDrawContext::getLineWidth() const { return m_pImpl->st.dLineWidth; }
-void CDrawContext::setLineStyle(CLineStyle eStyle) { m_pImpl->st.eLineStyle = eStyle; }
-CLineStyle CDrawContext::getLineStyle() const { return m_pImpl->st.eLineStyle; }
-void CDrawContext::setFrameColor(const CColor& color) { m_pImpl->st.frameColor = color; }
-CColor CDrawContext::getFrameColor() const { return m_pImpl->st.frameColor; }
-void CDrawContext::setFillColor(const CColor& color) { m_pImpl->st.fillColor = color; }
-CColor CDrawContext::getFillColor() const { return m_pImpl->st.fillColor; }
-void CDrawContext::setFontColor(const CColor& color) { m_pImpl->st.fontColor = color; }
-CColor CDrawContext::getFontColor() const { return m_pImpl->st.fontColor; }
+CDrawMode CDrawContext::getDrawMode() const
+{
+    return m_pImpl->st.eDrawMode;
+}
+void CDrawContext::setLineWidth(CCoord dWidth)
+{
+    m_pImpl->st.dLineWidth = dWidth;
+}
+CCoord CDrawContext::getLineWidth() const
+{
+    return m_pImpl->st.dLineWidth;
+}
+void CDrawContext::setLineStyle(CLineStyle eStyle)
+{
+    m_pImpl->st.eLineStyle = eStyle;
+}
+CLineStyle CDrawContext::getLineStyle() const
+{
+    return m_pImpl->st.eLineStyle;
+}
+void CDrawContext::setFrameColor(const CColor& color)
+{
+    m_pImpl->st.frameColor = color;
+}
+CColor CDrawContext::getFrameColor() const
+{
+    return m_pImpl->st.frameColor;
+}
+void CDrawContext::setFillColor(const CColor& color)
+{
+    m_pImpl->st.fillColor = color;
+}
+CColor CDrawContext::getFillColor() const
+{
+    return m_pImpl->st.fillColor;
+}
+void CDrawContext::setFontColor(const CColor& color)
+{
+    m_pImpl->st.fontColor = color;
+}
+CColor CDrawContext::getFontColor() const
+{
+    return m_pImpl->st.fontColor;
+}
 
 void CDrawContext::setFont(CFontRef pFont, CCoord dSize, int32_t nStyle)
 {
@@ -132,7 +169,10 @@ void CDrawContext::setFont(CFontRef pFont, CCoord dSize, int32_t nStyle)
     m_pImpl->st.nFontStyle = nStyle;
 }
 
-CFontRef CDrawContext::getFont() const { return m_pImpl->st.pFont; }
+CFontRef CDrawContext::getFont() const
+{
+    return m_pImpl->st.pFont;
+}
 
 CCoord CDrawContext::getFontSize() const
 {
@@ -151,9 +191,18 @@ void CDrawContext::setSubFont(CFontRef pFont, CCoord dSize, int32_t nStyle)
     m_pImpl->st.nSubFontStyle = nStyle;
 }
 
-CFontRef CDrawContext::getSubFont() const { return m_pImpl->st.pSubFont; }
-void CDrawContext::setSubFontColor(const CColor& color) { m_pImpl->st.subFontColor = color; }
-CColor CDrawContext::getSubFontColor() const { return m_pImpl->st.subFontColor; }
+CFontRef CDrawContext::getSubFont() const
+{
+    return m_pImpl->st.pSubFont;
+}
+void CDrawContext::setSubFontColor(const CColor& color)
+{
+    m_pImpl->st.subFontColor = color;
+}
+CColor CDrawContext::getSubFontColor() const
+{
+    return m_pImpl->st.subFontColor;
+}
 
 void CDrawContext::setGlobalAlpha(float fAlpha)
 {
@@ -162,7 +211,10 @@ void CDrawContext::setGlobalAlpha(float fAlpha)
         p->setOpacity(m_pImpl->st.fAlpha);
 }
 
-float CDrawContext::getGlobalAlpha() const { return m_pImpl->st.fAlpha; }
+float CDrawContext::getGlobalAlpha() const
+{
+    return m_pImpl->st.fAlpha;
+}
 
 void CDrawContext::setClipRect(const CRect& clip)
 {
@@ -188,7 +240,10 @@ void CDrawContext::setOffset(const CPoint& offset)
     resetClipRect();
 }
 
-CPoint CDrawContext::getOffset() const { return m_pImpl->offset; }
+CPoint CDrawContext::getOffset() const
+{
+    return m_pImpl->offset;
+}
 
 void CDrawContext::saveGlobalState()
 {
@@ -268,7 +323,7 @@ void DrawShape(CDrawContextImpl* pImpl, CDrawStyle eStyle, const std::function<v
         fn(p);
     }
 }
-} // namespace
+}  // namespace
 
 void CDrawContext::drawPolygon(const std::vector<CPoint>& points, CDrawStyle eStyle)
 {
@@ -323,7 +378,7 @@ void ArcSweep(double dStart, double dEnd, bool bClockwise, double& qStart, doubl
     qStart = -dStart;
     qSweep = -d;
 }
-} // namespace
+}  // namespace
 
 void CDrawContext::drawArc(const CRect& rect, double dStartAngle, double dEndAngle, CDrawStyle eStyle)
 {
@@ -397,7 +452,7 @@ void CDrawContext::drawBitmap(CBitmap* pBitmap, const CRect& dest, const CPoint&
         return;
     CBitmapImpl* pB = pBitmap->getImpl();
     if (pB->pDrawing == m_pImpl)
-        return; // a bitmap cannot be drawn into itself
+        return;  // a bitmap cannot be drawn into itself
     const QImage& img = pB->readable();
     if (img.isNull())
         return;
@@ -407,8 +462,18 @@ void CDrawContext::drawBitmap(CBitmap* pBitmap, const CRect& dest, const CPoint&
     // Keep the source inside the bitmap and move the target along with it.
     double w = dest.getWidth(), h = dest.getHeight();
     double sx = offset.x, sy = offset.y, tx = dest.left, ty = dest.top;
-    if (sx < 0) { tx -= sx; w += sx; sx = 0; }
-    if (sy < 0) { ty -= sy; h += sy; sy = 0; }
+    if (sx < 0)
+    {
+        tx -= sx;
+        w += sx;
+        sx = 0;
+    }
+    if (sy < 0)
+    {
+        ty -= sy;
+        h += sy;
+        sy = 0;
+    }
     w = std::min(w, pB->dWidth - sx);
     h = std::min(h, pB->dHeight - sy);
     if (w <= 0 || h <= 0)
@@ -444,7 +509,7 @@ QPainterPath TransformedPath(CGraphicsPath* pPath, CGraphicsTransform* pTransfor
     }
     return path;
 }
-} // namespace
+}  // namespace
 
 void CDrawContext::drawGraphicsPath(CGraphicsPath* pPath, PathDrawMode eMode, CGraphicsTransform* pTransform)
 {
@@ -461,8 +526,9 @@ void CDrawContext::drawGraphicsPath(CGraphicsPath* pPath, PathDrawMode eMode, CG
         p->fillPath(path, ToQColor(m_pImpl->st.fillColor));
 }
 
-void CDrawContext::fillLinearGradient(CGraphicsPath* pPath, const CGradient& gradient, const CPoint& startPoint,
-                                      const CPoint& endPoint, bool bEvenOdd, CGraphicsTransform* pTransform)
+void CDrawContext::fillLinearGradient(CGraphicsPath* pPath, const CGradient& gradient,
+                                      const CPoint& startPoint, const CPoint& endPoint, bool bEvenOdd,
+                                      CGraphicsTransform* pTransform)
 {
     if (!pPath)
         return;
@@ -481,7 +547,10 @@ CRect CDrawContext::getSurfaceRect() const
                  m_pImpl->surface.height() - m_pImpl->offset.y);
 }
 
-double CDrawContext::getScaleFactor() const { return m_pImpl->dScale; }
+double CDrawContext::getScaleFactor() const
+{
+    return m_pImpl->dScale;
+}
 
 namespace {
 class CPainterContext : public CDrawContext
@@ -489,7 +558,7 @@ class CPainterContext : public CDrawContext
 public:
     CPainterContext(CDrawContextImpl* pImpl) : CDrawContext(pImpl) {}
 };
-} // namespace
+}  // namespace
 
 SharedPointer<CDrawContext> CreatePainterContext(QPainter* pPainter, const QSizeF& surface, double dScale)
 {
@@ -502,4 +571,4 @@ SharedPointer<CDrawContext> CreatePainterContext(QPainter* pPainter, const QSize
     return ctx;
 }
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

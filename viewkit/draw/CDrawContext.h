@@ -56,7 +56,10 @@ struct CGraphicsTransform
     CGraphicsTransform& rotate(double dDegrees);
     CGraphicsTransform& scale(double sx, double sy)
     {
-        m11 *= sx; m12 *= sx; m21 *= sy; m22 *= sy;
+        m11 *= sx;
+        m12 *= sx;
+        m21 *= sy;
+        m22 *= sy;
         return *this;
     }
     CPoint transform(const CPoint& p) const
@@ -129,13 +132,15 @@ public:
     void clearRect(const CRect& rect);
 
     // UTF-8 text, vertically centred in rect.
-    void drawString(const char* pUtf8, const CRect& rect, CHoriTxtAlign eAlign = kCenterText, bool bAntialias = true);
+    void drawString(const char* pUtf8, const CRect& rect, CHoriTxtAlign eAlign = kCenterText,
+                    bool bAntialias = true);
     // UTF-8 text with its baseline starting at p.
     void drawString(const char* pUtf8, const CPoint& p, bool bAntialias = true);
     CCoord getStringWidth(const char* pUtf8) const;
 
     // Draws the part of the bitmap that starts at offset (bitmap points) into dest, unscaled.
-    void drawBitmap(CBitmap* pBitmap, const CRect& dest, const CPoint& offset = CPoint(0, 0), float fAlpha = 1.f);
+    void drawBitmap(CBitmap* pBitmap, const CRect& dest, const CPoint& offset = CPoint(0, 0),
+                    float fAlpha = 1.f);
 
     // The caller owns the returned path (forget when done).
     CGraphicsPath* createGraphicsPath();
@@ -146,9 +151,11 @@ public:
         kPathFilledEvenOdd,
         kPathStroked,
     };
-    void drawGraphicsPath(CGraphicsPath* pPath, PathDrawMode eMode = kPathFilled, CGraphicsTransform* pTransform = nullptr);
+    void drawGraphicsPath(CGraphicsPath* pPath, PathDrawMode eMode = kPathFilled,
+                          CGraphicsTransform* pTransform = nullptr);
     void fillLinearGradient(CGraphicsPath* pPath, const CGradient& gradient, const CPoint& startPoint,
-                            const CPoint& endPoint, bool bEvenOdd = false, CGraphicsTransform* pTransform = nullptr);
+                            const CPoint& endPoint, bool bEvenOdd = false,
+                            CGraphicsTransform* pTransform = nullptr);
 
     // The drawable area in the context's coordinates (without offset).
     CRect getSurfaceRect() const;
@@ -163,4 +170,4 @@ private:
     CDrawContextImpl* m_pImpl;
 };
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

@@ -8,7 +8,7 @@ CFontRef MakeStandardFont(const char* pName, CCoord dSize, int32_t nStyle = kNor
 {
     return new CFontDesc(pName, dSize, nStyle);
 }
-} // namespace
+}  // namespace
 
 const CFontRef kSystemFont = MakeStandardFont("", 12);
 const CFontRef kNormalFontVeryBig = MakeStandardFont("", 18);
@@ -20,4 +20,4 @@ const CFontRef kNormalFontVerySmall = MakeStandardFont("", 9);
 const CFontRef kNormalFontTiny = MakeStandardFont("", 7);
 const CFontRef kSymbolFont = MakeStandardFont("Symbol", 12);
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

@@ -22,8 +22,7 @@ class CFontDesc : public CBaseObject
 public:
     CFontDesc(const char* pName = "", CCoord dSize = 12, int32_t nStyle = kNormalFace)
         : m_Name(pName ? pName : ""), m_dSize(dSize), m_nStyle(nStyle)
-    {
-    }
+    {}
 
     const std::string& getName() const { return m_Name; }
     CCoord getSize() const { return m_dSize; }
@@ -52,4 +51,4 @@ extern const CFontRef kNormalFontVerySmall;
 extern const CFontRef kNormalFontTiny;
 extern const CFontRef kSymbolFont;
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

@@ -4,7 +4,8 @@
 
 namespace VSTGUI {
 
-CGradient* CGradient::create(double dColor1Start, double dColor2Start, const CColor& color1, const CColor& color2)
+CGradient* CGradient::create(double dColor1Start, double dColor2Start, const CColor& color1,
+                             const CColor& color2)
 {
     auto* pGradient = new CGradient();
     pGradient->addColorStop(dColor1Start, color1);
@@ -96,4 +97,4 @@ CRect CGraphicsPath::getBoundingBox() const
     return ToCRect(m_pImpl->path.boundingRect());
 }
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

@@ -22,7 +22,8 @@ public:
     };
 
     // A two-stop gradient; the caller owns the returned object.
-    static CGradient* create(double dColor1Start, double dColor2Start, const CColor& color1, const CColor& color2);
+    static CGradient* create(double dColor1Start, double dColor2Start, const CColor& color1,
+                             const CColor& color2);
 
     void addColorStop(double dStart, const CColor& color);
     const std::vector<ColorStop>& getColorStops() const { return m_vStops; }
@@ -51,7 +52,8 @@ public:
     bool isEmpty() const;
     CRect getBoundingBox() const;
     // The caller owns the returned gradient.
-    CGradient* createGradient(double dColor1Start, double dColor2Start, const CColor& color1, const CColor& color2)
+    CGradient* createGradient(double dColor1Start, double dColor2Start, const CColor& color1,
+                              const CColor& color2)
     {
         return CGradient::create(dColor1Start, dColor2Start, color1, color2);
     }
@@ -62,4 +64,4 @@ private:
     std::unique_ptr<CGraphicsPathImpl> m_pImpl;
 };
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

@@ -17,7 +17,7 @@ CDrawContextImpl* MakeImpl(CBitmap* pBitmap)
     }
     return pImpl;
 }
-} // namespace
+}  // namespace
 
 COffscreenContext::COffscreenContext(CBitmap* pBitmap) : CDrawContext(MakeImpl(pBitmap)), m_pBitmap(pBitmap)
 {
@@ -54,8 +54,14 @@ CBitmap* COffscreenContext::getBitmap()
     return m_pBitmap;
 }
 
-CCoord COffscreenContext::getWidth() const { return m_pBitmap ? m_pBitmap->getWidth() : 0; }
-CCoord COffscreenContext::getHeight() const { return m_pBitmap ? m_pBitmap->getHeight() : 0; }
+CCoord COffscreenContext::getWidth() const
+{
+    return m_pBitmap ? m_pBitmap->getWidth() : 0;
+}
+CCoord COffscreenContext::getHeight() const
+{
+    return m_pBitmap ? m_pBitmap->getHeight() : 0;
+}
 
 void COffscreenContext::copyFrom(CDrawContext* pDest, const CRect& destRect, const CPoint& srcOffset)
 {
@@ -63,4 +69,4 @@ void COffscreenContext::copyFrom(CDrawContext* pDest, const CRect& destRect, con
         pDest->drawBitmap(getBitmap(), destRect, srcOffset, 1.f);
 }
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

@@ -30,4 +30,4 @@ private:
     SharedPointer<CBitmap> m_pBitmap;
 };
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

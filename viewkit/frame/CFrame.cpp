@@ -15,8 +15,14 @@ namespace {
 uint16_t g_nBackingStoreScale = 1;
 }
 
-uint16_t GetBackingStoreScale() { return g_nBackingStoreScale; }
-void SetBackingStoreScale(uint16_t nScale) { g_nBackingStoreScale = nScale ? nScale : 1; }
+uint16_t GetBackingStoreScale()
+{
+    return g_nBackingStoreScale;
+}
+void SetBackingStoreScale(uint16_t nScale)
+{
+    g_nBackingStoreScale = nScale ? nScale : 1;
+}
 
 VSTGUIEditorInterface::~VSTGUIEditorInterface()
 {
@@ -44,7 +50,8 @@ void CPlatformOverlay::invalidRect(const CRect& rect)
         pWidget->update(ToQRectF(rect).toAlignedRect());
 }
 
-SharedPointer<COffscreenContext> CPlatformFrame::createOffscreenContext(CCoord dWidth, CCoord dHeight, double dScale)
+SharedPointer<COffscreenContext> CPlatformFrame::createOffscreenContext(CCoord dWidth, CCoord dHeight,
+                                                                        double dScale)
 {
     return COffscreenContext::create(m_pFrame, dWidth, dHeight, dScale);
 }
@@ -58,7 +65,8 @@ void CTooltipSupport::showTooltip(const CRect& rect, const char* pTitle, const c
     QPoint at = pWidget->mapFromGlobal(QCursor::pos());
     if (!r.contains(at))
         at = r.center();
-    QToolTip::showText(pWidget->mapToGlobal(at), TooltipRichText(pTitle ? pTitle : "", pText ? pText : ""), pWidget, r);
+    QToolTip::showText(pWidget->mapToGlobal(at), TooltipRichText(pTitle ? pTitle : "", pText ? pText : ""),
+                       pWidget, r);
 }
 
 void CTooltipSupport::hideTooltip()
@@ -89,7 +97,8 @@ QString TooltipRichText(const std::string& title, const std::string& text)
     bool bShown = false;
     if (!title.empty())
     {
-        html += QStringLiteral("<b>") + QString::fromUtf8(title.c_str()).toHtmlEscaped() + QStringLiteral("</b>");
+        html +=
+            QStringLiteral("<b>") + QString::fromUtf8(title.c_str()).toHtmlEscaped() + QStringLiteral("</b>");
         bShown = true;
     }
     if (!text.empty())
@@ -123,8 +132,7 @@ QString TooltipRichText(const std::string& title, const std::string& text)
 
 CFrame::CFrame(const CRect& size, VSTGUIEditorInterface* pEditor)
     : CView(size), m_pEditor(pEditor), m_PlatformFrame(this), m_pImpl(std::make_unique<CFrameImpl>())
-{
-}
+{}
 
 CFrame::~CFrame()
 {
@@ -202,9 +210,9 @@ bool CFrame::removeView(CView* pView, bool bWithForget)
     it = std::find_if(m_vChildren.begin(), m_vChildren.end(),
                       [pView](const SharedPointer<CView>& p) { return p.get() == pView; });
     if (it == m_vChildren.end())
-        return true; // a focus listener removed it already
+        return true;  // a focus listener removed it already
     if (!bWithForget)
-        pView->remember(); // the caller takes over the frame's reference
+        pView->remember();  // the caller takes over the frame's reference
     m_vChildren.erase(it);
     pView->removed(this);
     return true;
@@ -637,4 +645,4 @@ void SetPixelRatioSource(CFrame* pFrame, std::function<double()> source)
         pFrame->getImpl()->ratioSource = std::move(source);
 }
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

@@ -198,4 +198,4 @@ private:
 uint16_t GetBackingStoreScale();
 void SetBackingStoreScale(uint16_t nScale);
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

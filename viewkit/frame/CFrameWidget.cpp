@@ -67,7 +67,10 @@ bool KeyCodeFromQt(int nQtKey, const QString& text, Qt::KeyboardModifiers modifi
     case Qt::Key_Return: code.virt = VKEY_RETURN; return true;
     case Qt::Key_Enter: code.virt = VKEY_ENTER; return true;
     case Qt::Key_Escape: code.virt = VKEY_ESCAPE; return true;
-    case Qt::Key_Space: code.virt = VKEY_SPACE; code.character = ' '; return true;
+    case Qt::Key_Space:
+        code.virt = VKEY_SPACE;
+        code.character = ' ';
+        return true;
     case Qt::Key_Backspace: code.virt = VKEY_BACK; return true;
     case Qt::Key_Delete: code.virt = VKEY_DELETE; return true;
     case Qt::Key_Left: code.virt = VKEY_LEFT; return true;
@@ -78,8 +81,7 @@ bool KeyCodeFromQt(int nQtKey, const QString& text, Qt::KeyboardModifiers modifi
     case Qt::Key_PageDown: code.virt = VKEY_PAGEDOWN; return true;
     case Qt::Key_Home: code.virt = VKEY_HOME; return true;
     case Qt::Key_End: code.virt = VKEY_END; return true;
-    default:
-        break;
+    default: break;
     }
     if (text.isEmpty())
         return false;
@@ -167,8 +169,8 @@ void CFrameWidget::mouseDoubleClickEvent(QMouseEvent* pEvent)
     if (!m_pFrame)
         return;
     CPoint p(pEvent->position().x(), pEvent->position().y());
-    m_pFrame->onMouseDown(p, ButtonStateFromQt(pEvent->buttons() | pEvent->button(), pEvent->modifiers()) |
-                                 kDoubleClick);
+    m_pFrame->onMouseDown(
+        p, ButtonStateFromQt(pEvent->buttons() | pEvent->button(), pEvent->modifiers()) | kDoubleClick);
 }
 
 void CFrameWidget::mouseReleaseEvent(QMouseEvent* pEvent)
@@ -217,7 +219,8 @@ void CFrameWidget::leaveEvent(QEvent* /*pEvent*/)
     if (!m_pFrame)
         return;
     CPoint p(-1, -1);
-    m_pFrame->onMouseExited(p, CButtonState(ButtonStateFromQt(Qt::NoButton, QGuiApplication::keyboardModifiers())));
+    m_pFrame->onMouseExited(
+        p, CButtonState(ButtonStateFromQt(Qt::NoButton, QGuiApplication::keyboardModifiers())));
 }
 
 bool CFrameWidget::focusNextPrevChild(bool /*bNext*/)
@@ -253,14 +256,9 @@ bool CFrameWidget::event(QEvent* pEvent)
             return true;
         }
         break;
-    case QEvent::ParentChange:
-        watchSurroundings();
-        break;
-    case QEvent::ScreenChangeInternal:
-        postScaleCheck();
-        break;
-    default:
-        break;
+    case QEvent::ParentChange: watchSurroundings(); break;
+    case QEvent::ScreenChangeInternal: postScaleCheck(); break;
+    default: break;
     }
     return QWidget::event(pEvent);
 }
@@ -316,13 +314,13 @@ void CFrameWidget::watchSurroundings()
             connect(pWindow, &QWindow::screenChanged, this, [this](QScreen*) { watchSurroundings(); }));
         if (QScreen* pScreen = pWindow->screen())
         {
-            m_vConnections.push_back(connect(pScreen, &QScreen::logicalDotsPerInchChanged, this,
-                                             [this]() { postScaleCheck(); }));
-            m_vConnections.push_back(connect(pScreen, &QScreen::physicalDotsPerInchChanged, this,
-                                             [this]() { postScaleCheck(); }));
+            m_vConnections.push_back(
+                connect(pScreen, &QScreen::logicalDotsPerInchChanged, this, [this]() { postScaleCheck(); }));
+            m_vConnections.push_back(
+                connect(pScreen, &QScreen::physicalDotsPerInchChanged, this, [this]() { postScaleCheck(); }));
         }
     }
     postScaleCheck();
 }
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

@@ -49,4 +49,4 @@ bool CVSTGUITimer::isRunning() const
     return m_pImpl->timer.isActive();
 }
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

@@ -32,4 +32,4 @@ private:
     std::unique_ptr<CVSTGUITimerImpl> m_pImpl;
 };
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

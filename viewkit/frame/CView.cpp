@@ -110,19 +110,40 @@ bool CView::removed(CView* /*pParent*/)
     return true;
 }
 
-CMouseEventResult CView::onMouseDown(CPoint&, const CButtonState&) { return kMouseEventNotImplemented; }
-CMouseEventResult CView::onMouseUp(CPoint&, const CButtonState&) { return kMouseEventNotImplemented; }
-CMouseEventResult CView::onMouseMoved(CPoint&, const CButtonState&) { return kMouseEventNotImplemented; }
-CMouseEventResult CView::onMouseEntered(CPoint&, const CButtonState&) { return kMouseEventNotImplemented; }
-CMouseEventResult CView::onMouseExited(CPoint&, const CButtonState&) { return kMouseEventNotImplemented; }
+CMouseEventResult CView::onMouseDown(CPoint&, const CButtonState&)
+{
+    return kMouseEventNotImplemented;
+}
+CMouseEventResult CView::onMouseUp(CPoint&, const CButtonState&)
+{
+    return kMouseEventNotImplemented;
+}
+CMouseEventResult CView::onMouseMoved(CPoint&, const CButtonState&)
+{
+    return kMouseEventNotImplemented;
+}
+CMouseEventResult CView::onMouseEntered(CPoint&, const CButtonState&)
+{
+    return kMouseEventNotImplemented;
+}
+CMouseEventResult CView::onMouseExited(CPoint&, const CButtonState&)
+{
+    return kMouseEventNotImplemented;
+}
 
 bool CView::onWheel(const CPoint&, const CMouseWheelAxis&, const float&, const CButtonState&)
 {
     return false;
 }
 
-int32_t CView::onKeyDown(VstKeyCode&) { return -1; }
-int32_t CView::onKeyUp(VstKeyCode&) { return -1; }
+int32_t CView::onKeyDown(VstKeyCode&)
+{
+    return -1;
+}
+int32_t CView::onKeyUp(VstKeyCode&)
+{
+    return -1;
+}
 
 bool CView::setTooltipInfo(const char* pTitle, const char* pText)
 {
@@ -139,4 +160,4 @@ bool CView::setTooltipInfo(const char* pTitle, float fValue, int32_t nDecimals, 
     return setTooltipInfo(pTitle, buf);
 }
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "viewkit/controls/CButtonState.h"
 #include "viewkit/draw/CBaseObject.h"
 #include "viewkit/draw/CBitmap.h"
-#include "viewkit/controls/CButtonState.h"
 #include "viewkit/draw/CDrawContext.h"
 #include "viewkit/draw/CRect.h"
 
@@ -124,4 +124,4 @@ private:
     bool m_bWantsFocus = false;
 };
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

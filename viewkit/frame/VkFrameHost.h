@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "viewkit/draw/CBitmap.h"
 #include "viewkit/controls/CButtonState.h"
+#include "viewkit/draw/CBitmap.h"
 #include "viewkit/draw/CDrawContext.h"
-#include "viewkit/frame/CFrame.h"
 #include "viewkit/draw/CGraphicsPath.h"
+#include "viewkit/frame/CFrame.h"
 
 class QLineEdit;
 
@@ -62,10 +62,22 @@ public:
 
 // --- Conversions ----------------------------------------------------------------------------
 
-inline QColor ToQColor(const CColor& c) { return QColor(c.red, c.green, c.blue, c.alpha); }
-inline QRectF ToQRectF(const CRect& r) { return QRectF(r.left, r.top, r.getWidth(), r.getHeight()); }
-inline QPointF ToQPointF(const CPoint& p) { return QPointF(p.x, p.y); }
-inline CRect ToCRect(const QRectF& r) { return CRect(r.left(), r.top(), r.right(), r.bottom()); }
+inline QColor ToQColor(const CColor& c)
+{
+    return QColor(c.red, c.green, c.blue, c.alpha);
+}
+inline QRectF ToQRectF(const CRect& r)
+{
+    return QRectF(r.left, r.top, r.getWidth(), r.getHeight());
+}
+inline QPointF ToQPointF(const CPoint& p)
+{
+    return QPointF(p.x, p.y);
+}
+inline CRect ToCRect(const QRectF& r)
+{
+    return CRect(r.left(), r.top(), r.right(), r.bottom());
+}
 int32_t ButtonStateFromQt(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
 uint8_t KeyModifiersFromQt(Qt::KeyboardModifiers modifiers);
 // False for keys the views do not take.
@@ -96,10 +108,10 @@ struct CDrawContextState
 
 struct CDrawContextImpl
 {
-    QImage* pImage = nullptr;        // the surface, or null with an external painter
-    QPainter* pExternal = nullptr;   // a painter owned by the caller
+    QImage* pImage = nullptr;       // the surface, or null with an external painter
+    QPainter* pExternal = nullptr;  // a painter owned by the caller
     std::unique_ptr<QPainter> pOwn;
-    QSizeF surface;                  // points
+    QSizeF surface;  // points
     double dScale = 1.0;
     CPoint offset;
     CPoint pen;
@@ -170,4 +182,4 @@ struct CFrameImpl
     std::function<double()> ratioSource;
 };
 
-} // namespace VSTGUI
+}  // namespace VSTGUI

@@ -7,8 +7,7 @@ CDiscoveryCycle::CDiscoveryCycle(CInventoryMaster* pInventory, const SNetSetting
                                  std::function<void()> fnThunderboltBroadcast)
     : m_pInventory(pInventory), m_Settings(settings),
       m_fnThunderboltBroadcast(std::move(fnThunderboltBroadcast))
-{
-}
+{}
 
 CDiscoveryCycle::~CDiscoveryCycle()
 {

@@ -18,15 +18,15 @@ struct SNetInterface {
 typedef std::function<bool(std::vector<SNetInterface>* pList)> tNetInterfaceLister;
 
 struct SNetSettings {
-    uint16_t nQueryPort = 10002;     // discovery query, echo probe and network settings
-    uint16_t nDataPort = 10003;      // unit protocol, protocol flag not 0
-    uint16_t nRecoveryPort = 23;     // unit protocol, protocol flag 0
-    uint16_t nReplyPort = 10004;     // discovery replies (0: any free port)
+    uint16_t nQueryPort = 10002;  // discovery query, echo probe and network settings
+    uint16_t nDataPort = 10003;   // unit protocol, protocol flag not 0
+    uint16_t nRecoveryPort = 23;  // unit protocol, protocol flag 0
+    uint16_t nReplyPort = 10004;  // discovery replies (0: any free port)
     std::string sBroadcastAddress = "255.255.255.255";
     tNetInterfaceLister fnInterfaces{};  // empty: the system's list
-    double dConnectTimeout = 10.0;   // seconds
-    unsigned nEchoChecks = 22;       // checks of one echo probe, dEchoInterval apart
-    double dEchoInterval = 0.05;     // seconds
+    double dConnectTimeout = 10.0;       // seconds
+    unsigned nEchoChecks = 22;           // checks of one echo probe, dEchoInterval apart
+    double dEchoInterval = 0.05;         // seconds
 };
 
 class CNetInterfaces {

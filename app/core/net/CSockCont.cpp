@@ -10,9 +10,9 @@
 
 #include "app/core/CInventoryMaster.h"
 #include "app/core/net/CTessaSocket.h"
-#include "app/core/settings/SUnitInfo.h"
 #include "app/core/net/UDPEchoCheckSocket.h"
 #include "app/core/net/UDPListenerSocket.h"
+#include "app/core/settings/SUnitInfo.h"
 #include "shared/CConversions.h"
 
 namespace {
@@ -105,8 +105,8 @@ CSockCont::SOpenResult CSockCont::RunOpen(std::wstring address, uint16_t nPort, 
             return res;
         }
     }
-    const int err = CTessaSocket::Connect(address, nPort, settings.dConnectTimeout, nCancelFd,
-                                          &res.fd, &res.local);
+    const int err =
+        CTessaSocket::Connect(address, nPort, settings.dConnectTimeout, nCancelFd, &res.fd, &res.local);
     res.result = err == 0 ? VL_OK : VlErrno(err);
     return res;
 }
@@ -132,13 +132,12 @@ tVlResult CSockCont::OpenSocket(tDoneFn fnDone)
         m_Worker.join();
     uint64_t nDrain = 0;
     if (m_nCancelFd >= 0)
-        while (read(m_nCancelFd, &nDrain, sizeof(nDrain)) > 0) {
-        }
+        while (read(m_nCancelFd, &nDrain, sizeof(nDrain)) > 0) {}
     const uint64_t nAttempt = ++m_nAttempt;
     std::weak_ptr<int> wpAlive = m_pAlive;
     try {
-        m_Worker = std::thread([this, wpAlive, nAttempt, fnDone, address = pDevice->address, nPort,
-                                bProbe, settings = m_Settings, nCancelFd = m_nCancelFd]() {
+        m_Worker = std::thread([this, wpAlive, nAttempt, fnDone, address = pDevice->address, nPort, bProbe,
+                                settings = m_Settings, nCancelFd = m_nCancelFd]() {
             SOpenResult res = RunOpen(address, nPort, bProbe, settings, nCancelFd);
             // The connection may be closed or gone by the time this runs on the main thread.
             PostToMain([this, wpAlive, nAttempt, fnDone, res]() {
@@ -254,8 +253,8 @@ void CSockCont::ReceiveData(const std::vector<char>& vBytes)
     std::weak_ptr<int> wpAlive = m_pAlive;
     for (;;) {
         while (!m_vReceive.empty() && m_pUnitInfo && m_pUnitInfo->pIpCom) {
-            const int n = m_pUnitInfo->pIpCom->RxMsg(m_vReceive.data(),
-                                                     static_cast<int>(m_vReceive.size()), false);
+            const int n =
+                m_pUnitInfo->pIpCom->RxMsg(m_vReceive.data(), static_cast<int>(m_vReceive.size()), false);
             if (wpAlive.expired())
                 return;  // a listener removed this connection
             if (n == 0)
@@ -325,8 +324,8 @@ void CSockCont::PollTimerProc()
         return;
     // A silent unit is probed anew every sixth tick; the ticks between check for its echo.
     m_pEchoProbe.reset();
-    m_pEchoProbe = std::make_shared<UDPEchoCheckSocket>(
-        CConversions::WString2String(pDevice->address), m_Settings.nQueryPort, m_Settings);
+    m_pEchoProbe = std::make_shared<UDPEchoCheckSocket>(CConversions::WString2String(pDevice->address),
+                                                        m_Settings.nQueryPort, m_Settings);
     m_nEchoTick = 0;
 }
 

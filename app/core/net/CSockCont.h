@@ -17,8 +17,8 @@
 
 #include "app/core/net/CNetInterfaces.h"
 #include "platform/mainloop/MainLoop.h"
-#include "shared/VlInvent.h"
 #include "shared/IVlParams.h"
+#include "shared/VlInvent.h"
 #include "shared/VlUnit.h"
 
 class CInventoryMaster;
@@ -29,7 +29,11 @@ struct SUnitInfo;
 
 class CSockCont : public IDataCallback, public IVlParCallback {
 public:
-    enum : uint32_t { KIND_NONE = 0, KIND_TCP = 1, KIND_THUNDERBOLT = 2 };
+    enum : uint32_t {
+        KIND_NONE = 0,
+        KIND_TCP = 1,
+        KIND_THUNDERBOLT = 2
+    };
     // Bytes of unit protocol kept while no message completes; past it the oldest bytes go up to
     // the next start character. Well above the longest message a unit sends.
     static constexpr size_t RECEIVE_CAP = 64 * 1024;
@@ -62,8 +66,7 @@ public:
     // IDataCallback
     tVlResult StateChanged(UNIT_LINK_STATE linkState) override;
     // IVlParCallback
-    tVlResult UnitParamChanged(uint32_t reason, uint32_t index, float value,
-                               std::wstring* text) override;
+    tVlResult UnitParamChanged(uint32_t reason, uint32_t index, float value, std::wstring* text) override;
 
     // The device of this connection in the inventory's map, or null.
     SDevInfo* GetDevInfo();
@@ -86,8 +89,8 @@ private:
         int fd = -1;
         std::wstring local;
     };
-    static SOpenResult RunOpen(std::wstring address, uint16_t nPort, bool bProbe,
-                               SNetSettings settings, int nCancelFd);
+    static SOpenResult RunOpen(std::wstring address, uint16_t nPort, bool bProbe, SNetSettings settings,
+                               int nCancelFd);
     void OnOpenDone(SOpenResult res, const tDoneFn& fnDone);
     void CancelAttempt();
     void Reconnect();
@@ -107,9 +110,9 @@ private:
 
     SNetSettings m_Settings;
     bool m_bConnecting = false;
-    bool m_bRecoveryPort = false;    // the last connection went to the port of protocol flag 0
-    uint64_t m_nAttempt = 0;         // a completion of an older attempt is dropped
-    int m_nCancelFd = -1;            // eventfd: readable ends the attempt's waits
+    bool m_bRecoveryPort = false;  // the last connection went to the port of protocol flag 0
+    uint64_t m_nAttempt = 0;       // a completion of an older attempt is dropped
+    int m_nCancelFd = -1;          // eventfd: readable ends the attempt's waits
     std::thread m_Worker;
-    std::shared_ptr<int> m_pAlive;   // queued completions hold weak references
+    std::shared_ptr<int> m_pAlive;  // queued completions hold weak references
 };

@@ -43,8 +43,8 @@ bool SetBlocking(int fd, bool bBlocking)
 int WaitConnected(int fd, double dTimeout, int nCancelFd)
 {
     using clock = std::chrono::steady_clock;
-    const auto deadline = clock::now() + std::chrono::duration_cast<clock::duration>(
-                                             std::chrono::duration<double>(dTimeout));
+    const auto deadline =
+        clock::now() + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(dTimeout));
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
         if (left.count() <= 0)
@@ -72,8 +72,8 @@ CTessaSocket::~CTessaSocket()
     Close();
 }
 
-int CTessaSocket::Connect(const std::wstring& address, uint16_t nPort, double dTimeout,
-                          int nCancelFd, int* pFd, std::wstring* pLocal)
+int CTessaSocket::Connect(const std::wstring& address, uint16_t nPort, double dTimeout, int nCancelFd,
+                          int* pFd, std::wstring* pLocal)
 {
     if (!pFd)
         return EINVAL;
@@ -160,8 +160,8 @@ int CTessaSocket::Adopt(int fd, const std::wstring& local)
         });
         m_bEnd = false;
         m_nFd = fd;
-        m_Thread = std::thread(&CTessaSocket::ReceiveLoop, fd, std::weak_ptr<tReceiveFn>(m_pReceive),
-                               &m_bEnd);
+        m_Thread =
+            std::thread(&CTessaSocket::ReceiveLoop, fd, std::weak_ptr<tReceiveFn>(m_pReceive), &m_bEnd);
     } catch (...) {
         m_pReceive.reset();
         m_nFd = -1;

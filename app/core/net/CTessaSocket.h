@@ -30,8 +30,8 @@ public:
     // and its local address text in *pLocal. An address that is not a dotted IPv4 address gives
     // EINVAL and nothing connects. nCancelFd (-1: none) turning readable ends the wait with
     // ECANCELED; no answer within dTimeout seconds gives ETIMEDOUT. On failure *pFd is -1.
-    static int Connect(const std::wstring& address, uint16_t nPort, double dTimeout,
-                       int nCancelFd, int* pFd, std::wstring* pLocal);
+    static int Connect(const std::wstring& address, uint16_t nPort, double dTimeout, int nCancelFd, int* pFd,
+                       std::wstring* pLocal);
 
     // Takes over a connected socket from Connect and starts the receive thread. Only on a
     // closed object (EBUSY otherwise, and the caller keeps fd).

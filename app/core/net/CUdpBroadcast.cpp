@@ -8,8 +8,7 @@
 #include <cstring>
 #include <vector>
 
-size_t CUdpBroadcast::Send(const void* pData, size_t nCount, uint16_t nPort,
-                           const SNetSettings& settings)
+size_t CUdpBroadcast::Send(const void* pData, size_t nCount, uint16_t nPort, const SNetSettings& settings)
 {
     sockaddr_in dest{};
     dest.sin_family = AF_INET;

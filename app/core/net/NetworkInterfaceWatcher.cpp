@@ -3,13 +3,11 @@
 #include "platform/mainloop/MainLoop.h"
 #include "platform/netwatch/INetChangeSource.h"
 
-class NetworkInterfaceWatcher::Impl
-{
+class NetworkInterfaceWatcher::Impl {
 public:
     Impl(std::function<void()> notification, int64_t nSeconds)
         : m_Notification(std::move(notification)), m_nSeconds(nSeconds)
-    {
-    }
+    {}
 
     ~Impl()
     {

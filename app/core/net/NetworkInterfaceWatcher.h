@@ -7,8 +7,7 @@
 
 #include "platform/netwatch/INetChangeSource.h"
 
-class NetworkInterfaceWatcher
-{
+class NetworkInterfaceWatcher {
 public:
     // Starts watching at once. pSource null: the system's rtnetlink source. If nothing can be
     // watched, no notification ever comes. Main thread.

@@ -10,8 +10,7 @@
 #include <cstring>
 #include <vector>
 
-const unsigned char UDPEchoCheckSocket::acEcho[ECHO_SIZE] = {10, 0, 'Z', 'E', 'L', ' ',
-                                                             'E', 'c', 'h', 'o'};
+const unsigned char UDPEchoCheckSocket::acEcho[ECHO_SIZE] = {10, 0, 'Z', 'E', 'L', ' ', 'E', 'c', 'h', 'o'};
 
 namespace {
 void SetBlocking(int fd, bool bBlocking)
@@ -45,8 +44,7 @@ UDPEchoCheckSocket::UDPEchoCheckSocket(const std::string& address, uint16_t nPor
             local.sin_addr.s_addr = iface.address;
             if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0 || !bValid)
                 continue;
-            sendto(fd, acEcho, ECHO_SIZE, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&dest),
-                   sizeof(dest));
+            sendto(fd, acEcho, ECHO_SIZE, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&dest), sizeof(dest));
         }
     } catch (...) {
         // Whatever was opened is checked and closed as usual.

@@ -29,7 +29,8 @@ constexpr uint32_t ID_UNIT_NAME = 0x1000038;
 constexpr uint32_t ID_IP_ADDRESS = 0x800b0;
 
 // A number of the unit, cut to an integer; 0 when the unit lacks it.
-uint32_t ParamNumber(IVlParams* pParams, uint32_t nId) {
+uint32_t ParamNumber(IVlParams* pParams, uint32_t nId)
+{
     uint32_t nIndex = 0;
     float fValue = 0.0f;
     std::wstring sText;
@@ -43,7 +44,8 @@ uint32_t ParamNumber(IVlParams* pParams, uint32_t nId) {
 }
 
 // A text of the unit; empty when the unit lacks it.
-std::wstring ParamText(IVlParams* pParams, uint32_t nId) {
+std::wstring ParamText(IVlParams* pParams, uint32_t nId)
+{
     uint32_t nIndex = 0;
     float fValue = 0.0f;
     std::wstring sText;
@@ -54,7 +56,8 @@ std::wstring ParamText(IVlParams* pParams, uint32_t nId) {
 }
 
 // A fixed 128-byte text field: at most 63 characters, the rest zero.
-tVlResult WriteTextField(CVlStream* pStream, const std::wstring& text) {
+tVlResult WriteTextField(CVlStream* pStream, const std::wstring& text)
+{
     const uint32_t nUnits = CVlSetup::TEXT_FIELD_BYTES / 2;
     const uint32_t nChars = std::min(CVlSetup::GetStrLen(text), nUnits - 1);
     tVlResult r = WriteUnits(pStream, text, nChars);
@@ -63,7 +66,8 @@ tVlResult WriteTextField(CVlStream* pStream, const std::wstring& text) {
     return r;
 }
 
-tVlResult WriteTerminatedText(CVlStream* pStream, const std::wstring& text) {
+tVlResult WriteTerminatedText(CVlStream* pStream, const std::wstring& text)
+{
     const tVlResult r = WriteUnits(pStream, text, CVlSetup::GetStrLen(text));
     return r != VL_OK ? r : WriteU16(pStream, 0);
 }
@@ -72,26 +76,33 @@ tVlResult WriteTerminatedText(CVlStream* pStream, const std::wstring& text) {
 
 CVlSetup::CVlSetup(IVlSetupHost* pHost) : m_pHost(pHost), m_pAlive(std::make_shared<bool>(true)) {}
 
-CVlSetup::~CVlSetup() {
+CVlSetup::~CVlSetup()
+{
     *m_pAlive = false;
     m_vLoaded.clear();
 }
 
-uint32_t CVlSetup::GetStrLen(const std::wstring& text) {
+uint32_t CVlSetup::GetStrLen(const std::wstring& text)
+{
     const size_t nEnd = text.find(L'\0');
     return static_cast<uint32_t>(nEnd == std::wstring::npos ? text.size() : nEnd);
 }
 
-void CVlSetup::SetEdited(bool bEdited) {
+void CVlSetup::SetEdited(bool bEdited)
+{
     if (m_pHost)
         m_pHost->SetSettingsEdited(bEdited);
 }
 
-bool CVlSetup::IsEdited() { return m_pHost && m_pHost->IsSettingsEdited(); }
+bool CVlSetup::IsEdited()
+{
+    return m_pHost && m_pHost->IsSettingsEdited();
+}
 
 // ---- sizes ------------------------------------------------------------------------------------
 
-uint32_t CVlSetup::GetMidiChunkSize() {
+uint32_t CVlSetup::GetMidiChunkSize()
+{
     CMidiMaster* pMidi = m_pHost ? m_pHost->GetMidiMaster() : nullptr;
     uint32_t nAdd = 0;
     if (pMidi && pMidi->GetAddMidi(&nAdd, nullptr) != VL_OK)
@@ -99,21 +110,24 @@ uint32_t CVlSetup::GetMidiChunkSize() {
     return MIDI_FIXED_SIZE + nAdd;
 }
 
-uint32_t CVlSetup::GetPortChunkSize(uint32_t nPort) {
+uint32_t CVlSetup::GetPortChunkSize(uint32_t nPort)
+{
     SSerialInfo* pPort = m_pHost ? m_pHost->GetSerialInfo(nPort) : nullptr;
     if (!pPort)
         return 0;
     return PORT_FIXED_SIZE + 2 * (GetStrLen(pPort->path) + GetStrLen(pPort->description));
 }
 
-uint32_t CVlSetup::GetUnitChunkSize(uint32_t nUnit) {
+uint32_t CVlSetup::GetUnitChunkSize(uint32_t nUnit)
+{
     SUnitInfo* pUnit = m_pHost ? m_pHost->GetConnectedUnit(nUnit) : nullptr;
     if (!pUnit || !pUnit->pVlParams || pUnit->nLinkState == 0)
         return 0;
     return UNIT_FIXED_SIZE + GetPresetSize(pUnit);
 }
 
-uint32_t CVlSetup::GetLayoutChunkSize() {
+uint32_t CVlSetup::GetLayoutChunkSize()
+{
     ILOParams* pLayout = m_pHost ? m_pHost->GetLOParams() : nullptr;
     if (!pLayout)
         return 0;
@@ -135,7 +149,8 @@ uint32_t CVlSetup::GetLayoutChunkSize() {
     return nSize;
 }
 
-uint32_t CVlSetup::GetChunkSize(uint8_t nTag, uint32_t nIndex) {
+uint32_t CVlSetup::GetChunkSize(uint8_t nTag, uint32_t nIndex)
+{
     switch (nTag) {
     case TAG_HEADER: return HEADER_SIZE;
     case TAG_PORT: return GetPortChunkSize(nIndex);
@@ -148,7 +163,8 @@ uint32_t CVlSetup::GetChunkSize(uint8_t nTag, uint32_t nIndex) {
     }
 }
 
-uint32_t CVlSetup::GetSetupSize() {
+uint32_t CVlSetup::GetSetupSize()
+{
     uint64_t nSize = HEADER_SIZE + GetMidiChunkSize() + EUCON_SIZE;
     const uint32_t nPorts = m_pHost ? m_pHost->GetNumSerialPorts() : 0;
     for (uint32_t i = 0; i < nPorts; ++i)
@@ -162,7 +178,8 @@ uint32_t CVlSetup::GetSetupSize() {
 
 // ---- writing ----------------------------------------------------------------------------------
 
-tVlResult CVlSetup::SaveSetupToBytes(std::vector<uint8_t>* pBytes) {
+tVlResult CVlSetup::SaveSetupToBytes(std::vector<uint8_t>* pBytes)
+{
     if (!pBytes)
         return VL_E_POINTER;
     const uint32_t nSize = GetSetupSize();
@@ -180,7 +197,8 @@ tVlResult CVlSetup::SaveSetupToBytes(std::vector<uint8_t>* pBytes) {
     return VL_OK;
 }
 
-tVlResult CVlSetup::SaveSetup(CVlStream* pStream) {
+tVlResult CVlSetup::SaveSetup(CVlStream* pStream)
+{
     if (!pStream)
         return VL_E_POINTER;
     tVlResult r = pStream->Seek(0, CVlStream::SEEK_ORIGIN_SET, nullptr);
@@ -202,30 +220,39 @@ tVlResult CVlSetup::SaveSetup(CVlStream* pStream) {
     return WriteEndChunk(pStream);
 }
 
-tVlResult CVlSetup::WriteHeaderChunk(CVlStream* pStream) {
+tVlResult CVlSetup::WriteHeaderChunk(CVlStream* pStream)
+{
     if (!pStream)
         return VL_E_POINTER;
     const std::wstring sName(swcProgramName);
     tVlResult r = WriteU8(pStream, TAG_HEADER);
-    if (r == VL_OK) r = WriteU32(pStream, HEADER_SIZE - 1);
-    if (r == VL_OK) r = WriteTerminatedText(pStream, sName);
-    if (r == VL_OK) r = WriteU32(pStream, FORMAT_VERSION);
-    if (r == VL_OK) r = WriteU32(pStream, 0);
+    if (r == VL_OK)
+        r = WriteU32(pStream, HEADER_SIZE - 1);
+    if (r == VL_OK)
+        r = WriteTerminatedText(pStream, sName);
+    if (r == VL_OK)
+        r = WriteU32(pStream, FORMAT_VERSION);
+    if (r == VL_OK)
+        r = WriteU32(pStream, 0);
     for (uint32_t i = 0; r == VL_OK && i < 4; ++i)
         r = WriteU32(pStream, anProgramVersion[i]);
     return r;
 }
 
-tVlResult CVlSetup::WriteEuConChunk(CVlStream* pStream) {
+tVlResult CVlSetup::WriteEuConChunk(CVlStream* pStream)
+{
     if (!pStream)
         return VL_E_POINTER;
     tVlResult r = WriteU8(pStream, TAG_EUCON);
-    if (r == VL_OK) r = WriteU32(pStream, EUCON_SIZE - 1);
-    if (r == VL_OK) r = WriteU8(pStream, m_pHost && m_pHost->IsEuConOn() ? 1 : 0);
+    if (r == VL_OK)
+        r = WriteU32(pStream, EUCON_SIZE - 1);
+    if (r == VL_OK)
+        r = WriteU8(pStream, m_pHost && m_pHost->IsEuConOn() ? 1 : 0);
     return r;
 }
 
-tVlResult CVlSetup::WriteMidiChunk(CVlStream* pStream) {
+tVlResult CVlSetup::WriteMidiChunk(CVlStream* pStream)
+{
     if (!pStream)
         return VL_E_POINTER;
     CMidiMaster* pMidi = m_pHost ? m_pHost->GetMidiMaster() : nullptr;
@@ -247,35 +274,52 @@ tVlResult CVlSetup::WriteMidiChunk(CVlStream* pStream) {
         }
     }
     tVlResult r = WriteU8(pStream, TAG_MIDI);
-    if (r == VL_OK) r = WriteU32(pStream, MIDI_FIXED_SIZE - 1 + nAdd);
-    if (r == VL_OK) r = WriteU8(pStream, bPresent);
-    if (r == VL_OK) r = WriteU8(pStream, bInChosen);
-    if (r == VL_OK) r = WriteU8(pStream, bInVirtual ? 1 : 0);
-    if (r == VL_OK) r = WriteU32(pStream, static_cast<uint32_t>(nIn));
-    if (r == VL_OK) r = WriteU8(pStream, bOutChosen);
-    if (r == VL_OK) r = WriteU8(pStream, bOutVirtual ? 1 : 0);
-    if (r == VL_OK) r = WriteU32(pStream, static_cast<uint32_t>(nOut));
-    if (r == VL_OK) r = WriteU32(pStream, nMode);
-    if (r == VL_OK) r = WriteU32(pStream, nAdd);
-    if (r == VL_OK) r = WriteBytes(pStream, pAdd, nAdd);
+    if (r == VL_OK)
+        r = WriteU32(pStream, MIDI_FIXED_SIZE - 1 + nAdd);
+    if (r == VL_OK)
+        r = WriteU8(pStream, bPresent);
+    if (r == VL_OK)
+        r = WriteU8(pStream, bInChosen);
+    if (r == VL_OK)
+        r = WriteU8(pStream, bInVirtual ? 1 : 0);
+    if (r == VL_OK)
+        r = WriteU32(pStream, static_cast<uint32_t>(nIn));
+    if (r == VL_OK)
+        r = WriteU8(pStream, bOutChosen);
+    if (r == VL_OK)
+        r = WriteU8(pStream, bOutVirtual ? 1 : 0);
+    if (r == VL_OK)
+        r = WriteU32(pStream, static_cast<uint32_t>(nOut));
+    if (r == VL_OK)
+        r = WriteU32(pStream, nMode);
+    if (r == VL_OK)
+        r = WriteU32(pStream, nAdd);
+    if (r == VL_OK)
+        r = WriteBytes(pStream, pAdd, nAdd);
     return r;
 }
 
-tVlResult CVlSetup::WritePortChunk(CVlStream* pStream, uint32_t nPort) {
+tVlResult CVlSetup::WritePortChunk(CVlStream* pStream, uint32_t nPort)
+{
     if (!pStream)
         return VL_E_POINTER;
     SSerialInfo* pPort = m_pHost ? m_pHost->GetSerialInfo(nPort) : nullptr;
     if (!pPort)
         return VL_E_INVALIDARG;
     tVlResult r = WriteU8(pStream, TAG_PORT);
-    if (r == VL_OK) r = WriteU32(pStream, GetPortChunkSize(nPort) - 1);
-    if (r == VL_OK) r = WriteTerminatedText(pStream, pPort->path);
-    if (r == VL_OK) r = WriteTerminatedText(pStream, pPort->description);
-    if (r == VL_OK) r = WriteU8(pStream, pPort->connection ? 1 : 0);
+    if (r == VL_OK)
+        r = WriteU32(pStream, GetPortChunkSize(nPort) - 1);
+    if (r == VL_OK)
+        r = WriteTerminatedText(pStream, pPort->path);
+    if (r == VL_OK)
+        r = WriteTerminatedText(pStream, pPort->description);
+    if (r == VL_OK)
+        r = WriteU8(pStream, pPort->connection ? 1 : 0);
     return r;
 }
 
-std::wstring CVlSetup::PortTextOf(const SUnitInfo* pUnit) {
+std::wstring CVlSetup::PortTextOf(const SUnitInfo* pUnit)
+{
     if (pUnit->pSerialCom && m_pHost) {
         const uint32_t nPorts = m_pHost->GetNumSerialPorts();
         for (uint32_t i = 0; i < nPorts; ++i) {
@@ -287,7 +331,8 @@ std::wstring CVlSetup::PortTextOf(const SUnitInfo* pUnit) {
     return swcNoPort;
 }
 
-tVlResult CVlSetup::WriteUnitChunk(CVlStream* pStream, uint32_t nUnit) {
+tVlResult CVlSetup::WriteUnitChunk(CVlStream* pStream, uint32_t nUnit)
+{
     if (!pStream)
         return VL_E_POINTER;
     SUnitInfo* pUnit = m_pHost ? m_pHost->GetConnectedUnit(nUnit) : nullptr;
@@ -298,23 +343,37 @@ tVlResult CVlSetup::WriteUnitChunk(CVlStream* pStream, uint32_t nUnit) {
     IVlParams* pParams = pUnit->pVlParams;
     const uint32_t nRecord = GetPresetSize(pUnit);
     tVlResult r = WriteU8(pStream, TAG_UNIT);
-    if (r == VL_OK) r = WriteU32(pStream, UNIT_FIXED_SIZE - 1 + nRecord);
-    if (r == VL_OK) r = WriteU32(pStream, ParamNumber(pParams, ID_DEVICE_TYPE));
-    if (r == VL_OK) r = WriteU32(pStream, ParamNumber(pParams, ID_MODEL));
-    if (r == VL_OK) r = WriteU32(pStream, ParamNumber(pParams, ID_SERIES));
-    if (r == VL_OK) r = WriteU32(pStream, ParamNumber(pParams, ID_RUN));
-    if (r == VL_OK) r = WriteTextField(pStream, ParamText(pParams, ID_SERIAL));
-    if (r == VL_OK) r = WriteU32(pStream, ParamNumber(pParams, ID_UNIT_ID));
-    if (r == VL_OK) r = WriteTextField(pStream, ParamText(pParams, ID_UNIT_NAME));
-    if (r == VL_OK) r = WriteTextField(pStream, PortTextOf(pUnit));
-    if (r == VL_OK) r = WriteTextField(pStream, ParamText(pParams, ID_DEVICE_TYPE));
-    if (r == VL_OK) r = WriteTextField(pStream, ParamText(pParams, ID_IP_ADDRESS));
-    if (r == VL_OK) r = WriteU32(pStream, nRecord);
-    if (r == VL_OK) r = WritePreset(pStream, pUnit);
+    if (r == VL_OK)
+        r = WriteU32(pStream, UNIT_FIXED_SIZE - 1 + nRecord);
+    if (r == VL_OK)
+        r = WriteU32(pStream, ParamNumber(pParams, ID_DEVICE_TYPE));
+    if (r == VL_OK)
+        r = WriteU32(pStream, ParamNumber(pParams, ID_MODEL));
+    if (r == VL_OK)
+        r = WriteU32(pStream, ParamNumber(pParams, ID_SERIES));
+    if (r == VL_OK)
+        r = WriteU32(pStream, ParamNumber(pParams, ID_RUN));
+    if (r == VL_OK)
+        r = WriteTextField(pStream, ParamText(pParams, ID_SERIAL));
+    if (r == VL_OK)
+        r = WriteU32(pStream, ParamNumber(pParams, ID_UNIT_ID));
+    if (r == VL_OK)
+        r = WriteTextField(pStream, ParamText(pParams, ID_UNIT_NAME));
+    if (r == VL_OK)
+        r = WriteTextField(pStream, PortTextOf(pUnit));
+    if (r == VL_OK)
+        r = WriteTextField(pStream, ParamText(pParams, ID_DEVICE_TYPE));
+    if (r == VL_OK)
+        r = WriteTextField(pStream, ParamText(pParams, ID_IP_ADDRESS));
+    if (r == VL_OK)
+        r = WriteU32(pStream, nRecord);
+    if (r == VL_OK)
+        r = WritePreset(pStream, pUnit);
     return r;
 }
 
-tVlResult CVlSetup::WriteLayoutChunk(CVlStream* pStream) {
+tVlResult CVlSetup::WriteLayoutChunk(CVlStream* pStream)
+{
     if (!pStream)
         return VL_E_POINTER;
     ILOParams* pLayout = m_pHost ? m_pHost->GetLOParams() : nullptr;
@@ -322,8 +381,7 @@ tVlResult CVlSetup::WriteLayoutChunk(CVlStream* pStream) {
         return VL_E_NOTREADY;
     const uint32_t nCount = pLayout->GetNumberParams();
     bool bOk = WriteU8(pStream, TAG_LAYOUT) == VL_OK &&
-               WriteU32(pStream, GetLayoutChunkSize() - 1) == VL_OK &&
-               WriteU32(pStream, nCount) == VL_OK;
+               WriteU32(pStream, GetLayoutChunkSize() - 1) == VL_OK && WriteU32(pStream, nCount) == VL_OK;
     for (uint32_t i = 0; bOk && i < nCount; ++i) {
         PARAM_DEF def;
         pLayout->GetParamDef(i, &def);
@@ -343,10 +401,12 @@ tVlResult CVlSetup::WriteLayoutChunk(CVlStream* pStream) {
     return bOk ? VL_OK : VL_E_FAIL;
 }
 
-tVlResult CVlSetup::WriteEndChunk(CVlStream* pStream) {
+tVlResult CVlSetup::WriteEndChunk(CVlStream* pStream)
+{
     if (!pStream)
         return VL_E_POINTER;
     tVlResult r = WriteU8(pStream, TAG_END);
-    if (r == VL_OK) r = WriteU32(pStream, END_SIZE - 1);
+    if (r == VL_OK)
+        r = WriteU32(pStream, END_SIZE - 1);
     return r;
 }

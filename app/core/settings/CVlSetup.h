@@ -50,7 +50,7 @@ public:
     static constexpr uint32_t UNIT_FIXED_SIZE = 669;
     static constexpr uint32_t LAYOUT_FIXED_SIZE = 9;
     static constexpr uint32_t END_SIZE = 5;
-    static constexpr uint32_t CHUNK_HEADER_SIZE = 5;  // tag + length
+    static constexpr uint32_t CHUNK_HEADER_SIZE = 5;   // tag + length
     static constexpr uint32_t TEXT_FIELD_BYTES = 128;  // 64 code units, at most 63 characters
     static constexpr uint32_t MAX_LOADED_UNITS = 16;
     // Seconds between discovery broadcasts while the loader waits for saved units.
@@ -107,9 +107,8 @@ public:
     tVlResult ReadPreset(CVlStream* pStream, SUnitInfo* pUnit);
     uint32_t GetNumFileUnits() const { return static_cast<uint32_t>(m_vLoaded.size()); }
     // The caller owns the result (leading u32 and settings record, position at its end).
-    CVlStream* GetFileUnit(uint32_t nIndex, uint32_t* pUnitId, std::wstring* pSerial,
-                           std::wstring* pDevType, std::wstring* pUnitName,
-                           std::vector<SCardInfo>* pCards);
+    CVlStream* GetFileUnit(uint32_t nIndex, uint32_t* pUnitId, std::wstring* pSerial, std::wstring* pDevType,
+                           std::wstring* pUnitName, std::vector<SCardInfo>* pCards);
     tVlResult ReadFileUnitCards(CVlStream* pStream, std::vector<SCardInfo>* pCards);
 
     uint32_t GetFormatVersion() const { return m_nFormatVersion; }

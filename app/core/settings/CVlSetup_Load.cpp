@@ -29,7 +29,8 @@ constexpr uint32_t ID_SERIAL = 0x1000020;
 constexpr uint32_t MIDI_ID_NONE_16 = 65535;  // an ID stored by a 16-bit writer
 
 // The smallest size a chunk of this tag can have.
-uint32_t MinChunkSize(uint8_t nTag) {
+uint32_t MinChunkSize(uint8_t nTag)
+{
     switch (nTag) {
     case CVlSetup::TAG_HEADER: return CVlSetup::HEADER_SIZE;
     case CVlSetup::TAG_PORT: return CVlSetup::PORT_FIXED_SIZE;
@@ -42,7 +43,8 @@ uint32_t MinChunkSize(uint8_t nTag) {
 }
 
 // Units up to a 0 (consumed) or until the chunk's end; false when the stream ends first.
-bool ReadTerminated(CVlStream* pStream, uint32_t nEnd, std::wstring* pText) {
+bool ReadTerminated(CVlStream* pStream, uint32_t nEnd, std::wstring* pText)
+{
     pText->clear();
     while (pStream->GetPosition() + 2 <= nEnd) {
         uint16_t nUnit = 0;
@@ -55,12 +57,14 @@ bool ReadTerminated(CVlStream* pStream, uint32_t nEnd, std::wstring* pText) {
     return true;
 }
 
-std::wstring UnitLine(const std::wstring& sSerial, const std::wstring& sName, uint32_t nUnitId) {
+std::wstring UnitLine(const std::wstring& sSerial, const std::wstring& sName, uint32_t nUnitId)
+{
     return L"  " + sSerial + L" (\"" + sName + L"\", ID: " + std::to_wstring(nUnitId) + L")\n";
 }
 
 // The unit's text of nId; empty when it cannot be read.
-std::wstring TextOf(IVlParams* pParams, uint32_t nId) {
+std::wstring TextOf(IVlParams* pParams, uint32_t nId)
+{
     uint32_t nIndex = 0;
     float fValue = 0.0f;
     std::wstring sText;
@@ -72,8 +76,8 @@ std::wstring TextOf(IVlParams* pParams, uint32_t nId) {
 
 }  // namespace
 
-tVlResult CVlSetup::PeekChunkHeader(CVlStream* pStream, uint8_t* pTag, uint32_t* pSize,
-                                    uint32_t* pStart) {
+tVlResult CVlSetup::PeekChunkHeader(CVlStream* pStream, uint8_t* pTag, uint32_t* pSize, uint32_t* pStart)
+{
     if (!pStream || !pTag || !pSize || !pStart)
         return VL_E_POINTER;
     const uint32_t nStart = pStream->GetPosition();
@@ -87,7 +91,8 @@ tVlResult CVlSetup::PeekChunkHeader(CVlStream* pStream, uint8_t* pTag, uint32_t*
     return VL_OK;
 }
 
-tVlResult CVlSetup::LoadSetup(CVlStream* pStream, IVlLoadingStatus* pDialog, bool bImport) {
+tVlResult CVlSetup::LoadSetup(CVlStream* pStream, IVlLoadingStatus* pDialog, bool bImport)
+{
     if (!pStream)
         return VL_E_POINTER;
     if (!m_pHost || !m_pHost->HasInventory())
@@ -132,7 +137,10 @@ tVlResult CVlSetup::LoadSetup(CVlStream* pStream, IVlLoadingStatus* pDialog, boo
         case TAG_EUCON: r = ReadEuConChunk(pStream, &nConsumed); break;
         case TAG_MIDI: r = ReadMidiChunk(pStream, &nConsumed); break;
         case TAG_LAYOUT: r = ReadLayoutChunk(pStream, &nConsumed); break;
-        default: r = VL_OK; nConsumed = nSize; break;  // unknown: skipped by its length
+        default:
+            r = VL_OK;
+            nConsumed = nSize;
+            break;  // unknown: skipped by its length
         }
         if (r == RESULT_RETRY) {
             SeekTo(pStream, nStart);
@@ -152,19 +160,19 @@ tVlResult CVlSetup::LoadSetup(CVlStream* pStream, IVlLoadingStatus* pDialog, boo
         std::weak_ptr<bool> pAlive = m_pAlive;
         // Shared, so copies of the callback agree on when discovery last ran.
         auto pLast = std::make_shared<std::chrono::steady_clock::time_point>(SteadyNow());
-        pDialog->AddStatusCallback([this, pAlive, nGeneration, pLast](bool bCancel)
-                                   -> std::optional<std::wstring> {
-            const auto pLock = pAlive.lock();
-            if (!pLock || !*pLock || nGeneration != m_nLoadGeneration)
-                return std::nullopt;  // this object or this load is gone
-            return LoadStatus(bCancel, pLast.get());
-        });
+        pDialog->AddStatusCallback(
+            [this, pAlive, nGeneration, pLast](bool bCancel) -> std::optional<std::wstring> {
+                const auto pLock = pAlive.lock();
+                if (!pLock || !*pLock || nGeneration != m_nLoadGeneration)
+                    return std::nullopt;  // this object or this load is gone
+                return LoadStatus(bCancel, pLast.get());
+            });
     }
     return VL_OK;
 }
 
-std::optional<std::wstring> CVlSetup::LoadStatus(bool bCancel,
-                                                 std::chrono::steady_clock::time_point* pLast) {
+std::optional<std::wstring> CVlSetup::LoadStatus(bool bCancel, std::chrono::steady_clock::time_point* pLast)
+{
     if (bCancel) {
         m_vLoaded.clear();
         return std::nullopt;
@@ -211,7 +219,8 @@ std::optional<std::wstring> CVlSetup::LoadStatus(bool bCancel,
     return sText;
 }
 
-std::wstring CVlSetup::UnappliedUnitsText() {
+std::wstring CVlSetup::UnappliedUnitsText()
+{
     std::wstring sLines;
     for (size_t i = 0; i < m_vLoaded.size(); ++i) {
         const SLoadedUnit& loaded = m_vLoaded[i];
@@ -226,7 +235,8 @@ std::wstring CVlSetup::UnappliedUnitsText() {
     return sLines;
 }
 
-tVlResult CVlSetup::ReadHeaderChunk(CVlStream* pStream, uint32_t* pCounter) {
+tVlResult CVlSetup::ReadHeaderChunk(CVlStream* pStream, uint32_t* pCounter)
+{
     if (!pStream || !pCounter)
         return VL_E_POINTER;
     const uint32_t nStart = pStream->GetPosition();
@@ -253,13 +263,13 @@ tVlResult CVlSetup::ReadHeaderChunk(CVlStream* pStream, uint32_t* pCounter) {
     return VL_OK;
 }
 
-tVlResult CVlSetup::ReadEuConChunk(CVlStream* pStream, uint32_t* pCounter) {
+tVlResult CVlSetup::ReadEuConChunk(CVlStream* pStream, uint32_t* pCounter)
+{
     if (!pStream || !pCounter)
         return VL_E_POINTER;
     uint8_t nTag = 0, bOn = 0;
     uint32_t nLength = 0;
-    if (!ReadU8(pStream, &nTag) || !ReadU32(pStream, &nLength) || !ReadU8(pStream, &bOn) ||
-        nTag != TAG_EUCON)
+    if (!ReadU8(pStream, &nTag) || !ReadU32(pStream, &nLength) || !ReadU8(pStream, &bOn) || nTag != TAG_EUCON)
         return VL_E_FAIL;
     if (bOn && m_pHost)
         m_pHost->EnableEuCon(true);
@@ -267,7 +277,8 @@ tVlResult CVlSetup::ReadEuConChunk(CVlStream* pStream, uint32_t* pCounter) {
     return VL_OK;
 }
 
-tVlResult CVlSetup::ReadMidiChunk(CVlStream* pStream, uint32_t* pCounter) {
+tVlResult CVlSetup::ReadMidiChunk(CVlStream* pStream, uint32_t* pCounter)
+{
     if (!pStream || !pCounter)
         return VL_E_POINTER;
     const uint32_t nStart = pStream->GetPosition();
@@ -275,9 +286,8 @@ tVlResult CVlSetup::ReadMidiChunk(CVlStream* pStream, uint32_t* pCounter) {
     uint32_t nLength = 0, nIn = 0, nOut = 0, nMode = 0, nAdd = 0;
     if (!ReadU8(pStream, &nTag) || !ReadU32(pStream, &nLength) || !ReadU8(pStream, &bPresent) ||
         !ReadU8(pStream, &bInChosen) || !ReadU8(pStream, &bInVirtual) || !ReadU32(pStream, &nIn) ||
-        !ReadU8(pStream, &bOutChosen) || !ReadU8(pStream, &bOutVirtual) ||
-        !ReadU32(pStream, &nOut) || !ReadU32(pStream, &nMode) || !ReadU32(pStream, &nAdd) ||
-        nTag != TAG_MIDI)
+        !ReadU8(pStream, &bOutChosen) || !ReadU8(pStream, &bOutVirtual) || !ReadU32(pStream, &nOut) ||
+        !ReadU32(pStream, &nMode) || !ReadU32(pStream, &nAdd) || nTag != TAG_MIDI)
         return VL_E_FAIL;
     const int32_t nInId = nIn == MIDI_ID_NONE_16 ? -1 : static_cast<int32_t>(nIn);
     const int32_t nOutId = nOut == MIDI_ID_NONE_16 ? -1 : static_cast<int32_t>(nOut);
@@ -307,7 +317,8 @@ tVlResult CVlSetup::ReadMidiChunk(CVlStream* pStream, uint32_t* pCounter) {
     return VL_OK;
 }
 
-tVlResult CVlSetup::ReadPortChunk(CVlStream* pStream, uint32_t* pCounter) {
+tVlResult CVlSetup::ReadPortChunk(CVlStream* pStream, uint32_t* pCounter)
+{
     if (!pStream || !pCounter)
         return VL_E_POINTER;
     const uint32_t nStart = pStream->GetPosition();
@@ -341,20 +352,17 @@ tVlResult CVlSetup::ReadPortChunk(CVlStream* pStream, uint32_t* pCounter) {
     }
     if (!sMessage.empty() && m_pHost) {
         switch (m_pHost->ShowMessageBox(swcFileLoadError, sMessage, 3)) {
-        case IVlSetupHost::BUTTON_CANCEL:
-            return VL_E_ABORT;
-        case IVlSetupHost::BUTTON_RETRY:
-            SeekTo(pStream, nStart);
-            return RESULT_RETRY;
-        default:
-            break;
+        case IVlSetupHost::BUTTON_CANCEL: return VL_E_ABORT;
+        case IVlSetupHost::BUTTON_RETRY: SeekTo(pStream, nStart); return RESULT_RETRY;
+        default: break;
         }
     }
     *pCounter += pStream->GetPosition() - nStart;
     return VL_OK;
 }
 
-tVlResult CVlSetup::ReadUnitChunk(CVlStream* pStream, uint32_t* pCounter) {
+tVlResult CVlSetup::ReadUnitChunk(CVlStream* pStream, uint32_t* pCounter)
+{
     if (!pStream || !pCounter)
         return VL_E_POINTER;
     uint8_t nTag = 0;
@@ -379,7 +387,8 @@ tVlResult CVlSetup::ReadUnitChunk(CVlStream* pStream, uint32_t* pCounter) {
     return VL_OK;
 }
 
-tVlResult CVlSetup::ReadLayoutChunk(CVlStream* pStream, uint32_t* pCounter) {
+tVlResult CVlSetup::ReadLayoutChunk(CVlStream* pStream, uint32_t* pCounter)
+{
     if (!pStream || !pCounter)
         return VL_E_POINTER;
     const uint32_t nStart = pStream->GetPosition();
@@ -414,7 +423,8 @@ tVlResult CVlSetup::ReadLayoutChunk(CVlStream* pStream, uint32_t* pCounter) {
     return VL_OK;
 }
 
-bool CVlSetup::ReadUnitIdentity(CVlStream* pStream, UNIT_IDENTITY* pId) {
+bool CVlSetup::ReadUnitIdentity(CVlStream* pStream, UNIT_IDENTITY* pId)
+{
     uint8_t nTag = 0;
     uint32_t nSize = 0, nStart = 0;
     if (!SeekTo(pStream, 0) || PeekChunkHeader(pStream, &nTag, &nSize, &nStart) != VL_OK ||
@@ -422,14 +432,14 @@ bool CVlSetup::ReadUnitIdentity(CVlStream* pStream, UNIT_IDENTITY* pId) {
         return false;
     std::wstring sPort;
     return Skip(pStream, 21) && ReadTextField(pStream, TEXT_FIELD_BYTES, &pId->sSerial) &&
-           ReadU32(pStream, &pId->nUnitId) &&
-           ReadTextField(pStream, TEXT_FIELD_BYTES, &pId->sName) &&
+           ReadU32(pStream, &pId->nUnitId) && ReadTextField(pStream, TEXT_FIELD_BYTES, &pId->sName) &&
            ReadTextField(pStream, TEXT_FIELD_BYTES, &sPort) &&
            ReadTextField(pStream, TEXT_FIELD_BYTES, &pId->sDevType) &&
            ReadTextField(pStream, TEXT_FIELD_BYTES, &pId->sAddress);
 }
 
-tVlResult CVlSetup::ConnectLoadedUnits(std::wstring* pStatus, bool bResync) {
+tVlResult CVlSetup::ConnectLoadedUnits(std::wstring* pStatus, bool bResync)
+{
     if (m_vLoaded.empty())
         return VL_E_ABORT;
     tVlResult nState = VL_OK;

@@ -28,24 +28,31 @@ constexpr uint32_t TEXT_UNITS = CVlSetup::TEXT_FIELD_BYTES / 2;
 constexpr uint32_t NUMBER_ENTRY = 20;
 constexpr uint32_t TEXT_ENTRY = 16 + CVlSetup::TEXT_FIELD_BYTES;
 
-enum class EForm { NONE, WHOLE, LIST };
+enum class EForm {
+    NONE,
+    WHOLE,
+    LIST
+};
 
 // The record's form for this unit, from parameter 0x1000000: a number other than 3 with an empty
 // text is an older-family unit (whole preset block); 3 or a text is the parameter list.
-EForm FormOf(IVlParams* pParams) {
+EForm FormOf(IVlParams* pParams)
+{
     uint32_t nIndex = 0;
     float fValue = 0.0f;
     std::wstring sText;
     if (!pParams || pParams->GetParamIndex(ID_DEVICE_TYPE, 0, &nIndex) != PR_DONE ||
         pParams->GetParam(nIndex, &fValue, &sText) != PR_DONE)
         return EForm::NONE;
-    const int32_t nType = (fValue > -2147483648.0f && fValue < 2147483648.0f) ? static_cast<int32_t>(fValue) : 0;
+    const int32_t nType =
+        (fValue > -2147483648.0f && fValue < 2147483648.0f) ? static_cast<int32_t>(fValue) : 0;
     return (nType == static_cast<int32_t>(DEVICE_TYPE_LIST_FORM) || !sText.empty()) ? EForm::LIST
-                                                                                   : EForm::WHOLE;
+                                                                                    : EForm::WHOLE;
 }
 
 // A text of 2 * n bytes as n units, zero units dropped; false when the stream ends first.
-bool ReadTextBytes(CVlStream* pStream, uint32_t nBytes, std::wstring* pText) {
+bool ReadTextBytes(CVlStream* pStream, uint32_t nBytes, std::wstring* pText)
+{
     pText->clear();
     for (uint32_t i = 0; i < nBytes / 2; ++i) {
         uint16_t nUnit = 0;
@@ -59,13 +66,13 @@ bool ReadTextBytes(CVlStream* pStream, uint32_t nBytes, std::wstring* pText) {
 
 }  // namespace
 
-uint32_t CVlSetup::GetPresetSize(SUnitInfo* pUnit) {
+uint32_t CVlSetup::GetPresetSize(SUnitInfo* pUnit)
+{
     if (!pUnit || !pUnit->pVlParams)
         return 0;
     IVlParams* pParams = pUnit->pVlParams;
     switch (FormOf(pParams)) {
-    case EForm::NONE:
-        return 0;
+    case EForm::NONE: return 0;
     case EForm::WHOLE: {
         uint32_t nSize = 0;
         uint8_t* pData = nullptr;
@@ -73,8 +80,7 @@ uint32_t CVlSetup::GetPresetSize(SUnitInfo* pUnit) {
             return 0;
         return nSize + 4;
     }
-    case EForm::LIST:
-        break;
+    case EForm::LIST: break;
     }
     uint64_t nSize = 4;
     const uint32_t nCount = pParams->GetNumberParams();
@@ -86,7 +92,8 @@ uint32_t CVlSetup::GetPresetSize(SUnitInfo* pUnit) {
     return nSize > 0xFFFFFFFFu ? 0 : static_cast<uint32_t>(nSize);
 }
 
-tVlResult CVlSetup::WritePreset(CVlStream* pStream, SUnitInfo* pUnit) {
+tVlResult CVlSetup::WritePreset(CVlStream* pStream, SUnitInfo* pUnit)
+{
     if (!pStream || !pUnit)
         return VL_E_POINTER;
     IVlParams* pParams = pUnit->pVlParams;
@@ -137,7 +144,8 @@ tVlResult CVlSetup::WritePreset(CVlStream* pStream, SUnitInfo* pUnit) {
     return VL_OK;
 }
 
-tVlResult CVlSetup::ReadPreset(CVlStream* pStream, SUnitInfo* pUnit) {
+tVlResult CVlSetup::ReadPreset(CVlStream* pStream, SUnitInfo* pUnit)
+{
     if (!pStream || !pUnit)
         return VL_E_POINTER;
     IVlParams* pParams = pUnit->pVlParams;
@@ -213,17 +221,22 @@ tVlResult CVlSetup::ReadPreset(CVlStream* pStream, SUnitInfo* pUnit) {
 
 CVlStream* CVlSetup::GetFileUnit(uint32_t nIndex, uint32_t* pUnitId, std::wstring* pSerial,
                                  std::wstring* pDevType, std::wstring* pUnitName,
-                                 std::vector<SCardInfo>* pCards) {
+                                 std::vector<SCardInfo>* pCards)
+{
     if (nIndex >= GetNumFileUnits() || m_nFormatVersion < FORMAT_VERSION)
         return nullptr;
     CVlStream* pChunk = m_vLoaded[nIndex].pStream.get();
     UNIT_IDENTITY id;
     if (!pChunk || !ReadUnitIdentity(pChunk, &id))
         return nullptr;
-    if (pUnitId) *pUnitId = id.nUnitId;
-    if (pSerial) *pSerial = id.sSerial;
-    if (pDevType) *pDevType = id.sDevType;
-    if (pUnitName) *pUnitName = id.sName;
+    if (pUnitId)
+        *pUnitId = id.nUnitId;
+    if (pSerial)
+        *pSerial = id.sSerial;
+    if (pDevType)
+        *pDevType = id.sDevType;
+    if (pUnitName)
+        *pUnitName = id.sName;
 
     const uint32_t nOffset = UNIT_FIXED_SIZE - 4;  // the leading u32 and the record after it
     const uint32_t nLeft = pChunk->GetSize() - nOffset;
@@ -237,7 +250,8 @@ CVlStream* CVlSetup::GetFileUnit(uint32_t nIndex, uint32_t* pUnitId, std::wstrin
     return pRecord;
 }
 
-tVlResult CVlSetup::ReadFileUnitCards(CVlStream* pStream, std::vector<SCardInfo>* pCards) {
+tVlResult CVlSetup::ReadFileUnitCards(CVlStream* pStream, std::vector<SCardInfo>* pCards)
+{
     if (!pStream || !pCards)
         return VL_E_INVALIDARG;
     pCards->clear();

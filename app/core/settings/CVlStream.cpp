@@ -81,8 +81,7 @@ tVlResult CVlStream::Seek(int32_t nOffset, uint32_t nOrigin, uint32_t* pNewPosit
         m_nPosition = nPos > 0 ? static_cast<uint32_t>(nPos) : 0;
         break;
     }
-    default:
-        break;
+    default: break;
     }
     if (pNewPosition)
         *pNewPosition = m_nPosition;

@@ -10,7 +10,11 @@
 
 class CVlStream {
 public:
-    enum : uint32_t { SEEK_ORIGIN_SET = 0, SEEK_ORIGIN_CUR = 1, SEEK_ORIGIN_END = 2 };
+    enum : uint32_t {
+        SEEK_ORIGIN_SET = 0,
+        SEEK_ORIGIN_CUR = 1,
+        SEEK_ORIGIN_END = 2
+    };
 
     // A zeroed buffer of nSize bytes, position 0.
     explicit CVlStream(uint32_t nSize);

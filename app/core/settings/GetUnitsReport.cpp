@@ -19,13 +19,15 @@ constexpr uint32_t LAST_CARD_MODULE = 14;
 const wchar_t swcNotAvailable[] = L"-";
 
 // The value of (id, channel) when the unit offers it; false otherwise.
-bool ReadValue(IVlParams* pParams, uint32_t nId, uint32_t nChannel, uint32_t* pIndex, float* pValue) {
+bool ReadValue(IVlParams* pParams, uint32_t nId, uint32_t nChannel, uint32_t* pIndex, float* pValue)
+{
     std::wstring sText;
     return pParams->GetParamIndex(nId, nChannel, pIndex) == PR_DONE &&
            pParams->GetParam(*pIndex, pValue, &sText) == PR_DONE;
 }
 
-std::wstring ReadText(IVlParams* pParams, uint32_t nId, uint32_t nChannel) {
+std::wstring ReadText(IVlParams* pParams, uint32_t nId, uint32_t nChannel)
+{
     uint32_t nIndex = 0;
     float fValue = 0.0f;
     std::wstring sText;
@@ -36,14 +38,16 @@ std::wstring ReadText(IVlParams* pParams, uint32_t nId, uint32_t nChannel) {
 }
 
 // A failure parameter counts only where the unit's capabilities offer it.
-bool Offered(IVlParams* pParams, uint32_t nIndex) {
+bool Offered(IVlParams* pParams, uint32_t nIndex)
+{
     const PARAM_RESULT r = pParams->CheckCaps(nIndex, 0.0f, 0);
     return r != PR_NO_EFFECT_PARAM && r != PR_NOT_PRESENT && r != PR_BAD_INDEX && r != PR_NOT_FOUND;
 }
 
 }  // namespace
 
-SReportConnection GetReportConnection(SDevInfo* pDevice) {
+SReportConnection GetReportConnection(SDevInfo* pDevice)
+{
     SReportConnection conn;
     if (!pDevice || !pDevice->connection)
         return conn;
@@ -54,11 +58,13 @@ SReportConnection GetReportConnection(SDevInfo* pDevice) {
     return conn;
 }
 
-std::wstring GetUnitsReport(IVlInvent* pInvent) {
+std::wstring GetUnitsReport(IVlInvent* pInvent)
+{
     return GetUnitsReport(pInvent, GetReportConnection);
 }
 
-std::wstring GetUnitsReport(IVlInvent* pInvent, const tReportConnectionFn& fnConnection) {
+std::wstring GetUnitsReport(IVlInvent* pInvent, const tReportConnectionFn& fnConnection)
+{
     std::wstring sReport;
     if (!pInvent)
         return sReport;
@@ -73,8 +79,8 @@ std::wstring GetUnitsReport(IVlInvent* pInvent, const tReportConnectionFn& fnCon
     return sReport;
 }
 
-std::wstring GetDeviceReport(SDevInfo* pDevice, IVlInvent* pInvent,
-                             const tReportConnectionFn& fnConnection) {
+std::wstring GetDeviceReport(SDevInfo* pDevice, IVlInvent* pInvent, const tReportConnectionFn& fnConnection)
+{
     if (!pDevice)
         return std::wstring();
     std::wstring sReport = GetDeviceSummary(pDevice, pInvent, fnConnection);
@@ -86,8 +92,8 @@ std::wstring GetDeviceReport(SDevInfo* pDevice, IVlInvent* pInvent,
     return sReport;
 }
 
-std::wstring GetDeviceSummary(SDevInfo* pDevice, IVlInvent* pInvent,
-                              const tReportConnectionFn& fnConnection) {
+std::wstring GetDeviceSummary(SDevInfo* pDevice, IVlInvent* pInvent, const tReportConnectionFn& fnConnection)
+{
     if (!pDevice)
         return std::wstring();
     const SReportConnection conn = fnConnection ? fnConnection(pDevice) : SReportConnection();
@@ -124,12 +130,14 @@ std::wstring GetDeviceSummary(SDevInfo* pDevice, IVlInvent* pInvent,
     return sReport;
 }
 
-void AppendReportLine(std::wstring* pReport, const std::wstring& label, const std::wstring& value) {
+void AppendReportLine(std::wstring* pReport, const std::wstring& label, const std::wstring& value)
+{
     if (pReport)
         *pReport += L"\n  " + label + L": " + value;
 }
 
-std::wstring GetStatusText(VL_STATUS status) {
+std::wstring GetStatusText(VL_STATUS status)
+{
     switch (status) {
     case VL_STATUS_INITIALIZING: return L"Unit initializing";
     case VL_STATUS_INIT_ERROR: return L"Initialization error";
@@ -142,7 +150,8 @@ std::wstring GetStatusText(VL_STATUS status) {
     }
 }
 
-std::wstring GetHwStatusText(IVlParams* pParams) {
+std::wstring GetHwStatusText(IVlParams* pParams)
+{
     std::set<std::wstring> failures;
     if (!pParams)
         return std::wstring();
@@ -166,7 +175,8 @@ std::wstring GetHwStatusText(IVlParams* pParams) {
     return JoinTexts(failures, L", ");
 }
 
-std::wstring JoinTexts(const std::set<std::wstring>& texts, const std::wstring& separator) {
+std::wstring JoinTexts(const std::set<std::wstring>& texts, const std::wstring& separator)
+{
     std::wstring sJoined;
     for (const std::wstring& text : texts) {
         if (!sJoined.empty())
@@ -176,7 +186,8 @@ std::wstring JoinTexts(const std::set<std::wstring>& texts, const std::wstring& 
     return sJoined;
 }
 
-std::wstring GetModuleList(IVlParams* pParams) {
+std::wstring GetModuleList(IVlParams* pParams)
+{
     std::wstring sList;
     if (!pParams)
         return sList;
@@ -189,7 +200,8 @@ std::wstring GetModuleList(IVlParams* pParams) {
     return sList;
 }
 
-std::wstring GetModuleLine(IVlParams* pParams, uint32_t nModule) {
+std::wstring GetModuleLine(IVlParams* pParams, uint32_t nModule)
+{
     std::wstring sLine = L"    ";
     sLine += PadRight(ReadText(pParams, ID_MODULE_DESC, nModule), 16);
     std::wstring sSlot;
@@ -216,7 +228,8 @@ std::wstring GetModuleLine(IVlParams* pParams, uint32_t nModule) {
     return sLine;
 }
 
-std::wstring PadRight(const std::wstring& text, uint32_t nWidth) {
+std::wstring PadRight(const std::wstring& text, uint32_t nWidth)
+{
     std::wstring sPadded = text;
     if (sPadded.size() < nWidth)
         sPadded.append(nWidth - sPadded.size(), L' ');

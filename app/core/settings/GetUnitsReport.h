@@ -25,10 +25,8 @@ SReportConnection GetReportConnection(SDevInfo* pDevice);
 std::wstring GetUnitsReport(IVlInvent* pInvent);
 std::wstring GetUnitsReport(IVlInvent* pInvent, const tReportConnectionFn& fnConnection);
 
-std::wstring GetDeviceReport(SDevInfo* pDevice, IVlInvent* pInvent,
-                             const tReportConnectionFn& fnConnection);
-std::wstring GetDeviceSummary(SDevInfo* pDevice, IVlInvent* pInvent,
-                              const tReportConnectionFn& fnConnection);
+std::wstring GetDeviceReport(SDevInfo* pDevice, IVlInvent* pInvent, const tReportConnectionFn& fnConnection);
+std::wstring GetDeviceSummary(SDevInfo* pDevice, IVlInvent* pInvent, const tReportConnectionFn& fnConnection);
 void AppendReportLine(std::wstring* pReport, const std::wstring& label, const std::wstring& value);
 std::wstring GetStatusText(VL_STATUS status);
 // The unit's failed fans and power supplies, sorted and joined with ", "; empty for none.

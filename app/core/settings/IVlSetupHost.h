@@ -19,7 +19,11 @@ struct SUnitInfo;
 class IVlSetupHost {
 public:
     // Buttons of ShowMessageBox's button set 3, as the answer reports them.
-    enum : uint16_t { BUTTON_CONTINUE = 1, BUTTON_CANCEL = 2, BUTTON_RETRY = 3 };
+    enum : uint16_t {
+        BUTTON_CONTINUE = 1,
+        BUTTON_CANCEL = 2,
+        BUTTON_RETRY = 3
+    };
 
     // False while no inventory exists (loading is then refused).
     virtual bool HasInventory() = 0;
@@ -47,8 +51,7 @@ public:
 
     // Modal alert; button set 3 is "Continue", "Cancel", "Retry", 0 a single default button.
     // Returns the pressed button 1..3 (0 for anything else).
-    virtual uint16_t ShowMessageBox(const std::wstring& title, const std::wstring& text,
-                                    int nButtonSet) = 0;
+    virtual uint16_t ShowMessageBox(const std::wstring& title, const std::wstring& text, int nButtonSet) = 0;
 
 protected:
     ~IVlSetupHost() = default;

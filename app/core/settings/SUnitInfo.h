@@ -9,12 +9,12 @@
 class CDataCom;
 
 struct SUnitInfo {
-    CUnitMaster* pUnit = nullptr;       // owned: deleted with the record
-    IDataCom* pDataCom = nullptr;       // copied from the unit
-    IIpCom* pIpCom = nullptr;           // copied from the unit; null for a serial unit
-    IGuiParams* pGuiParams = nullptr;   // copied from the unit
-    IVlParams* pVlParams = nullptr;     // copied from the unit
-    uint32_t nCallbackHandle = 0;       // the connection object's handle on pVlParams
-    CDataCom* pSerialCom = nullptr;     // a serial unit's connection; null for others
-    uint32_t nLinkState = 0;            // last UNIT_LINK_STATE word the connection stored
+    CUnitMaster* pUnit = nullptr;      // owned: deleted with the record
+    IDataCom* pDataCom = nullptr;      // copied from the unit
+    IIpCom* pIpCom = nullptr;          // copied from the unit; null for a serial unit
+    IGuiParams* pGuiParams = nullptr;  // copied from the unit
+    IVlParams* pVlParams = nullptr;    // copied from the unit
+    uint32_t nCallbackHandle = 0;      // the connection object's handle on pVlParams
+    CDataCom* pSerialCom = nullptr;    // a serial unit's connection; null for others
+    uint32_t nLinkState = 0;           // last UNIT_LINK_STATE word the connection stored
 };

@@ -4,8 +4,8 @@
 #include <climits>
 
 #include <QApplication>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -173,12 +173,10 @@ private:
 
 // --- Model --------------------------------------------------------------------------------------
 
-DeviceListModel::DeviceListModel(DeviceList* pOwner, TABLE eTable, QStringList columnIds,
-                                 QStringList headers)
-    : QAbstractTableModel(pOwner), m_pOwner(pOwner), m_eTable(eTable),
-      m_ColumnIds(std::move(columnIds)), m_Headers(std::move(headers))
-{
-}
+DeviceListModel::DeviceListModel(DeviceList* pOwner, TABLE eTable, QStringList columnIds, QStringList headers)
+    : QAbstractTableModel(pOwner), m_pOwner(pOwner), m_eTable(eTable), m_ColumnIds(std::move(columnIds)),
+      m_Headers(std::move(headers))
+{}
 
 QVariant DeviceListModel::Value(int row, const QString& id) const
 {
@@ -319,11 +317,11 @@ DeviceList::~DeviceList()
 const QStringList& DeviceList::StatusTexts()
 {
     static const QStringList texts = {
-        QStringLiteral("Port closed"),        QStringLiteral("Port unavailable"),
-        QStringLiteral("Port open"),          QStringLiteral("No Unit found"),
-        QStringLiteral("Unit initializing"),  QStringLiteral("Initialization error"),
+        QStringLiteral("Port closed"),         QStringLiteral("Port unavailable"),
+        QStringLiteral("Port open"),           QStringLiteral("No Unit found"),
+        QStringLiteral("Unit initializing"),   QStringLiteral("Initialization error"),
         QStringLiteral("Unit not responding"), QStringLiteral("Unit restarting"),
-        QStringLiteral("Unit ready"),         QStringLiteral("Invalid unit/config."),
+        QStringLiteral("Unit ready"),          QStringLiteral("Invalid unit/config."),
         QStringLiteral("Recovery mode")};
     return texts;
 }
@@ -332,7 +330,7 @@ QString DeviceList::StatusText(VL_STATUS status)
 {
     const QStringList& texts = StatusTexts();
     return status < static_cast<uint32_t>(texts.size()) ? texts[static_cast<int>(status)]
-                                                         : QStringLiteral("-");
+                                                        : QStringLiteral("-");
 }
 
 bool DeviceList::ParseUnitId(const QString& text, int32_t* pValue)
@@ -368,21 +366,20 @@ void DeviceList::BuildWidgets()
     m_pSerModel = new DeviceListModel(
         this, DeviceListModel::TABLE_SERIAL,
         {kSerPort, kConnect, kStatus, kUnitType, kUnitID, kUnitName, kSNumber},
-        {QStringLiteral("Port"), QStringLiteral("Connect"), QStringLiteral("Status"),
-         QStringLiteral("Type"), QStringLiteral("Unit ID"), QStringLiteral("Name"),
-         QStringLiteral("Serial Number")});
+        {QStringLiteral("Port"), QStringLiteral("Connect"), QStringLiteral("Status"), QStringLiteral("Type"),
+         QStringLiteral("Unit ID"), QStringLiteral("Name"), QStringLiteral("Serial Number")});
     m_pSerModel->setObjectName(QStringLiteral("SerialListModel"));
-    m_pDevModel = new DeviceListModel(
-        this, DeviceListModel::TABLE_DEVICE,
-        {kConnect, kIPAdd, kStatus, kHWStat, kUnitType, kUnitID, kUnitName, kSNumber},
-        {QStringLiteral("Connect"), QStringLiteral("Address"), QStringLiteral("Status"),
-         QStringLiteral("Hardware"), QStringLiteral("Type"), QStringLiteral("Unit ID"),
-         QStringLiteral("Name"), QStringLiteral("Serial Number")});
+    m_pDevModel =
+        new DeviceListModel(this, DeviceListModel::TABLE_DEVICE,
+                            {kConnect, kIPAdd, kStatus, kHWStat, kUnitType, kUnitID, kUnitName, kSNumber},
+                            {QStringLiteral("Connect"), QStringLiteral("Address"), QStringLiteral("Status"),
+                             QStringLiteral("Hardware"), QStringLiteral("Type"), QStringLiteral("Unit ID"),
+                             QStringLiteral("Name"), QStringLiteral("Serial Number")});
     m_pDevModel->setObjectName(QStringLiteral("DeviceTableModel"));
     m_pUnitModel = new DeviceListModel(
         this, DeviceListModel::TABLE_UNIT, {kItem, kSlot, kStatus, kTypeVer, kSNumber, kFWVer},
-        {QStringLiteral("Item"), QStringLiteral("Slot"), QStringLiteral("Status"),
-         QStringLiteral("Type"), QStringLiteral("Serial Number"), QStringLiteral("Firmware")});
+        {QStringLiteral("Item"), QStringLiteral("Slot"), QStringLiteral("Status"), QStringLiteral("Type"),
+         QStringLiteral("Serial Number"), QStringLiteral("Firmware")});
     m_pUnitModel->setObjectName(QStringLiteral("UnitInfoTableModel"));
 
     auto makeTable = [this](DeviceListModel* pModel, const QString& name) {
@@ -409,8 +406,8 @@ void DeviceList::BuildWidgets()
             [this](int section, Qt::SortOrder order) { m_pDevModel->sort(section, order); });
 
     for (QTableView* pTable : {m_pSerialList, m_pDeviceTable}) {
-        const TABLE eTable = pTable == m_pSerialList ? DeviceListModel::TABLE_SERIAL
-                                                     : DeviceListModel::TABLE_DEVICE;
+        const TABLE eTable =
+            pTable == m_pSerialList ? DeviceListModel::TABLE_SERIAL : DeviceListModel::TABLE_DEVICE;
         connect(pTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 [this, pTable, eTable](const QItemSelection& selected, const QItemSelection&) {
                     if (m_bSelecting || selected.isEmpty())
@@ -630,8 +627,7 @@ QString DeviceList::HardwareStatus(SDevInfo* pDevice)
     QString text = QStringLiteral("-");
     VL_STATUS status = 0;
     if (pDevice->connected && m_pInventMaster &&
-        m_pInventMaster->GetUnitStatus(pDevice->serial, &status) == VL_OK &&
-        status == VL_STATUS_READY)
+        m_pInventMaster->GetUnitStatus(pDevice->serial, &status) == VL_OK && status == VL_STATUS_READY)
         text = QStringLiteral("OK");
     SUnitInfo* pUnit = m_Host.GetDeviceUnit(pDevice);
     if (!pUnit || !pUnit->pVlParams)
@@ -694,12 +690,12 @@ void DeviceList::UpdDeviceList(bool /*bReload*/)
     if (!m_sSortKey.isEmpty()) {
         const QString key = m_sSortKey;
         const bool bAscending = m_bSortAscending;
-        std::stable_sort(vRows.begin(), vRows.end(),
-                         [&key, bAscending](const DeviceListModel::tRecord& a,
-                                            const DeviceListModel::tRecord& b) {
-                             const int c = CompareCells(a.value(key), b.value(key));
-                             return bAscending ? c < 0 : c > 0;
-                         });
+        std::stable_sort(
+            vRows.begin(), vRows.end(),
+            [&key, bAscending](const DeviceListModel::tRecord& a, const DeviceListModel::tRecord& b) {
+                const int c = CompareCells(a.value(key), b.value(key));
+                return bAscending ? c < 0 : c > 0;
+            });
     }
     m_pDevModel->SetRows(std::move(vRows));
 }
@@ -730,7 +726,7 @@ void DeviceList::UpdateUnitInfo(TABLE eTable, int row)
                 record.insert(kTypeVer, QString::asprintf("0x%02X", static_cast<unsigned>(prop.variant)));
                 record.insert(kSNumber, QString());
                 record.insert(kFWVer, QString::asprintf("%u.%02u", static_cast<unsigned>(prop.verMajor),
-                                                          static_cast<unsigned>(prop.verMinor)));
+                                                        static_cast<unsigned>(prop.verMinor)));
                 vRows.push_back(std::move(record));
             }
         }
@@ -751,8 +747,8 @@ void DeviceList::UpdateUnitInfo(TABLE eTable, int row)
             PARAM_DEF def;
             QString label;
             if (pParams->GetParamIndex(ID_HW_STATUS, pos, &index) == PR_DONE &&
-                pParams->GetParamDef(index, &def) == PR_DONE && def.kind == PARAM_KIND_ENUM &&
-                def.labels && !(status > def.max))
+                pParams->GetParamDef(index, &def) == PR_DONE && def.kind == PARAM_KIND_ENUM && def.labels &&
+                !(status > def.max))
                 label = VlString2QString(def.labels[static_cast<int>(status)]);
             record.insert(kStatus, label);
             PutText(record, kTypeVer, pParams, ID_ITEM_TYPE, pos);
@@ -835,8 +831,8 @@ void DeviceList::CommitCell(TABLE eTable, const QString& columnId, int row, cons
             const bool bIsPort = pDevice == nullptr;
             const std::wstring key = pDevice ? pDevice->serial : pPort->name;
             std::weak_ptr<bool> wAlive = m_pAlive;
-            const tVlResult result = m_Host.AddUnit(
-                pPort, pDevice, [this, wAlive, bIsPort, key](tVlResult r) {
+            const tVlResult result =
+                m_Host.AddUnit(pPort, pDevice, [this, wAlive, bIsPort, key](tVlResult r) {
                     if (auto p = wAlive.lock(); p && *p)
                         OnConnectDone(bIsPort, key, r);
                 });
@@ -852,17 +848,15 @@ void DeviceList::CommitCell(TABLE eTable, const QString& columnId, int row, cons
             }
         }
         pModel->RowChanged(row, kConnect);
-    } else if ((columnId == kUnitID || columnId == kUnitName) && pUnit &&
-               pUnit->nLinkState == ULS_READY && pUnit->pVlParams) {
+    } else if ((columnId == kUnitID || columnId == kUnitName) && pUnit && pUnit->nLinkState == ULS_READY &&
+               pUnit->pVlParams) {
         IVlParams* pParams = pUnit->pVlParams;
         uint32_t index = 0;
         if (columnId == kUnitID) {
             int32_t value = 0;
             std::wstring empty;
-            if (ParseUnitId(text, &value) &&
-                pParams->GetParamIndex(ID_UNIT_ID, 0, &index) == PR_DONE)
-                pParams->SetParam(index, static_cast<float>(value), &empty, 0, false, false, 0,
-                                  false, false);
+            if (ParseUnitId(text, &value) && pParams->GetParamIndex(ID_UNIT_ID, 0, &index) == PR_DONE)
+                pParams->SetParam(index, static_cast<float>(value), &empty, 0, false, false, 0, false, false);
         } else {
             std::wstring name = QString2VlString(text);
             if (pParams->GetParamIndex(ID_UNIT_NAME, 0, &index) == PR_DONE)
@@ -978,8 +972,8 @@ tVlResult DeviceList::InventoryChanged(uint32_t /*count*/, INVENT_DESC* /*list*/
     return VL_OK;
 }
 
-tVlResult DeviceList::InvParamChanged(SSerialInfo* pPort, SDevInfo* pDevice, uint32_t reason,
-                                      uint32_t index, float value, std::wstring* text)
+tVlResult DeviceList::InvParamChanged(SSerialInfo* pPort, SDevInfo* pDevice, uint32_t reason, uint32_t index,
+                                      float value, std::wstring* text)
 {
     if (!pPort && !pDevice)
         return PR_BAD_INDEX;

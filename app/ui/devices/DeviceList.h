@@ -21,8 +21,8 @@
 #include <QVariant>
 #include <QWidget>
 
-#include "shared/VlInvent.h"
 #include "shared/IVlParams.h"
+#include "shared/VlInvent.h"
 #include "shared/VlResult.h"
 
 class IVlUiServices;
@@ -70,8 +70,8 @@ struct SDeviceDialogHooks {
     std::function<QWidget*(QWidget* pParent, const std::wstring& serial)> fnOpenNetworkSettings;
     std::function<QWidget*(QWidget* pParent, const std::wstring& serial)> fnOpenFirmwareUpdate;
     // The open network settings window hears every parameter change of its device.
-    std::function<void(QWidget* pDialog, uint32_t reason, uint32_t index, float value,
-                       std::wstring* text)> fnNetworkParamChanged;
+    std::function<void(QWidget* pDialog, uint32_t reason, uint32_t index, float value, std::wstring* text)>
+        fnNetworkParamChanged;
     // The firmware update window hears its device's status changes.
     std::function<void(QWidget* pDialog, VL_STATUS status)> fnFirmwareStatus;
 };
@@ -83,7 +83,11 @@ class DeviceListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     typedef QHash<QString, QVariant> tRecord;
-    enum TABLE { TABLE_SERIAL = 0, TABLE_DEVICE = 1, TABLE_UNIT = 2 };
+    enum TABLE {
+        TABLE_SERIAL = 0,
+        TABLE_DEVICE = 1,
+        TABLE_UNIT = 2
+    };
 
     DeviceListModel(DeviceList* pOwner, TABLE eTable, QStringList columnIds, QStringList headers);
 
@@ -125,11 +129,11 @@ public:
 
     // Serial numbers are the device keys; the menu and the dialogs refer to devices only by them.
     struct MenuObj {
-        bool bPort = false;         // the subject is a serial port (sPortName)
-        std::wstring sPortName;     // the port's key name
-        bool bDevice = false;       // the subject is a device (sSerial)
-        std::wstring sSerial;       // the device's serial number
-        bool bBoot = true;          // the reload command restarts into recovery mode
+        bool bPort = false;      // the subject is a serial port (sPortName)
+        std::wstring sPortName;  // the port's key name
+        bool bDevice = false;    // the subject is a device (sSerial)
+        std::wstring sSerial;    // the device's serial number
+        bool bBoot = true;       // the reload command restarts into recovery mode
     };
 
     // host and services must outlive the window.
@@ -172,8 +176,8 @@ public:
     // --- Inventory notifications ---
     tVlResult StatusChanged(const std::wstring& name, VL_STATUS status);
     tVlResult InventoryChanged(uint32_t count, INVENT_DESC* list);
-    tVlResult InvParamChanged(SSerialInfo* pPort, SDevInfo* pDevice, uint32_t reason,
-                              uint32_t index, float value, std::wstring* text);
+    tVlResult InvParamChanged(SSerialInfo* pPort, SDevInfo* pDevice, uint32_t reason, uint32_t index,
+                              float value, std::wstring* text);
 
     // --- Unit commands (UnitCommands.cpp) ---
     // Rebuilds the context menu for a right click on a row of a table (row -1: outside rows).

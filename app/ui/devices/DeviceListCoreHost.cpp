@@ -1,17 +1,16 @@
 #include "app/ui/devices/DeviceListCoreHost.h"
 
 #include "app/core/CInventoryMaster.h"
+#include "app/core/TMainWindow.h"
 #include "app/core/net/CSockCont.h"
 #include "app/core/settings/SUnitInfo.h"
-#include "app/core/TMainWindow.h"
 
 CDeviceListCoreHost::CDeviceListCoreHost(std::function<CInventoryMaster*()> fnInventory,
                                          std::function<bool()> fnStartDiscovery,
                                          std::function<bool(const std::wstring&)> fnThunderbolt)
     : m_fnInventory(std::move(fnInventory)), m_fnStartDiscovery(std::move(fnStartDiscovery)),
       m_fnThunderbolt(std::move(fnThunderbolt))
-{
-}
+{}
 
 CDeviceListCoreHost CDeviceListCoreHost::ForMainWindow(std::function<TMainWindow*()> fnMainWindow,
                                                        std::function<bool(const std::wstring&)> fnThunderbolt)

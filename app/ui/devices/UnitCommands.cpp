@@ -170,11 +170,10 @@ void DeviceList::MenuNeedsUpdate(TABLE eTable, int row)
     SDevInfo* pDevice = nullptr;
     bool bUnitCommands = false;
     bool bSeparator = false;
-    SSerialInfo* pClickedPort =
-        eTable == DeviceListModel::TABLE_SERIAL && row >= 0 &&
-                row < static_cast<int>(m_pSerModel->Rows().size())
-            ? m_Host.GetSerialInfo(static_cast<uint32_t>(row))
-            : nullptr;
+    SSerialInfo* pClickedPort = eTable == DeviceListModel::TABLE_SERIAL && row >= 0 &&
+                                        row < static_cast<int>(m_pSerModel->Rows().size())
+                                    ? m_Host.GetSerialInfo(static_cast<uint32_t>(row))
+                                    : nullptr;
     if (pClickedPort) {
         if (!m_Host.GetPortUnit(pClickedPort))
             return;
@@ -279,11 +278,12 @@ void DeviceList::Restart(const MenuObj& obj)
 
 void DeviceList::Reload(const MenuObj& obj)
 {
-    const QString text =
-        obj.bBoot ? QStringLiteral("This will restart your unit in recovery mode.\n\n"
-                                   "Are you sure you want to continue?")
-                  : QStringLiteral("This will restart your unit in normal application mode.\n\n"
-                                   "Are you sure you want to continue?");
+    const QString text = obj.bBoot ? QStringLiteral(
+                                         "This will restart your unit in recovery mode.\n\n"
+                                         "Are you sure you want to continue?")
+                                   : QStringLiteral(
+                                         "This will restart your unit in normal application mode.\n\n"
+                                         "Are you sure you want to continue?");
     if (!Confirm(QStringLiteral("Confirm reload"), text))
         return;
     if (IGuiParams* pGui = GuiParamsOf(obj))

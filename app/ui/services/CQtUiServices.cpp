@@ -19,8 +19,8 @@ int CQtUiServices::ShowAlert(QWidget* pParent, const QString& title, const QStri
     QList<QAbstractButton*> vButtons;
     for (int i = 0; i < titles.size(); ++i) {
         // The first button is the default; a Cancel-like last resort answers Escape.
-        QPushButton* pButton = box.addButton(titles[i], i == 0 ? QMessageBox::AcceptRole
-                                                                : QMessageBox::RejectRole);
+        QPushButton* pButton =
+            box.addButton(titles[i], i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
         vButtons.append(pButton);
         if (i == 0)
             box.setDefaultButton(pButton);
@@ -30,14 +30,14 @@ int CQtUiServices::ShowAlert(QWidget* pParent, const QString& title, const QStri
     return nIndex < 0 ? 0 : nIndex + 1;
 }
 
-QString CQtUiServices::GetOpenFileName(QWidget* pParent, const QString& caption,
-                                       const QString& directory, const QString& filter)
+QString CQtUiServices::GetOpenFileName(QWidget* pParent, const QString& caption, const QString& directory,
+                                       const QString& filter)
 {
     return QFileDialog::getOpenFileName(pParent, caption, directory, filter);
 }
 
-QString CQtUiServices::GetSaveFileName(QWidget* pParent, const QString& caption,
-                                       const QString& suggestedPath, const QString& filter)
+QString CQtUiServices::GetSaveFileName(QWidget* pParent, const QString& caption, const QString& suggestedPath,
+                                       const QString& filter)
 {
     return QFileDialog::getSaveFileName(pParent, caption, suggestedPath, filter);
 }

@@ -4,11 +4,11 @@
 
 class CQtUiServices : public IVlUiServices {
 public:
-    int ShowAlert(QWidget* pParent, const QString& title, const QString& text,
-                  const QStringList& buttons, ALERT_STYLE eStyle) override;
+    int ShowAlert(QWidget* pParent, const QString& title, const QString& text, const QStringList& buttons,
+                  ALERT_STYLE eStyle) override;
     QString GetOpenFileName(QWidget* pParent, const QString& caption, const QString& directory,
                             const QString& filter) override;
-    QString GetSaveFileName(QWidget* pParent, const QString& caption,
-                            const QString& suggestedPath, const QString& filter) override;
+    QString GetSaveFileName(QWidget* pParent, const QString& caption, const QString& suggestedPath,
+                            const QString& filter) override;
     bool IsSystemTrayAvailable() override;
 };

@@ -9,7 +9,11 @@ class QWidget;
 
 class IVlUiServices {
 public:
-    enum ALERT_STYLE { ALERT_INFORMATIONAL = 0, ALERT_WARNING = 1, ALERT_CRITICAL = 2 };
+    enum ALERT_STYLE {
+        ALERT_INFORMATIONAL = 0,
+        ALERT_WARNING = 1,
+        ALERT_CRITICAL = 2
+    };
 
     // Modal alert: title as the message, text as the informative text, buttons from left to
     // right (empty: a single "OK"). Returns 1 for the first button, 2 for the second ..., 0
@@ -17,11 +21,11 @@ public:
     virtual int ShowAlert(QWidget* pParent, const QString& title, const QString& text,
                           const QStringList& buttons, ALERT_STYLE eStyle) = 0;
     // Open panel: the chosen file's path, empty when cancelled. filter as QFileDialog takes it.
-    virtual QString GetOpenFileName(QWidget* pParent, const QString& caption,
-                                    const QString& directory, const QString& filter) = 0;
+    virtual QString GetOpenFileName(QWidget* pParent, const QString& caption, const QString& directory,
+                                    const QString& filter) = 0;
     // Save panel: suggestedPath names the folder and file name offered; empty when cancelled.
-    virtual QString GetSaveFileName(QWidget* pParent, const QString& caption,
-                                    const QString& suggestedPath, const QString& filter) = 0;
+    virtual QString GetSaveFileName(QWidget* pParent, const QString& caption, const QString& suggestedPath,
+                                    const QString& filter) = 0;
     // False where the desktop has no status area (the tray item then cannot be reached).
     virtual bool IsSystemTrayAvailable() = 0;
 
@@ -33,5 +37,5 @@ public:
 QStringList VlMessageBoxButtons(int nButtonSet);
 
 // The core's modal message box through the services: the answer is 1..3 for the button pressed.
-int ShowMessageBox(IVlUiServices& services, QWidget* pParent, const QString& title,
-                   const QString& text, int nButtonSet);
+int ShowMessageBox(IVlUiServices& services, QWidget* pParent, const QString& title, const QString& text,
+                   int nButtonSet);

@@ -16,18 +16,18 @@
 #include <QSettings>
 #include <QWindow>
 
+#include "app/core/VlPreferences.h"
 #include "app/core/settings/CVlSetup.h"
 #include "app/core/settings/CVlStream.h"
-#include "app/core/VlPreferences.h"
 #include "app/ui/devices/DeviceList.h"
 #include "app/ui/devices/DeviceListCoreHost.h"
 #include "app/ui/services/IVlUiServices.h"
+#include "app/ui/services/StringBridges.h"
 #include "app/ui/shell/LoadingStatusDialog.h"
 #include "app/ui/shell/MenuBarItem.h"
 #include "app/ui/shell/Preferences.h"
 #include "app/ui/shell/ProgramSettingsStore.h"
 #include "app/ui/shell/RecentFilesMenuHelper.h"
-#include "app/ui/services/StringBridges.h"
 #include "shared/VlGuiHost.h"
 
 namespace {
@@ -71,13 +71,9 @@ QString LastPathComponent(const QUrl& url)
 
 FileSaveHelper::FileSaveHelper(tProvider fnProvider, QString extension, QString message,
                                IVlUiServices& services, std::function<QWidget*()> fnParent)
-    : m_fnProvider(std::move(fnProvider)),
-      m_Extension(std::move(extension)),
-      m_Message(std::move(message)),
-      m_Services(services),
-      m_fnParent(std::move(fnParent))
-{
-}
+    : m_fnProvider(std::move(fnProvider)), m_Extension(std::move(extension)), m_Message(std::move(message)),
+      m_Services(services), m_fnParent(std::move(fnParent))
+{}
 
 bool FileSaveHelper::Save(bool bSaveAs)
 {
@@ -87,17 +83,15 @@ bool FileSaveHelper::Save(bool bSaveAs)
     const QByteArray data(reinterpret_cast<const char*>(bytes->data()),
                           static_cast<qsizetype>(bytes->size()));
     QWidget* pParent = m_fnParent ? m_fnParent() : nullptr;
-    const QString filter =
-        QStringLiteral("%1 (*.%2)").arg(m_Extension.toUpper(), m_Extension);
+    const QString filter = QStringLiteral("%1 (*.%2)").arg(m_Extension.toUpper(), m_Extension);
 
     QUrl target = m_Url;
     for (;;) {
         QString errorText;
         bool bHaveTarget = true;
         if (bSaveAs || target.isEmpty()) {
-            const QString suggested = target.isEmpty()
-                                          ? QStringLiteral("Untitled.") + m_Extension
-                                          : target.toLocalFile();
+            const QString suggested =
+                target.isEmpty() ? QStringLiteral("Untitled.") + m_Extension : target.toLocalFile();
             const QString path = m_Services.GetSaveFileName(pParent, m_Message, suggested, filter);
             if (path.isEmpty())
                 return false;
@@ -107,8 +101,7 @@ bool FileSaveHelper::Save(bool bSaveAs)
         }
         if (bHaveTarget) {
             QSaveFile file(target.toLocalFile());
-            if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() &&
-                file.commit()) {
+            if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit()) {
                 m_Url = target;
                 return true;
             }
@@ -131,11 +124,9 @@ bool FileSaveHelper::Save(bool bSaveAs)
 CUiAlertService::CUiAlertService(IVlUiServices& services, std::function<QWidget*()> fnParent,
                                  std::function<void()> fnBeforeAlert)
     : m_Services(services), m_fnParent(std::move(fnParent)), m_fnBeforeAlert(std::move(fnBeforeAlert))
-{
-}
+{}
 
-uint16_t CUiAlertService::RunAlert(const std::wstring& title, const std::wstring& text,
-                                   int nButtonSet)
+uint16_t CUiAlertService::RunAlert(const std::wstring& title, const std::wstring& text, int nButtonSet)
 {
     if (m_fnBeforeAlert)
         m_fnBeforeAlert();
@@ -143,8 +134,7 @@ uint16_t CUiAlertService::RunAlert(const std::wstring& title, const std::wstring
     for (const std::wstring& button : GetMessageBoxButtons(nButtonSet))
         buttons << FromWide(button);
     const int nAnswer = m_Services.ShowAlert(m_fnParent ? m_fnParent() : nullptr, FromWide(title),
-                                             FromWide(text), buttons,
-                                             IVlUiServices::ALERT_WARNING);
+                                             FromWide(text), buttons, IVlUiServices::ALERT_WARNING);
     const int nCount = buttons.isEmpty() ? 1 : static_cast<int>(buttons.size());
     return (nAnswer >= 1 && nAnswer <= nCount) ? static_cast<uint16_t>(nAnswer) : 0;
 }
@@ -156,8 +146,7 @@ AppDelegate::AppDelegate(SEnv env, QObject* pParent) : QObject(pParent), m_Env(s
     m_Env.core.pShell = this;
     if (m_Env.bInstallAlertService && m_Env.pServices) {
         m_pAlertService = std::make_unique<CUiAlertService>(
-            *m_Env.pServices, [this]() -> QWidget* { return m_pWindow; },
-            [this]() { UnhideFromDock(); });
+            *m_Env.pServices, [this]() -> QWidget* { return m_pWindow; }, [this]() { UnhideFromDock(); });
         m_pPreviousAlertService = SetAlertService(m_pAlertService.get());
     }
 }
@@ -225,22 +214,21 @@ void AppDelegate::WillFinishLaunching()
     Trace("window");
     ResetMenuBarItem();
     const ProgramSettings settings = ReadProgramSettings();
-    SetActivationPolicy(settings.dockAndMenuBar == ProgramSettings::MENU_BAR_ONLY
-                            ? ACTIVATION_PROHIBITED
-                            : ACTIVATION_REGULAR,
-                        m_pWindow,
-                        m_pMenuBarItem ? m_pMenuBarItem->IsTrayAvailable()
-                                       : m_Env.pServices->IsSystemTrayAvailable());
+    SetActivationPolicy(
+        settings.dockAndMenuBar == ProgramSettings::MENU_BAR_ONLY ? ACTIVATION_PROHIBITED
+                                                                  : ACTIVATION_REGULAR,
+        m_pWindow,
+        m_pMenuBarItem ? m_pMenuBarItem->IsTrayAvailable() : m_Env.pServices->IsSystemTrayAvailable());
     m_pLoadingStatusDialog =
         std::make_unique<LoadingStatusDialog>([this]() -> QWidget* { return m_pWindow; });
     Trace("loading");
     if (GetActivationPolicy() != ACTIVATION_PROHIBITED)
         m_pWindow->show();
     Trace("show");
-    m_pSettingsFileHelper = std::make_unique<FileSaveHelper>(
-        [this]() { return ProvideSettingsBytes(); }, QStringLiteral("vls"),
-        QStringLiteral("Save Settings file as…"), *m_Env.pServices,
-        [this]() -> QWidget* { return m_pWindow; });
+    m_pSettingsFileHelper =
+        std::make_unique<FileSaveHelper>([this]() { return ProvideSettingsBytes(); }, QStringLiteral("vls"),
+                                         QStringLiteral("Save Settings file as…"), *m_Env.pServices,
+                                         [this]() -> QWidget* { return m_pWindow; });
     m_pRecentSettingsFilesHelper = new RecentFilesMenuHelper(
         m_pRecentFilesMenu, QLatin1String(pcRecentFiles),
         [this](const QUrl& url) {
@@ -251,8 +239,7 @@ void AppDelegate::WillFinishLaunching()
         this);
     Trace("recent");
     m_pMainWindow.reset();
-    m_pMainWindow = std::make_unique<TMainWindow>(static_cast<void*>(m_pDocumentView.data()),
-                                                  m_Env.core);
+    m_pMainWindow = std::make_unique<TMainWindow>(static_cast<void*>(m_pDocumentView.data()), m_Env.core);
     Trace("mainwindow");
     m_pMainWindow->Open();
     Trace("open");
@@ -394,18 +381,18 @@ void AppDelegate::OpenFile()
     ShowMainWindow();
     if (!SaveChangesDialog(false))
         return;
-    const QString path = m_Env.pServices->GetOpenFileName(
-        m_pWindow, QStringLiteral("Select a Settings file to open"), QString(),
-        QStringLiteral("Settings files (*.vls *.VLS)"));
+    const QString path =
+        m_Env.pServices->GetOpenFileName(m_pWindow, QStringLiteral("Select a Settings file to open"),
+                                         QString(), QStringLiteral("Settings files (*.vls *.VLS)"));
     if (!path.isEmpty())
         OpenSettingsFile(QUrl::fromLocalFile(path));
 }
 
 void AppDelegate::OpenCloneFile()
 {
-    const QString path = m_Env.pServices->GetOpenFileName(
-        m_pWindow, QStringLiteral("Select a Settings file to clone from"), QString(),
-        QStringLiteral("Settings files (*.vls *.VLS)"));
+    const QString path =
+        m_Env.pServices->GetOpenFileName(m_pWindow, QStringLiteral("Select a Settings file to clone from"),
+                                         QString(), QStringLiteral("Settings files (*.vls *.VLS)"));
     if (!path.isEmpty())
         OpenSettingsFile(QUrl::fromLocalFile(path), true);
 }
@@ -430,8 +417,8 @@ void AppDelegate::OpenSettingsFile(const QUrl& url, bool bImport)
         errorText = file.errorString();
     if (data.isEmpty() || data.size() > static_cast<qsizetype>(UINT32_MAX)) {
         UnhideFromDock();
-        m_Env.pServices->ShowAlert(m_pWindow, QStringLiteral("Unable to read the file."),
-                                   errorText, {}, IVlUiServices::ALERT_CRITICAL);
+        m_Env.pServices->ShowAlert(m_pWindow, QStringLiteral("Unable to read the file."), errorText, {},
+                                   IVlUiServices::ALERT_CRITICAL);
         return;
     }
 
@@ -572,8 +559,8 @@ void AppDelegate::ResetMenuBarItem()
     MenuBarItem::SActions actions;
     actions.fnShowMainWindow = [this]() { ShowMainWindow(); };
     actions.fnQuit = [this]() { RequestQuit(); };
-    m_pMenuBarItem = CreateMenuBarItem(settings.dockAndMenuBar, m_pWindow, *m_Env.pServices,
-                                       std::move(actions));
+    m_pMenuBarItem =
+        CreateMenuBarItem(settings.dockAndMenuBar, m_pWindow, *m_Env.pServices, std::move(actions));
     Trace(m_pMenuBarItem ? "menubar" : "nomenubar");
 }
 

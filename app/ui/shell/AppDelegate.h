@@ -37,8 +37,8 @@ class FileSaveHelper {
 public:
     typedef std::function<std::optional<std::vector<uint8_t>>()> tProvider;
 
-    FileSaveHelper(tProvider fnProvider, QString extension, QString message,
-                   IVlUiServices& services, std::function<QWidget*()> fnParent = {});
+    FileSaveHelper(tProvider fnProvider, QString extension, QString message, IVlUiServices& services,
+                   std::function<QWidget*()> fnParent = {});
 
     // True when the document was written; the URL changes only then.
     bool Save(bool bSaveAs);
@@ -73,9 +73,17 @@ class AppDelegate : public QObject, public IVlMainShell {
     Q_OBJECT
 public:
     // The answers of the save question.
-    enum SAVE_ANSWER { ANSWER_SAVE = 1, ANSWER_CANCEL = 2, ANSWER_DONT_SAVE = 3 };
+    enum SAVE_ANSWER {
+        ANSWER_SAVE = 1,
+        ANSWER_CANCEL = 2,
+        ANSWER_DONT_SAVE = 3
+    };
     // The answers of the write-failure alert.
-    enum WRITE_FAILURE_ANSWER { ANSWER_SAVE_AS = 1, ANSWER_RETRY = 2, ANSWER_DONT_SAVE_CHANGES = 3 };
+    enum WRITE_FAILURE_ANSWER {
+        ANSWER_SAVE_AS = 1,
+        ANSWER_RETRY = 2,
+        ANSWER_DONT_SAVE_CHANGES = 3
+    };
 
     struct SEnv {
         IVlUiServices* pServices = nullptr;  // not owned; required

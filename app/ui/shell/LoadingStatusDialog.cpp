@@ -119,8 +119,7 @@ void LoadingStatusDialog::Pimpl::Close()
 
 LoadingStatusDialog::LoadingStatusDialog(std::function<QWidget*()> fnSheetParent)
     : m_fnSheetParent(std::move(fnSheetParent))
-{
-}
+{}
 
 LoadingStatusDialog::~LoadingStatusDialog() = default;
 

@@ -73,8 +73,9 @@ void SetActivationPolicy(VL_ACTIVATION_POLICY ePolicy, QWidget* pMainWindow, boo
         static bool bTold = false;
         if (!bTold) {
             bTold = true;
-            std::fprintf(stderr, "Velmar: this desktop has no system tray; the main window "
-                                 "stays shown in the \"Menu Bar Only\" mode.\n");
+            std::fprintf(stderr,
+                         "Velmar: this desktop has no system tray; the main window "
+                         "stays shown in the \"Menu Bar Only\" mode.\n");
         }
         g_eActivationPolicy = ACTIVATION_REGULAR;
         return;
@@ -108,8 +109,7 @@ struct MenuBarItem::Pimpl {
     QMetaObject::Connection m_LogoutNotice;
 };
 
-MenuBarItem::MenuBarItem(bool bMenuBarOnly, QWidget* pMainWindow, IVlUiServices& services,
-                         SActions actions)
+MenuBarItem::MenuBarItem(bool bMenuBarOnly, QWidget* pMainWindow, IVlUiServices& services, SActions actions)
     : m_pImpl(std::make_unique<Pimpl>())
 {
     Pimpl& impl = *m_pImpl;
@@ -163,12 +163,10 @@ MenuBarItem::MenuBarItem(bool bMenuBarOnly, QWidget* pMainWindow, IVlUiServices&
 
     if (bMenuBarOnly) {
         impl.m_pWindowObserver = std::make_unique<CWindowCloseObserver>(
-            pMainWindow,
-            [pWindow, bTray] { SetActivationPolicy(ACTIVATION_PROHIBITED, pWindow, bTray); });
+            pMainWindow, [pWindow, bTray] { SetActivationPolicy(ACTIVATION_PROHIBITED, pWindow, bTray); });
         if (auto* pApp = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             impl.m_LogoutNotice = QObject::connect(pApp, &QGuiApplication::commitDataRequest,
-                                                   impl.m_pMenu.get(),
-                                                   [this] { SystemLogoutNotice(); });
+                                                   impl.m_pMenu.get(), [this] { SystemLogoutNotice(); });
     }
 }
 
@@ -212,11 +210,9 @@ void MenuBarItem::SystemLogoutNotice()
 }
 
 std::unique_ptr<MenuBarItem> CreateMenuBarItem(uint32_t nDockAndMenuBar, QWidget* pMainWindow,
-                                               IVlUiServices& services,
-                                               MenuBarItem::SActions actions)
+                                               IVlUiServices& services, MenuBarItem::SActions actions)
 {
     if (nDockAndMenuBar != 1 && nDockAndMenuBar != 2)
         return nullptr;
-    return std::make_unique<MenuBarItem>(nDockAndMenuBar == 2, pMainWindow, services,
-                                         std::move(actions));
+    return std::make_unique<MenuBarItem>(nDockAndMenuBar == 2, pMainWindow, services, std::move(actions));
 }

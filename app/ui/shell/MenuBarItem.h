@@ -17,7 +17,11 @@ class QSystemTrayIcon;
 class QWidget;
 
 // The application's presence: 0 regular (main window may show), 2 only in the tray.
-enum VL_ACTIVATION_POLICY { ACTIVATION_REGULAR = 0, ACTIVATION_ACCESSORY = 1, ACTIVATION_PROHIBITED = 2 };
+enum VL_ACTIVATION_POLICY {
+    ACTIVATION_REGULAR = 0,
+    ACTIVATION_ACCESSORY = 1,
+    ACTIVATION_PROHIBITED = 2
+};
 
 // Records the policy; ACTIVATION_PROHIBITED hides the main window unless no tray exists.
 void SetActivationPolicy(VL_ACTIVATION_POLICY ePolicy, QWidget* pMainWindow, bool bTrayAvailable);
@@ -55,5 +59,4 @@ private:
 
 // The item for a "DockAndMenuBar" value: none for 0 (and unknown values), one for 1 and 2.
 std::unique_ptr<MenuBarItem> CreateMenuBarItem(uint32_t nDockAndMenuBar, QWidget* pMainWindow,
-                                               IVlUiServices& services,
-                                               MenuBarItem::SActions actions);
+                                               IVlUiServices& services, MenuBarItem::SActions actions);

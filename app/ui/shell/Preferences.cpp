@@ -38,8 +38,8 @@ void FillPopUp(QComboBox* pPopUp, const SPrefChoice (&aChoices)[N], uint32_t nVa
 
 }  // namespace
 
-Preferences::Preferences(tSetProgramSettings fnSetProgramSettings,
-                         tLoadProgramSettings fnLoadProgramSettings, QWidget* pParent)
+Preferences::Preferences(tSetProgramSettings fnSetProgramSettings, tLoadProgramSettings fnLoadProgramSettings,
+                         QWidget* pParent)
     : QDialog(pParent), m_fnSetProgramSettings(std::move(fnSetProgramSettings)),
       m_fnLoadProgramSettings(std::move(fnLoadProgramSettings))
 {
@@ -83,8 +83,8 @@ Preferences::Preferences(tSetProgramSettings fnSetProgramSettings,
     pLayout->addWidget(pProfileBox);
 
     // activated, not currentIndexChanged: only the user's choice writes.
-    for (QComboBox* pPopUp : {m_pDockAndMenuPopUp, m_pGuiLayoutPopUp, m_pSettingsPopUp,
-                              m_pProfilePopUp, m_pMatrixViewSizePopUp})
+    for (QComboBox* pPopUp :
+         {m_pDockAndMenuPopUp, m_pGuiLayoutPopUp, m_pSettingsPopUp, m_pProfilePopUp, m_pMatrixViewSizePopUp})
         connect(pPopUp, &QComboBox::activated, this, &Preferences::comboBoxChanged);
     connect(m_pSettingsCheck, &QCheckBox::clicked, this, &Preferences::OpenLastSetttingCheckAct);
     connect(m_pProfileCheck, &QCheckBox::clicked, this, &Preferences::OpenLastProfileCheckAct);

@@ -21,8 +21,7 @@ public:
     // fnLoadProgramSettings reads the stored record (empty: the core's LoadProgramSettings);
     // fnSetProgramSettings is the main-window object's setter.
     explicit Preferences(tSetProgramSettings fnSetProgramSettings,
-                         tLoadProgramSettings fnLoadProgramSettings = {},
-                         QWidget* pParent = nullptr);
+                         tLoadProgramSettings fnLoadProgramSettings = {}, QWidget* pParent = nullptr);
 
     // Fills the controls from the stored preferences (also done when the window is shown).
     void Reload();

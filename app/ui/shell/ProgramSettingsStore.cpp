@@ -8,8 +8,8 @@ using namespace VlPrefs;
 
 QSettings* NewVlPreferences()
 {
-    return new QSettings(QSettings::NativeFormat, QSettings::UserScope,
-                         QLatin1String(pcOrganisation), QLatin1String(pcApplication));
+    return new QSettings(QSettings::NativeFormat, QSettings::UserScope, QLatin1String(pcOrganisation),
+                         QLatin1String(pcApplication));
 }
 
 PreferencesNotifier& PreferencesNotifier::Instance()

@@ -30,8 +30,7 @@ QString PathOfUrlText(const QString& urlText)
 }  // namespace
 
 RecentFilesMenuHelper::RecentFilesMenuHelper(QMenu* pMenu, const QString& userDefaultsKey,
-                                             tOpenFileCallback fnOpenFileCallback,
-                                             QObject* pParent)
+                                             tOpenFileCallback fnOpenFileCallback, QObject* pParent)
     : QObject(pParent), m_pMenu(pMenu), m_UserDefaultsKey(userDefaultsKey),
       m_fnOpenFileCallback(std::move(fnOpenFileCallback))
 {

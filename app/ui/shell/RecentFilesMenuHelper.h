@@ -19,8 +19,8 @@ public:
     typedef std::function<void(const QUrl&)> tOpenFileCallback;
 
     // The menu is filled by this object only; it is rebuilt at once.
-    RecentFilesMenuHelper(QMenu* pMenu, const QString& userDefaultsKey,
-                          tOpenFileCallback fnOpenFileCallback, QObject* pParent = nullptr);
+    RecentFilesMenuHelper(QMenu* pMenu, const QString& userDefaultsKey, tOpenFileCallback fnOpenFileCallback,
+                          QObject* pParent = nullptr);
 
     // Puts the URL text at the top of the list; an empty text does nothing.
     void addFilePathToUserDefaults(const QString& urlText);

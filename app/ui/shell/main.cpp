@@ -4,8 +4,8 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "app/ui/shell/AppDelegate.h"
 #include "app/ui/services/CQtUiServices.h"
+#include "app/ui/shell/AppDelegate.h"
 
 int main(int argc, char** argv)
 {

@@ -177,12 +177,8 @@ void CUnitSim::CImpl::Loop()
                 }
                 break;
             }
-            case 3:
-                ReadUdp(w.a, endpoints[w.a].fd, false);
-                break;
-            case 4:
-                ReadUdp(w.a, endpoints[w.a].bcastFd, true);
-                break;
+            case 3: ReadUdp(w.a, endpoints[w.a].fd, false); break;
+            case 4: ReadUdp(w.a, endpoints[w.a].bcastFd, true); break;
             }
         }
         // Close what asked to be closed once its output has left (or failed).
@@ -472,8 +468,9 @@ std::size_t CUnitSim::AddUnit(const SUnitSimConfig& config)
         u.cfg.features[0] = 0;
     u.nextStreamId = config.firstStreamId == 0 ? 1 : config.firstStreamId;
     u.modules.assign(kModuleSlots, SUnitSimSlot{});
-    const auto list = config.moduleSlots.empty() ? DefaultSlots(config.devType, config.firmware, config.serial)
-                                            : config.moduleSlots;
+    const auto list = config.moduleSlots.empty()
+                          ? DefaultSlots(config.devType, config.firmware, config.serial)
+                          : config.moduleSlots;
     for (const auto& [slot, content] : list) {
         if (slot < kModuleSlots)
             u.modules[slot] = content;
@@ -618,7 +615,9 @@ void CUnitSim::RefuseWord(std::size_t unit, const std::string& word, int32_t res
 {
     if (unit >= m_pImpl->units.size())
         return;
-    m_pImpl->Call([&] { m_pImpl->units.at(unit).refusals.push_back({word, result == 0 ? 1 : result, times}); });
+    m_pImpl->Call([&] {
+        m_pImpl->units.at(unit).refusals.push_back({word, result == 0 ? 1 : result, times});
+    });
 }
 
 void CUnitSim::ClearRefusals(std::size_t unit)
@@ -754,7 +753,8 @@ void CUnitSim::SetName(std::size_t unit, const std::string& name, bool report)
         SSimUnit& u = m_pImpl->units.at(unit);
         u.cfg.name = name;
         if (report)
-            m_pImpl->SendAll(u, UnitSimFormat('!', "sdevid", 0, {std::to_string(u.cfg.unitId), "'" + name + "'"}));
+            m_pImpl->SendAll(
+                u, UnitSimFormat('!', "sdevid", 0, {std::to_string(u.cfg.unitId), "'" + name + "'"}));
     });
 }
 
@@ -766,7 +766,8 @@ void CUnitSim::SetUnitId(std::size_t unit, uint32_t unitId, bool report)
         SSimUnit& u = m_pImpl->units.at(unit);
         u.cfg.unitId = unitId;
         if (report)
-            m_pImpl->SendAll(u, UnitSimFormat('!', "sdevid", 0, {std::to_string(unitId), "'" + u.cfg.name + "'"}));
+            m_pImpl->SendAll(
+                u, UnitSimFormat('!', "sdevid", 0, {std::to_string(unitId), "'" + u.cfg.name + "'"}));
     });
 }
 

@@ -31,22 +31,22 @@ struct SUnitSimConfig {
     std::string serial = "123456";  // the device key, at most 16 characters
     std::string name = "Studio A";  // sent as it stands: tests may give it commas, quotes, CR
     uint32_t unitId = 1;
-    uint32_t protocolFlag = 1;      // 0: TCP port 23 and no meters
-    uint32_t field5 = 2;            // fifth field of the discovery reply
+    uint32_t protocolFlag = 1;  // 0: TCP port 23 and no meters
+    uint32_t field5 = 2;        // fifth field of the discovery reply
     uint32_t modelNumber = 1;
     std::string address = "127.0.0.1";  // bind address; 0.0.0.0 answers on every address
-    int udpPort = 10002;            // discovery and echo; 0 lets the system choose. Units on one
-                                    // address with the same setting share the port
-    int tcpPort = -1;               // -1: 10003, or 23 when protocolFlag is 0; 0: system chooses
-    int replyPort = 10004;          // discovery replies go to this port of the asker
-    std::string firmware;           // main board "cpufw" a.b.c.d; empty: the type's default
+    int udpPort = 10002;                // discovery and echo; 0 lets the system choose. Units on one
+                                        // address with the same setting share the port
+    int tcpPort = -1;                   // -1: 10003, or 23 when protocolFlag is 0; 0: system chooses
+    int replyPort = 10004;              // discovery replies go to this port of the asker
+    std::string firmware;               // main board "cpufw" a.b.c.d; empty: the type's default
     // Module slots; empty: a typical set for the device type (main board, cards, Dante module).
     std::vector<std::pair<uint32_t, SUnitSimSlot>> moduleSlots;
     uint32_t features[3] = {1, 1, 1};  // "gdevfeature" 1 meters (0 when protocolFlag is 0), 2, 3
-    uint32_t firstStreamId = 1;     // id the unit gives its first meter stream
-    int meterIntervalMs = 100;      // period of meter datagrams; 0: only SendMetersNow
-    int restartMs = 1000;           // how long a restart keeps the unit away
-    bool reportSets = true;         // tell the other clients of a '%' set with a '!' report
+    uint32_t firstStreamId = 1;        // id the unit gives its first meter stream
+    int meterIntervalMs = 100;         // period of meter datagrams; 0: only SendMetersNow
+    int restartMs = 1000;              // how long a restart keeps the unit away
+    bool reportSets = true;            // tell the other clients of a '%' set with a '!' report
 };
 
 // A message the unit received (TCP) or a datagram (UDP), as it arrived without its CR.
@@ -58,14 +58,14 @@ struct SUnitSimReceived {
 
 struct SUnitSimStream {
     uint32_t id = 0;
-    bool created = false;   // "sppmcreate" seen
+    bool created = false;  // "sppmcreate" seen
     bool enabled = false;
     std::string host;
     uint32_t port = 0;
     uint32_t maxChannels = 0;
     bool sixteenBit = false;
     std::vector<uint32_t> channels;  // per slot the channel value the client gave (0: free)
-    uint32_t sent = 0;            // datagrams sent
+    uint32_t sent = 0;               // datagrams sent
 };
 
 class CUnitSim {

@@ -62,7 +62,8 @@ std::string Quote(const std::string& text)
     return "'" + text + "'";
 }
 
-SUnitSimSlot Board(VL_BOARD_KIND kind, const std::string& serial, std::vector<std::pair<std::string, std::string>> versions)
+SUnitSimSlot Board(VL_BOARD_KIND kind, const std::string& serial,
+                   std::vector<std::pair<std::string, std::string>> versions)
 {
     SUnitSimSlot slot;
     slot.hwStatus = 1;
@@ -156,7 +157,8 @@ std::vector<std::pair<uint32_t, SUnitSimSlot>> CUnitSim::DefaultSlots(const std:
     std::vector<std::pair<uint32_t, SUnitSimSlot>> list;
     const std::string s = serial.substr(0, 8);
     if (IsOneOf(devType, {"PEN", "PENMOD"})) {
-        list.push_back({0, Board(BOARD_MAIN_PEN, s + "M", {{"cpufw", firmware.empty() ? "0.0.0.12" : firmware}})});
+        list.push_back(
+            {0, Board(BOARD_MAIN_PEN, s + "M", {{"cpufw", firmware.empty() ? "0.0.0.12" : firmware}})});
         return list;
     }
     const std::string fw = firmware.empty() ? "2.3.1.5" : firmware;
@@ -255,8 +257,10 @@ void CUnitSim::CImpl::HandleDatagram(std::size_t ui, const SSimEndpoint& ep, con
     }
     if (data.compare(0, 5, "?edev") == 0) {
         const std::string rest = data.substr(5);
-        if ((rest.empty() || rest == "\r" || rest == std::string("\r\0", 2)) && u.answerDiscovery && u.cfg.replyPort > 0)
-            SendUdp(ep, u, from.sin_addr, static_cast<uint16_t>(u.cfg.replyPort), DiscoveryReply(u), localDst);
+        if ((rest.empty() || rest == "\r" || rest == std::string("\r\0", 2)) && u.answerDiscovery &&
+            u.cfg.replyPort > 0)
+            SendUdp(ep, u, from.sin_addr, static_cast<uint16_t>(u.cfg.replyPort), DiscoveryReply(u),
+                    localDst);
         return;
     }
     // Network settings for one serial number: the unit takes them (it keeps its sockets).
@@ -442,7 +446,8 @@ bool CUnitSim::CImpl::HandleModules(SSimUnit& u, SSimConn& c, const SUnitSimMsg&
                 p[2] = "'255.255.255.0'";
             if (p[4] == "''") {
                 char mac[16];
-                std::snprintf(mac, sizeof(mac), "0050c2%06x", static_cast<unsigned>(ToLong(u.cfg.serial)) & 0xFFFFFFu);
+                std::snprintf(mac, sizeof(mac), "0050c2%06x",
+                              static_cast<unsigned>(ToLong(u.cfg.serial)) & 0xFFFFFFu);
                 p[4] = Quote(mac);
             }
         }
@@ -526,7 +531,8 @@ bool CUnitSim::CImpl::HandleList(SSimUnit& u, SSimConn& c, const SUnitSimMsg& ms
         else
             items.push_back(itemKeys < answer.size() ? answer[itemKeys] : "0");
     }
-    std::vector<std::string> reply(rq.begin(), rq.begin() + static_cast<std::ptrdiff_t>(def->group + addrFields + 1));
+    std::vector<std::string> reply(rq.begin(),
+                                   rq.begin() + static_cast<std::ptrdiff_t>(def->group + addrFields + 1));
     reply.insert(reply.end(), items.begin(), items.end());
     Reply(c, UnitSimFormat(':', w, 0, reply, msg.msgNo));
     return true;
@@ -545,7 +551,8 @@ bool CUnitSim::CImpl::HandleMeters(SSimUnit& u, SSimConn& c, const SUnitSimMsg& 
     auto answer = [&](int32_t result, const std::vector<std::string>& params) {
         // A '%' set that worked needs no answer.
         if (msg.start != '%' || result != 0)
-            Reply(c, UnitSimFormat(start, w, result, result == 0 ? params : std::vector<std::string>{}, msg.msgNo));
+            Reply(c, UnitSimFormat(start, w, result, result == 0 ? params : std::vector<std::string>{},
+                                   msg.msgNo));
         return true;
     };
     auto find = [&](const std::string& token) -> SSimStream* {
@@ -603,7 +610,8 @@ bool CUnitSim::CImpl::HandleMeters(SSimUnit& u, SSimConn& c, const SUnitSimMsg& 
         if (p.size() < (ext ? 4u : 3u) || !s->info.created || slotOf(p[1]) == 0)
             return answer(kResultBad, {});
         const long value = ext ? ToLong(p[2]) * 2048 + ToLong(p[3]) : ToLong(p[2]);
-        s->info.channels[static_cast<std::size_t>(slotOf(p[1]) - 1)] = static_cast<uint32_t>(std::max<long>(value, 0));
+        s->info.channels[static_cast<std::size_t>(slotOf(p[1]) - 1)] =
+            static_cast<uint32_t>(std::max<long>(value, 0));
         return answer(0, p);
     }
     if (w == "sppmenable") {
@@ -631,9 +639,11 @@ bool CUnitSim::CImpl::HandleMeters(SSimUnit& u, SSimConn& c, const SUnitSimMsg& 
     if (w == "gppmenable")
         return answer(0, {p[0], s->info.enabled ? "1" : "0"});
     if (w == "gppminfo") {
-        const auto used = std::count_if(s->info.channels.begin(), s->info.channels.end(), [](uint32_t v) { return v != 0; });
-        return answer(0, {p[0], Quote(s->info.host), std::to_string(s->info.port), std::to_string(s->info.maxChannels),
-                          "33", s->info.sixteenBit ? "2" : "0", std::to_string(used)});
+        const auto used = std::count_if(s->info.channels.begin(), s->info.channels.end(),
+                                        [](uint32_t v) { return v != 0; });
+        return answer(
+            0, {p[0], Quote(s->info.host), std::to_string(s->info.port), std::to_string(s->info.maxChannels),
+                "33", s->info.sixteenBit ? "2" : "0", std::to_string(used)});
     }
     return false;
 }
@@ -642,8 +652,8 @@ void CUnitSim::CImpl::SendMeters(SSimUnit& u, SSimStream& s)
 {
     const SUnitSimStream& info = s.info;
     in_addr to{};
-    if (!info.created || info.port == 0 || info.port > 65535 || inet_pton(AF_INET, info.host.c_str(), &to) != 1 ||
-        u.endpoint >= endpoints.size())
+    if (!info.created || info.port == 0 || info.port > 65535 ||
+        inet_pton(AF_INET, info.host.c_str(), &to) != 1 || u.endpoint >= endpoints.size())
         return;
     auto level = [&](uint32_t channel) {
         auto it = u.meterLevels.find(channel);
@@ -662,7 +672,8 @@ void CUnitSim::CImpl::SendMeters(SSimUnit& u, SSimStream& s)
         if (info.sixteenBit) {
             const auto [l1, l2] = level(a);
             words.push_back(static_cast<uint16_t>(Fixed(l1, 256.0f, -32768, 32767)) |
-                            static_cast<uint32_t>(static_cast<uint16_t>(Fixed(l2, 256.0f, -32768, 32767))) << 16);
+                            static_cast<uint32_t>(static_cast<uint16_t>(Fixed(l2, 256.0f, -32768, 32767)))
+                                << 16);
         } else {
             const float la = a ? level(a).first : -128.0f;
             const float lb = b ? level(b).first : -128.0f;

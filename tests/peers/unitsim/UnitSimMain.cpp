@@ -158,7 +158,9 @@ int main(int argc, char** argv)
         } else if (a == "--udp-port" || a == "--tcp-port" || a == "--reply-port") {
             if (!NumberArg(v, 0, 65535, n))
                 return bad();
-            (a == "--udp-port" ? base.udpPort : a == "--reply-port" ? base.replyPort : base.tcpPort) = static_cast<int>(n);
+            (a == "--udp-port"     ? base.udpPort
+             : a == "--reply-port" ? base.replyPort
+                                   : base.tcpPort) = static_cast<int>(n);
             if (a == "--tcp-port")
                 tcpPort = n;
             ++i;

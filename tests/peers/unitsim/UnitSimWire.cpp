@@ -17,138 +17,110 @@ struct SLayoutRow {
     const char* words;
 };
 const SLayoutRow m_aLayoutRows[] = {
-    {"",
-     "aliverequest error srestart sclear sloadboot"},
+    {"", "aliverequest error srestart sclear sloadboot"},
     {"I",
-     "sprog sloadapp sidentify gsystemdelay galivetime ggenrate gactrate grateadptsrc gwclkout gsyncterm goptfastmode gaeschstat gtempstatus glogoledint gsinefreq gswmodeip gbklock gsrenaip guniclkip gautorouteip gmaster gledint grotcount gpciechan gremote gfpppmmode salivetime ssystemdelay sgenrate srateadptsrc swclkout ssyncterm soptfastmode saeschstat slogoledint ssinefreq sswmodeip ssrenaip suniclkip sautorouteip smaster sledint sfpppmmode"},
+     "sprog sloadapp sidentify gsystemdelay galivetime ggenrate gactrate grateadptsrc gwclkout gsyncterm "
+     "goptfastmode gaeschstat gtempstatus glogoledint gsinefreq gswmodeip gbklock gsrenaip guniclkip "
+     "gautorouteip gmaster gledint grotcount gpciechan gremote gfpppmmode salivetime ssystemdelay sgenrate "
+     "srateadptsrc swclkout ssyncterm soptfastmode saeschstat slogoledint ssinefreq sswmodeip ssrenaip "
+     "suniclkip sautorouteip smaster sledint sfpppmmode"},
     {"I I I",
-     "gtotopertime gcuropertime gphdmode grtpretrgprio:2 gbkdomain gtxflowslot:2 grxflowslot:2 glevdetstate:2 glevdetstatus:2 gadinpmode:2 gadmute:2 gadphanpow:2 gadphase:2 gadsigdet:2 gadovldet:2 gadgrp:2 gdamute:2 gdasigdet:2 gdaovldet:2 gdacardet:2 gchpdamute:2 gchpdafilt:2 gaesrxsrcena:2 gaesinprate:2 gcifred:1 gcifinact:2 gcmadiinmode:2 gcifrate:2 gcifinchan:2 gccross:2 gcdelay:2 gdlcifrate:2 gkeymode:1 gfpppmch:1 sphdmode srtpretrgprio stxflowslot srxflowslot slevdetstate sadinpmode sadmute sadphanpow sadphase sadgrp sdamute schpdamute schpdafilt saesrxsrcena scifred scmadiinmode scdelay skeymode sfpppmch lgain lcsumcross"},
-    {"S7 I S17",
-     "gdevinfo sdevinfo"},
-    {"I S17",
-     "gdevid giflabel:1 sdevid siflabel"},
-    {"I S16 S16 S16 S13",
-     "gip"},
+     "gtotopertime gcuropertime gphdmode grtpretrgprio:2 gbkdomain gtxflowslot:2 grxflowslot:2 "
+     "glevdetstate:2 glevdetstatus:2 gadinpmode:2 gadmute:2 gadphanpow:2 gadphase:2 gadsigdet:2 gadovldet:2 "
+     "gadgrp:2 gdamute:2 gdasigdet:2 gdaovldet:2 gdacardet:2 gchpdamute:2 gchpdafilt:2 gaesrxsrcena:2 "
+     "gaesinprate:2 gcifred:1 gcifinact:2 gcmadiinmode:2 gcifrate:2 gcifinchan:2 gccross:2 gcdelay:2 "
+     "gdlcifrate:2 gkeymode:1 gfpppmch:1 sphdmode srtpretrgprio stxflowslot srxflowslot slevdetstate "
+     "sadinpmode sadmute sadphanpow sadphase sadgrp sdamute schpdamute schpdafilt saesrxsrcena scifred "
+     "scmadiinmode scdelay skeymode sfpppmch lgain lcsumcross"},
+    {"S7 I S17", "gdevinfo sdevinfo"},
+    {"I S17", "gdevid giflabel:1 sdevid siflabel"},
+    {"I S16 S16 S16 S13", "gip"},
     {"I I",
-     "gdevfeature:1 gmaininprate:1 gsyncprio:1 gsyncstat gmadiinmode:1 gmadiinchan:1 goptmode:1 goptred goptinact:1 ghlinkinmode:1 ghlinkoutmode:1 gcross:1 grtpreena:1 grtpresort:1 grtpretrgmode:1 grtprelen:1 grtpreactin:1 grtpreactinst:1 grxportrng gcifmode:1 gchlinkinmode:1 gchlinkoutmode:1 gcswmodeip:1 gcdntlock:1 gcsrenaip:1 gcsrcenaip:1 gcprefmastip:1 gcframeip:1 gclatencyip:1 gcmaxlatencyip:1 gdcifrate:1 gdcifchan:1 gkeystate:1 gledstate:1 gringledstate:1 gltadinpmode:1 gltadmute:1 gltadphanpow:1 gltadphase:1 gltdamute:1 ghpdamute:1 ghpdafilt:1 gltdacardet:1 gadatinmode:1 gcuradatinmode:1 gadatoutmode:1 sctelnet ssyncprio smadiinmode soptmode soptred shlinkinmode shlinkoutmode srtpreena srtpresort srtpretrgmode srtprelen srtpreactin scifmode schlinkinmode schlinkoutmode scswmodeip scsrenaip scsrcenaip scprefmastip skeystate sledstate sringledstate sltadinpmode sltadmute sltadphanpow sltadphase sltdamute shpdamute shpdafilt sadatinmode sadatoutmode lsumcross"},
-    {"I C3",
-     "gmaininpstatus:1 gdcifstatus:1"},
-    {"I I I I",
-     "gmadioutmode:1 smadioutmode"},
-    {"I I",
-     "gmadidsdmode:1 smadidsdmode"},
-    {"I S17 I S17 S7 I S17",
-     "gbrantlinkcon:1"},
+     "gdevfeature:1 gmaininprate:1 gsyncprio:1 gsyncstat gmadiinmode:1 gmadiinchan:1 goptmode:1 goptred "
+     "goptinact:1 ghlinkinmode:1 ghlinkoutmode:1 gcross:1 grtpreena:1 grtpresort:1 grtpretrgmode:1 "
+     "grtprelen:1 grtpreactin:1 grtpreactinst:1 grxportrng gcifmode:1 gchlinkinmode:1 gchlinkoutmode:1 "
+     "gcswmodeip:1 gcdntlock:1 gcsrenaip:1 gcsrcenaip:1 gcprefmastip:1 gcframeip:1 gclatencyip:1 "
+     "gcmaxlatencyip:1 gdcifrate:1 gdcifchan:1 gkeystate:1 gledstate:1 gringledstate:1 gltadinpmode:1 "
+     "gltadmute:1 gltadphanpow:1 gltadphase:1 gltdamute:1 ghpdamute:1 ghpdafilt:1 gltdacardet:1 "
+     "gadatinmode:1 gcuradatinmode:1 gadatoutmode:1 sctelnet ssyncprio smadiinmode soptmode soptred "
+     "shlinkinmode shlinkoutmode srtpreena srtpresort srtpretrgmode srtprelen srtpreactin scifmode "
+     "schlinkinmode schlinkoutmode scswmodeip scsrenaip scsrcenaip scprefmastip skeystate sledstate "
+     "sringledstate sltadinpmode sltadmute sltadphanpow sltadphase sltdamute shpdamute shpdafilt sadatinmode "
+     "sadatoutmode lsumcross"},
+    {"I C3", "gmaininpstatus:1 gdcifstatus:1"},
+    {"I I I I", "gmadioutmode:1 smadioutmode"},
+    {"I I", "gmadidsdmode:1 smadidsdmode"},
+    {"I S17 I S17 S7 I S17", "gbrantlinkcon:1"},
     {"I",
-     "gpsuconf gfanconf gdprefmastip gdframeip gdlatencyip gdmaxlatencyip gltmiclink gltdagain gmondamute stelnet spsuconf sfanconf sdprefmastip sltmiclink sltdagain smondamute"},
-    {"I I",
-     "gpsustatus:1 gfanstatus:1"},
-    {"I S32 S32 S32",
-     "gcrossip:2 scrossip"},
-    {"I S17",
-     "grtprename:1 srtprename"},
-    {"I I I",
-     "grtpreoutch:2 srtpreoutch"},
+     "gpsuconf gfanconf gdprefmastip gdframeip gdlatencyip gdmaxlatencyip gltmiclink gltdagain gmondamute "
+     "stelnet spsuconf sfanconf sdprefmastip sltmiclink sltdagain smondamute"},
+    {"I I", "gpsustatus:1 gfanstatus:1"},
+    {"I S32 S32 S32", "gcrossip:2 scrossip"},
+    {"I S17", "grtprename:1 srtprename"},
+    {"I I I", "grtpreoutch:2 srtpreoutch"},
     {"I I I I",
-     "grtpreinch:3 grtprintrgst:3 gcrrxflow:1 gembmode:3 grxsrcena:3 gsdirxaudrate:3 gcdntdomain:1 gcphdmode:1 gledcol:1 gswledcol:1 scross srtpreinch scrrxflow sembmode srxsrcena scphdmode sledcol sswledcol lcbiquad lrtprintrg"},
+     "grtpreinch:3 grtprintrgst:3 gcrrxflow:1 gembmode:3 grxsrcena:3 gsdirxaudrate:3 gcdntdomain:1 "
+     "gcphdmode:1 gledcol:1 gswledcol:1 scross srtpreinch scrrxflow sembmode srxsrcena scphdmode sledcol "
+     "sswledcol lcbiquad lrtprintrg"},
     {"I I S17",
-     "grtpreinname:2 glabel:2 gsdiiflabel:2 gciflabel:2 gdlciflabel:2 srtpreinname slabel ssdiiflabel sciflabel sdlciflabel"},
-    {"I I I I I I",
-     "grtprintrg:3 srtprintrg"},
-    {"D",
-     "gsinelev ssinelev"},
-    {"I I D I I",
-     "ggain:2 sgain"},
-    {"I I I D I I",
-     "gsumcross:1 ssumcross"},
-    {"I S16 S16 S16 S16 S13",
-     "gbkip gbksecip"},
-    {"S32",
-     "gbkname sbkname"},
-    {"S32 I",
-     "gprefmastip:1 gmaxlatencyip:1 gframeip:1 glatencyip:1 sprefmastip"},
-    {"I C31",
-     "guniclkstip"},
-    {"S32 I I I I",
-     "grtcapsip:1"},
-    {"I I S16 I",
-     "gcrtxflow:1 scrtxflow"},
-    {"I I D I D I",
-     "glevdetthres:2 slevdetthres"},
-    {"U",
-     "gppmid sppmdelete"},
-    {"U I I",
-     "gppmchn:2 sppmchn"},
-    {"U I I I",
-     "gppmextchn:2 sppmextchn"},
-    {"U I",
-     "gppmenable:1 sppmenable"},
-    {"U S16 I I I I I",
-     "gppminfo:1"},
-    {"I I",
-     "gadbrdtype:1 gdadsdfilter:1 sdadsdfilter"},
+     "grtpreinname:2 glabel:2 gsdiiflabel:2 gciflabel:2 gdlciflabel:2 srtpreinname slabel ssdiiflabel "
+     "sciflabel sdlciflabel"},
+    {"I I I I I I", "grtprintrg:3 srtprintrg"},
+    {"D", "gsinelev ssinelev"},
+    {"I I D I I", "ggain:2 sgain"},
+    {"I I I D I I", "gsumcross:1 ssumcross"},
+    {"I S16 S16 S16 S16 S13", "gbkip gbksecip"},
+    {"S32", "gbkname sbkname"},
+    {"S32 I", "gprefmastip:1 gmaxlatencyip:1 gframeip:1 glatencyip:1 sprefmastip"},
+    {"I C31", "guniclkstip"},
+    {"S32 I I I I", "grtcapsip:1"},
+    {"I I S16 I", "gcrtxflow:1 scrtxflow"},
+    {"I I D I D I", "glevdetthres:2 slevdetthres"},
+    {"U", "gppmid sppmdelete"},
+    {"U I I", "gppmchn:2 sppmchn"},
+    {"U I I I", "gppmextchn:2 sppmextchn"},
+    {"U I", "gppmenable:1 sppmenable"},
+    {"U S16 I I I I I", "gppminfo:1"},
+    {"I I", "gadbrdtype:1 gdadsdfilter:1 sdadsdfilter"},
     {"I I D",
-     "gadmiclevel:2 gadlinelevel:2 gadinstlevel:2 gdaoutlevel:2 gchpdaoutlevel:2 sadmiclevel sadlinelevel sadinstlevel sdaoutlevel schpdaoutlevel"},
-    {"I I I",
-     "gembena:2 gtxsrcrate:2 gcmadirxsrcena:2 sembena stxsrcrate scmadirxsrcena"},
-    {"I I I I I",
-     "gsdirxstat:2 gcrtcapsip:1 sccross"},
-    {"I I I I I I I I",
-     "gsdirxaudstat:3"},
-    {"I I C3",
-     "gaesinpstatus:2 gcifstatus:2 gdlcifstatus:2"},
-    {"I I I I I",
-     "gcmadioutmode:2 scmadioutmode"},
-    {"I I I",
-     "gcmadidsdmode:2 scmadidsdmode"},
-    {"I I I I",
-     "gcmaditxsrcmode:2 scmaditxsrcmode"},
-    {"I I I S51",
-     "gcbiquad:3 scbiquad"},
-    {"I I I I D I I",
-     "gcsumcross:2 scsumcross"},
-    {"I I S16 S16 S16 S16 S13",
-     "gcdntip:1 gcdntsecip:1"},
-    {"I S32",
-     "gcdntname:1 scdntname"},
-    {"I I S51",
-     "gbiquad:2 sbiquad"},
-    {"I I",
-     "gdelay:1 sdelay"},
-    {"I I I I",
-     "gdrtcapsip"},
+     "gadmiclevel:2 gadlinelevel:2 gadinstlevel:2 gdaoutlevel:2 gchpdaoutlevel:2 sadmiclevel sadlinelevel "
+     "sadinstlevel sdaoutlevel schpdaoutlevel"},
+    {"I I I", "gembena:2 gtxsrcrate:2 gcmadirxsrcena:2 sembena stxsrcrate scmadirxsrcena"},
+    {"I I I I I", "gsdirxstat:2 gcrtcapsip:1 sccross"},
+    {"I I I I I I I I", "gsdirxaudstat:3"},
+    {"I I C3", "gaesinpstatus:2 gcifstatus:2 gdlcifstatus:2"},
+    {"I I I I I", "gcmadioutmode:2 scmadioutmode"},
+    {"I I I", "gcmadidsdmode:2 scmadidsdmode"},
+    {"I I I I", "gcmaditxsrcmode:2 scmaditxsrcmode"},
+    {"I I I S51", "gcbiquad:3 scbiquad"},
+    {"I I I I D I I", "gcsumcross:2 scsumcross"},
+    {"I I S16 S16 S16 S16 S13", "gcdntip:1 gcdntsecip:1"},
+    {"I S32", "gcdntname:1 scdntname"},
+    {"I I S51", "gbiquad:2 sbiquad"},
+    {"I I", "gdelay:1 sdelay"},
+    {"I I I I", "gdrtcapsip"},
     {"I D",
-     "gltadmiclevel:1 gltadinstlevel:1 gltadlinelevel:1 gltdaoutlevel:1 ghpdaoutlevel:1 sltadmiclevel sltadinstlevel sltadlinelevel sltdaoutlevel shpdaoutlevel"},
-    {"D",
-     "gmondaoutlevel smondaoutlevel"},
-    {"I I S17 S14 S7 I",
-     "sboardinfo"},
-    {"I S16 S16 S16",
-     "sip"},
-    {"I S16 S16 S16 S16",
-     "sbkip sbksecip"},
-    {"S32 I I",
-     "sperformip"},
-    {"S16 I U I I I",
-     "sppmcreate"},
-    {"I I S16 S16 S16 S16",
-     "scdntip scdntsecip"},
-    {"I I I",
-     "scperformip"},
-    {"I I",
-     "sdperformip"},
-    {"I I I",
-     "lbiquad"},
-    {"C2 C3 C5",
-     "scmd"},
+     "gltadmiclevel:1 gltadinstlevel:1 gltadlinelevel:1 gltdaoutlevel:1 ghpdaoutlevel:1 sltadmiclevel "
+     "sltadinstlevel sltadlinelevel sltdaoutlevel shpdaoutlevel"},
+    {"D", "gmondaoutlevel smondaoutlevel"},
+    {"I I S17 S14 S7 I", "sboardinfo"},
+    {"I S16 S16 S16", "sip"},
+    {"I S16 S16 S16 S16", "sbkip sbksecip"},
+    {"S32 I I", "sperformip"},
+    {"S16 I U I I I", "sppmcreate"},
+    {"I I S16 S16 S16 S16", "scdntip scdntsecip"},
+    {"I I I", "scperformip"},
+    {"I I", "sdperformip"},
+    {"I I I", "lbiquad"},
+    {"C2 C3 C5", "scmd"},
 };
 
 // Store-filling list words: their replies carry the header fields and then the items.
 const char* const m_aListWords[] = {
-    "lcross", "lccross", "lsyncprio", "lmaininpstatus", "lmaininprate", "llabel",
-    "llevdetstate", "llevdetstatus", "lcdelay", "ldelay", "lrtpreena", "lrtpresort",
-    "lrtpretrgmode", "lrtpreactin", "lrtpreactinst", "lrtpreoutch", "lrtpretrgprio",
-    "lrtpreinch", "lrtprintrgst", "lrtprename", "lrtpreinname", "lppmid",
+    "lcross",        "lccross",       "lsyncprio",     "lmaininpstatus", "lmaininprate",  "llabel",
+    "llevdetstate",  "llevdetstatus", "lcdelay",       "ldelay",         "lrtpreena",     "lrtpresort",
+    "lrtpretrgmode", "lrtpreactin",   "lrtpreactinst", "lrtpreoutch",    "lrtpretrgprio", "lrtpreinch",
+    "lrtprintrgst",  "lrtprename",    "lrtpreinname",  "lppmid",
 };
 
 // Query words whose address differs from the count the layouts suggest: the biquad queries
@@ -166,12 +138,23 @@ struct SDefaultOverride {
     const char* token;
 };
 const SDefaultOverride m_aDefaultOverrides[] = {
-    {"ggenrate", 0, "2"},      {"gactrate", 0, "2"},        {"gmaininprate", 1, "2"},
-    {"gcifrate", 2, "2"},      {"gdlcifrate", 2, "2"},      {"gaesinprate", 2, "1"},
-    {"gdcifrate", 1, "1"},     {"grateadptsrc", 0, "1"},    {"gledint", 0, "1"},
-    {"gkeymode", 1, "1"},      {"gcmaditxsrcmode", 3, "1"}, {"grtprintrg", 3, "1"},
-    {"gmaininpstatus", 1, "a"}, {"gdcifstatus", 1, "a"},    {"gcifstatus", 2, "a"},
-    {"gdlcifstatus", 2, "a"},  {"gaesinpstatus", 2, "a"},
+    {"ggenrate", 0, "2"},
+    {"gactrate", 0, "2"},
+    {"gmaininprate", 1, "2"},
+    {"gcifrate", 2, "2"},
+    {"gdlcifrate", 2, "2"},
+    {"gaesinprate", 2, "1"},
+    {"gdcifrate", 1, "1"},
+    {"grateadptsrc", 0, "1"},
+    {"gledint", 0, "1"},
+    {"gkeymode", 1, "1"},
+    {"gcmaditxsrcmode", 3, "1"},
+    {"grtprintrg", 3, "1"},
+    {"gmaininpstatus", 1, "a"},
+    {"gdcifstatus", 1, "a"},
+    {"gcifstatus", 2, "a"},
+    {"gdlcifstatus", 2, "a"},
+    {"gaesinpstatus", 2, "a"},
     // The emulated analog input cards are Mic/Line cards.
     {"gadbrdtype", 1, "1"},
     // An equaliser band that passes everything.
@@ -207,7 +190,8 @@ const std::map<std::string, SUnitSimLayout>& Layouts()
                 layout.fields = fields;
                 const std::size_t colon = item.find(':');
                 if (colon != std::string::npos) {
-                    layout.keyCount = static_cast<uint32_t>(std::strtoul(item.c_str() + colon + 1, nullptr, 10));
+                    layout.keyCount =
+                        static_cast<uint32_t>(std::strtoul(item.c_str() + colon + 1, nullptr, 10));
                     item.resize(colon);
                 }
                 map[item] = layout;
@@ -353,12 +337,9 @@ std::string UnitSimDefaultToken(const std::string& word, std::size_t index, cons
             return o.token;
     }
     switch (field.type) {
-    case 'D':
-        return "0.00";
-    case 'S':
-        return "''";
-    default:
-        return "0";
+    case 'D': return "0.00";
+    case 'S': return "''";
+    default: return "0";
     }
 }
 
@@ -376,8 +357,8 @@ std::string UnitSimDecimal(double value)
     const bool negative = value < 0.0;
     const long hundredths = std::lround(std::fabs(value) * 100.0);
     char text[32];
-    std::snprintf(text, sizeof(text), "%s%ld.%02ld", negative && hundredths != 0 ? "-" : "",
-                  hundredths / 100, hundredths % 100);
+    std::snprintf(text, sizeof(text), "%s%ld.%02ld", negative && hundredths != 0 ? "-" : "", hundredths / 100,
+                  hundredths % 100);
     return text;
 }
 

@@ -20,7 +20,7 @@ struct SUnitSimMsg {
     uint32_t msgNo = 0;               // 0: none
     bool hasText = false;             // '#' text ("sprog" lines)
     std::string text;
-    std::string raw;                  // the message as received, without its CR
+    std::string raw;  // the message as received, without its CR
 };
 
 // Takes the first complete message of buf from position pos on and moves pos behind its CR.
