@@ -1,0 +1,169 @@
+// Which folder may include which. Every source file's includes are read from the tree and
+// checked against one table; the table is the picture in docs/ARCHITECTURE.md, kept here so a
+// forbidden include fails the suite.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SLayerRule {
+    const char* folder;                   // a source folder (prefix, longest match wins)
+    std::vector<const char*> mayInclude;  // project folders it may include (prefixes)
+    std::vector<const char*> mayNot;      // exceptions inside mayInclude
+    bool qt;                              // may include Qt headers
+};
+
+// Folders that are not listed here (tests/, bench/) may include anything.
+const std::vector<SLayerRule> kRules = {
+    {"shared/", {"shared/"}, {}, false},
+    {"platform/qt/", {"shared/", "platform/qt/"}, {}, true},
+    {"platform/mainloop/", {"shared/", "platform/mainloop/"}, {}, true},
+    {"platform/", {"shared/", "platform/"}, {"platform/qt/"}, false},
+    {"viewkit/", {"viewkit/", "shared/"}, {}, true},
+    {"unit/", {"unit/", "shared/", "platform/mainloop/"}, {}, false},
+    {"gui/host/", {"gui/", "viewkit/", "shared/", "platform/mainloop/"}, {}, false},
+    {"gui/", {"gui/", "viewkit/", "shared/", "platform/mainloop/"}, {}, false},
+    {"midi/", {"midi/", "shared/", "platform/mainloop/", "platform/midi/"}, {}, false},
+    {"eucon/", {"eucon/", "shared/", "platform/mainloop/", "platform/eucon/"}, {}, false},
+    {"bridge/", {"bridge/", "shared/", "platform/"}, {}, false},
+    {"app/profile/", {"app/profile/", "shared/", "platform/mainloop/"}, {}, false},
+    {"app/core/", {"app/core/", "app/profile/", "shared/", "platform/"}, {}, true},
+    {"app/ui/", {"app/", "shared/", "platform/"}, {}, true},
+    // Test peers play the far side from the specification: none of the code under test.
+    {"tests/peers/", {"tests/peers/", "shared/", "platform/"}, {}, false},
+};
+
+const char* const kSourceRoots[] = {"shared", "platform", "viewkit", "unit",  "gui",  "midi",
+                                    "eucon",  "bridge",   "app",     "tests", "bench"};
+
+const SLayerRule* RuleFor(const std::string& path)
+{
+    const SLayerRule* best = nullptr;
+    size_t bestLen = 0;
+    for (const SLayerRule& r : kRules) {
+        const std::string f = r.folder;
+        if (path.rfind(f, 0) == 0 && f.size() > bestLen) {
+            best = &r;
+            bestLen = f.size();
+        }
+    }
+    return best;
+}
+
+bool StartsWithAny(const std::string& s, const std::vector<const char*>& prefixes)
+{
+    return std::any_of(prefixes.begin(), prefixes.end(), [&](const char* p) { return s.rfind(p, 0) == 0; });
+}
+
+bool IsProjectPath(const std::string& inc)
+{
+    const std::string first = inc.substr(0, inc.find('/'));
+    return std::any_of(std::begin(kSourceRoots), std::end(kSourceRoots),
+                       [&](const char* r) { return first == r; });
+}
+
+bool IsQtHeader(const std::string& inc)
+{
+    return inc.size() > 1 && inc[0] == 'Q' &&
+           (std::isupper(static_cast<unsigned char>(inc[1])) || inc.rfind("Qt", 0) == 0);
+}
+
+// Every violation as "file:line: text".
+std::vector<std::string> CheckFile(const std::string& rel, std::istream& in, const SLayerRule& rule)
+{
+    static const std::regex kInclude(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
+    std::vector<std::string> out;
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+        std::smatch m;
+        if (!std::regex_search(line, m, kInclude))
+            continue;
+        const std::string inc = m[2];
+        bool bad = false;
+        if (m[1] == "<") {
+            bad = !rule.qt && IsQtHeader(inc);
+        } else if (IsProjectPath(inc)) {
+            bad = !StartsWithAny(inc, rule.mayInclude) || StartsWithAny(inc, rule.mayNot);
+        }
+        if (bad)
+            out.push_back(rel + ":" + std::to_string(n) + ": " + line);
+    }
+    return out;
+}
+
+std::vector<std::string> CheckText(const std::string& rel, const std::string& text)
+{
+    std::istringstream in(text);
+    const SLayerRule* rule = RuleFor(rel);
+    return rule ? CheckFile(rel, in, *rule) : std::vector<std::string>{};
+}
+
+TEST(Layering, EveryIncludeOfTheTreeIsAllowed)
+{
+    const fs::path root = VELMAR_SOURCE_DIR;
+    std::vector<std::string> violations;
+    size_t files = 0;
+    for (const char* top : kSourceRoots) {
+        if (!fs::is_directory(root / top))
+            continue;
+        for (const auto& e : fs::recursive_directory_iterator(root / top)) {
+            const std::string ext = e.path().extension().string();
+            if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h"))
+                continue;
+            const std::string rel = fs::relative(e.path(), root).generic_string();
+            const SLayerRule* rule = RuleFor(rel);
+            ++files;
+            if (!rule)
+                continue;
+            std::ifstream in(e.path());
+            for (auto& v : CheckFile(rel, in, *rule))
+                violations.push_back(v);
+        }
+    }
+    EXPECT_GT(files, 100u) << "the source tree was not found at " << root;
+    std::string all;
+    for (const auto& v : violations)
+        all += v + "\n";
+    EXPECT_TRUE(violations.empty()) << "forbidden includes:\n" << all;
+}
+
+// The checker itself: a forbidden include of each kind is caught, allowed ones are not.
+TEST(Layering, TheCheckerCatchesForbiddenIncludes)
+{
+    struct SCase {
+        const char* file;
+        const char* text;
+        bool bad;
+    };
+    const SCase kCases[] = {
+        {"app/core/X.cpp", "#include \"unit/object/IpCom.h\"", true},
+        {"gui/ad/X.cpp", "#include <QWidget>", true},
+        {"gui/ad/X.cpp", "#include \"app/core/TMainWindow.h\"", true},
+        {"midi/X.cpp", "#include \"app/ui/shell/AppDelegate.h\"", true},
+        {"unit/codec/X.cpp", "#include <QString>", true},
+        {"unit/codec/X.cpp", "#  include \"gui/kit/ViewGroup.h\"", true},
+        {"shared/X.h", "#include \"platform/mainloop/MainLoop.h\"", true},
+        {"tests/peers/unitsim/X.cpp", "#include \"unit/codec/TRIProtIF.h\"", true},
+        {"platform/netwatch/X.cpp", "#include \"platform/qt/VlQtStrings.h\"", true},
+        {"gui/ad/X.cpp", "#include \"gui/kit/ViewGroup.h\"", false},
+        {"unit/requests/X.cpp", "#include \"unit/codec/TRIProtIF.h\"", false},
+        {"app/ui/shell/X.cpp", "#include <QMainWindow>", false},
+        {"app/ui/shell/X.cpp", "#include \"app/core/TMainWindow.h\"", false},
+        {"unit/codec/X.cpp", "#include <cstring>", false},
+        {"tests/unit_core/X.cpp", "#include \"unit/object/IpCom.h\"", false},
+    };
+    for (const SCase& c : kCases)
+        EXPECT_EQ(!CheckText(c.file, c.text).empty(), c.bad) << c.file << ": " << c.text;
+}
+
+}  // namespace
