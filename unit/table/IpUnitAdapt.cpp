@@ -76,6 +76,7 @@ void CIpUnitAdapt::ReleaseTable()
     std::vector<uint64_t>().swap(m_vOffered);
     decltype(m_BlockIds)().swap(m_BlockIds);
     decltype(m_Ranges)().swap(m_Ranges);
+    decltype(m_Limits)().swap(m_Limits);
     decltype(m_OwnLabels)().swap(m_OwnLabels);
     m_pLayout = nullptr;
 }
@@ -100,6 +101,7 @@ PARAM_RESULT CIpUnitAdapt::GetParamDef(uint32_t index, PARAM_DEF* def)
         return PR_BAD_INDEX;
     *def = grp->def;
     def->channel = index - grp->first;
+    ApplyEntryLimits(index, *def);
     if (m_vState[index] & STATE_RANGE) {
         auto it = m_Ranges.find(index);
         if (it != m_Ranges.end()) {
@@ -204,7 +206,8 @@ PARAM_RESULT CIpUnitAdapt::CheckCaps(uint32_t index, float value, uint32_t block
         return PR_NOT_PRESENT;
     if ((state & STATE_BLOCKED) && GetParamBlock(index) != blockId)
         return PR_NOT_SETTABLE;
-    const PARAM_DEF& def = grp->def;
+    PARAM_DEF def = grp->def;
+    ApplyEntryLimits(index, def);
     switch (def.kind) {
     case PARAM_KIND_INT:
     case PARAM_KIND_REAL:
@@ -234,7 +237,9 @@ PARAM_RESULT CIpUnitAdapt::GenericCheck(uint32_t index, float value) const
     const uint32_t kind = grp->def.kind;
     if (kind != PARAM_KIND_INT && kind != PARAM_KIND_REAL && kind != PARAM_KIND_ONOFF)
         return PR_DONE;
-    if (!std::isfinite(value) || value < grp->def.min || value > grp->def.max)
+    PARAM_DEF def = grp->def;
+    ApplyEntryLimits(index, def);
+    if (!std::isfinite(value) || value < def.min || value > def.max)
         return PR_OUT_OF_RANGE;
     float usableMin = grp->def.usableMin;
     float usableMax = grp->def.usableMax;
@@ -461,6 +466,41 @@ bool CIpUnitAdapt::SetUsableRange(uint32_t index, float usableMin, float usableM
     return true;
 }
 
+void CIpUnitAdapt::ApplyEntryLimits(uint32_t index, PARAM_DEF& def) const
+{
+    if (!(m_vState[index] & STATE_LIMITS))
+        return;
+    auto it = m_Limits.find(index);
+    if (it == m_Limits.end())
+        return;
+    def.min = it->second.min;
+    def.max = it->second.max;
+    def.def = it->second.def;
+}
+
+bool CIpUnitAdapt::SetEntryLimits(uint32_t index, float min, float max, float def)
+{
+    const PARAM_GROUP* grp = EntryGroup(index);
+    if (grp == nullptr)
+        return false;
+    PARAM_DEF now = grp->def;
+    ApplyEntryLimits(index, now);
+    if (now.min == min && now.max == max && now.def == def)
+        return false;
+    if (grp->def.min == min && grp->def.max == max && grp->def.def == def) {
+        m_Limits.erase(index);
+        m_vState[index] &= static_cast<uint8_t>(~STATE_LIMITS);
+        return true;
+    }
+    try {
+        m_Limits[index] = {min, max, def};
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    m_vState[index] |= STATE_LIMITS;
+    return true;
+}
+
 bool CIpUnitAdapt::SetOwnLabels(uint32_t index, std::vector<std::wstring> labels)
 {
     const PARAM_GROUP* grp =
@@ -500,6 +540,8 @@ size_t CIpUnitAdapt::MemoryBytes() const
              m_BlockIds.bucket_count() * sizeof(void*);
     bytes += m_Ranges.size() * (3 * sizeof(uint32_t) + 2 * sizeof(void*)) +
              m_Ranges.bucket_count() * sizeof(void*);
+    bytes += m_Limits.size() * (sizeof(uint32_t) + sizeof(ENTRY_LIMITS) + 2 * sizeof(void*)) +
+             m_Limits.bucket_count() * sizeof(void*);
     for (const auto& [index, labels] : m_OwnLabels) {
         bytes +=
             sizeof(index) + sizeof(labels) + 2 * sizeof(void*) + labels.capacity() * sizeof(std::wstring);

@@ -98,6 +98,9 @@ public:
     void SetBlockId(uint32_t index, uint32_t blockId);
     // True when the usable range changed.
     bool SetUsableRange(uint32_t index, float usableMin, float usableMax);
+    // Range and default of one entry, in place of its group's (a model's own converters); the
+    // usable range stays apart. True when anything changed.
+    bool SetEntryLimits(uint32_t index, float min, float max, float def);
     // Per-unit label copy of an entry whose group keeps own labels; null otherwise.
     std::wstring* OwnLabel(uint32_t index, uint32_t item);
     uint32_t OwnLabelCount(uint32_t index) const;
@@ -119,8 +122,16 @@ private:
     enum : uint8_t {
         STATE_PRESENT = 0x01,
         STATE_BLOCKED = 0x02,
-        STATE_RANGE = 0x04,  // usable range differs from the definition
+        STATE_RANGE = 0x04,   // usable range differs from the definition
+        STATE_LIMITS = 0x08,  // range and default differ from the definition
     };
+    struct ENTRY_LIMITS {
+        float min;
+        float max;
+        float def;
+    };
+    // The entry's definition with its own range and default.
+    void ApplyEntryLimits(uint32_t index, PARAM_DEF& def) const;
 
     uint64_t* OfferedWords(uint32_t index);
     const uint64_t* OfferedWords(uint32_t index) const;
@@ -134,5 +145,6 @@ private:
     std::vector<uint64_t> m_vOffered;
     std::unordered_map<uint32_t, uint32_t> m_BlockIds;
     std::unordered_map<uint32_t, std::pair<float, float>> m_Ranges;
+    std::unordered_map<uint32_t, ENTRY_LIMITS> m_Limits;
     std::unordered_map<uint32_t, std::vector<std::wstring>> m_OwnLabels;
 };
