@@ -14,15 +14,7 @@ namespace {
 // Feeds unit text through the adapter as the transport would.
 void Feed(SCapsRig& rig, const std::string& text)
 {
-    std::vector<char> buffer(text.begin(), text.end());
-    size_t start = 0;
-    while (start < buffer.size()) {
-        const int used =
-            rig.unit->ProcessIpData(buffer.data() + start, static_cast<int>(buffer.size() - start), false);
-        if (used <= 0)
-            break;
-        start += static_cast<size_t>(used);
-    }
+    rig.Feed(text);
 }
 
 std::string Cards(const char* word, int first, int last)

@@ -148,6 +148,19 @@ struct SCapsRig {
                 items.push_back(i);
         return items;
     }
+    // Feeds unit text through the adapter as the transport would.
+    void Feed(const std::string& text)
+    {
+        std::vector<char> buffer(text.begin(), text.end());
+        size_t start = 0;
+        while (start < buffer.size()) {
+            const int used =
+                unit->ProcessIpData(buffer.data() + start, static_cast<int>(buffer.size() - start), false);
+            if (used <= 0)
+                break;
+            start += static_cast<size_t>(used);
+        }
+    }
     // Everything sent so far, as one text; clears the record.
     std::string Take()
     {

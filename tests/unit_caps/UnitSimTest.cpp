@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,61 @@ TEST(UnitSim, FullResync_CollectsTheEmulatedConfiguration)
         }
     }
     sim.Stop();
+}
+
+SUnitSimSlot SimBoard(VL_BOARD_KIND kind, std::vector<std::pair<std::string, std::string>> versions = {})
+{
+    SUnitSimSlot slot;
+    slot.hwStatus = 1;
+    slot.type = BoardPart(kind);
+    slot.serial = "S" + std::to_string(static_cast<int>(kind));
+    slot.versions = std::move(versions);
+    return slot;
+}
+
+// A full resync against the emulated unit, then its status poll: the link reaches 7 once every
+// present entry was answered.
+void ExpectReady(const std::string& devType, std::vector<std::pair<uint32_t, SUnitSimSlot>> slots)
+{
+    CUnitSim sim;
+    SUnitSimConfig config;
+    config.devType = devType;
+    config.udpPort = 0;
+    config.tcpPort = 0;
+    config.meterIntervalMs = 0;
+    config.moduleSlots = std::move(slots);
+    sim.AddUnit(config);
+    ASSERT_EQ(sim.Start(), VL_OK);
+
+    SCapsRig rig(std::wstring(devType.begin(), devType.end()));
+    CTcpClient tcp;
+    ASSERT_TRUE(tcp.Connect(sim.GetTcpPort(0)));
+    rig.ipCom.m_fnSink = [&tcp](const std::string& bytes) { tcp.Send(bytes); };
+    ASSERT_EQ(rig.unit->Resync(true), VL_OK);
+    EXPECT_TRUE(tcp.PumpUntil(
+        rig, [&] { return rig.unit->LinkState() == 0x7u; }, std::chrono::milliseconds(30000)))
+        << devType << ": link state " << rig.unit->LinkState() << ", "
+        << rig.unit->Req()->Awaited().Remaining() << " entries unanswered";
+    EXPECT_EQ(rig.link.m_vStates, (std::vector<UNIT_LINK_STATE>{0x3, 0x7})) << devType;
+    sim.Stop();
+}
+
+TEST(UnitSim, LyraStWithThunderbolt_ReachesReady)
+{
+    ExpectReady("LYRAST", {{0, SimBoard(BOARD_MAIN_LYRAST, {{"cpufw", "1.0.8.12"}})},
+                           {1, SimBoard(BOARD_THUNDERBOLT, {{"tbfw", "1.2.0.0"}})}});
+}
+
+TEST(UnitSim, SabaWithDigiLinkMainBoard_ReachesReady)
+{
+    ExpectReady("SABA", {{0, SimBoard(BOARD_MAIN_LYRAII, {{"cpufw", "1.1.0.8"}})},
+                         {7, SimBoard(BOARD_AD_MIC, {{"cardfw", "1.0.0.7"}})},
+                         {8, SimBoard(BOARD_DA, {{"cardfw", "1.0.0.7"}})}});
+}
+
+TEST(UnitSim, LyraII_ReachesReady)
+{
+    ExpectReady("LYRAII", CUnitSim::DefaultSlots("LYRAII", "1.1.0.8", "123456"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 // Main thread only.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -26,6 +27,7 @@
 #include "unit/table/KALOParamTable.h"
 
 class CKALOReq;
+struct CAP_MATRIX;
 
 class CKALOAdaptCore : public CKALOParamTable {
 public:
@@ -173,6 +175,20 @@ private:
     // Closing step of the converter builders: the AD/DA configuration values, each change
     // reported with reason 0.
     void SetConverterConfig(const bool (&ad)[64], const bool (&da)[64]);
+    // Writes value into an entry that exists and reports it with reason 0 when it changed.
+    void SetReported(uint32_t id, uint32_t channel, float value);
+    // Builder helpers. The unit's firmware version ("cpufw" of the main board), stored as the
+    // adapter's. Offers items (or from..to) of an enumeration entry when cond holds. Range and
+    // default of one entry, kept by later runs (a NaN field keeps the entry's own). The sum
+    // inputs addressing 2048 channels.
+    uint32_t ReadFirmware();
+    void Offer(uint32_t index, std::initializer_list<uint32_t> items, bool cond = true);
+    void OfferRange(uint32_t index, uint32_t from, uint32_t to, bool cond = true);
+    void SetEntryDef(uint32_t index, float min, float max, float usableMin, float usableMax, float def);
+    void LimitSumInputs();
+    // The routing-matrix entries of a channel table: true when id is one of them, with the
+    // rule in rule (type values written on the way).
+    bool MatrixRule(const CAP_MATRIX& matrix, uint32_t index, uint32_t id, uint32_t channel, CAP_RULE& rule);
     // The walk's first-index upkeep.
     void KeepFirstIndex(uint32_t id, uint32_t first, bool anyPresent);
     // Per-unit maximum of an id (the builders move a few), applied by GetParamDef.

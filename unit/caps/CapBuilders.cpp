@@ -7,12 +7,14 @@
 
 #include "shared/vocab/VlDevType.h"
 #include "unit/adapter/KALOAdaptCore.h"
+#include "unit/caps/CapBuildKit.h"
 
 namespace {
 
 constexpr uint32_t kIdSwVersion = 0x1000068;
 constexpr uint32_t kIdAdConfig = 0x2000000;
 constexpr uint32_t kIdDaConfig = 0x2000008;
+constexpr uint32_t kIdSumInput = 0x190030;
 
 constexpr uint32_t kPenLedIntensityFw = 12;
 
@@ -98,24 +100,95 @@ void CKALOAdaptCore::SetConverterConfig(const bool (&ad)[64], const bool (&da)[6
 {
     for (uint32_t which = 0; which < 2; ++which) {
         const uint32_t id = which == 0 ? kIdAdConfig : kIdDaConfig;
-        for (uint32_t i = 0; i < 64; ++i) {
-            if (!Exists(id, i))
-                continue;
-            const uint32_t index = IndexOf(id, i);
-            const float value = (which == 0 ? ad[i] : da[i]) ? 1.0f : 0.0f;
-            const float old = Value(index);
-            SetValue(index, value);
-            if (!(old == value) && m_pParCallback != nullptr)
-                m_pParCallback->UnitParamChanged(PCR_VALUE, index, value, nullptr);
-        }
+        for (uint32_t i = 0; i < 64; ++i)
+            SetReported(id, i, (which == 0 ? ad[i] : da[i]) ? 1.0f : 0.0f);
+    }
+}
+
+void CKALOAdaptCore::SetReported(uint32_t id, uint32_t channel, float value)
+{
+    if (!Exists(id, channel))
+        return;
+    const uint32_t index = IndexOf(id, channel);
+    const float old = Value(index);
+    SetValue(index, value);
+    if (!(old == value) && m_pParCallback != nullptr)
+        m_pParCallback->UnitParamChanged(PCR_VALUE, index, value, nullptr);
+}
+
+uint32_t CKALOAdaptCore::ReadFirmware()
+{
+    const std::wstring version = SlotText(kIdSwVersion, 0);
+    m_nFwVersion = ExtSwVer(&version, L"cpufw");
+    return m_nFwVersion;
+}
+
+void CKALOAdaptCore::Offer(uint32_t index, std::initializer_list<uint32_t> items, bool cond)
+{
+    if (cond)
+        for (uint32_t i : items)
+            SetOffered(index, i, true);
+}
+
+void CKALOAdaptCore::OfferRange(uint32_t index, uint32_t from, uint32_t to, bool cond)
+{
+    if (cond)
+        for (uint32_t i = from; i <= to; ++i)
+            SetOffered(index, i, true);
+}
+
+void CKALOAdaptCore::SetEntryDef(uint32_t index, float min, float max, float usableMin, float usableMax,
+                                 float def)
+{
+    PARAM_DEF now;
+    if (CKALOParamTable::GetParamDef(index, &now) != PR_DONE)
+        return;
+    const auto pick = [](float want, float have) { return std::isnan(want) ? have : want; };
+    SetEntryLimits(index, pick(min, now.min), pick(max, now.max), pick(def, now.def));
+    SetUsableRange(index, pick(usableMin, now.usableMin), pick(usableMax, now.usableMax));
+}
+
+void CKALOAdaptCore::LimitSumInputs()
+{
+    SetMaxOverride(kIdSumInput, 2048.0f);
+    if (const PARAM_GROUP* sum = Layout()->FindGroup(kIdSumInput))
+        for (uint32_t c = 0; c < sum->count; ++c)
+            SetUsableRange(sum->first + c, sum->def.usableMin, 2048.0f);
+}
+
+bool CKALOAdaptCore::MatrixRule(const CAP_MATRIX& m, uint32_t index, uint32_t id, uint32_t c, CAP_RULE& rule)
+{
+    const CAP_CHANNEL* ch = m.At(c);
+    const auto present = [&rule](bool b) {
+        rule = b ? CAP_PRESENT : CAP_ABSENT;
+        return true;
+    };
+    switch (id) {
+    case 0x180010: return present(ch != nullptr && ch->cross);  // "Cross point"
+    case 0x180018:                                              // "Route Src. Type"
+    case 0x180020: {                                            // "Route Dest. Type"
+        if (ch == nullptr)
+            return present(false);
+        const int type = id == 0x180018 ? ch->srcType : ch->dstType;
+        if (type != kCapNoWrite)
+            SetValue(index, static_cast<float>(type));
+        return present(id == 0x180018 ? ch->source : ch->dest);
+    }
+    case 0x180028: return present(ch != nullptr && ch->source);  // "Input Label"
+    case 0x180030: return present(ch != nullptr && ch->dest);    // "Output Label"
+    case 0x190000:
+    case 0x190008:
+    case 0x190010: return present(ch != nullptr && ch->source && m.inputGains);
+    case 0x190018:
+    case 0x190020:
+    case 0x190028: return present(ch != nullptr && ch->dest && m.outputGains);
+    default: return false;
     }
 }
 
 bool CKALOAdaptCore::UpdateCapsPEN()
 {
-    const std::wstring version = SlotText(kIdSwVersion, 0);
-    const uint32_t fw = ExtSwVer(&version, L"cpufw");
-    m_nFwVersion = fw;
+    const uint32_t fw = ReadFirmware();
     WalkCaps([fw](uint32_t, uint32_t id, uint32_t c) -> CAP_RULE {
         switch (id) {
         case 0x200000:  // "Switch Mode"
@@ -148,23 +221,5 @@ bool CKALOAdaptCore::UpdateCapsPEN()
         default: return CAP_ABSENT;
         }
     });
-    return true;
-}
-
-// LYRAST and the SABA group get their model rules in their own builders; until then they keep
-// the common frame: the firmware version, and no entry present.
-bool CKALOAdaptCore::UpdateCapsLyraSt()
-{
-    const std::wstring version = SlotText(kIdSwVersion, 0);
-    m_nFwVersion = ExtSwVer(&version, L"cpufw");
-    WalkCaps([](uint32_t, uint32_t, uint32_t) { return CAP_ABSENT; });
-    return true;
-}
-
-bool CKALOAdaptCore::UpdateCapsVolHub()
-{
-    const std::wstring version = SlotText(kIdSwVersion, 0);
-    m_nFwVersion = ExtSwVer(&version, L"cpufw");
-    WalkCaps([](uint32_t, uint32_t, uint32_t) { return CAP_ABSENT; });
     return true;
 }
