@@ -1,11 +1,14 @@
-// Cost of building one network unit's parameter table, its memory, and the per-call cost of
-// the table operations the protocol and the GUI use most.
+// Cost of building one network unit's parameter table, its memory, the per-call cost of the
+// table operations the protocol and the GUI use most, and the capability build of a unit.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/CountingIpCom.h"
+#include "shared/BoardParts.h"
+#include "unit/adapter/KALOAdapt.h"
 #include "unit/table/KALOParamTable.h"
 
 namespace {
@@ -126,6 +129,53 @@ void BM_SetParamReal(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SetParamReal);
+
+// Module slots as the configuration replies leave them: status 1, part number, versions.
+void FitSlot(CKALOAdapt& unit, uint32_t slot, VL_BOARD_KIND kind, const std::wstring& versions = L"")
+{
+    unit.SetValue(unit.IndexOf(0x1000048, slot), 1.0f);
+    unit.SetText(unit.IndexOf(0x1000058, slot), BoardPartW(kind));
+    unit.SetText(unit.IndexOf(0x1000068, slot), versions);
+}
+
+// The capability build of a configured unit (the first run outside the loop: later runs find
+// the definitions and first-index array in place, as every rebuild after a module change does).
+void RunUpdateCaps(benchmark::State& state, CKALOAdapt& unit)
+{
+    unit.UpdateCaps();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(unit.UpdateCaps());
+    state.counters["entries"] = static_cast<double>(unit.GetNumberParams());
+}
+
+// A SABA with both modules and every card slot filled.
+void BM_UpdateCapsFullSaba(benchmark::State& state)
+{
+    CCountingIpCom ipCom;
+    CKALOAdapt unit(L"SABA", &ipCom, nullptr, nullptr);
+    unit.Initialize();
+    FitSlot(unit, 0, BOARD_MAIN_SABA, L"cpufw: 1.1.0.8");
+    FitSlot(unit, 1, BOARD_THUNDERBOLT);
+    FitSlot(unit, 21, BOARD_SFP);
+    const VL_BOARD_KIND cards[8] = {BOARD_AD_MIC, BOARD_DA,       BOARD_DANTE, BOARD_MADI_DUAL_SRC,
+                                    BOARD_VPR,    BOARD_DIGILINK, BOARD_SDI,   BOARD_AES_EBU};
+    for (uint32_t k = 0; k < 8; ++k)
+        FitSlot(unit, 7 + k, cards[k]);
+    RunUpdateCaps(state, unit);
+}
+BENCHMARK(BM_UpdateCapsFullSaba)->Unit(benchmark::kMillisecond);
+
+// A LYRAST with the Thunderbolt module.
+void BM_UpdateCapsLyraSt(benchmark::State& state)
+{
+    CCountingIpCom ipCom;
+    CKALOAdapt unit(L"LYRAST", &ipCom, nullptr, nullptr);
+    unit.Initialize();
+    FitSlot(unit, 0, BOARD_MAIN_LYRAST, L"cpufw: 1.0.8.12");
+    FitSlot(unit, 1, BOARD_THUNDERBOLT);
+    RunUpdateCaps(state, unit);
+}
+BENCHMARK(BM_UpdateCapsLyraSt)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
