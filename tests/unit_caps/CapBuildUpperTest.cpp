@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/unit_caps/TestCapsUnit.h"
+#include "tests/unit_caps/UnitConfigReplies.h"
 
 namespace {
 
@@ -53,51 +54,30 @@ enum : uint32_t {
 
 typedef std::vector<uint32_t> ITEMS;
 
-// One module slot as the unit reports it.
-struct SLOT {
-    uint32_t slot;
-    int status;
-    std::string type;      // part number (and revision)
-    std::string versions;  // the "gswver" fields after the card number, e.g. "'cpufw','1.0.8.1'"
-};
+typedef SUnitSlotReply SLOT;
 
 std::string Part(VL_BOARD_KIND kind)
 {
-    return std::string(BoardPart(kind)) + "-02";
+    return UnitPart(kind);
 }
 
 SLOT Main(VL_BOARD_KIND kind, const std::string& fw)
 {
-    return {0, 1, Part(kind), "'cpufw','" + fw + "','recovery','1.1.0.1'"};
+    return UnitMainBoard(kind, fw);
 }
 
 SLOT Card(uint32_t card, VL_BOARD_KIND kind)
 {
-    return {6 + card, 1, Part(kind), "'cardfw','1.0.0.7'"};
+    return UnitCard(card, kind);
 }
 
-// A full resync answered with these slots (every other slot empty); the builder has run once
-// when it returns.
+// A full resync answered with these slots; the builder has run once when it returns.
 void Configure(SCapsRig& rig, const std::vector<SLOT>& slots)
 {
     const uint32_t cardSlots = CKALOParamTable::IsSabaGroup(rig.unit->DeviceType()) ? 22 : 19;
     ASSERT_EQ(rig.unit->Resync(true), VL_OK);
     rig.Take();
-    std::string hw;
-    std::string sw;
-    for (uint32_t card = 2; card < cardSlots + 2; ++card) {
-        const auto it =
-            std::find_if(slots.begin(), slots.end(), [card](const SLOT& s) { return s.slot + 2 == card; });
-        const std::string n = std::to_string(card);
-        if (it == slots.end()) {
-            hw += ":ghwconf,0," + n + ",0,'',''\r";
-            sw += ":gswver,0," + n + "\r";
-            continue;
-        }
-        hw += ":ghwconf,0," + n + "," + std::to_string(it->status) + ",'" + it->type + "','SN" + n + "'\r";
-        sw += ":gswver,0," + n + (it->versions.empty() ? "" : "," + it->versions) + "\r";
-    }
-    rig.Feed(":gdevid,0,5,'Desk'\r" + hw + sw);
+    rig.Feed(UnitConfigReplies(cardSlots, slots));
     ASSERT_FALSE(rig.link.m_vStates.empty());
     ASSERT_EQ(rig.link.m_vStates.back() & 0x2u, 0x2u);
 }
