@@ -301,20 +301,22 @@ TEST_F(Transport, UnitOperations_ReachTheAdapterThroughTheFacade)
 {
     // Whatever the adapter answers, the facade must answer the same and not "no transport".
     CVlParams& params = *m_IpCom.VlParams();
+    CKALOAdapt& adapter = *m_IpCom.Adapter();
     const std::pair<tVlResult, tVlResult> pairs[] = {
-        {params.RestoreDefaults(), m_IpCom.Restore()},
-        {params.Synchronize(true), m_IpCom.Synchronize(true)},
-        {params.Restart(true), m_IpCom.Restart(true)},
-        {params.Reload(false), m_IpCom.Reload(false)},
-        {params.Identify(1), m_IpCom.Identify(1)},
+        {params.RestoreDefaults(), adapter.ClearSettings()},
+        {params.Synchronize(true), adapter.Resync(true)},
+        {params.Restart(true), adapter.Restart(true)},
+        {params.Reload(false), adapter.Reload(false)},
+        {params.Identify(1), adapter.Identify(1)},
         {params.SetNetwork(0, false, L"10.0.0.5", L"255.255.255.0", L"10.0.0.1", L""),
-         m_IpCom.SetNetwork(0, false, L"10.0.0.5", L"255.255.255.0", L"10.0.0.1", L"")},
+         adapter.SetNetwork(0, false, L"10.0.0.5", L"255.255.255.0", L"10.0.0.1", L"")},
     };
     for (const auto& [viaFacade, direct] : pairs)
         EXPECT_EQ(viaFacade, direct);
-    CKALOAdapt& adapter = *m_IpCom.Adapter();
-    EXPECT_EQ(params.Restart(false), adapter.Restart(false));
-    EXPECT_EQ(params.Identify(0), adapter.Identify(0));
+    // Connected, the operation leaves as the adapter's own bytes.
+    Connect();
+    EXPECT_EQ(params.Identify(1), VL_OK);
+    EXPECT_EQ(m_vChunks, (std::vector<std::string>{"&sidentify,1\r"}));
 }
 
 TEST_F(Transport, Construction_WiresFacadeAndAdapter)

@@ -166,7 +166,7 @@ TEST_P(UnitSimDispatch, StartUpReachesReady_ThenFollowsTheUnit)
 
     CUnitLink unitLink(ipCom);
     ASSERT_TRUE(unitLink.Connect(sim.GetTcpPort(0)));
-    ASSERT_EQ(ipCom.Synchronize(true), VL_OK);
+    ASSERT_EQ(ipCom.VlParams()->Synchronize(true), VL_OK);
     ASSERT_TRUE(unitLink.PumpUntil([&] { return a.LinkState() == 0x7; }))
         << "link state 0x" << std::hex << a.LinkState() << std::dec << "; " << Awaited(a);
     // Configuration complete (0x3) is reported before the poll's end (0x7).
@@ -224,7 +224,7 @@ TEST(UnitSimMeters, EnabledChannel_ArrivesWithTheEmulatedLevel)
     CUnitLink unitLink(ipCom);
     ASSERT_TRUE(unitLink.Connect(sim.GetTcpPort(0)));
     a.SetPpmPort(L"127.0.0.1", ntohs(addr.sin_port));
-    ASSERT_EQ(ipCom.Synchronize(true), VL_OK);
+    ASSERT_EQ(ipCom.VlParams()->Synchronize(true), VL_OK);
     ASSERT_TRUE(unitLink.PumpUntil([&] { return a.LinkState() == 0x7; }));
 
     struct CListener : IPpmCallback {

@@ -49,7 +49,7 @@ CIpCom::CIpCom(std::wstring devType)
     m_pUnitData = m_pAdapter.get();
     // Always succeeds with the shipped tables; a unit without a table answers 11 everywhere.
     m_pAdapter->Initialize();
-    m_pVlParams->SetAdapter(m_pAdapter.get(), m_pAdapter.get());
+    m_pVlParams->SetAdapter(m_pAdapter.get(), m_pAdapter.get(), m_pAdapter.get());
 }
 
 CIpCom::~CIpCom()
@@ -127,43 +127,4 @@ tVlResult CIpCom::StateChanged(UNIT_LINK_STATE linkState)
     if (!m_pDataCallback)
         return VL_E_NOTREADY;
     return m_pDataCallback->StateChanged(linkState);
-}
-
-tVlResult CIpCom::Synchronize(bool full)
-{
-    return m_pUnitData ? m_pUnitData->Resync(full) : VL_E_FAIL;
-}
-
-tVlResult CIpCom::Restore()
-{
-    return m_pUnitData ? m_pUnitData->ClearSettings() : VL_E_FAIL;
-}
-
-tVlResult CIpCom::Restart(bool hard)
-{
-    return m_pUnitData ? m_pUnitData->Restart(hard) : VL_E_FAIL;
-}
-
-tVlResult CIpCom::Reload(bool full)
-{
-    return m_pUnitData ? m_pUnitData->Reload(full) : VL_E_FAIL;
-}
-
-tVlResult CIpCom::Identify(uint32_t on)
-{
-    return m_pUnitData ? m_pUnitData->Identify(on) : VL_E_FAIL;
-}
-
-tVlResult CIpCom::SetNetwork(NETWORK_PORTS port, bool dhcp, std::wstring address, std::wstring mask,
-                             std::wstring gateway, std::wstring dns)
-{
-    if (!m_pUnitData)
-        return VL_E_FAIL;
-    return m_pUnitData->SetNetwork(port, dhcp, std::move(address), std::move(mask), std::move(gateway),
-                                   std::move(dns));
-}
-
-tVlResult CIpCom::FlashProgram(uint32_t action, char* line)
-{
-    return m_pUnitData ? m_pUnitData->FlashProgram(action, line) : VL_E_FAIL;
 }

@@ -44,16 +44,6 @@ public:
     // application has registered none).
     tVlResult StateChanged(UNIT_LINK_STATE linkState) override;
 
-    // Unit operations for the facade; 0x80004005 without an adapter.
-    tVlResult Synchronize(bool full);
-    tVlResult Restore();
-    tVlResult Restart(bool hard);
-    tVlResult Reload(bool full);
-    tVlResult Identify(uint32_t on);
-    tVlResult SetNetwork(NETWORK_PORTS port, bool dhcp, std::wstring address, std::wstring mask,
-                         std::wstring gateway, std::wstring dns);
-    tVlResult FlashProgram(uint32_t action, char* line);
-
     CVlParams* VlParams() const { return m_pVlParams.get(); }
     CKALOAdapt* Adapter() const { return m_pAdapter.get(); }
 

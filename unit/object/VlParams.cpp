@@ -2,16 +2,17 @@
 
 #include <utility>
 
-#include "unit/object/IpCom.h"
+#include "unit/object/IUnitData.h"
 
 CVlParams::CVlParams(CUnitCom* pUnitCom, CIpCom* pIpCom) : m_pUnitCom(pUnitCom), m_pIpCom(pIpCom) {}
 
 CVlParams::~CVlParams() = default;
 
-void CVlParams::SetAdapter(IUnitParams* pAdapter, IPpmCntl* pPpmCntl)
+void CVlParams::SetAdapter(IUnitParams* pAdapter, IPpmCntl* pPpmCntl, IUnitData* pUnitData)
 {
     m_pAdapter = pAdapter;
     m_pPpmCntl = pPpmCntl;
+    m_pUnitData = pUnitData;
 }
 
 uint32_t CVlParams::GetNumberParams()
@@ -190,44 +191,44 @@ tVlResult CVlParams::SetPreset(uint32_t size, uint8_t* data)
 }
 
 // The serial link's restore and resynchronisation are not wired into the facade yet: a serial
-// unit answers these two as a unit without a link.
+// unit has no unit-data side here and answers these as a unit without a link.
 tVlResult CVlParams::RestoreDefaults()
 {
-    return m_pIpCom ? m_pIpCom->Restore() : VL_E_FAIL;
+    return m_pUnitData ? m_pUnitData->ClearSettings() : VL_E_FAIL;
 }
 
 tVlResult CVlParams::Synchronize(bool full)
 {
-    return m_pIpCom ? m_pIpCom->Synchronize(full) : VL_E_FAIL;
+    return m_pUnitData ? m_pUnitData->Resync(full) : VL_E_FAIL;
 }
 
 tVlResult CVlParams::Restart(bool hard)
 {
-    return m_pIpCom ? m_pIpCom->Restart(hard) : VL_E_FAIL;
+    return m_pUnitData ? m_pUnitData->Restart(hard) : VL_E_FAIL;
 }
 
 tVlResult CVlParams::Reload(bool full)
 {
-    return m_pIpCom ? m_pIpCom->Reload(full) : VL_E_FAIL;
+    return m_pUnitData ? m_pUnitData->Reload(full) : VL_E_FAIL;
 }
 
 tVlResult CVlParams::Identify(uint32_t on)
 {
-    return m_pIpCom ? m_pIpCom->Identify(on) : VL_E_FAIL;
+    return m_pUnitData ? m_pUnitData->Identify(on) : VL_E_FAIL;
 }
 
 tVlResult CVlParams::SetNetwork(NETWORK_PORTS port, bool dhcp, std::wstring address, std::wstring mask,
                                 std::wstring gateway, std::wstring dns)
 {
-    if (!m_pIpCom)
+    if (!m_pUnitData)
         return VL_E_FAIL;
-    return m_pIpCom->SetNetwork(port, dhcp, std::move(address), std::move(mask), std::move(gateway),
-                                std::move(dns));
+    return m_pUnitData->SetNetwork(port, dhcp, std::move(address), std::move(mask), std::move(gateway),
+                                   std::move(dns));
 }
 
 tVlResult CVlParams::FlashProgram(uint32_t action, char* line)
 {
-    return m_pIpCom ? m_pIpCom->FlashProgram(action, line) : VL_E_FAIL;
+    return m_pUnitData ? m_pUnitData->FlashProgram(action, line) : VL_E_FAIL;
 }
 
 uint32_t CVlParams::SetFlProgCallback(IFlProgCallback* callback)

@@ -5,8 +5,8 @@
 //
 // The facade owns no parameter data: the table, its checks and the sending live in the adapter.
 // It adds the definition checks that apply to every caller (flag bits 22 and 23), the fan-out of
-// changes to up to 16 listeners, block ids, and the routing of unit operations to the unit's
-// transport. It never deletes the adapter, the transport or a listener.
+// changes to up to 16 listeners, block ids, and the relay of unit operations to the adapter's
+// unit-data side. It never deletes the adapter, the transport or a listener.
 //
 // Main thread only; nothing is locked.
 #include <cstdint>
@@ -18,6 +18,7 @@
 
 class CIpCom;
 class CUnitCom;
+class IUnitData;
 
 class CVlParams : public IVlParams, public IUnitParCallback, public IGuiParams {
 public:
@@ -30,7 +31,8 @@ public:
 
     // The adapter behind the facade (not owned). A network unit has one from the start, a
     // serial unit once it has sent its properties. Until then every parameter call answers 11.
-    void SetAdapter(IUnitParams* pAdapter, IPpmCntl* pPpmCntl);
+    // Unit operations go to pUnitData; without it they answer 0x80004005.
+    void SetAdapter(IUnitParams* pAdapter, IPpmCntl* pPpmCntl, IUnitData* pUnitData = nullptr);
     CUnitCom* UnitCom() const { return m_pUnitCom; }
     CIpCom* IpCom() const { return m_pIpCom; }
 
@@ -74,6 +76,7 @@ public:
 private:
     IUnitParams* m_pAdapter = nullptr;  // not owned
     IPpmCntl* m_pPpmCntl = nullptr;     // not owned; null for serial units
+    IUnitData* m_pUnitData = nullptr;   // not owned; where unit operations go
     IFlProgCallback* m_pFlProgCallback = nullptr;
     CCallbackRegistry<IVlParCallback> m_Listeners;
     CUnitCom* m_pUnitCom = nullptr;  // serial units, not owned

@@ -806,24 +806,4 @@ const PARAM_PROTO UnitParamProto[kProtoRows] = {
 };
 
 }  // namespace KaloTables
-
-namespace KaloTables {
-
-const PARAM_XREF* FindXref(uint32_t id)
-{
-    for (const PARAM_XREF& row : m_aParamXref)
-        if (row.id == id)
-            return &row;
-    return nullptr;
-}
-
-const PARAM_DEF* FindExtOnly(uint32_t id)
-{
-    for (const PARAM_DEF& row : m_aExtOnlyProto)
-        if (row.id == id)
-            return &row;
-    return nullptr;
-}
-
-}  // namespace KaloTables
 // clang-format on

@@ -5,6 +5,7 @@
 
 #include "shared/IVlParams.h"
 #include "shared/vocab/VlParamDefStr.h"
+#include "unit/table/TableLookup.h"
 
 namespace KaloTables {
 
@@ -69,8 +70,14 @@ inline constexpr uint32_t OlderInstances(uint32_t code)
 }
 
 // First cross-reference row with this id, or null.
-const PARAM_XREF* FindXref(uint32_t id);
+inline const PARAM_XREF* FindXref(uint32_t id)
+{
+    return FindRowById(m_aParamXref, id);
+}
 // First m_aExtOnlyProto row with this id, or null.
-const PARAM_DEF* FindExtOnly(uint32_t id);
+inline const PARAM_DEF* FindExtOnly(uint32_t id)
+{
+    return FindRowById(m_aExtOnlyProto, id);
+}
 
 }  // namespace KaloTables

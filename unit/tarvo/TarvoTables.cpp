@@ -385,22 +385,6 @@ const uint32_t ModuleMap[kModules] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 
 
 namespace TarvoTables {
 
-const PARAM_XREF* FindXref(uint32_t id)
-{
-    for (const PARAM_XREF& row : m_aParamXref)
-        if (row.id == id)
-            return &row;
-    return nullptr;
-}
-
-const PARAM_DEF* FindExtOnly(uint32_t id)
-{
-    for (const PARAM_DEF& row : m_aExtOnlyProto)
-        if (row.id == id)
-            return &row;
-    return nullptr;
-}
-
 const char* ModuleName(uint32_t moduleId)
 {
     return moduleId < kModules ? pcModuleName[moduleId] : pcUnknownModule;

@@ -7,6 +7,7 @@
 
 #include "shared/IVlParams.h"
 #include "shared/vocab/VlParamDefStr.h"
+#include "unit/table/TableLookup.h"
 
 namespace TarvoTables {
 
@@ -70,9 +71,15 @@ inline constexpr uint32_t GroupInstances(uint32_t flags)
 }
 
 // First cross-reference row with this id, or null.
-const PARAM_XREF* FindXref(uint32_t id);
+inline const PARAM_XREF* FindXref(uint32_t id)
+{
+    return FindRowById(m_aParamXref, id);
+}
 // First m_aExtOnlyProto row with this id, or null.
-const PARAM_DEF* FindExtOnly(uint32_t id);
+inline const PARAM_DEF* FindExtOnly(uint32_t id)
+{
+    return FindRowById(m_aExtOnlyProto, id);
+}
 // Name and module code of a module ID.
 const char* ModuleName(uint32_t moduleId);
 uint32_t ModuleCode(uint32_t moduleId);
