@@ -41,10 +41,6 @@ const ROUNDTRIP_EXCLUSION m_aExclusions[] = {
     {"gcifinact", kAny, kAny, "the set only asks again: the message carries no value"},
     {"gactrate", kAny, kAny, "the set only asks again: the message carries no value"},
     {"sadinpmode", 0x10000, kAny, "shares its word with 0x10008, which the report updates"},
-    {"ssyncprio", 0x80020, 25,
-     "known mismatch: the set leaves Sync Input (0x80008) at 1, its report makes it 25"},
-    {"srtpreoutch", 0x210010, 8191,
-     "known mismatch: the set leaves Preset channels (0x210070, 31) at 1, its report raises it to 256"},
 };
 
 const char* ExclusionOf(const std::string& word, uint32_t id, uint32_t channel)

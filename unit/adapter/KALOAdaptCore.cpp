@@ -23,8 +23,6 @@ constexpr uint32_t kIdAdBoardType = 0x10070;
 constexpr uint32_t kIdSyncPriority = 0x80020;
 constexpr uint32_t kIdSyncInput = 0x80008;
 constexpr uint32_t kIdPresetOutChan = 0x210010;
-constexpr uint32_t kIdPresetChannels = 0x210070;
-constexpr uint32_t kSyncPriorities = 26;
 constexpr uint32_t kDanteModuleSlot = 16;
 
 // Recovery firmware from which the older main board restarts safely without a cpu entry.
@@ -211,6 +209,13 @@ void CKALOAdaptCore::SetLinkState(UNIT_LINK_STATE linkState)
 {
     if (linkState == m_nLinkState)
         return;
+    m_nLinkState = linkState;
+    if (m_pDataCallback != nullptr)
+        m_pDataCallback->StateChanged(linkState);
+}
+
+void CKALOAdaptCore::ReportLinkState(UNIT_LINK_STATE linkState)
+{
     m_nLinkState = linkState;
     if (m_pDataCallback != nullptr)
         m_pDataCallback->StateChanged(linkState);
@@ -430,45 +435,18 @@ PARAM_RESULT CKALOAdaptCore::UpdSlaveParam(uint32_t index, float value, const st
         break;
     }
     case kIdSyncPriority: {
-        // The present priority with the lowest value above 0 wins; the reported one first.
-        int64_t winner = -1;
-        float best = 0.0f;
-        if (value > 0.0f) {
-            winner = c;
-            best = value;
-        }
-        for (uint32_t ch = 0; ch < kSyncPriorities; ++ch) {
-            if (!Exists(kIdSyncPriority, ch) || !IsPresent(IndexOf(kIdSyncPriority, ch)))
-                continue;
-            const float v = Value(IndexOf(kIdSyncPriority, ch));
-            if (v > 0.0f && (winner < 0 || v < best)) {
-                winner = ch;
-                best = v;
-            }
-        }
-        const float input = winner < 0 ? 0.0f : static_cast<float>(winner);
+        // The unit chose its source itself: stored, nothing is sent.
+        const float input = static_cast<float>(SyncWinner(c, value));
         if (Exists(kIdSyncInput, 0)) {
             const uint32_t in = IndexOf(kIdSyncInput, 0);
             if (Value(in) != input) {
-                SetValue(in, input);  // the unit chose it: nothing is sent
-                if (m_pParCallback != nullptr)
-                    m_pParCallback->UnitParamChanged(PCR_VALUE, in, input, nullptr);
+                SetValue(in, input);
+                Notify(PCR_VALUE, in, input);
             }
         }
         break;
     }
-    case kIdPresetOutChan: {
-        if (!(value > 0.0f) || !Exists(kIdPresetChannels, c >> 8))
-            break;
-        const uint32_t pc = IndexOf(kIdPresetChannels, c >> 8);
-        const float m = static_cast<float>((c & 255) + 1);
-        if (m > Value(pc)) {
-            SetValue(pc, m);
-            if (m_pParCallback != nullptr)
-                m_pParCallback->UnitParamChanged(PCR_VALUE, pc, m, nullptr);
-        }
-        break;
-    }
+    case kIdPresetOutChan: RaisePresetChannels(c, value); break;
     case kIdType: {
         if (!Exists(kIdDescription, c))
             break;

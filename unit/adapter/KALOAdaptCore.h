@@ -48,6 +48,22 @@ public:
     // Rebuilds the capability state for the unit's configuration; always true.
     bool UpdateCaps();
 
+    // Follow-ups of a stored change (reasons 2 and 3): capabilities and labels other entries
+    // must be read again for, option-card route types, and the cross points that enabled
+    // routing presets reserve with block id 256. A cross point is released only when no enabled
+    // preset drives it any more; an editor's block id (1 to 255) is never touched.
+    PARAM_RESULT GenCapsCb(uint32_t index, float previous) override;
+    // Usable ranges that follow a stored value (reason 1): mic gains by the sample rate, the
+    // Dante latency by its maximum, the LYRAST output levels by "DA 6dB Gain".
+    PARAM_RESULT UpdParamLim(uint32_t index) override;
+    // The value or text a reader sees in place of the stored one.
+    PARAM_RESULT GetModParam(uint32_t index, float* value, std::wstring* text) override;
+    // Before a set is checked and stored: linked settings follow (sync priorities and "Sync
+    // Input", "Dante FPP", "Preset channels", AD group members) and the value may be adjusted.
+    // Linked sets are not dependent, so they never cascade.
+    PARAM_RESULT SetSlaveParam(uint32_t index, float& value, std::wstring* text, bool force,
+                               uint32_t blockId) override;
+
     // Sends the entry's current value; 0 also when nothing is sent, 11 without request engine.
     PARAM_RESULT SendParam(uint32_t index) override;
 
@@ -98,6 +114,9 @@ public:
     UNIT_LINK_STATE LinkState() const { return m_nLinkState; }
     // Stores the word and reports it when it changed.
     void SetLinkState(UNIT_LINK_STATE linkState);
+    // Stores the word and reports it, changed or not (a card that changed after start-up: the
+    // listeners rebuild their layout on the report).
+    void ReportLinkState(UNIT_LINK_STATE linkState);
     // Stores the word without a report (the plain reset to "link up" of a resync).
     void SetLinkStateQuiet(UNIT_LINK_STATE linkState) { m_nLinkState = linkState; }
 
@@ -129,6 +148,13 @@ protected:
     virtual void PpmTimerTick() {}
     // One meter datagram of length bytes.
     virtual void ProcessPpmData(const uint8_t*, int) {}
+    // Tells the facade, if there is one (text null).
+    void Notify(uint32_t reason, uint32_t index, float value);
+    // The sync source the priorities choose when the priority of channel changed gets value:
+    // the present priority with the lowest value above 0 (changed wins a tie), 0 for none.
+    int SyncWinner(uint32_t changed, float value) const;
+    // A preset output slot set to a channel raises its preset's channel count, never lowers it.
+    void RaisePresetChannels(uint32_t outChannel, float value);
     // Sets the description of module slot s when it differs, and tells the listeners.
     void SetDescription(uint32_t slot, const wchar_t* description);
     void SetPpmSettings(uint32_t chanMax, bool bits16)
@@ -143,6 +169,27 @@ private:
     float ValueOf(uint32_t id, uint32_t channel, bool* found = nullptr) const;
     bool Exists(uint32_t id, uint32_t channel) const;
     int IntOf(uint32_t id, uint32_t channel, bool* found = nullptr) const;
+    bool IsPresentEntry(uint32_t id, uint32_t channel) const;
+    // LYRAST output level channel shown 6 dB up ("DA 6dB Gain" on).
+    bool LyraStDa6dB(uint32_t channel) const;
+
+    // Follow-up helpers of GenCapsCb.
+    bool GroupF() const;  // SABA group above firmware 1.0.7.0
+    float ShownValue(uint32_t index);
+    void NotifyCaps(uint32_t id, uint32_t channel, bool ifPresent = false);
+    void NotifyCapsWith(uint32_t id, uint32_t channel, float value);
+    void NotifyAe6(bool ifPresent);
+    // Writes item of instance 0's label copy; false (nothing written) for an item it lacks.
+    bool SetUnitLabel(uint32_t id, uint32_t item, const std::wstring& text);
+    void SampleRateCaps(uint32_t index, float n, float previous);
+    void OptionCaps(bool redundancyChange, uint32_t channel, float n);
+    void DigiLinkCaps(float n);
+    void AdatCaps(bool input, uint32_t channel, float n);
+    std::vector<bool> PresetOutputs() const;
+    void ReserveCross(int output, bool reserve, const std::vector<bool>& driven);
+    void ReservePreset(uint32_t preset, float n);
+    void ReserveOutput(uint32_t outChannel, float n, float previous);
+
     // The generic range check with this unit's limits.
     PARAM_RESULT RangeCheck(uint32_t index, float value) const;
     PARAM_RESULT MadiPortCheck(PARAM_RESULT r, uint32_t port, uint32_t index, float value) const;

@@ -218,21 +218,3 @@ PARAM_RESULT CKALOParamTable::CheckDynCaps(uint32_t index, float value)
 {
     return GenericCheck(index, value);
 }
-
-PARAM_RESULT CKALOParamTable::GenCapsCb(uint32_t, float)
-{
-    return PR_DONE;
-}
-PARAM_RESULT CKALOParamTable::UpdParamLim(uint32_t)
-{
-    return PR_DONE;
-}
-PARAM_RESULT CKALOParamTable::GetModParam(uint32_t, float*, std::wstring*)
-{
-    return PR_DONE;
-}
-
-PARAM_RESULT CKALOParamTable::SetSlaveParam(uint32_t, float&, std::wstring*, bool, uint32_t)
-{
-    return PR_DONE;
-}

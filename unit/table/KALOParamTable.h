@@ -3,10 +3,10 @@
 // tables (once per process), gives each unit its own copies of the labels that can change per
 // unit, with the device type's suffixes, and the default texts.
 //
-// CKALOAdapt derives from this class. It inherits the whole IUnitParams side and overrides the
-// capability hooks, which behave here as on a unit without rules: CheckDynCaps gives the
-// generic range check, GenCapsCb, UpdParamLim, GetModParam and SetSlaveParam change nothing.
-// SendParam and the rest of IUnitData and IPpmCntl are left to CKALOAdapt.
+// CKALOAdapt derives from this class. It inherits the whole IUnitParams side; CheckDynCaps
+// gives the generic range check here. The dependent-parameter rules (GenCapsCb, UpdParamLim,
+// GetModParam, SetSlaveParam), SendParam and the rest of IUnitData and IPpmCntl are left to
+// CKALOAdapt.
 #include <string>
 
 #include "unit/table/IpUnitAdapt.h"
@@ -22,11 +22,6 @@ public:
     bool ClearParamInfo();
 
     PARAM_RESULT CheckDynCaps(uint32_t index, float value) override;
-    PARAM_RESULT GenCapsCb(uint32_t index, float previous) override;
-    PARAM_RESULT UpdParamLim(uint32_t index) override;
-    PARAM_RESULT GetModParam(uint32_t index, float* value, std::wstring* text) override;
-    PARAM_RESULT SetSlaveParam(uint32_t index, float& value, std::wstring* text, bool force,
-                               uint32_t blockId) override;
 
     const std::wstring& DeviceType() const { return m_DeviceType; }
 
