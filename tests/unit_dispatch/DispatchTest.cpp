@@ -348,12 +348,12 @@ TEST(Dispatch, HwConfAfterCollection_OnlyAChangedCardStartsOver)
     EXPECT_EQ(rig.Take(), "");
     EXPECT_TRUE(rig.link.m_vStates.empty());
 
-    rig.unit->SetLinkStateQuiet(0x2);
+    // The word stays 0x3, yet the listeners hear it: they rebuild for the new card.
+    const UNIT_LINK_STATE before = rig.unit->LinkState();
     rig.Rx(std::string(":ghwconf,0,9,1,'") + BoardPart(BOARD_DA) + "','77'\r");
     const std::string sent = rig.Take();
     EXPECT_EQ(sent.rfind("?gswver,9\r", 0), 0u) << sent;
-    ASSERT_FALSE(rig.link.m_vStates.empty());
-    EXPECT_EQ(rig.link.m_vStates.front() & 0x3, 0x3u);
+    EXPECT_EQ(rig.link.m_vStates, std::vector<UNIT_LINK_STATE>{before | 0x3});
     // The poll asks again (more than the one version request).
     EXPECT_GT(sent.size(), std::string("?gswver,9\r").size());
     EXPECT_TRUE(rig.unit->Req()->StatusPollRunning() || (rig.unit->LinkState() & 0x4) != 0);

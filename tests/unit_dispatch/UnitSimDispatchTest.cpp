@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/BoardParts.h"
 #include "tests/peers/unitsim/CUnitSim.h"
 #include "unit/adapter/KALOAdapt.h"
 #include "unit/object/IpCom.h"
@@ -266,5 +267,93 @@ TEST(UnitSimMeters, EnabledChannel_ArrivesWithTheEmulatedLevel)
 
 INSTANTIATE_TEST_SUITE_P(Units, UnitSimDispatch, ::testing::ValuesIn(kEmuCases),
                          [](const auto& info) { return std::string(info.param.devType); });
+
+// A KALO unit object started against the emulator up to link state 7 by the unit's messages
+// alone. Before Start, a test may give the emulated unit its own settings.
+struct SEmulatedKalo {
+    CUnitSim sim;
+    CIpCom ipCom{L"KALO"};
+    CLinkRecorder link;
+    CUnitLink unitLink{ipCom};
+
+    SEmulatedKalo()
+    {
+        SUnitSimConfig config;
+        config.devType = "KALO";
+        config.udpPort = 0;
+        config.tcpPort = 0;
+        config.meterIntervalMs = 0;
+        sim.AddUnit(config);
+        ipCom.SetDataCallback(&link);
+    }
+    ~SEmulatedKalo() { sim.Stop(); }
+    ::testing::AssertionResult Start()
+    {
+        if (sim.Start() != VL_OK || !unitLink.Connect(sim.GetTcpPort(0)))
+            return ::testing::AssertionFailure() << "emulator not reached";
+        if (ipCom.VlParams()->Synchronize(true) != VL_OK)
+            return ::testing::AssertionFailure() << "resync not sent";
+        if (!unitLink.PumpUntil([&] { return ipCom.Adapter()->LinkState() == 0x7; }))
+            return ::testing::AssertionFailure() << "never ready; " << Awaited(*ipCom.Adapter());
+        return ::testing::AssertionSuccess();
+    }
+    uint32_t Index(uint32_t id, uint32_t channel) { return ipCom.Adapter()->IndexOf(id, channel); }
+    float Stored(uint32_t id, uint32_t channel) { return ipCom.Adapter()->Value(Index(id, channel)); }
+    // Everything the emulator sent before the call has been taken in when this returns.
+    bool Drain()
+    {
+        sim.ReportValue(0, "sdevid", "7,'marker'");
+        return unitLink.PumpUntil([&] { return Stored(0x1000028, 0) == 7.0f; });
+    }
+};
+
+TEST(UnitSimFollowUps, CardChangedAfterStartUp_ReportsReadyAgainAndRebuildsTheCapabilities)
+{
+    SEmulatedKalo unit;
+    ASSERT_TRUE(unit.Start());
+    CKALOAdapt& a = *unit.ipCom.Adapter();
+    ASSERT_TRUE(a.IsPresent(unit.Index(0x10010, 0))) << "the first card slot holds the Mic card";
+    const size_t before = unit.link.m_vStates.size();
+
+    // Card 9 (module slot 7) becomes a DA card.
+    SUnitSimSlot da;
+    da.hwStatus = 1;
+    da.type = BoardPart(BOARD_DA);
+    da.serial = "DA77";
+    unit.sim.SetSlot(0, 7, da, true);
+    ASSERT_TRUE(unit.unitLink.PumpUntil([&] { return unit.link.m_vStates.size() > before; }));
+    EXPECT_EQ(unit.link.m_vStates.back(), 0x7u);
+    EXPECT_FALSE(a.IsPresent(unit.Index(0x10010, 0))) << "capabilities not rebuilt for the new card";
+    ASSERT_TRUE(
+        unit.unitLink.PumpUntil([&] { return a.LinkState() == 0x7 && !a.Req()->StatusPollRunning(); }));
+
+    // The same card reported again changes nothing and reports nothing.
+    const size_t after = unit.link.m_vStates.size();
+    unit.sim.SetSlot(0, 7, da, true);
+    ASSERT_TRUE(unit.Drain());
+    EXPECT_EQ(unit.link.m_vStates.size(), after);
+
+    // Each further change is reported again, with the word still 7.
+    da.serial = "DA78";
+    unit.sim.SetSlot(0, 7, da, true);
+    ASSERT_TRUE(unit.unitLink.PumpUntil([&] { return unit.link.m_vStates.size() > after; }));
+    EXPECT_EQ(unit.link.m_vStates.back(), 0x7u);
+}
+
+TEST(UnitSimFollowUps, SampleRateReportedByTheUnit_LimitsTheMicGainAsASetWould)
+{
+    SEmulatedKalo unit;
+    unit.sim.SetValue(0, "sadinpmode", "1,1,1");        // input 0: Mic
+    unit.sim.SetValue(0, "sadmiclevel", "1,1,-57.00");  // 60 dB
+    ASSERT_TRUE(unit.Start());
+    ASSERT_EQ(unit.Stored(0x10010, 0), 60.0f);
+
+    unit.sim.ReportValue(0, "sgenrate", "9");  // "DSD 64 fs"
+    ASSERT_TRUE(unit.unitLink.PumpUntil([&] { return unit.Stored(0x10010, 0) == 47.0f; }));
+    PARAM_DEF def;
+    ASSERT_EQ(unit.ipCom.VlParams()->GetParamDef(unit.Index(0x10010, 3), &def), PR_DONE);
+    EXPECT_EQ(def.usableMax, 47.0f);
+    EXPECT_TRUE(unit.sim.WaitForReceived(0, "%sadmiclevel,1,1,-44.00", 10000));
+}
 
 }  // namespace

@@ -926,7 +926,8 @@ void CKALOReq::DispatchHwConf(const tsROBMsg& msg)
     if (!changed)
         return;
     GetSwVer(card);
-    a.SetLinkState(a.LinkState() | kLinkUpConfigDone);
+    // Reported even when the word stays the same: the listeners rebuild for the new card.
+    a.ReportLinkState(a.LinkState() | kLinkUpConfigDone);
     a.UpdateCaps();
     GetStatAll();
 }
