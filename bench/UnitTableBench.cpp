@@ -13,10 +13,14 @@
 
 namespace {
 
-// The table with the adapter's transport side stubbed out.
+// The table with the adapter's transport side and dependent-parameter rules stubbed out.
 class CBenchUnit : public CKALOParamTable {
 public:
     explicit CBenchUnit(std::wstring deviceType) : CKALOParamTable(std::move(deviceType)) {}
+    PARAM_RESULT GenCapsCb(uint32_t, float) override { return PR_DONE; }
+    PARAM_RESULT UpdParamLim(uint32_t) override { return PR_DONE; }
+    PARAM_RESULT GetModParam(uint32_t, float*, std::wstring*) override { return PR_DONE; }
+    PARAM_RESULT SetSlaveParam(uint32_t, float&, std::wstring*, bool, uint32_t) override { return PR_DONE; }
     PARAM_RESULT SendParam(uint32_t) override { return PR_DONE; }
     int ProcessIpData(char*, int, bool) override { return 0; }
     tVlResult Restart(bool) override { return VL_OK; }

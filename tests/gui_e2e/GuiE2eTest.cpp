@@ -2,6 +2,9 @@
 // does to the fader, meters from the unit's datagrams, and units coming and going.
 #include "tests/gui_e2e/GuiE2eFixture.h"
 
+#include "gui/ad/ADStrip.h"
+#include "gui/strips/ButArr.h"
+
 #include <QColor>
 #include <QImage>
 
@@ -179,6 +182,40 @@ TEST_F(GuiE2e, UnitReportsMicGain_FaderOfThatChannelMoves)
         << "fader at " << pStrip->GetFader()->getValue() << ", reported " << fReported;
     EXPECT_FLOAT_EQ(pNeighbour->GetFader()->getValue(), fNeighbour);
     EXPECT_FLOAT_EQ(pOtherUnit->GetFader()->getValue(), fOtherUnit);
+}
+
+// The unit switches an input from Line to Mic (another client's set): the strip's "48" phantom
+// switch becomes available at once, without a reconnect, and goes again with Line.
+TEST_F(GuiE2e, InputTypeReportedByTheUnit_PhantomSwitchFollowsIt)
+{
+    StartRig(1);
+    ASSERT_FALSE(HasFatalFailure());
+    const uint32_t k = 4;
+    MicInputs(0, {0, 1, 2, 3, 5, 6, 7});  // input 4 stays Line
+    Connect(0);
+    ASSERT_FALSE(HasFatalFailure());
+    Settle();
+    const uint32_t c = Local(0, CHAN_AD, k);
+    const auto phantomShown = [&] {
+        CVlSection* pAd = AdSection();
+        const std::vector<CViewGroup*> vOwners = StripOwners(pAd);
+        auto* pStrip = Global(0, CHAN_AD, k) < vOwners.size()
+                           ? dynamic_cast<CADStrip*>(vOwners[Global(0, CHAN_AD, k)])
+                           : nullptr;
+        CButArr* pRow = pStrip ? pStrip->GetSwitchRow() : nullptr;
+        EXPECT_NE(pRow, nullptr) << "no switch row on AD strip " << k;
+        return pRow && pRow->GetButtonAvail(0);
+    };
+    ASSERT_NE(AdSection(), nullptr) << "the editor made no AD section";
+    EXPECT_FALSE(phantomShown()) << "a line input offers no phantom power";
+
+    Sim(0).ReportValue(0, "sadinpmode", CardChan(c) + ",1");
+    ASSERT_TRUE(Pump([&] { return ValueOf(0, kIdInputType, c) == kInputMic; }))
+        << "the library never took the report; " << Diagnose(0);
+    EXPECT_TRUE(Pump([&] { return phantomShown(); })) << "the strip never offered phantom power";
+
+    Sim(0).ReportValue(0, "sadinpmode", CardChan(c) + ",0");
+    EXPECT_TRUE(Pump([&] { return !phantomShown(); })) << "phantom power still offered on a line input";
 }
 
 // Meter datagrams of each unit show in that unit's strips: unit 0 loud, unit 1 quiet. The

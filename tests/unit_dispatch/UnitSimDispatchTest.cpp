@@ -145,31 +145,62 @@ std::string Awaited(CKALOAdapt& a)
     return os.str();
 }
 
+// A unit object started against the emulator up to link state 7 by the unit's messages alone.
+// Before Start, a test may give the emulated unit settings of its own.
+struct SEmulatedUnit {
+    CUnitSim sim;
+    CIpCom ipCom;
+    CLinkRecorder link;
+    CUnitLink unitLink{ipCom};
+
+    explicit SEmulatedUnit(const char* devType) : ipCom(std::wstring(devType, devType + std::strlen(devType)))
+    {
+        SUnitSimConfig config;
+        config.devType = devType;
+        config.udpPort = 0;
+        config.tcpPort = 0;
+        config.meterIntervalMs = 0;
+        sim.AddUnit(config);
+        ipCom.SetDataCallback(&link);
+    }
+    ~SEmulatedUnit() { sim.Stop(); }
+    // beforeSync runs once the connection stands, before the resynchronisation.
+    ::testing::AssertionResult Start(const std::function<void(CKALOAdapt&)>& beforeSync = {})
+    {
+        if (sim.Start() != VL_OK || !unitLink.Connect(sim.GetTcpPort(0)))
+            return ::testing::AssertionFailure() << "emulator not reached";
+        if (beforeSync)
+            beforeSync(*ipCom.Adapter());
+        if (ipCom.VlParams()->Synchronize(true) != VL_OK)
+            return ::testing::AssertionFailure() << "resync not sent";
+        CKALOAdapt& a = *ipCom.Adapter();
+        if (!unitLink.PumpUntil([&] { return a.LinkState() == 0x7; }))
+            return ::testing::AssertionFailure()
+                   << "link state 0x" << std::hex << a.LinkState() << std::dec << "; " << Awaited(a);
+        return ::testing::AssertionSuccess();
+    }
+    uint32_t Index(uint32_t id, uint32_t channel) { return ipCom.Adapter()->IndexOf(id, channel); }
+    float Stored(uint32_t id, uint32_t channel) { return ipCom.Adapter()->Value(Index(id, channel)); }
+    // Everything the emulator sent before the call has been taken in when this returns.
+    bool Drain()
+    {
+        sim.ReportValue(0, "sdevid", "7,'marker'");
+        return unitLink.PumpUntil([&] { return Stored(0x1000028, 0) == 7.0f; });
+    }
+};
+
 TEST_P(UnitSimDispatch, StartUpReachesReady_ThenFollowsTheUnit)
 {
     const EMU_CASE& c = GetParam();
-    CUnitSim sim;
-    SUnitSimConfig config;
-    config.devType = c.devType;
-    config.udpPort = 0;
-    config.tcpPort = 0;
-    config.meterIntervalMs = 0;
-    sim.AddUnit(config);
-    ASSERT_EQ(sim.Start(), VL_OK);
-
-    std::wstring type(c.devType, c.devType + std::strlen(c.devType));
-    CIpCom ipCom(type);
-    CLinkRecorder link;
-    ipCom.SetDataCallback(&link);
     CValueRecorder listener;
-    ASSERT_NE(ipCom.VlParams()->SetVlParCallback(&listener), 0u);
+    SEmulatedUnit unit(c.devType);
+    ASSERT_NE(unit.ipCom.VlParams()->SetVlParCallback(&listener), 0u);
+    ASSERT_TRUE(unit.Start());
+    CUnitSim& sim = unit.sim;
+    CIpCom& ipCom = unit.ipCom;
     CKALOAdapt& a = *ipCom.Adapter();
-
-    CUnitLink unitLink(ipCom);
-    ASSERT_TRUE(unitLink.Connect(sim.GetTcpPort(0)));
-    ASSERT_EQ(ipCom.VlParams()->Synchronize(true), VL_OK);
-    ASSERT_TRUE(unitLink.PumpUntil([&] { return a.LinkState() == 0x7; }))
-        << "link state 0x" << std::hex << a.LinkState() << std::dec << "; " << Awaited(a);
+    CUnitLink& unitLink = unit.unitLink;
+    const CLinkRecorder& link = unit.link;
     // Configuration complete (0x3) is reported before the poll's end (0x7).
     ASSERT_GE(link.m_vStates.size(), 2u);
     EXPECT_EQ(link.m_vStates[link.m_vStates.size() - 2], 0x3u);
@@ -189,7 +220,6 @@ TEST_P(UnitSimDispatch, StartUpReachesReady_ThenFollowsTheUnit)
     float value = 0.0f;
     ipCom.VlParams()->GetParam(index, &value, nullptr);
     EXPECT_FLOAT_EQ(value, c.expected);
-    sim.Stop();
 }
 
 const EMU_CASE kEmuCases[] = {
@@ -202,15 +232,6 @@ const EMU_CASE kEmuCases[] = {
 // enabled, and the emulator's datagram arrives as that channel's level.
 TEST(UnitSimMeters, EnabledChannel_ArrivesWithTheEmulatedLevel)
 {
-    CUnitSim sim;
-    SUnitSimConfig config;
-    config.devType = "KALO";
-    config.udpPort = 0;
-    config.tcpPort = 0;
-    config.meterIntervalMs = 0;
-    sim.AddUnit(config);
-    ASSERT_EQ(sim.Start(), VL_OK);
-
     const int udp = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(udp, 0);
     sockaddr_in addr{};
@@ -220,13 +241,12 @@ TEST(UnitSimMeters, EnabledChannel_ArrivesWithTheEmulatedLevel)
     socklen_t len = sizeof addr;
     ASSERT_EQ(getsockname(udp, reinterpret_cast<sockaddr*>(&addr), &len), 0);
 
-    CIpCom ipCom(L"KALO");
+    SEmulatedUnit unit("KALO");
+    ASSERT_TRUE(unit.Start([&](CKALOAdapt& a) { a.SetPpmPort(L"127.0.0.1", ntohs(addr.sin_port)); }));
+    CUnitSim& sim = unit.sim;
+    CIpCom& ipCom = unit.ipCom;
     CKALOAdapt& a = *ipCom.Adapter();
-    CUnitLink unitLink(ipCom);
-    ASSERT_TRUE(unitLink.Connect(sim.GetTcpPort(0)));
-    a.SetPpmPort(L"127.0.0.1", ntohs(addr.sin_port));
-    ASSERT_EQ(ipCom.VlParams()->Synchronize(true), VL_OK);
-    ASSERT_TRUE(unitLink.PumpUntil([&] { return a.LinkState() == 0x7; }));
+    CUnitLink& unitLink = unit.unitLink;
 
     struct CListener : IPpmCallback {
         std::vector<SPpmBuffer> records;
@@ -262,54 +282,14 @@ TEST(UnitSimMeters, EnabledChannel_ArrivesWithTheEmulatedLevel)
     EXPECT_EQ(listener.records[0].channel, 3u);
     EXPECT_EQ(listener.records[0].level, -12.5f);
     close(udp);
-    sim.Stop();
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, UnitSimDispatch, ::testing::ValuesIn(kEmuCases),
                          [](const auto& info) { return std::string(info.param.devType); });
 
-// A KALO unit object started against the emulator up to link state 7 by the unit's messages
-// alone. Before Start, a test may give the emulated unit its own settings.
-struct SEmulatedKalo {
-    CUnitSim sim;
-    CIpCom ipCom{L"KALO"};
-    CLinkRecorder link;
-    CUnitLink unitLink{ipCom};
-
-    SEmulatedKalo()
-    {
-        SUnitSimConfig config;
-        config.devType = "KALO";
-        config.udpPort = 0;
-        config.tcpPort = 0;
-        config.meterIntervalMs = 0;
-        sim.AddUnit(config);
-        ipCom.SetDataCallback(&link);
-    }
-    ~SEmulatedKalo() { sim.Stop(); }
-    ::testing::AssertionResult Start()
-    {
-        if (sim.Start() != VL_OK || !unitLink.Connect(sim.GetTcpPort(0)))
-            return ::testing::AssertionFailure() << "emulator not reached";
-        if (ipCom.VlParams()->Synchronize(true) != VL_OK)
-            return ::testing::AssertionFailure() << "resync not sent";
-        if (!unitLink.PumpUntil([&] { return ipCom.Adapter()->LinkState() == 0x7; }))
-            return ::testing::AssertionFailure() << "never ready; " << Awaited(*ipCom.Adapter());
-        return ::testing::AssertionSuccess();
-    }
-    uint32_t Index(uint32_t id, uint32_t channel) { return ipCom.Adapter()->IndexOf(id, channel); }
-    float Stored(uint32_t id, uint32_t channel) { return ipCom.Adapter()->Value(Index(id, channel)); }
-    // Everything the emulator sent before the call has been taken in when this returns.
-    bool Drain()
-    {
-        sim.ReportValue(0, "sdevid", "7,'marker'");
-        return unitLink.PumpUntil([&] { return Stored(0x1000028, 0) == 7.0f; });
-    }
-};
-
 TEST(UnitSimFollowUps, CardChangedAfterStartUp_ReportsReadyAgainAndRebuildsTheCapabilities)
 {
-    SEmulatedKalo unit;
+    SEmulatedUnit unit("KALO");
     ASSERT_TRUE(unit.Start());
     CKALOAdapt& a = *unit.ipCom.Adapter();
     ASSERT_TRUE(a.IsPresent(unit.Index(0x10010, 0))) << "the first card slot holds the Mic card";
@@ -342,7 +322,7 @@ TEST(UnitSimFollowUps, CardChangedAfterStartUp_ReportsReadyAgainAndRebuildsTheCa
 
 TEST(UnitSimFollowUps, SampleRateReportedByTheUnit_LimitsTheMicGainAsASetWould)
 {
-    SEmulatedKalo unit;
+    SEmulatedUnit unit("KALO");
     unit.sim.SetValue(0, "sadinpmode", "1,1,1");        // input 0: Mic
     unit.sim.SetValue(0, "sadmiclevel", "1,1,-57.00");  // 60 dB
     ASSERT_TRUE(unit.Start());
