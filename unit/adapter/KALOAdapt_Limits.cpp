@@ -130,10 +130,13 @@ PARAM_RESULT CKALOAdaptCore::UpdParamLim(uint32_t index)
     }
     case kPidDa6dBGain: {
         for (uint32_t ch = 1; ch <= 16 && Exists(kPidMaxOutputLevel, ch); ++ch) {
+            // The entry's own range (a model may set it): off gives back min .. max - 6.
             const uint32_t level = IndexOf(kPidMaxOutputLevel, ch);
-            const PARAM_DEF& base = EntryGroup(level)->def;
-            const bool changed = n == 0.0f ? SetUsableRange(level, base.min, base.max - kDa6dB)
-                                           : SetUsableRange(level, base.min + kDa6dB, base.max);
+            PARAM_DEF def;
+            if (GetParamDef(level, &def) != PR_DONE)
+                continue;
+            const bool changed = n == 0.0f ? SetUsableRange(level, def.min, def.max - kDa6dB)
+                                           : SetUsableRange(level, def.min + kDa6dB, def.max);
             if (!changed)
                 continue;
             float shown = Value(level);
