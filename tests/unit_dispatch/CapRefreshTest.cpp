@@ -118,6 +118,31 @@ INSTANTIATE_TEST_SUITE_P(
             "AdatOutSpdif", L"KALO", {}, kPidAdatOutMode, 0, 1, {{kPidRouteDestinations, 4, L"SPDIF 1"}}}),
     [](const ::testing::TestParamInfo<LABEL_CASE>& info) { return std::string(info.param.name); });
 
+// The SABA group from firmware 1.0.7.1 on: trigger ports are named too, and "AE6 Valid" is
+// announced with the route types.
+TEST(CapRefresh, SabaGroupFromFirmware1071_NamesTriggerPortsAndAnnouncesAe6)
+{
+    const struct {
+        uint32_t firmware;
+        bool groupF;
+    } cases[] = {{1000700, false}, {1000701, true}};
+    for (const auto& c : cases) {
+        SFacadeRig rig(L"SABA");
+        rig.Unit().SetFirmwareVersion(c.firmware);
+        const std::wstring triggerBefore = rig.Label(kPidTriggerPort, 3);
+        ASSERT_TRUE(ParamAccepted(rig.Set(kPidOptionMode, 0, 3.0f)));
+        EXPECT_EQ(rig.Label(kPidRouteSources, 25), L"BrantLink module - 1");
+        EXPECT_EQ(rig.Label(kPidSyncInput, 6), L"BrantLink 1");  // the SABA group's own index
+        EXPECT_EQ(rig.Label(kPidTriggerPort, 3), c.groupF ? L"BrantLink module - 1" : triggerBefore);
+        EXPECT_EQ(rig.Notes(PCR_CAPS, kPidAe6Valid).size(), c.groupF ? 1u : 0u) << c.firmware;
+
+        rig.Rx(":gcuradatinmode,0,1,1\r");  // ADAT In Stat (0) = 1
+        EXPECT_EQ(rig.Label(kPidRouteSources, 4), L"SPDIF 1");
+        if (c.groupF)
+            EXPECT_EQ(rig.Label(kPidTriggerPort, 0), L"SPDIF 1");
+    }
+}
+
 TEST(CapRefresh, RedundancyOn_AnnouncesTheTakenOverMadiPort)
 {
     SFacadeRig rig(L"KALO");
