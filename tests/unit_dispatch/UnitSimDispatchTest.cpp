@@ -284,6 +284,34 @@ TEST(UnitSimMeters, EnabledChannel_ArrivesWithTheEmulatedLevel)
     close(udp);
 }
 
+// A LYRAST whose unit turns "DA 6dB Gain" on: its output levels read 6 dB up, their usable range
+// moves up from the range the builder gave them, and a set goes to the unit 6 dB lower.
+TEST(UnitSimFollowUps, LyraSt6dBGainReportedByTheUnit_ShiftsTheOutputLevels)
+{
+    SEmulatedUnit unit("LYRAST");
+    unit.sim.SetValue(0, "sltdaoutlevel", "3,4.00");
+    ASSERT_TRUE(unit.Start());
+    CVlParams& params = *unit.ipCom.VlParams();
+    const uint32_t level = unit.Index(0x20008, 3);
+    PARAM_DEF def;
+    ASSERT_EQ(params.GetParamDef(level, &def), PR_DONE);
+    ASSERT_EQ(unit.Stored(0x20008, 3), 4.0f);
+    const float min = def.min;
+
+    unit.sim.ReportValue(0, "sltdagain", "1");
+    ASSERT_TRUE(unit.unitLink.PumpUntil([&] { return unit.Stored(0x20009, 0) == 1.0f; }));
+    float shown = 0.0f;
+    ASSERT_EQ(params.GetParam(level, &shown, nullptr), PR_DONE);
+    EXPECT_EQ(shown, 10.0f);
+    ASSERT_EQ(params.GetParamDef(level, &def), PR_DONE);
+    EXPECT_EQ(def.usableMin, min + 6.0f);
+    EXPECT_EQ(def.usableMax, def.max);
+
+    EXPECT_TRUE(ParamAccepted(params.SetParam(level, 12.0f, nullptr, 0, false, false, 0, false, false)));
+    EXPECT_EQ(unit.Stored(0x20008, 3), 6.0f);
+    EXPECT_TRUE(unit.sim.WaitForReceived(0, "%sltdaoutlevel,3,6.00", 10000));
+}
+
 INSTANTIATE_TEST_SUITE_P(Units, UnitSimDispatch, ::testing::ValuesIn(kEmuCases),
                          [](const auto& info) { return std::string(info.param.devType); });
 
