@@ -1,5 +1,9 @@
 #pragma once
-// Ids of the parameters whose rules the network family's adapter follows up.
+// Ids of the parameters whose rules the network family's adapter follows up, by the names of the
+// shared vocabulary of parameter ids; its header takes over once the tree has it.
+#if __has_include("shared/vocab/VlParamIds.h")
+#include "shared/vocab/VlParamIds.h"
+#else
 #include <cstdint>
 
 inline constexpr uint32_t kPidAdSource = 0x10000;
@@ -69,3 +73,4 @@ inline constexpr uint32_t kPidAe6Valid = 0x210060;
 inline constexpr uint32_t kPidTriggerPort = 0x210068;
 inline constexpr uint32_t kPidPresetChannels = 0x210070;
 inline constexpr uint32_t kPidModuleType = 0x1000058;
+#endif
