@@ -185,8 +185,9 @@ private:
     void OptionCaps(bool redundancyChange, uint32_t channel, float n);
     void DigiLinkCaps(float n);
     void AdatCaps(bool input, uint32_t channel, float n);
-    std::vector<bool> PresetOutputs() const;
-    void ReserveCross(int output, bool reserve, const std::vector<bool>& driven);
+    // Whether an enabled preset sends one of its slots to output (from 1).
+    bool PresetDrives(int output) const;
+    void ReserveCross(int output, bool reserve);
     void ReservePreset(uint32_t preset, float n);
     void ReserveOutput(uint32_t outChannel, float n, float previous);
 

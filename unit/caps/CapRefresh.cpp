@@ -335,28 +335,23 @@ void CKALOAdaptCore::AdatCaps(bool input, uint32_t c, float n)
 
 // --- routing preset reservations -------------------------------------------------------------
 
-std::vector<bool> CKALOAdaptCore::PresetOutputs() const
+bool CKALOAdaptCore::PresetDrives(int output) const
 {
-    // Outputs (from 1) that an enabled preset drives.
-    std::vector<bool> driven;
     const PARAM_GROUP* enable = Layout()->FindGroup(kPidPresetEnable);
-    const PARAM_GROUP* cross = Layout()->FindGroup(kPidCrossPoint);
-    if (enable == nullptr || cross == nullptr)
-        return driven;
-    driven.assign(cross->count + 1, false);
+    const PARAM_GROUP* outs = Layout()->FindGroup(kPidPresetOutChan);
+    if (enable == nullptr || outs == nullptr)
+        return false;
     for (uint32_t p = 0; p < enable->count; ++p) {
         if (!(Value(enable->first + p) > 0.0f))
             continue;
-        for (uint32_t s = 0; s < kPresetSlots && Exists(kPidPresetOutChan, kPresetSlots * p + s); ++s) {
-            const int out = Whole(ValueOf(kPidPresetOutChan, kPresetSlots * p + s));
-            if (out > 0 && static_cast<uint32_t>(out) <= cross->count)
-                driven[out] = true;
-        }
+        for (uint32_t k = kPresetSlots * p; k < kPresetSlots * (p + 1) && k < outs->count; ++k)
+            if (Whole(Value(outs->first + k)) == output)
+                return true;
     }
-    return driven;
+    return false;
 }
 
-void CKALOAdaptCore::ReserveCross(int output, bool reserve, const std::vector<bool>& driven)
+void CKALOAdaptCore::ReserveCross(int output, bool reserve)
 {
     if (output <= 0 || !Exists(kPidCrossPoint, static_cast<uint32_t>(output - 1)))
         return;
@@ -364,7 +359,7 @@ void CKALOAdaptCore::ReserveCross(int output, bool reserve, const std::vector<bo
     const uint32_t block = GetParamBlock(cross);
     // An editor's reservation (1 to 255) is never taken over or released here, and a cross point
     // stays reserved while any enabled preset still drives it.
-    if (reserve ? block != 0 : block != kPresetBlock || driven[static_cast<uint32_t>(output)])
+    if (reserve ? block != 0 : block != kPresetBlock || PresetDrives(output))
         return;
     SetBlockId(cross, reserve ? kPresetBlock : 0);
     Notify(PCR_BLOCK, cross, Value(cross));
@@ -372,26 +367,13 @@ void CKALOAdaptCore::ReserveCross(int output, bool reserve, const std::vector<bo
 
 void CKALOAdaptCore::ReservePreset(uint32_t preset, float n)
 {
-    const std::vector<bool> driven = PresetOutputs();
-    if (driven.empty())
-        return;
-    for (uint32_t s = 0; s < kPresetSlots && Exists(kPidPresetOutChan, kPresetSlots * preset + s); ++s) {
-        const int out = Whole(ValueOf(kPidPresetOutChan, kPresetSlots * preset + s));
-        if (out > 0 && static_cast<size_t>(out) < driven.size())
-            ReserveCross(out, n > 0.0f, driven);
-    }
+    for (uint32_t s = 0; s < kPresetSlots && Exists(kPidPresetOutChan, kPresetSlots * preset + s); ++s)
+        ReserveCross(Whole(ValueOf(kPidPresetOutChan, kPresetSlots * preset + s)), n > 0.0f);
 }
 
 void CKALOAdaptCore::ReserveOutput(uint32_t outChannel, float n, float previous)
 {
-    const std::vector<bool> driven = PresetOutputs();
-    if (driven.empty())
-        return;
-    const int old = Whole(previous);
-    if (old > 0 && static_cast<size_t>(old) < driven.size())
-        ReserveCross(old, false, driven);
-    const int now = Whole(n);
-    if (now > 0 && static_cast<size_t>(now) < driven.size() &&
-        ValueOf(kPidPresetEnable, outChannel / kPresetSlots) > 0.0f)
-        ReserveCross(now, true, driven);
+    ReserveCross(Whole(previous), false);
+    if (ValueOf(kPidPresetEnable, outChannel / kPresetSlots) > 0.0f)
+        ReserveCross(Whole(n), true);
 }
