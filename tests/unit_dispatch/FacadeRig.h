@@ -2,8 +2,8 @@
 // One network unit object as the application holds it (transport, facade, adapter), with a
 // recording listener on the facade and the bytes it sends collected. Sets go through the
 // facade, reports through the transport's RxMsg. Every entry is marked present and offers
-// every index, as a unit whose capabilities allow everything (the builders of some models are
-// not in the library yet).
+// every index, as a unit whose capabilities allow everything, so that a rule shows apart from
+// what a model's builder offers (the emulator tests run the builders).
 #include <cstdint>
 #include <string>
 #include <vector>
