@@ -33,14 +33,20 @@ struct SFacadeRig {
     CNoteRecorder listener;
     std::vector<std::string> sent;
 
-    explicit SFacadeRig(const std::wstring& devType) : ipCom(devType)
+    // BUILT: the capabilities stay as the unit's builder makes them (nothing present before
+    // its configuration arrived).
+    enum CAPS {
+        ALL_PRESENT,
+        BUILT
+    };
+    explicit SFacadeRig(const std::wstring& devType, CAPS caps = ALL_PRESENT) : ipCom(devType)
     {
         ipCom.SetSendCallback([this](const char* bytes, int count) {
             sent.emplace_back(bytes, static_cast<size_t>(count));
             return VL_OK;
         });
         Params().SetVlParCallback(&listener);
-        for (uint32_t i = 0; i < Unit().GetNumberParams(); ++i) {
+        for (uint32_t i = 0; caps == ALL_PRESENT && i < Unit().GetNumberParams(); ++i) {
             Unit().SetPresent(i, true);
             Unit().SetAllOffered(i, true);
         }
