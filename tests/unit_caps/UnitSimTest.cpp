@@ -1,5 +1,6 @@
 // The start-up against the unit emulator: a full resync over TCP collects the emulated unit's
-// configuration, and the capabilities built from it match the modules the emulator reports.
+// configuration, and the capabilities built from it match the modules the emulator reports;
+// the unit's own alive probes meanwhile are answered.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -78,22 +79,28 @@ private:
     std::vector<char> m_Rx;
 };
 
+// Starts one emulated unit on loopback and connects the library unit to it.
+void StartAndConnect(CUnitSim& sim, SUnitSimConfig config, SCapsRig& rig, CTcpClient& tcp)
+{
+    config.udpPort = 0;
+    config.tcpPort = 0;
+    config.meterIntervalMs = 0;
+    sim.AddUnit(config);
+    ASSERT_EQ(sim.Start(), VL_OK);
+    ASSERT_TRUE(tcp.Connect(sim.GetTcpPort(0)));
+    rig.ipCom.m_fnSink = [&tcp](const std::string& bytes) { tcp.Send(bytes); };
+}
+
 TEST(UnitSim, FullResync_CollectsTheEmulatedConfiguration)
 {
     CUnitSim sim;
     SUnitSimConfig config;
     config.devType = "KALO";
-    config.udpPort = 0;
-    config.tcpPort = 0;
-    config.meterIntervalMs = 0;
     config.firmware = "2.4.4.3";
-    sim.AddUnit(config);
-    ASSERT_EQ(sim.Start(), VL_OK);
-
+    config.aliveProbeMs = 50;
     SCapsRig rig(L"KALO");
     CTcpClient tcp;
-    ASSERT_TRUE(tcp.Connect(sim.GetTcpPort(0)));
-    rig.ipCom.m_fnSink = [&tcp](const std::string& bytes) { tcp.Send(bytes); };
+    ASSERT_NO_FATAL_FAILURE(StartAndConnect(sim, config, rig, tcp));
 
     ASSERT_EQ(rig.unit->Resync(true), VL_OK);
     ASSERT_TRUE(tcp.PumpUntil(rig, [&] { return (rig.unit->LinkState() & 0x2) != 0; }));
@@ -123,6 +130,36 @@ TEST(UnitSim, FullResync_CollectsTheEmulatedConfiguration)
                       BoardKindOfType(std::string_view(content.type)) == BOARD_MAIN_KALO);
         }
     }
+    // The unit's own alive probes, sent all along, are answered as the unit expects.
+    EXPECT_TRUE(tcp.PumpUntil(rig, [&] { return sim.WaitForReceived(0, ":aliverequest,0", 0); }));
+    sim.Stop();
+}
+
+// Cross-check of the emulator against the library's own definitions: after the complete status
+// poll of a KALO, every present number the unit's answers filled lies inside its definition's
+// range (a zero latency or channel count from the emulator would show here).
+TEST(UnitSim, StatusPollFillsOnlyValuesInsideTheirRanges)
+{
+    CUnitSim sim;
+    SCapsRig rig(L"KALO");
+    CTcpClient tcp;
+    ASSERT_NO_FATAL_FAILURE(StartAndConnect(sim, SUnitSimConfig{}, rig, tcp));
+    ASSERT_EQ(rig.unit->Resync(true), VL_OK);
+    ASSERT_TRUE(tcp.PumpUntil(
+        rig, [&] { return rig.unit->LinkState() == 0x7; }, std::chrono::seconds(60)));
+
+    uint32_t checked = 0;
+    for (uint32_t i = 0; i < rig.unit->GetNumberParams(); ++i) {
+        PARAM_DEF def;
+        if (rig.unit->GetParamDef(i, &def) != PR_DONE || def.kind == 4 || !rig.unit->IsPresent(i))
+            continue;
+        const float value = rig.unit->Value(i);
+        EXPECT_TRUE(value >= def.min && value <= def.max)
+            << std::hex << "id 0x" << def.id << std::dec << " channel " << def.channel << ": " << value
+            << " outside " << def.min << ".." << def.max;
+        ++checked;
+    }
+    EXPECT_GT(checked, 1000u);
     sim.Stop();
 }
 

@@ -63,7 +63,9 @@ INSTANTIATE_TEST_SUITE_P(Types, DiscoveryReply,
                          ::testing::Values(SDiscoveryCase{"Kalo", "KALO", "123456", "Studio A", 5, 1},
                                            SDiscoveryCase{"Tri", "TRI", "200001", "Machine Room", 12, 1},
                                            SDiscoveryCase{"Pen", "PEN", "300001", "Desk", 99, 1},
-                                           SDiscoveryCase{"Saba", "SABA", "400001", "Sixteen chars ok", 0, 1},
+                                           SDiscoveryCase{"Saba", "SABA", "400001", "Sixteen chars ok", 16,
+                                                          1},
+                                           SDiscoveryCase{"QuaFlagTwo", "QUA", "410001", "No echo", 2, 2},
                                            SDiscoveryCase{"LyraStPort23", "LYRAST", "500001", "", 7, 0},
                                            SDiscoveryCase{"Lyraii", "LYRAII", "ABC-0016", "Hall", 3, 1}),
                          [](const auto& info) { return std::string(info.param.label); });
@@ -105,6 +107,96 @@ TEST(Discovery, BroadcastOnTheUnitsInterfaceIsAnswered)
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->from, "10.77.0.2");
     EXPECT_TRUE(std::regex_match(reply->data, kReplyRegex)) << reply->data;
+}
+
+// The application's broadcast leaves by each interface; the host's own copy of the one sent
+// from the far end of the veth pair is what a unit on 10.77.0.2 hears there. Units on the
+// segment and on loopback addresses answer it; a unit on the segment does not hear a broadcast
+// on the loopback interface, and a unicast to an address where no unit lives stays unanswered.
+TEST(Discovery, BroadcastFromTheFarEndReachesTheUnitsOfTheSegment)
+{
+    CTestUdp farEnd("10.77.0.1", 0, "vlt0");
+    CTestUdp loopback("127.0.0.1", 0, "lo");
+    ASSERT_TRUE(farEnd.Ok());
+    ASSERT_TRUE(loopback.Ok());
+    // Both units listen on one discovery port, as units do; a free one the system hands out.
+    uint16_t port = 0;
+    {
+        CTestUdp probe("0.0.0.0");
+        port = probe.Port();
+    }
+    CUnitSim shared;
+    for (const char* address : {"10.77.0.2", "127.0.1.7"}) {
+        SUnitSimConfig cfg;
+        cfg.address = address;
+        cfg.udpPort = port;
+        cfg.tcpPort = 0;
+        cfg.replyPort = farEnd.Port();
+        cfg.serial = std::string(address) == "10.77.0.2" ? "600001" : "600002";
+        shared.AddUnit(cfg);
+    }
+    ASSERT_EQ(shared.Start(), VL_OK);
+
+    // The limited broadcast reaches both, the segment's own broadcast address only the unit on
+    // the segment.
+    const std::pair<const char*, std::set<std::string>> kCases[] = {
+        {"255.255.255.255", {"10.77.0.2", "127.0.1.7"}},
+        {"10.77.0.255", {"10.77.0.2"}},
+    };
+    for (const auto& [target, expected] : kCases) {
+        SCOPED_TRACE(target);
+        ASSERT_TRUE(farEnd.SendTo(target, port, "?edev\r"));
+        std::set<std::string> senders;
+        while (senders.size() < expected.size()) {
+            auto reply = farEnd.Receive();
+            ASSERT_TRUE(reply) << senders.size() << " replies";
+            std::smatch m;
+            ASSERT_TRUE(std::regex_match(reply->data, m, kReplyRegex)) << reply->data;
+            EXPECT_EQ(m[6].str(), reply->from == "10.77.0.2" ? "600001" : "600002");
+            senders.insert(reply->from);
+        }
+        EXPECT_EQ(senders, expected);
+        EXPECT_FALSE(farEnd.Receive(300)) << "one reply per unit";
+    }
+
+    // A broadcast on the loopback interface reaches only the loopback unit (whose reply goes
+    // to 127.0.0.1, where nothing listens).
+    shared.ClearReceived(0);
+    shared.ClearReceived(1);
+    ASSERT_TRUE(loopback.SendTo("255.255.255.255", port, "?edev\r"));
+    ASSERT_TRUE(shared.WaitForReceived(1, "?edev", kWaitMs));
+    // Unicasts from this host (not bound to the far end, whose packets to its own host the
+    // veth pair drops): the replies still go to the far end's port.
+    CTestUdp local("10.77.0.1");
+    ASSERT_TRUE(local.SendTo("10.77.0.1", port, "?edev\r"));  // nobody lives there
+    ASSERT_TRUE(local.SendTo("10.77.0.2", port, "?edev\r"));  // a marker: the unit's own address
+    auto reply = farEnd.Receive();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->from, "10.77.0.2");
+    EXPECT_FALSE(farEnd.Receive(300));
+    EXPECT_EQ(shared.GetReceived(0).size(), 1u) << "the segment's unit heard only the marker";
+    EXPECT_EQ(shared.GetReceived(1).size(), 1u) << "the loopback unit heard only the loopback broadcast";
+}
+
+// The network-settings broadcast reaches a unit on the segment the same way; the unit takes
+// the DHCP flag, address, mask and gateway and reports them when asked.
+TEST(Discovery, NetworkSettingsBroadcastFromTheFarEndIsTaken)
+{
+    CTestUdp farEnd("10.77.0.1", 0, "vlt0");
+    SUnitSimConfig cfg;
+    cfg.address = "10.77.0.2";
+    cfg.udpPort = 0;
+    cfg.tcpPort = 0;
+    CUnitSim sim;
+    sim.AddUnit(cfg);
+    ASSERT_EQ(sim.Start(), VL_OK);
+    const std::string eip = "%eip,'123456',0,'10.77.0.9','255.255.0.0','10.77.0.254',1\r";
+    ASSERT_TRUE(farEnd.SendTo("255.255.255.255", sim.GetUdpPort(0), eip));
+    ASSERT_TRUE(sim.WaitForReceived(0, eip, kWaitMs));
+    CTestTcp client;
+    ASSERT_TRUE(client.Connect("10.77.0.2", sim.GetTcpPort(0)));
+    ASSERT_TRUE(client.Send("?gip\r"));
+    EXPECT_EQ(client.Next(), ":gip,0,0,'10.77.0.9','255.255.0.0','10.77.0.254','0050c201e240'");
 }
 
 // A query that is not exactly "?edev" (plus CR) is no discovery: the unit stays quiet, so

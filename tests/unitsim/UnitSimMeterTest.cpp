@@ -2,7 +2,10 @@
 // lines (big-endian stream id, N index bytes, little-endian value words from 4 * (2 + N / 4)).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 #include "tests/peers/unitsim/CUnitSim.h"
 #include "tests/unitsim/UnitSimTestLink.h"
@@ -195,6 +198,38 @@ TEST(MetersOff, UnitOnPort23HasNoMeters)
     EXPECT_EQ(client.Next(), ":gdevfeature,0,1,0");
     EXPECT_EQ(client.Next(), ":gppmid,1");
     EXPECT_EQ(sim.GetDiscoveryReply(0).substr(0, 10), ":edev,0,0,");
+}
+
+}  // namespace
+
+namespace {
+
+// A ramp moves every channel without a level of its own between its two levels, up and down,
+// while a channel with a fixed level keeps it: meters that can be seen moving.
+TEST_F(Meters, RampMovesTheOtherChannelsBetweenItsLevels)
+{
+    StartUnit(0);
+    CreateStream(1, 64, true, {"&sppmchn,1,1,5", "&sppmchn,1,2,6"});
+    m_Sim.SetMeterLevel(0, 6, -3.0f, -4.0f);
+    m_Sim.SetMeterRamp(0, 0, -40.0f, -10.0f, 400);
+    std::vector<float> seen;
+    for (int k = 0; k < 20; ++k) {
+        m_Sim.SendMetersNow(0);
+        auto d = m_Listener.Receive();
+        ASSERT_TRUE(d);
+        const SDecoded dec = Decode(d->data);
+        ASSERT_EQ(dec.words.size(), 2u);
+        const float level = Sixteen(dec.words[0]);
+        EXPECT_GE(level, -40.0f);
+        EXPECT_LE(level, -10.0f);
+        EXPECT_FLOAT_EQ(Sixteen(dec.words[0] >> 16), level);
+        EXPECT_FLOAT_EQ(Sixteen(dec.words[1]), -3.0f);
+        EXPECT_FLOAT_EQ(Sixteen(dec.words[1] >> 16), -4.0f);
+        seen.push_back(level);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    const auto [lo, hi] = std::minmax_element(seen.begin(), seen.end());
+    EXPECT_GT(*hi - *lo, 10.0f) << "the level moved";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // changes on its own, send a hostile name, change a card slot after the configuration.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -203,6 +204,33 @@ TEST_F(Script, ProbeAsksTheClientsAndLogsTheirEcho)
     EXPECT_EQ(Ask("?gdevid\r"), ":gdevid,0,1,'Studio A'");
 }
 
+// With a probe period the unit asks each client "?aliverequest" on its own; a client that
+// answers misses none, one that stays quiet is counted once per unanswered probe.
+TEST(ScriptProbe, PeriodicProbeCountsTheClientsThatDoNotAnswer)
+{
+    SUnitSimConfig cfg;
+    cfg.udpPort = 0;
+    cfg.tcpPort = 0;
+    cfg.aliveProbeMs = 100;
+    CUnitSim sim;
+    sim.AddUnit(cfg);
+    ASSERT_EQ(sim.Start(), VL_OK);
+    CTestTcp client;
+    ASSERT_TRUE(client.Connect("127.0.0.1", sim.GetTcpPort(0)));
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(client.Next(), "?aliverequest");
+        ASSERT_TRUE(client.Send(":aliverequest,0\r"));
+    }
+    // Answered before the next probe went out: nothing missed so far.
+    ASSERT_TRUE(sim.WaitForReceived(0, ":aliverequest,0", kWaitMs));
+    EXPECT_EQ(client.Next(), "?aliverequest");
+    EXPECT_EQ(sim.GetMissedProbes(0), 0u);
+    // Now quiet: the probes keep coming and are counted as missed.
+    EXPECT_EQ(client.Next(), "?aliverequest");
+    EXPECT_EQ(client.Next(), "?aliverequest");
+    EXPECT_GE(sim.GetMissedProbes(0), 1u);
+}
+
 TEST_F(Script, IdentifyAndProgrammingAreCounted)
 {
     EXPECT_EQ(Ask("&sidentify,1\r"), ":sidentify,0,1");
@@ -251,6 +279,58 @@ TEST(CommandLine, HelpThenUnitsThatAnswerAndQuit)
         EXPECT_EQ(reply->data, ":edev,0,1," + std::to_string(k + 1) + ",'" + name + "','SABA',2,'00090" +
                                    std::to_string(k) + "'\r");
     }
+    sim.write("quit\n");
+    ASSERT_TRUE(sim.waitForFinished(kWaitMs));
+    EXPECT_EQ(sim.exitCode(), 0);
+}
+
+// Meter levels from standard input: a fixed level for one channel, then a ramp for the others,
+// as a person sets them to watch meters move; and the unit's own alive probe.
+TEST(CommandLine, LevelAndRampCommandsDriveTheMeters)
+{
+    CTestUdp meters("127.0.0.1");
+    QProcess sim;
+    sim.start(VELMAR_UNITSIM_EXE, {"--address", "127.0.2.9", "--udp-port", "0", "--tcp-port", "0",
+                                   "--meter-interval", "20", "--alive-probe", "300"});
+    ASSERT_TRUE(sim.waitForStarted(kWaitMs));
+    QByteArray out;
+    while (!out.contains('\n') && sim.waitForReadyRead(kWaitMs))
+        out += sim.readAllStandardOutput();
+    const QList<QByteArray> f = out.trimmed().split(' ');
+    ASSERT_GE(f.size(), 7) << out.toStdString();
+    CTestTcp client;
+    ASSERT_TRUE(client.Connect("127.0.2.9", static_cast<uint16_t>(f[6].toUInt())));
+    ASSERT_TRUE(client.Send("?gppmid\r&sppmcreate,'127.0.0.1'," + std::to_string(meters.Port()) +
+                            ",1,64,33,2\r&sppmchn,1,1,5\r&sppmchn,1,2,6\r&sppmenable,1,1\r"));
+    sim.write("level 0 5 -12.5 -13\nramp 0 * -50 -20 0.5\n");
+    ASSERT_TRUE(sim.waitForBytesWritten(kWaitMs));
+    // The level and the ramp are in effect once a datagram carries -12.5 for channel 5.
+    float low = 0.0f, high = -100.0f;
+    bool fixed = false;
+    for (int k = 0; k < 200 && !(fixed && high - low > 10.0f); ++k) {
+        auto d = meters.Receive();
+        ASSERT_TRUE(d);
+        ASSERT_EQ(d->data.size(), 16u);
+        auto word = [&](std::size_t at) {
+            return static_cast<int16_t>(static_cast<uint8_t>(d->data[at]) |
+                                        static_cast<uint8_t>(d->data[at + 1]) << 8);
+        };
+        if (word(8) != static_cast<int16_t>(-12.5 * 256))
+            continue;
+        fixed = true;
+        EXPECT_EQ(word(10), static_cast<int16_t>(-13 * 256));
+        const float ramp = static_cast<float>(word(12)) / 256.0f;
+        EXPECT_GE(ramp, -50.0f);
+        EXPECT_LE(ramp, -20.0f);
+        low = std::min(low, ramp);
+        high = std::max(high, ramp);
+    }
+    EXPECT_TRUE(fixed);
+    EXPECT_GT(high - low, 10.0f);
+    bool probed = false;
+    for (int k = 0; k < 10 && !probed; ++k)
+        probed = client.Next() == "?aliverequest";
+    EXPECT_TRUE(probed);
     sim.write("quit\n");
     ASSERT_TRUE(sim.waitForFinished(kWaitMs));
     EXPECT_EQ(sim.exitCode(), 0);

@@ -2,10 +2,12 @@
 // poll, and what it must read back, in raw bytes over a real socket.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "shared/BoardParts.h"
 #include "tests/peers/unitsim/CUnitSim.h"
+#include "tests/peers/unitsim/UnitSimWire.h"
 #include "tests/unitsim/UnitSimTestLink.h"
 
 namespace {
@@ -158,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                   ":lcbiquad,0,1,8,1024,2"}},
         SAskCase{"TriggerListAsMessages",
                  "?lrtprintrg,1,1,4,2\r",
-                 {":grtprintrg,0,1,1,4,1,0,0", ":grtprintrg,0,1,2,1,1,0,0", ":lrtprintrg,0,1,1,4,2"}},
+                 {":grtprintrg,0,1,1,4,1,0,1", ":grtprintrg,0,1,2,1,1,0,1", ":lrtprintrg,0,1,1,4,2"}},
         SAskCase{"Identify", "&sidentify,1\r", {":sidentify,0,1"}},
         SAskCase{"Clear", "&sclear\r", {":sclear,0"}},
         SAskCase{"NetworkSettings",
@@ -280,6 +282,79 @@ TEST_F(UnitText, SetShowsInTheListReplyAndTheDiscoveryReply)
     EXPECT_EQ(Ask("?lcross,1,3\r"), ":lcross,0,1,3,0,9,0");
     EXPECT_EQ(m_Sim.GetDiscoveryReply(0), ":edev,0,1,7,'Booth','KALO',2,'123456'\r");
     EXPECT_EQ(m_Sim.GetValue(0, "gcross", "2"), "2,9,0,0");
+}
+
+}  // namespace
+
+namespace {
+
+// Every set word that has a query word keeps what it was given, so that the query returns it:
+// values made up per field, the query asked with the set's leading address fields.
+TEST_F(UnitText, EverySetIsReturnedByItsQueryWord)
+{
+    StartUnit();
+    int checked = 0;
+    for (const std::string& set : UnitSimWords()) {
+        const std::string query = "g" + set.substr(1);
+        // The meter-stream words address streams that must be made first (their own tests).
+        if (set[0] != 's' || !UnitSimKnownWord(query) ||
+            (set.find("ppm") != std::string::npos && set.find("fpppm") == std::string::npos))
+            continue;
+        SCOPED_TRACE(set);
+        const SUnitSimLayout* setLayout = UnitSimLayout(set);
+        const SUnitSimLayout* queryLayout = UnitSimLayout(query);
+        std::vector<std::string> values;
+        for (std::size_t i = 0; i < setLayout->fields.size(); ++i) {
+            const char type = setLayout->fields[i].type;
+            values.push_back(type == 'S'   ? "'v" + std::to_string(i) + "'"
+                             : type == 'D' ? std::to_string(i + 1) + ".25"
+                                           : std::to_string(i + 2));
+        }
+        std::string setMsg = "%" + set, queryMsg = "?" + query, answer = ":" + query + ",0";
+        for (const std::string& v : values)
+            setMsg += "," + v;
+        for (std::size_t i = 0; i < queryLayout->keyCount; ++i)
+            queryMsg += "," + values[i];
+        // A set may carry fewer fields (no MAC address) or more (unused ones) than the answer.
+        for (std::size_t i = 0; i < std::min(values.size(), queryLayout->fields.size()); ++i)
+            answer += "," + values[i];
+        ASSERT_TRUE(m_Client.Send(setMsg + "\r"));
+        const std::string got = Ask(queryMsg + "\r");
+        EXPECT_EQ(got.substr(0, answer.size()), answer);
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
+}
+
+// The performance words set frames per packet and latency at once, of the unit's own Dante
+// interface (with the host text, or without on the SABA group) or of a Dante card.
+TEST_F(UnitText, PerformanceSetsAreReturnedByBothQueries)
+{
+    StartUnit();
+    ASSERT_TRUE(
+        m_Client.Send("%sperformip,'localhost',8,2000\r%sdperformip,32,500\r"
+                      "%scperformip,2,4,250\r"));
+    EXPECT_EQ(Ask("?gframeip,'localhost'\r"), ":gframeip,0,'localhost',8");
+    EXPECT_EQ(Ask("?glatencyip,'localhost'\r"), ":glatencyip,0,'localhost',2000");
+    EXPECT_EQ(Ask("?gdframeip\r"), ":gdframeip,0,32");
+    EXPECT_EQ(Ask("?gdlatencyip\r"), ":gdlatencyip,0,500");
+    EXPECT_EQ(Ask("?gcframeip,2\r"), ":gcframeip,0,2,4");
+    EXPECT_EQ(Ask("?gclatencyip,2\r"), ":gclatencyip,0,2,250");
+    EXPECT_EQ(Ask("?gclatencyip,1\r"), ":gclatencyip,0,1,1000") << "another card keeps its own";
+}
+
+// The fast gain word changes what "ggain" reports before the full "sgain" follows: 0 dB,
+// -6 dB phase-inverted, then muted (the gain word 0 keeps the level).
+TEST_F(UnitText, FastGainWordIsReadBackAsGainPhaseAndMute)
+{
+    StartUnit();
+    ASSERT_TRUE(m_Client.Send("%scmd,c,2,10020\r"));
+    EXPECT_EQ(Ask("?ggain,0,3\r"), ":ggain,0,0,3,0.00,0,0");
+    ASSERT_TRUE(m_Client.Send("%scmd,d,ff,eff9f\r"));
+    EXPECT_EQ(Ask("?ggain,1,256\r"), ":ggain,0,1,256,-6.00,1,0");
+    ASSERT_TRUE(m_Client.Send("%scmd,d,ff,0\r"));
+    EXPECT_EQ(Ask("?ggain,1,256\r"), ":ggain,0,1,256,-6.00,1,1");
+    EXPECT_EQ(Ask("?ggain,0,256\r"), ":ggain,0,0,256,0.00,0,0") << "the inputs are another side";
 }
 
 }  // namespace

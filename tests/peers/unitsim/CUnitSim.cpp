@@ -7,6 +7,8 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -54,6 +56,67 @@ uint16_t LocalPort(int fd)
     return ntohs(sa.sin_port);
 }
 
+bool IsLoopback(const in_addr& addr)
+{
+    return (ntohl(addr.s_addr) >> 24) == 127;
+}
+
+// The IPv4 networks of one interface.
+std::vector<SSimSegment> SegmentsOf(unsigned ifindex)
+{
+    std::vector<SSimSegment> segments;
+    ifaddrs* list = nullptr;
+    if (ifindex == 0 || getifaddrs(&list) != 0)
+        return segments;
+    for (ifaddrs* a = list; a; a = a->ifa_next) {
+        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || !a->ifa_netmask ||
+            if_nametoindex(a->ifa_name) != ifindex)
+            continue;
+        SSimSegment s;
+        s.addr = reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr;
+        s.mask = reinterpret_cast<const sockaddr_in*>(a->ifa_netmask)->sin_addr;
+        segments.push_back(s);
+    }
+    freeifaddrs(list);
+    return segments;
+}
+
+// The broadcast address of the network an address of this machine lies on; 0.0.0.0 when it
+// has none (loopback) or is no address here.
+in_addr DirectedBroadcastOf(const in_addr& addr)
+{
+    in_addr result{};
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return result;
+    for (ifaddrs* a = list; a; a = a->ifa_next) {
+        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || !(a->ifa_flags & IFF_BROADCAST) ||
+            !a->ifa_netmask ||
+            reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr.s_addr != addr.s_addr)
+            continue;
+        // From the mask: an address added without "brd" has no broadcast address of its own.
+        const in_addr_t mask = reinterpret_cast<const sockaddr_in*>(a->ifa_netmask)->sin_addr.s_addr;
+        if (mask != INADDR_BROADCAST)
+            result.s_addr = (addr.s_addr & mask) | ~mask;
+        break;
+    }
+    freeifaddrs(list);
+    return result;
+}
+
+// A unit hears the broadcasts of its own network. Units on a loopback address stand for units
+// reachable from every interface of the machine, so they hear every limited broadcast.
+bool HearsBroadcast(const in_addr& unit, const std::vector<SSimSegment>& segments)
+{
+    if (unit.s_addr == INADDR_ANY || IsLoopback(unit))
+        return true;
+    for (const SSimSegment& s : segments) {
+        if ((unit.s_addr & s.mask.s_addr) == (s.addr.s_addr & s.mask.s_addr))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- thread and calls
@@ -87,7 +150,8 @@ void CUnitSim::CImpl::Call(const std::function<void()>& fn)
 void CUnitSim::CImpl::Loop()
 {
     std::vector<pollfd> fds;
-    // What each pollfd stands for: kind 0 wake, 1 listener, 2 connection, 3 udp, 4 udp bcast.
+    // What each pollfd stands for: kind 0 wake, 1 listener, 2 connection, 3 udp, 4 udp bcast
+    // (connId: which of the endpoint's broadcast sockets).
     struct SWhat {
         int kind;
         std::size_t a;
@@ -124,9 +188,9 @@ void CUnitSim::CImpl::Loop()
         for (std::size_t ei = 0; ei < endpoints.size(); ++ei) {
             fds.push_back({endpoints[ei].fd, POLLIN, 0});
             what.push_back({3, ei, 0});
-            if (endpoints[ei].bcastFd >= 0) {
-                fds.push_back({endpoints[ei].bcastFd, POLLIN, 0});
-                what.push_back({4, ei, 0});
+            for (std::size_t k = 0; k < endpoints[ei].bcastFds.size(); ++k) {
+                fds.push_back({endpoints[ei].bcastFds[k], POLLIN, 0});
+                what.push_back({4, ei, static_cast<uint32_t>(k)});
             }
         }
 
@@ -137,6 +201,8 @@ void CUnitSim::CImpl::Loop()
         for (const SSimUnit& u : units) {
             if (u.restarting)
                 soonest = std::min(soonest, u.restartEnd);
+            else if (u.cfg.aliveProbeMs > 0)
+                soonest = std::min(soonest, u.nextProbe);
             if (u.cfg.meterIntervalMs > 0) {
                 for (const SSimStream& s : u.streams) {
                     if (s.info.created && s.info.enabled)
@@ -178,7 +244,7 @@ void CUnitSim::CImpl::Loop()
                 break;
             }
             case 3: ReadUdp(w.a, endpoints[w.a].fd, false); break;
-            case 4: ReadUdp(w.a, endpoints[w.a].bcastFd, true); break;
+            case 4: ReadUdp(w.a, endpoints[w.a].bcastFds[w.connId], true); break;
             }
         }
         // Close what asked to be closed once its output has left (or failed).
@@ -372,28 +438,29 @@ void CUnitSim::CImpl::ReadUdp(std::size_t ei, int fd, bool bcast)
                 continue;
             return;
         }
-        in_addr localDst{};
-        bool haveLocalDst = false;
+        in_pktinfo info{};
+        bool haveInfo = false;
         for (cmsghdr* cm = CMSG_FIRSTHDR(&mh); cm; cm = CMSG_NXTHDR(&mh, cm)) {
             if (cm->cmsg_level == IPPROTO_IP && cm->cmsg_type == IP_PKTINFO) {
-                in_pktinfo info{};
                 std::memcpy(&info, CMSG_DATA(cm), sizeof(info));
-                localDst = info.ipi_spec_dst;
-                haveLocalDst = true;
+                haveInfo = true;
             }
         }
+        std::vector<SSimSegment> segments;
+        if (bcast)
+            segments = SegmentsOf(haveInfo ? info.ipi_ifindex : 0);
         const std::string bytes(data, static_cast<std::size_t>(n));
         const SSimEndpoint& ep = endpoints[ei];
         bool echoed = false;
         for (std::size_t ui : ep.units) {
             SSimUnit& u = units[ui];
-            // A broadcast is for the units of the interface it arrived on.
-            if (bcast && u.addr.s_addr != INADDR_ANY && (!haveLocalDst || localDst.s_addr != u.addr.s_addr))
+            // A broadcast reaches the units on the segment it was sent to.
+            if (bcast && !HearsBroadcast(u.addr, segments))
                 continue;
             Log(ui, true, 0, bytes);
             if (u.silent || u.restarting)
                 continue;
-            HandleDatagram(ui, ep, bytes, from, haveLocalDst ? &localDst : nullptr, echoed);
+            HandleDatagram(ui, ep, bytes, from, haveInfo ? &info.ipi_spec_dst : nullptr, echoed);
         }
     }
 }
@@ -437,6 +504,17 @@ void CUnitSim::CImpl::Timers()
                 u.restarting = false;
             else
                 u.restartEnd = now + std::chrono::milliseconds(100);  // port still held: retry
+        }
+        if (u.cfg.aliveProbeMs > 0 && !u.restarting && now >= u.nextProbe) {
+            for (SSimConn& c : u.conns) {
+                if (c.closeAfterFlush)
+                    continue;
+                if (c.probeOutstanding)
+                    ++u.missedProbes;
+                c.probeOutstanding = true;
+                Reply(c, "?aliverequest\r");
+            }
+            u.nextProbe = now + std::chrono::milliseconds(u.cfg.aliveProbeMs);
         }
         if (u.cfg.meterIntervalMs <= 0 || u.restarting)
             continue;
@@ -512,12 +590,21 @@ tVlResult CUnitSim::Start()
             if (ep.fd < 0)
                 break;
             ep.port = LocalPort(ep.fd);
-            const bool loopback = (ntohl(u.addr.s_addr) >> 24) == 127;
-            if (u.addr.s_addr != INADDR_ANY && !loopback) {
+            if (u.addr.s_addr != INADDR_ANY) {
+                // Shared with the other emulators on this port: every one gets each broadcast.
+                // Without them the units here hear unicasts only.
                 in_addr all{};
                 all.s_addr = INADDR_BROADCAST;
-                tVlResult ignored = VL_OK;
-                ep.bcastFd = MakeUdp(all, ep.port, true, ignored);  // without it: unicast only
+                std::vector<in_addr> targets{all};
+                const in_addr directed = DirectedBroadcastOf(u.addr);
+                if (directed.s_addr != INADDR_ANY)
+                    targets.push_back(directed);
+                for (const in_addr& target : targets) {
+                    tVlResult ignored = VL_OK;
+                    const int fd = MakeUdp(target, ep.port, true, ignored);
+                    if (fd >= 0)
+                        ep.bcastFds.push_back(fd);
+                }
             }
             d.endpoints.push_back(ep);
         }
@@ -533,6 +620,8 @@ tVlResult CUnitSim::Start()
         Stop();
         return result;
     }
+    for (SSimUnit& u : d.units)
+        u.nextProbe = tSimClock::now() + std::chrono::milliseconds(std::max(u.cfg.aliveProbeMs, 0));
     d.stopRequested = false;
     d.running = true;
     d.thread = std::thread([&d] { d.Loop(); });
@@ -559,8 +648,8 @@ void CUnitSim::Stop()
     for (SSimEndpoint& ep : d.endpoints) {
         if (ep.fd >= 0)
             close(ep.fd);
-        if (ep.bcastFd >= 0)
-            close(ep.bcastFd);
+        for (int fd : ep.bcastFds)
+            close(fd);
     }
     d.endpoints.clear();
     if (d.wakeFd >= 0)
@@ -745,6 +834,15 @@ void CUnitSim::ProbeClients(std::size_t unit)
     SendRaw(unit, "&aliverequest\r");
 }
 
+uint32_t CUnitSim::GetMissedProbes(std::size_t unit) const
+{
+    if (unit >= m_pImpl->units.size())
+        return 0;
+    uint32_t n = 0;
+    m_pImpl->Call([&] { n = m_pImpl->units.at(unit).missedProbes; });
+    return n;
+}
+
 void CUnitSim::SetName(std::size_t unit, const std::string& name, bool report)
 {
     if (unit >= m_pImpl->units.size())
@@ -791,7 +889,16 @@ void CUnitSim::SetMeterLevel(std::size_t unit, uint32_t channel, float level, fl
 {
     if (unit >= m_pImpl->units.size())
         return;
-    m_pImpl->Call([&] { m_pImpl->units.at(unit).meterLevels[channel] = {level, secondLevel}; });
+    m_pImpl->Call([&] { m_pImpl->units.at(unit).meterLevels[channel] = {level, secondLevel, level, 0}; });
+}
+
+void CUnitSim::SetMeterRamp(std::size_t unit, uint32_t channel, float low, float high, int periodMs)
+{
+    if (unit >= m_pImpl->units.size())
+        return;
+    m_pImpl->Call([&] {
+        m_pImpl->units.at(unit).meterLevels[channel] = {low, low, high, std::max(periodMs, 0)};
+    });
 }
 
 void CUnitSim::SendMetersNow(std::size_t unit)

@@ -47,6 +47,7 @@ struct SUnitSimConfig {
     int meterIntervalMs = 100;         // period of meter datagrams; 0: only SendMetersNow
     int restartMs = 1000;              // how long a restart keeps the unit away
     bool reportSets = true;            // tell the other clients of a '%' set with a '!' report
+    int aliveProbeMs = 0;              // period of the unit's own "?aliverequest" to its clients; 0: none
 };
 
 // A message the unit received (TCP) or a datagram (UDP), as it arrived without its CR.
@@ -119,14 +120,19 @@ public:
     void SendRaw(std::size_t unit, const std::string& bytes);
     // Asks every client "&aliverequest\r".
     void ProbeClients(std::size_t unit);
+    // Probes of the periodic "?aliverequest" that a client had not answered by the next one.
+    uint32_t GetMissedProbes(std::size_t unit) const;
     // New name (sent unescaped) / unit ID; report: tell the clients with "!sdevid".
     void SetName(std::size_t unit, const std::string& name, bool report);
     void SetUnitId(std::size_t unit, uint32_t unitId, bool report);
     // Changes a module slot; report: tell the clients with "!ghwconf" for card slot + 2.
     void SetSlot(std::size_t unit, uint32_t slot, const SUnitSimSlot& content, bool report);
     // Meter levels in dB for a channel value as the client put it into a stream ("sppmchn"
-    // value, or set * 2048 + channel for "sppmextchn"); unset channels read -20 dB.
+    // value, or set * 2048 + channel for "sppmextchn"); channel 0 stands for every channel
+    // without a level of its own. Channels without any read -20 dB.
     void SetMeterLevel(std::size_t unit, uint32_t channel, float level, float secondLevel);
+    // A slow ramp instead of a fixed level: from low up to high and back down in periodMs.
+    void SetMeterRamp(std::size_t unit, uint32_t channel, float low, float high, int periodMs);
     // Sends one datagram for every enabled stream now.
     void SendMetersNow(std::size_t unit);
 

@@ -25,7 +25,14 @@ struct SSimConn {
     std::string in;
     std::string out;
     bool closeAfterFlush = false;
-    in_addr local{};  // the unit's address as this client reached it
+    in_addr local{};                // the unit's address as this client reached it
+    bool probeOutstanding = false;  // the unit's last "?aliverequest" is not answered yet
+};
+
+// One IPv4 network of an interface.
+struct SSimSegment {
+    in_addr addr{};
+    in_addr mask{};
 };
 
 struct SSimStream {
@@ -35,20 +42,29 @@ struct SSimStream {
     tSimClock::time_point nextSend;
 };
 
+// A channel's meter level: fixed, or a ramp up and down when periodMs is above 0.
+struct SSimMeter {
+    float level = -20.0f;
+    float second = -20.0f;
+    float high = -20.0f;
+    int periodMs = 0;
+};
+
 struct SSimRefusal {
     std::string word;
     int32_t result = 1;
     int remaining = -1;
 };
 
-// One UDP port of one address, shared by the units that live there. bcastFd receives the
-// limited broadcasts (a socket bound to one address does not).
+// One UDP port of one address, shared by the units that live there. A socket bound to one
+// address gets no broadcasts: bcastFds, bound to 255.255.255.255 and to the directed broadcast
+// address of the units' network, receive them.
 struct SSimEndpoint {
     in_addr addr{};
     uint16_t port = 0;
     int configuredPort = 0;
     int fd = -1;
-    int bcastFd = -1;
+    std::vector<int> bcastFds;
     std::vector<std::size_t> units;
 };
 
@@ -66,7 +82,9 @@ struct SSimUnit {
     std::vector<SUnitSimSlot> modules;  // 22 module slots
     std::vector<SSimStream> streams;
     uint32_t nextStreamId = 1;
-    std::map<uint32_t, std::pair<float, float>> meterLevels;
+    std::map<uint32_t, SSimMeter> meterLevels;  // by channel value, 0: every other channel
+    uint32_t missedProbes = 0;
+    tSimClock::time_point nextProbe;
     std::vector<SSimRefusal> refusals;
     bool silent = false;
     bool answerDiscovery = true;

@@ -131,6 +131,50 @@ std::vector<std::string> Unflatten(uint64_t pos, const std::vector<uint32_t>& ra
     return fields;
 }
 
+// Set words that carry the values of two query words: the performance settings of the
+// Dante interface (frames per packet, then latency), with the host text or card number first.
+struct SSplitSet {
+    const char* setWord;
+    const char* queryWord;
+    std::vector<std::size_t> fields;  // the set's parameters that make the query's answer
+};
+const SSplitSet m_aSplitSets[] = {
+    {"sperformip", "gframeip", {0, 1}},   {"sperformip", "glatencyip", {0, 2}},
+    {"sdperformip", "gdframeip", {0}},    {"sdperformip", "gdlatencyip", {1}},
+    {"scperformip", "gcframeip", {0, 1}}, {"scperformip", "gclatencyip", {0, 2}},
+};
+
+// The fast gain word: side "c" inputs or "d" outputs, channel and gain word in hexadecimal.
+// The word is a 14-bit signed mantissa in 1/1024 over a 6-bit exponent biased by 32; 0 mutes.
+// Gives the "ggain" parameters it stands for, keeping what the word does not carry.
+bool FastGain(const std::vector<std::string>& p, std::vector<std::string>& gain)
+{
+    if (p.size() < 3 || (p[0] != "c" && p[0] != "d"))
+        return false;
+    const unsigned long channel = std::strtoul(p[1].c_str(), nullptr, 16);
+    const unsigned long word = std::strtoul(p[2].c_str(), nullptr, 16) & 0xFFFFFu;
+    const std::string side = p[0] == "c" ? "0" : "1";
+    if (gain.size() < 5)
+        gain.assign({side, "", "0.00", "0", "0"});
+    gain[0] = side;
+    gain[1] = std::to_string(channel + 1);
+    if (word == 0) {
+        gain[4] = "1";
+        return true;
+    }
+    long mantissa = static_cast<long>(word >> 6);
+    if (mantissa & 0x2000)
+        mantissa -= 0x4000;
+    const long exponent = static_cast<long>(word & 0x3F) - 32;
+    const double m = std::fabs(static_cast<double>(mantissa)) / 1024.0;
+    if (m <= 0.0)
+        return false;
+    gain[2] = UnitSimDecimal(6.0206 * (static_cast<double>(exponent) + std::log10(m) / 0.30103));
+    gain[3] = mantissa < 0 ? "1" : "0";
+    gain[4] = "0";
+    return true;
+}
+
 int16_t Fixed(float value, float scale, int32_t lo, int32_t hi)
 {
     const long v = std::lround(static_cast<double>(value) * scale);
@@ -277,11 +321,46 @@ void CUnitSim::CImpl::StoreSet(SSimUnit& u, const std::string& word, const std::
 {
     if (word.size() < 2)
         return;
+    if (word == "sdevinfo") {
+        if (!params.empty())
+            u.cfg.devType = UnitSimUnquote(params[0]);
+        if (params.size() > 1)
+            u.cfg.modelNumber = static_cast<uint32_t>(ToLong(params[1]));
+        if (params.size() > 2)
+            u.cfg.serial = UnitSimUnquote(params[2]);
+        return;
+    }
     if (word == "sdevid" || word == "gdevid") {
         if (!params.empty())
             u.cfg.unitId = static_cast<uint32_t>(ToLong(params[0]));
         if (params.size() > 1)
             u.cfg.name = UnitSimUnquote(params[1]);
+        return;
+    }
+    bool split = false;
+    for (const SSplitSet& row : m_aSplitSets) {
+        if (word != row.setWord)
+            continue;
+        split = true;
+        std::vector<std::string> part;
+        for (std::size_t f : row.fields) {
+            if (f < params.size())
+                part.push_back(params[f]);
+        }
+        if (part.size() == row.fields.size())
+            StoreSet(u, row.queryWord, part);
+    }
+    if (split)
+        return;
+    if (word == "scmd") {
+        if (params.size() < 3)
+            return;
+        const std::string side = params[0] == "c" ? "0" : "1";
+        const std::string channel = std::to_string(std::strtoul(params[1].c_str(), nullptr, 16) + 1);
+        std::vector<std::string>& gain = u.store["gain"][side + "," + channel];
+        std::vector<std::string> next = gain;
+        if (FastGain(params, next))
+            gain = next;
         return;
     }
     const uint32_t keys = KeyCountOf(word);
@@ -324,8 +403,11 @@ void CUnitSim::CImpl::HandleMessage(std::size_t ui, SSimConn& c, const SUnitSimM
 {
     SSimUnit& u = units[ui];
     // Answers of the client (to our probes) and its own reports need nothing.
-    if (msg.start == ':' || msg.start == '!')
+    if (msg.start == ':' || msg.start == '!') {
+        if (msg.start == ':' && msg.word == "aliverequest")
+            c.probeOutstanding = false;
         return;
+    }
     const bool isSet = msg.start == '%';
     const char answerStart = isSet ? '!' : ':';
     if (!UnitSimKnownWord(msg.word)) {
@@ -345,8 +427,12 @@ void CUnitSim::CImpl::HandleMessage(std::size_t ui, SSimConn& c, const SUnitSimM
         Reply(c, UnitSimFormat(':', w, 0, {}, msg.msgNo));
         return;
     }
-    if (w == "error" || w == "scmd")
-        return;  // the fast gain word: "sgain" follows with the full value
+    if (w == "error")
+        return;
+    if (w == "scmd") {
+        StoreSet(u, w, msg.params);  // "sgain" follows with the full value, and is reported
+        return;
+    }
     if (HandleModules(u, c, msg) || HandleMeters(u, c, msg) || HandleList(u, c, msg))
         return;
 
@@ -655,9 +741,24 @@ void CUnitSim::CImpl::SendMeters(SSimUnit& u, SSimStream& s)
     if (!info.created || info.port == 0 || info.port > 65535 ||
         inet_pton(AF_INET, info.host.c_str(), &to) != 1 || u.endpoint >= endpoints.size())
         return;
+    const auto now = tSimClock::now();
     auto level = [&](uint32_t channel) {
         auto it = u.meterLevels.find(channel);
-        return it == u.meterLevels.end() ? std::pair<float, float>(-20.0f, -20.0f) : it->second;
+        if (it == u.meterLevels.end())
+            it = u.meterLevels.find(0);
+        if (it == u.meterLevels.end())
+            return std::pair<float, float>(-20.0f, -20.0f);
+        const SSimMeter& m = it->second;
+        if (m.periodMs <= 0)
+            return std::pair<float, float>(m.level, m.second);
+        // Up and down once a period; channels start apart so that a bank of them moves.
+        const int64_t ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+        const double phase =
+            static_cast<double>((ms + static_cast<int64_t>(channel) * 97) % m.periodMs) / m.periodMs;
+        const double up = phase < 0.5 ? 2.0 * phase : 2.0 - 2.0 * phase;
+        const float v = static_cast<float>(m.level + (m.high - m.level) * up);
+        return std::pair<float, float>(v, v);
     };
     // Index bytes: 16-bit values address one slot each, packed values a pair of slots.
     std::vector<uint8_t> index;

@@ -40,9 +40,11 @@ const char* const kUsage =
     "  --name N          unit name (\"Studio A\"); further units get \" 2\", \" 3\", ...\n"
     "  --unit-id N       unit ID of the first unit (1); further units count up\n"
     "  --count N         number of units, 1 to 64 (1)\n"
-    "  --protocol F      protocol flag: 1 TCP 10003 with meters, 0 TCP 23 without (1)\n"
+    "  --protocol F      protocol flag: 1 TCP 10003 with meters, 2 the same without the\n"
+    "                    echo probe, 0 TCP 23 without meters (1)\n"
     "  --firmware V      main-board firmware a.b.c.d (type default)\n"
     "  --meter-interval MS  period of meter datagrams (100; 0: none)\n"
+    "  --alive-probe MS  each unit asks its clients \"?aliverequest\" this often (0: never)\n"
     "  --verbose         print every message the units receive\n"
     "  --help            this text\n"
     "\n"
@@ -56,6 +58,9 @@ const char* const kUsage =
     "  name U TEXT          new name, reported\n"
     "  slot U S STATUS TYPE change module slot S, reported\n"
     "  raw U TEXT           send TEXT and a CR to U's clients\n"
+    "  level U CH DB [DB2]  meter level of channel CH (as the client numbers it in its\n"
+    "                       stream; * every other channel), second level DB2 (DB)\n"
+    "  ramp U CH LOW HIGH S meters of CH (or *) go from LOW to HIGH dB and back in S seconds\n"
     "  quit\n";
 
 bool NumberArg(const char* text, long lo, long hi, long& out)
@@ -115,6 +120,22 @@ void RunCommand(CUnitSim& sim, const std::string& line)
         SUnitSimSlot content;
         args >> slot >> content.hwStatus >> content.type;
         sim.SetSlot(unit, slot, content, true);
+    } else if (cmd == "level" || cmd == "ramp") {
+        std::string channel;
+        float a = -20.0f, b = 0.0f, seconds = 10.0f;
+        args >> channel >> a;
+        const bool second = static_cast<bool>(args >> b);
+        if (cmd == "ramp")
+            args >> seconds;
+        const uint32_t ch =
+            channel == "*" ? 0u : static_cast<uint32_t>(std::strtoul(channel.c_str(), nullptr, 10));
+        if (channel.empty() || (cmd == "ramp" && !second)) {
+            std::fprintf(stderr, "usage: level U CH DB [DB2] / ramp U CH LOW HIGH SECONDS\n");
+        } else if (cmd == "level") {
+            sim.SetMeterLevel(unit, ch, a, second ? b : a);
+        } else {
+            sim.SetMeterRamp(unit, ch, a, b, static_cast<int>(seconds * 1000.0f));
+        }
     } else if (cmd == "raw") {
         sim.SendRaw(unit, rest + "\r");
     } else if (!cmd.empty()) {
@@ -189,6 +210,11 @@ int main(int argc, char** argv)
             ++i;
         } else if (a == "--firmware") {
             base.firmware = v;
+            ++i;
+        } else if (a == "--alive-probe") {
+            if (!NumberArg(v, 0, 600000, n))
+                return bad();
+            base.aliveProbeMs = static_cast<int>(n);
             ++i;
         } else if (a == "--meter-interval") {
             if (!NumberArg(v, 0, 60000, n))

@@ -131,7 +131,9 @@ struct SKeyOverride {
 };
 const SKeyOverride m_aKeyOverrides[] = {{"gbiquad", 1}, {"gcbiquad", 2}};
 
-// Defaults inside an enumeration: the unit's rate codes and a few selectors count from 1.
+// Values a unit reports before anybody set them, where 0 would lie outside the parameter's
+// range: rate codes and a few selectors count from 1, channel counts, Dante latencies and frame
+// sizes, the sine frequency, clip levels and trigger priorities have factory settings.
 struct SDefaultOverride {
     const char* word;
     std::size_t index;
@@ -144,6 +146,38 @@ const SDefaultOverride m_aDefaultOverrides[] = {
     {"gcifrate", 2, "2"},
     {"gdlcifrate", 2, "2"},
     {"gaesinprate", 2, "1"},
+    {"gsinefreq", 0, "1000"},
+    {"gpciechan", 0, "64"},
+    {"gmadiinchan", 1, "64"},
+    {"gcifinchan", 2, "64"},
+    {"gdcifchan", 1, "128"},
+    {"grtpretrgprio", 2, "1"},
+    {"grtprintrg", 5, "1"},
+    {"gbrantlinkcon", 2, "1"},
+    {"gbrantlinkcon", 5, "1"},
+    {"gadlinelevel", 2, "18.00"},
+    {"gltadlinelevel", 1, "18.00"},
+    {"gframeip", 1, "16"},
+    {"gdframeip", 0, "16"},
+    {"gcframeip", 1, "16"},
+    {"glatencyip", 1, "1000"},
+    {"gdlatencyip", 0, "1000"},
+    {"gclatencyip", 1, "1000"},
+    {"gmaxlatencyip", 1, "100000"},
+    {"gdmaxlatencyip", 0, "100000"},
+    {"gcmaxlatencyip", 1, "100000"},
+    {"grtcapsip", 1, "64"},
+    {"grtcapsip", 2, "64"},
+    {"grtcapsip", 3, "64"},
+    {"grtcapsip", 4, "64"},
+    {"gdrtcapsip", 0, "64"},
+    {"gdrtcapsip", 1, "64"},
+    {"gdrtcapsip", 2, "64"},
+    {"gdrtcapsip", 3, "64"},
+    {"gcrtcapsip", 1, "64"},
+    {"gcrtcapsip", 2, "64"},
+    {"gcrtcapsip", 3, "64"},
+    {"gcrtcapsip", 4, "64"},
     {"gdcifrate", 1, "1"},
     {"grateadptsrc", 0, "1"},
     {"gledint", 0, "1"},
@@ -237,6 +271,14 @@ bool ParseSigned(const std::string& text, int32_t& value)
 bool UnitSimKnownWord(const std::string& word)
 {
     return Layouts().count(word) != 0;
+}
+
+std::vector<std::string> UnitSimWords()
+{
+    std::vector<std::string> words;
+    for (const auto& entry : Layouts())
+        words.push_back(entry.first);
+    return words;
 }
 
 const SUnitSimLayout* UnitSimLayout(const std::string& word)

@@ -54,6 +54,8 @@ struct SUnitSimLayout {
 // answered by the emulator's module handling.
 const SUnitSimLayout* UnitSimLayout(const std::string& word);
 bool UnitSimKnownWord(const std::string& word);
+// Every word the units know, sorted.
+std::vector<std::string> UnitSimWords();
 
 // A unit's value for a field nobody set: 0, 0.00, '' and the like; a few query words get a
 // value inside their enumeration instead (rate codes count from 1).
