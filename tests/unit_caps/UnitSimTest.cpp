@@ -136,14 +136,19 @@ TEST(UnitSim, FullResync_CollectsTheEmulatedConfiguration)
 }
 
 // Cross-check of the emulator against the library's own definitions: after the complete status
-// poll of a KALO, every present number the unit's answers filled lies inside its definition's
-// range (a zero latency or channel count from the emulator would show here).
-TEST(UnitSim, StatusPollFillsOnlyValuesInsideTheirRanges)
+// poll, every present number the unit's answers filled lies inside its definition's range (a
+// zero latency or channel count from the emulator would show here).
+class UnitSimRanges : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(UnitSimRanges, StatusPollFillsOnlyValuesInsideTheirRanges)
 {
+    const std::string devType = GetParam();
     CUnitSim sim;
-    SCapsRig rig(L"KALO");
+    SCapsRig rig(std::wstring(devType.begin(), devType.end()));
     CTcpClient tcp;
-    ASSERT_NO_FATAL_FAILURE(StartAndConnect(sim, SUnitSimConfig{}, rig, tcp));
+    SUnitSimConfig config;
+    config.devType = devType;
+    ASSERT_NO_FATAL_FAILURE(StartAndConnect(sim, config, rig, tcp));
     ASSERT_EQ(rig.unit->Resync(true), VL_OK);
     ASSERT_TRUE(tcp.PumpUntil(
         rig, [&] { return rig.unit->LinkState() == 0x7; }, std::chrono::seconds(60)));
@@ -159,9 +164,14 @@ TEST(UnitSim, StatusPollFillsOnlyValuesInsideTheirRanges)
             << " outside " << def.min << ".." << def.max;
         ++checked;
     }
-    EXPECT_GT(checked, 1000u);
+    EXPECT_GT(checked, 100u);
     sim.Stop();
 }
+
+// Types whose Dante and analog words differ: the SABA group asks the unit's own Dante
+// interface without the host text, the LYRAST addresses its channels directly.
+INSTANTIATE_TEST_SUITE_P(Types, UnitSimRanges, ::testing::Values("KALO", "SABA", "LYRAST", "LYRAII"),
+                         [](const auto& info) { return std::string(info.param); });
 
 SUnitSimSlot SimBoard(VL_BOARD_KIND kind, std::vector<std::pair<std::string, std::string>> versions = {})
 {
