@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,23 @@ public:
         return VL_OK;
     }
     std::vector<std::pair<uint32_t, float>> m_vSeen;
+};
+
+// Keeps the channels from m_nKeepFrom on and records the channels seen.
+class CKeepingPpm : public IPpmCallback {
+public:
+    tVlResult PpmChanged(uint32_t count, SPpmBuffer* records) override
+    {
+        for (uint32_t i = 0; i < count; ++i) {
+            if (records[i].channel == 0)
+                continue;
+            m_sSeen.insert(records[i].channel);
+            records[i].keep = records[i].channel >= m_nKeepFrom ? 1 : 0;
+        }
+        return VL_OK;
+    }
+    uint32_t m_nKeepFrom = 1;
+    std::set<uint32_t> m_sSeen;
 };
 
 // One emulated unit that answers the discovery broadcast, and an inventory with the real unit
@@ -169,6 +187,58 @@ TEST_F(RealUnit, SilentUnit_NotRespondingThenResynchronisedWhenBack)
         if (!received.udp && received.connection > nSilentConnection)
             ++nOnNewConnection;
     EXPECT_GT(nOnNewConnection, 0u);
+}
+
+// Three streams: the first emptied and deleted on the unit, then the link drops. Both streams
+// still in use come back with their own channels and show levels again.
+TEST_F(RealUnit, TwoMeterStreams_SurviveADroppedConnection)
+{
+    DiscoverAndReachReady();
+    if (HasFatalFailure())
+        return;
+    IPpmCntl* pPpm = Ppm();
+    ASSERT_NE(pPpm, nullptr);
+    CKeepingPpm meters;
+    const uint32_t nHandle = pPpm->SetPpmCallback(&meters);
+    auto enabledStreams = [&] {
+        size_t n = 0;
+        for (const SUnitSimStream& stream : m_Sim.GetMeterStreams(0))
+            n += stream.enabled && stream.port == m_pDevice->connection->GetMeterPort() ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(pPpm->EnaPpmChan(false, 1), VL_OK);
+    ASSERT_TRUE(WaitUntil([&] { return enabledStreams() == 1; }, LINK_BOUND));
+    const uint32_t nMax = m_Sim.GetMeterStreams(0).at(0).maxChannels;
+    ASSERT_GT(nMax, 0u);
+    // Stream 1 carries 1..max, stream 2 max+1..2max, stream 3 only 2max+1.
+    for (uint32_t c = 2; c <= 2 * nMax + 1; ++c)
+        ASSERT_EQ(pPpm->EnaPpmChan(false, c), VL_OK) << c;
+    ASSERT_TRUE(WaitUntil([&] { return enabledStreams() == 3; }, LINK_BOUND));
+    // Nobody keeps the first stream's channels: it empties and the unit deletes it.
+    meters.m_nKeepFrom = nMax + 1;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            m_Sim.SendMetersNow(0);
+            return enabledStreams() == 2;
+        },
+        LINK_BOUND));
+
+    m_Sim.DropConnections(0);
+    ASSERT_TRUE(WaitForStatus(VL_STATUS_NOT_RESPONDING)) << Describe();
+    ASSERT_TRUE(WaitForStatus(VL_STATUS_READY)) << Describe();
+    m_Sim.SetMeterLevel(0, nMax + 1, -12.0f, -128.0f);
+    m_Sim.SetMeterLevel(0, 2 * nMax + 1, -24.0f, -128.0f);
+    meters.m_sSeen.clear();
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            m_Sim.SendMetersNow(0);
+            return meters.m_sSeen.count(nMax + 1) && meters.m_sSeen.count(2 * nMax + 1);
+        },
+        LINK_BOUND))
+        << "streams on the unit: " << enabledStreams();
+    EXPECT_EQ(enabledStreams(), 2u);
+    EXPECT_EQ(meters.m_sSeen.count(1), 0u);
+    pPpm->ReleasePpmCallback(nHandle);
 }
 
 }  // namespace

@@ -13,11 +13,12 @@ namespace {
 struct CPpmListener : IPpmCallback {
     std::vector<std::vector<SPpmBuffer>> calls;
     bool keepAll = false;
+    uint32_t keepFrom = 0;  // keeps first-set channels from this one on (0: none)
     tVlResult PpmChanged(uint32_t count, SPpmBuffer* records) override
     {
         calls.emplace_back(records, records + count);
-        if (keepAll)
-            for (uint32_t i = 0; i < count; ++i)
+        for (uint32_t i = 0; i < count; ++i)
+            if (keepAll || (keepFrom != 0 && records[i].channel >= keepFrom))
                 records[i].keep = 1;
         return VL_OK;
     }
@@ -40,6 +41,18 @@ struct SMeterRig : SDispatchRig {
         Take();
     }
 };
+
+// A packed datagram of stream id carrying every pair of the first `pairs` index bytes.
+std::vector<uint8_t> PackedDatagram(uint8_t id, uint8_t pairs)
+{
+    std::vector<uint8_t> d = {0, 0, 0, id, pairs};
+    for (uint8_t j = 0; j < pairs; ++j)
+        d.push_back(j);
+    d.resize(4 * (2 + pairs / 4), 0);
+    for (uint8_t j = 0; j < pairs; ++j)
+        d.insert(d.end(), {0x10, 0xF0, 0xFF, 0x00});
+    return d;
+}
 
 const std::vector<uint8_t> kExampleDatagram = {0x00, 0x00, 0x00, 0x07, 0x01, 0x00,
                                                0x00, 0x00, 0x10, 0xF0, 0xFF, 0x00};
@@ -228,6 +241,83 @@ TEST(Meter, LinkLoss_RecreatesTheStreamWithItsChannels)
     EXPECT_EQ(rig.Take(), "?gppmid\r");
     rig.Rx(":gppmid,0,9\r");
     EXPECT_EQ(rig.Take(), "&sppmcreate,'127.0.0.1',5000,9,64,33,0\r&sppmchn,9,1,5\r&sppmenable,9,1\r");
+}
+
+// 65 channels: 1..64 fill the first stream (id 7), 100 opens the second (id 8).
+void OpenTwoStreams(SMeterRig& rig)
+{
+    for (uint32_t c = 1; c <= 64; ++c)
+        ASSERT_EQ(rig.unit->EnaPpmChan(false, c), VL_OK);
+    ASSERT_EQ(rig.unit->EnaPpmChan(false, 100), VL_OK);
+    ASSERT_EQ(rig.Take(), "?gppmid\r?gppmid\r");
+    rig.Rx(":gppmid,0,7\r:gppmid,0,8\r");
+    const std::string created = rig.Take();
+    ASSERT_NE(created.find("&sppmenable,7,1\r"), std::string::npos) << created;
+    ASSERT_NE(created.find("&sppmchn,8,1,100\r&sppmenable,8,1\r"), std::string::npos) << created;
+}
+
+void LoseAndRegainTheLink(SMeterRig& rig)
+{
+    for (int tick = 0; tick < 5; ++tick)
+        rig.unit->ProcessTimer();
+    ASSERT_NE(rig.unit->LinkState() & 0x10000, 0u);
+    rig.Take();
+    rig.Rx(":aliverequest,0\r");
+    rig.unit->ProcessTimer();
+}
+
+TEST(Meter, LinkLoss_BothStreamsCreatedAgainEachWithItsOwnChannels)
+{
+    SMeterRig rig;
+    rig.listener.keepAll = true;
+    OpenTwoStreams(rig);
+    LoseAndRegainTheLink(rig);
+    EXPECT_EQ(rig.Take(), "?gppmid\r?gppmid\r");
+    rig.Rx(":gppmid,0,20\r:gppmid,0,21\r");
+    const std::string sent = rig.Take();
+    EXPECT_NE(sent.find("&sppmcreate,'127.0.0.1',5000,20,64,33,0\r&sppmchn,20,1,1\r"), std::string::npos);
+    EXPECT_NE(sent.find("&sppmchn,20,64,64\r&sppmenable,20,1\r"), std::string::npos);
+    EXPECT_NE(sent.find("&sppmcreate,'127.0.0.1',5000,21,64,33,0\r&sppmchn,21,1,100\r&sppmenable,21,1\r"),
+              std::string::npos);
+    EXPECT_EQ(rig.unit->PpmStream(0)->id, 20u);
+    EXPECT_EQ(rig.unit->PpmStream(1)->id, 21u);
+}
+
+// The first stream empties and is deleted; after a link loss only the second asks again, and
+// the id the unit gives goes to it, not to the free first stream.
+TEST(Meter, LinkLoss_AfterFirstStreamFreed_IdGoesToTheStreamThatAsked)
+{
+    SMeterRig rig;
+    rig.listener.keepFrom = 100;
+    OpenTwoStreams(rig);
+    rig.unit->Datagram(PackedDatagram(7, 32));
+    EXPECT_NE(rig.Take().find("&sppmdelete,7\r"), std::string::npos);
+    ASSERT_FALSE(rig.unit->PpmStream(0)->inUse);
+
+    LoseAndRegainTheLink(rig);
+    EXPECT_EQ(rig.Take(), "?gppmid\r");
+    rig.Rx(":gppmid,0,9\r");
+    EXPECT_EQ(rig.Take(), "&sppmcreate,'127.0.0.1',5000,9,64,33,0\r&sppmchn,9,1,100\r&sppmenable,9,1\r");
+    EXPECT_EQ(rig.unit->PpmStream(0)->id, 0u);
+    EXPECT_EQ(rig.unit->PpmStream(1)->id, 9u);
+    rig.listener.calls.clear();
+    rig.unit->Datagram(PackedDatagram(9, 1));
+    ASSERT_EQ(rig.listener.calls.size(), 1u);
+    EXPECT_EQ(rig.listener.calls[0][0].channel, 100u);
+    // Nothing asks twice, and the free stream asks for nothing.
+    rig.unit->ProcessTimer();
+    EXPECT_EQ(rig.Take().find("gppmid"), std::string::npos);
+}
+
+TEST(Meter, IdNobodyAskedFor_CreatesNoStream)
+{
+    SMeterRig rig;
+    rig.listener.keepAll = true;
+    rig.OpenStream7();
+    rig.Rx(":gppmid,0,12\r");
+    EXPECT_EQ(rig.Take(), "");
+    for (uint32_t s = 1; s < 8; ++s)
+        EXPECT_EQ(rig.unit->PpmStream(s)->id, 0u);
 }
 
 TEST(Meter, ReleasedListener_HearsNothing)

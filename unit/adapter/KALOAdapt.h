@@ -31,6 +31,7 @@ public:
         bool requested = false;                 // "gppmid" sent, no answer yet or id given
         bool inUse = false;                     // holds channels or waits to be created with them
         uint32_t id = 0;                        // given by the unit; 0 none
+        uint64_t asked = 0;                     // order of the outstanding request
         uint32_t channels[PPM_MAX_SLOTS] = {};  // channel keys; 0 a free slot
     };
 
@@ -72,6 +73,7 @@ private:
     std::wstring m_PpmHost;   // where the unit sends meter datagrams
     uint32_t m_nPpmPort = 0;  // 0 until set
     std::unique_ptr<SPpmStream[]> m_pStreams;
+    uint64_t m_nPpmAsked = 0;  // requests sent so far; the unit answers them in order
     CCallbackRegistry<IPpmCallback> m_PpmCallbacks;
     std::unique_ptr<SPpmBuffer[]> m_pRecords;  // PPM_MAX_SLOTS, handed to the listeners
     uint32_t m_aIndex[PPM_INDEX_SLOTS] = {};   // index bytes of the datagram being decoded

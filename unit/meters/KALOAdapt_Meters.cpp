@@ -120,8 +120,10 @@ tVlResult CKALOAdapt::ReqPpmID(uint32_t stream)
     tsROBMsg msg;
     std::memset(&msg, 0, sizeof msg);
     msg.tag = TRI_GPPMID;
-    if (MxROBCall(msg, false) == VL_OK)
+    if (MxROBCall(msg, false) == VL_OK) {
         s.requested = true;
+        s.asked = ++m_nPpmAsked;
+    }
     return VL_OK;
 }
 
@@ -132,9 +134,14 @@ tVlResult CKALOAdapt::CreatePpmStream(uint32_t id)
     for (uint32_t s = 0; s < PPM_STREAMS; ++s)
         if (m_pStreams[s].id == id)
             return VL_OK;
-    uint32_t s = 0;
-    while (s < PPM_STREAMS && m_pStreams[s].id != 0)
-        ++s;
+    // The id answers the oldest outstanding request; a stream that asked for nothing (free, or
+    // freed since) takes none, or the stream that asked would wait for good.
+    uint32_t s = PPM_STREAMS;
+    for (uint32_t k = 0; k < PPM_STREAMS; ++k) {
+        const SPpmStream& waiting = m_pStreams[k];
+        if (waiting.requested && waiting.id == 0 && (s == PPM_STREAMS || waiting.asked < m_pStreams[s].asked))
+            s = k;
+    }
     if (s == PPM_STREAMS)
         return VL_E_NOTREADY;
     SPpmStream& stream = m_pStreams[s];
