@@ -241,4 +241,21 @@ TEST_F(RealUnit, TwoMeterStreams_SurviveADroppedConnection)
     pPpm->ReleasePpmCallback(nHandle);
 }
 
+// The link drops while the unit is in the middle of a message: the cut bytes go with the old
+// stream, and the reconnected unit synchronises from the first reply of the new one.
+TEST_F(RealUnit, LinkDroppedMidMessage_NewStreamStartsClean)
+{
+    DiscoverAndReachReady();
+    if (HasFatalFailure())
+        return;
+    CSockCont* pConn = m_pDevice->connection;
+    m_Sim.SendRaw(0, "!sgain,0");
+    ASSERT_TRUE(WaitUntil([&] { return pConn->GetReceiveBufferSize() > 0; }));
+    m_Sim.DropConnections(0);
+    ASSERT_TRUE(WaitForStatus(VL_STATUS_NOT_RESPONDING)) << Describe();
+    EXPECT_EQ(pConn->GetReceiveBufferSize(), 0u);
+    ASSERT_TRUE(WaitForStatus(VL_STATUS_READY)) << Describe();
+    EXPECT_EQ(m_pDevice->unitId, 4);
+}
+
 }  // namespace

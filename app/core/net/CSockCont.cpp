@@ -165,6 +165,7 @@ void CSockCont::OnOpenDone(SOpenResult res, const tDoneFn& fnDone)
         res.result = VL_E_FAIL;
     }
     if (res.result == VL_OK) {
+        m_vReceive.clear();  // a new stream starts with its own first byte
         const int err = m_pSocket->Adopt(res.fd, res.local);
         if (err != 0) {
             close(res.fd);
@@ -231,8 +232,15 @@ void CSockCont::Close()
         m_hPollTimer = 0;
     }
     CancelAttempt();
+    CloseStream();
+}
+
+void CSockCont::CloseStream()
+{
     if (m_pSocket)
         m_pSocket->Close();
+    // A message cut by the link's end never completes.
+    m_vReceive.clear();
 }
 
 tVlResult CSockCont::Send(const char* pBytes, int nCount)
@@ -281,7 +289,7 @@ tVlResult CSockCont::StateChanged(UNIT_LINK_STATE linkState)
     if ((linkState & (ULS_RESTARTING | ULS_NOT_RESPONDING)) && linkState != m_pUnitInfo->nLinkState) {
         // The poll timer reconnects later.
         CancelAttempt();
-        m_pSocket->Close();
+        CloseStream();
     }
     m_pUnitInfo->nLinkState = linkState;
     if (m_pInventory)
@@ -331,10 +339,10 @@ void CSockCont::PollTimerProc()
 
 void CSockCont::Reconnect()
 {
-    m_pSocket->Close();
+    CloseStream();
     const tVlResult started = OpenSocket([this](tVlResult result) {
         if (result != VL_OK) {
-            m_pSocket->Close();
+            CloseStream();
             return;
         }
         if (!m_pUnitInfo || !m_pUnitInfo->pGuiParams)
@@ -347,5 +355,5 @@ void CSockCont::Reconnect()
         m_pUnitInfo->pGuiParams->Synchronize(true);
     });
     if (started != VL_OK)
-        m_pSocket->Close();
+        CloseStream();
 }

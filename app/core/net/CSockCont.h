@@ -93,6 +93,8 @@ private:
                                int nCancelFd);
     void OnOpenDone(SOpenResult res, const tDoneFn& fnDone);
     void CancelAttempt();
+    // Ends the stream and drops what it left unfinished.
+    void CloseStream();
     void Reconnect();
     void OnMeterDatagram(const std::vector<char>& vData, const std::string& sender);
 
