@@ -565,8 +565,15 @@ tVlResult CInventoryMaster::BeginDiscovery()
     return VL_OK;
 }
 
+bool CInventoryMaster::IsConnectedOrConnecting(const SDevInfo& device) const
+{
+    return device.connected || m_mPending.count(device.serial) != 0;
+}
+
 tVlResult CInventoryMaster::EndDiscovery()
 {
+    // A device whose attempt still runs counts as connected: a unit slow to accept is neither
+    // dropped (ending its attempt) nor a reason to spend a repetition.
     std::vector<std::shared_ptr<SDevInfo>> vGone;
     for (auto& entry : m_mDevices) {
         SDevInfo* pDevice = entry.second.get();
@@ -574,7 +581,7 @@ tVlResult CInventoryMaster::EndDiscovery()
             continue;
         SUnitInfo* pInfo = pDevice->connection ? pDevice->connection->GetUnitInfo() : nullptr;
         // A connected unit that still answers stays even when it did not reply.
-        if (!pDevice->connected || !pDevice->connection ||
+        if (!IsConnectedOrConnecting(*pDevice) || !pDevice->connection ||
             (pInfo && ConvertStatus(pInfo->nLinkState) == VL_STATUS_NOT_RESPONDING))
             vGone.push_back(entry.second);
     }
@@ -584,7 +591,7 @@ tVlResult CInventoryMaster::EndDiscovery()
     if (m_nDiscoveryRetries < MAX_DISCOVERY_RETRIES) {
         for (const std::wstring& serial : m_sSaved) {
             SDevInfo* pDevice = FindDevInfo(serial);
-            if (pDevice && !pDevice->connected) {
+            if (pDevice && !IsConnectedOrConnecting(*pDevice)) {
                 ++m_nDiscoveryRetries;
                 if (m_fnStartDiscovery)
                     m_fnStartDiscovery();

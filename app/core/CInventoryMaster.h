@@ -109,6 +109,8 @@ private:
     };
 
     void FinishAdd(const std::wstring& serial, tVlResult result);
+    // Connected, or its first connection attempt still runs.
+    bool IsConnectedOrConnecting(const SDevInfo& device) const;
     void DropUnitRecord(SUnitInfo* pInfo);
     std::shared_ptr<SDevInfo> MakeDevice(const SDevInfo& from);
     // The unit record of a serial port's connection; none until serial connections exist here.

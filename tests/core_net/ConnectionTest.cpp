@@ -223,17 +223,7 @@ TEST_F(InventoryFixture, ProtocolFlagOne_SilentUnit_NoAnswerAndMainLoopKeepsRunn
 
 class ManualInventoryFixture : public InventoryFixture {
 protected:
-    bool WaitFor(const std::function<bool()>& cond) override
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!cond()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            m_Loop.RunPending();
-            std::this_thread::yield();
-        }
-        return true;
-    }
+    bool WaitFor(const std::function<bool()>& cond) override { return RunUntil(m_Loop, cond); }
     void TearDown() override { InventoryFixture::TearDown(); }
 
     // Declared first: the inventory's timers run on it from SetUp on.

@@ -244,6 +244,7 @@ protected:
         m_pCycle.reset();
         InventoryFixture::TearDown();
     }
+    bool WaitFor(const std::function<bool()>& cond) override { return RunUntil(m_Loop, cond); }
     CManualMainLoop m_Loop;  // before SetUp: every timer runs on it
     std::unique_ptr<CDiscoveryCycle> m_pCycle;
 };
@@ -292,6 +293,45 @@ TEST_F(ManualDiscoveryFixture, SavedDeviceThatCannotConnect_RepeatedFourTimesInT
     EXPECT_EQ(m_pInventory->GetDiscoveryRetries(), 4u);
     EXPECT_EQ(nBroadcasts, 5);
     EXPECT_FALSE(m_pCycle->IsSweepPending());
+}
+
+// A saved unit that is slow to accept: its listen queue is full, so the connection attempt is
+// still running (its handshake unanswered) when the sweeps come.
+TEST_F(ManualDiscoveryFixture, SavedUnitSlowToAccept_KeptThroughSweepsWithoutRepetition)
+{
+    CTestTcpServer slow("127.0.0.1", 0);
+    int nFull = 0;
+    const std::vector<int> vFillers = FillBacklog(slow.Port(), &nFull);
+    ASSERT_EQ(nFull, 1);
+    m_Settings.nDataPort = slow.Port();
+    Rebuild();
+    m_pCycle = std::make_unique<CDiscoveryCycle>(m_pInventory.get(), m_Settings);
+    m_pInventory->AddSavedDevice(L"SLOW");
+
+    m_pCycle->StartDiscovery();
+    SDevInfo* pDevice = AddDevice(L"SLOW", 2);  // its reply: a saved device connects at once
+    ASSERT_TRUE(pDevice && pDevice->connection && pDevice->connection->IsConnecting());
+    m_Loop.Advance(CDiscoveryCycle::SWEEP_DELAY);
+    EXPECT_EQ(m_nStartDiscovery, 0) << "no repetition while the unit is being connected";
+    EXPECT_EQ(m_pInventory->GetDiscoveryRetries(), 0u);
+    // A cycle in which the busy unit's reply goes missing.
+    m_pCycle->StartDiscovery();
+    m_Loop.Advance(CDiscoveryCycle::SWEEP_DELAY);
+    ASSERT_EQ(m_pInventory->FindDevInfo(L"SLOW"), pDevice) << "swept while connecting";
+    EXPECT_TRUE(pDevice->connection->IsConnecting());
+    EXPECT_EQ(m_nStartDiscovery, 0);
+
+    // The unit takes the waiting connections at last; the attempt completes.
+    for (int fd : vFillers) {
+        close(fd);
+        close(slow.Accept());
+    }
+    const int unit = slow.Accept();
+    EXPECT_GE(unit, 0);
+    EXPECT_TRUE(WaitFor([&] { return pDevice->connected; }));
+    EXPECT_EQ(m_pInventory->GetNumUnits(), 1u);
+    if (unit >= 0)
+        close(unit);
 }
 
 TEST_F(ManualDiscoveryFixture, SavedDeviceThatNeverAnswers_NoRepetition)

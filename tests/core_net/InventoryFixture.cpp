@@ -1,6 +1,10 @@
 #include "tests/core_net/InventoryFixture.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/mainloop/CManualMainLoop.h"
 
 #include "tests/support/WaitUntil.h"
 
@@ -87,4 +91,16 @@ CFakeNetUnit* InventoryFixture::UnitOf(SDevInfo* pDevice)
 bool InventoryFixture::WaitFor(const std::function<bool()>& cond)
 {
     return WaitUntil(cond);
+}
+
+bool RunUntil(CManualMainLoop& loop, const std::function<bool()>& cond)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        loop.RunPending();
+        std::this_thread::yield();
+    }
+    return true;
 }

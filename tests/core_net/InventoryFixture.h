@@ -52,6 +52,10 @@ public:
     std::vector<CALL> m_vCalls;
 };
 
+class CManualMainLoop;
+// Runs the manual loop's posted blocks until cond holds (bounded, 10 s of real time).
+bool RunUntil(CManualMainLoop& loop, const std::function<bool()>& cond);
+
 class InventoryFixture : public ::testing::Test {
 protected:
     void SetUp() override;

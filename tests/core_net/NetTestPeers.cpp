@@ -1,5 +1,7 @@
 #include "tests/core_net/NetTestPeers.h"
 
+#include <gtest/gtest.h>
+
 #include <arpa/inet.h>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -7,8 +9,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+
+#include "app/core/net/CTessaSocket.h"
 
 bool WaitReadable(int fd, int nBoundMs)
 {
@@ -58,6 +63,25 @@ std::string CTestTcpServer::ReadExactly(int fd, size_t nCount, int nBoundMs)
         s.append(buf, static_cast<size_t>(n));
     }
     return s;
+}
+
+std::vector<int> FillBacklog(uint16_t nPort, int* pTimedOut)
+{
+    std::vector<int> vFds;
+    std::wstring local;
+    *pTimedOut = 0;
+    for (int i = 0; i < 4 && !*pTimedOut; ++i) {
+        int fd = -1;
+        const int err = CTessaSocket::Connect(L"127.0.0.1", nPort, 0.3, -1, &fd, &local);
+        if (err == ETIMEDOUT) {
+            *pTimedOut = 1;
+            EXPECT_EQ(fd, -1);
+        } else {
+            EXPECT_EQ(err, 0);
+            vFds.push_back(fd);
+        }
+    }
+    return vFds;
 }
 
 CTestUdp::CTestUdp(const char* address, uint16_t nPort, const char* device)

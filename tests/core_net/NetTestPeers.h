@@ -25,6 +25,11 @@ private:
     uint16_t m_nPort = 0;
 };
 
+// Fills the accept queue of a server with backlog 0 until a connect times out; from then on its
+// SYNs are dropped, so a new connection attempt hangs in its handshake until the server
+// accepts. Returns the descriptors to close; *pTimedOut 1 when the queue was filled.
+std::vector<int> FillBacklog(uint16_t nPort, int* pTimedOut);
+
 class CTestUdp {
 public:
     // Bound to address:port (0: any free port); device: SO_BINDTODEVICE when not empty.

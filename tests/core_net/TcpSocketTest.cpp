@@ -148,27 +148,6 @@ TEST_F(TcpSocketFixture, Close_ThenQueuedDeliveriesFindNothing)
     close(peer);
 }
 
-// Fills the server's accept queue (backlog 0) until a connect times out; from then on its
-// SYNs are dropped. Returns the descriptors to close.
-std::vector<int> FillBacklog(uint16_t nPort, int* pTimedOut)
-{
-    std::vector<int> vFds;
-    std::wstring local;
-    *pTimedOut = 0;
-    for (int i = 0; i < 4 && !*pTimedOut; ++i) {
-        int fd = -1;
-        const int err = CTessaSocket::Connect(L"127.0.0.1", nPort, 0.3, -1, &fd, &local);
-        if (err == ETIMEDOUT) {
-            *pTimedOut = 1;
-            EXPECT_EQ(fd, -1);
-        } else {
-            EXPECT_EQ(err, 0);
-            vFds.push_back(fd);
-        }
-    }
-    return vFds;
-}
-
 TEST(TcpConnect, UnansweredConnect_TimesOutWithEtimedout)
 {
     CTestTcpServer server("127.0.0.1", 0);
