@@ -12,6 +12,7 @@
 #include "app/core/net/CTessaSocket.h"
 #include "platform/mainloop/CManualMainLoop.h"
 #include "tests/core_net/InventoryFixture.h"
+#include "tests/core_net/LoopTurns.h"
 #include "tests/peers/unitsim/CUnitSim.h"
 #include "tests/support/WaitUntil.h"
 
@@ -189,30 +190,19 @@ TEST_F(InventoryFixture, ProtocolFlagOne_SilentUnit_NoAnswerAndMainLoopKeepsRunn
     // The query peer never answers the probe.
     SDevInfo* pDevice = AddDevice(L"SILENT", 1);
     auto pOutcome = std::make_shared<std::pair<bool, tVlResult>>(false, 0);
-    auto last = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::duration longest{};
-    int nTicks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const auto now = std::chrono::steady_clock::now();
-        longest = std::max(longest, now - last);
-        last = now;
-        ++nTicks;
-    });
-    ticker.start(10);
-    last = std::chrono::steady_clock::now();
+    CLoopTurns turns;
     ASSERT_EQ(m_pInventory->AddUnit(nullptr, pDevice,
                                     [pOutcome](tVlResult r) {
                                         *pOutcome = {true, r};
                                     }),
               VL_OK);
     ASSERT_TRUE(WaitUntil([&] { return pOutcome->first; }));
-    ticker.stop();
+    turns.Stop();
     EXPECT_EQ(pOutcome->second, VL_E_NOANSWER);
     EXPECT_EQ(m_pDataServer->Accept(0), -1) << "no TCP connection without an echo";
-    // Liveness, not speed: the 10 ms timer kept running while the probe waited.
-    EXPECT_GT(nTicks, 1);
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count(), 100);
+    // The loop kept turning while the probe waited.
+    EXPECT_GT(turns.Turns(), 1);
+    EXPECT_LT(turns.LongestGapMs(), 100);
     // The probe went out from every interface with the exact echo bytes.
     std::string data;
     ASSERT_TRUE(m_pQueryPeer->Receive(&data, nullptr, nullptr));

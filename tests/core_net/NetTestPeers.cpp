@@ -21,9 +21,11 @@ bool WaitReadable(int fd, int nBoundMs)
     return poll(&p, 1, nBoundMs) == 1;
 }
 
-CTestTcpServer::CTestTcpServer(const char* address, int nBacklog)
+CTestTcpServer::CTestTcpServer(const char* address, int nBacklog, int nReceiveBuffer)
 {
     m_nListen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (nReceiveBuffer > 0)
+        setsockopt(m_nListen, SOL_SOCKET, SO_RCVBUF, &nReceiveBuffer, sizeof(nReceiveBuffer));
     sockaddr_in a{};
     a.sin_family = AF_INET;
     inet_pton(AF_INET, address, &a.sin_addr);

@@ -10,8 +10,10 @@ bool WaitReadable(int fd, int nBoundMs = 10000);
 
 class CTestTcpServer {
 public:
-    // Listens on address:any port with the given backlog.
-    explicit CTestTcpServer(const char* address = "127.0.0.1", int nBacklog = 8);
+    // Listens on address:any port with the given backlog; nReceiveBuffer (0: the system's)
+    // shrinks the accepted streams' receive window, so a peer that does not read stops the
+    // sender soon.
+    explicit CTestTcpServer(const char* address = "127.0.0.1", int nBacklog = 8, int nReceiveBuffer = 0);
     ~CTestTcpServer();
     uint16_t Port() const { return m_nPort; }
     int ListenFd() const { return m_nListen; }

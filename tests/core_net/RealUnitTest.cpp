@@ -1,9 +1,15 @@
 // The real inventory with the unit library's own unit objects against the unit emulator.
 #include <gtest/gtest.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+#include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -13,6 +19,7 @@
 #include "app/core/net/CSockCont.h"
 #include "app/core/settings/SUnitInfo.h"
 #include "tests/core_net/InventoryFixture.h"
+#include "tests/core_net/LoopTurns.h"
 #include "tests/core_net/NetTestPeers.h"
 #include "tests/peers/unitsim/CUnitSim.h"
 #include "tests/support/WaitUntil.h"
@@ -256,6 +263,45 @@ TEST_F(RealUnit, LinkDroppedMidMessage_NewStreamStartsClean)
     EXPECT_EQ(pConn->GetReceiveBufferSize(), 0u);
     ASSERT_TRUE(WaitForStatus(VL_STATUS_READY)) << Describe();
     EXPECT_EQ(m_pDevice->unitId, 4);
+}
+
+// A ready unit stops reading its connection while the unit object keeps sending (a burst of
+// sets): the stream stops taking bytes, and the window must go on turning while the unit's
+// supervision finds it not responding.
+TEST_F(RealUnit, UnitStopsReading_MainLoopKeepsTurningAndUnitEndsNotResponding)
+{
+    DiscoverAndReachReady();
+    if (HasFatalFailure())
+        return;
+    IIpCom* pIpCom = m_pDevice->connection->GetUnitInfo()->pIpCom;
+    ASSERT_NE(pIpCom, nullptr);
+    m_Sim.SetReading(0, false);
+    // The unit's links are dropped after a while, so that a sender blocked on them comes back
+    // and this test fails instead of hanging.
+    const int release = eventfd(0, EFD_CLOEXEC);
+    std::thread giveUp([this, release] {
+        if (!WaitReadable(release, 8000))
+            m_Sim.DropConnections(0);
+    });
+    std::string burst;
+    while (burst.size() < 32 * 1024)
+        burst += "%sgain,0,1,0.00,0,0\r";
+    QTimer pump;
+    QObject::connect(&pump, &QTimer::timeout,
+                     [&] { pIpCom->TxMsg(burst.data(), static_cast<int>(burst.size())); });
+    CLoopTurns turns;
+    pump.start(5);
+    EXPECT_TRUE(WaitForStatus(VL_STATUS_NOT_RESPONDING)) << Describe();
+    pump.stop();
+    turns.Stop();
+    // The loop kept turning while the stream was full.
+    EXPECT_GT(turns.Turns(), 1);
+    EXPECT_LT(turns.LongestGapMs(), 100);
+    const uint64_t one = 1;
+    (void)!write(release, &one, sizeof(one));
+    giveUp.join();
+    close(release);
+    m_Sim.SetReading(0, true);
 }
 
 }  // namespace

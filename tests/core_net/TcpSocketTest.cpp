@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/core/net/CTessaSocket.h"
@@ -147,6 +149,90 @@ TEST_F(TcpSocketFixture, Close_ThenQueuedDeliveriesFindNothing)
     EXPECT_EQ(m_sReceived, "");
     close(peer);
 }
+
+// --- Sending to a peer that does not read ---------------------------------------------------
+
+// Sends 16 KiB chunks of changing bytes until some wait in the queue (the peer's small window
+// and the socket's buffer are full), then `more` chunks; everything sent is appended to *pSent.
+// Stops at the first refused chunk and returns its result.
+int SendUntilQueued(CTessaSocket& sock, int more, std::string* pSent)
+{
+    for (int i = 0; i < 8192; ++i) {
+        const std::string chunk(16384, static_cast<char>('a' + i % 26));
+        const int n = sock.Send(chunk.data(), static_cast<int>(chunk.size()));
+        if (n != static_cast<int>(chunk.size()))
+            return n;
+        pSent->append(chunk);
+        if (sock.GetQueuedBytes() > 0 && more-- == 0)
+            return n;
+    }
+    return 0;
+}
+
+TEST(TcpSend, PeerNotReading_BytesWaitThenArriveWholeAndInOrder)
+{
+    CTestTcpServer server("127.0.0.1", 8, 4096);
+    CTessaSocket sock([](const std::vector<char>&) {}, 64 * 1024 * 1024, 3600.0);
+    ASSERT_EQ(sock.OpenSocket(L"127.0.0.1", server.Port()), 0);
+    const int peer = server.Accept();
+    ASSERT_GE(peer, 0);
+    std::string sent;
+    ASSERT_GT(SendUntilQueued(sock, 4, &sent), 0);
+    ASSERT_GT(sock.GetQueuedBytes(), 0u);
+    // The peer reads on a thread of its own while the main loop writes the queue out.
+    std::string got;
+    std::thread reader([&] { got = CTestTcpServer::ReadExactly(peer, sent.size(), 30000); });
+    EXPECT_TRUE(WaitUntil([&] { return sock.GetQueuedBytes() == 0; }, std::chrono::seconds(30)));
+    reader.join();
+    EXPECT_EQ(got.size(), sent.size());
+    EXPECT_TRUE(got == sent);
+    EXPECT_FALSE(sock.AtEnd());
+    close(peer);
+}
+
+struct STALL_CASE {
+    const char* name;
+    size_t cap;
+    double stall;
+    int more;  // chunks sent once some wait: more than the socket's buffer may grow to
+};
+
+class TcpStall : public ::testing::TestWithParam<STALL_CASE> {};
+
+// The peer takes nothing more: a full queue, or a queue that takes nothing for the stall time,
+// ends the stream instead of holding the caller; the peer sees the end.
+TEST_P(TcpStall, PeerNeverReads_StreamEndedNotBlocked)
+{
+    const STALL_CASE& c = GetParam();
+    CTestTcpServer server("127.0.0.1", 8, 4096);
+    CTessaSocket sock([](const std::vector<char>&) {}, c.cap, c.stall);
+    ASSERT_EQ(sock.OpenSocket(L"127.0.0.1", server.Port()), 0);
+    const int peer = server.Accept();
+    ASSERT_GE(peer, 0);
+    std::string sent;
+    const int last = SendUntilQueued(sock, c.more, &sent);
+    if (last > 0)
+        EXPECT_TRUE(WaitUntil([&] { return sock.AtEnd(); }));
+    else
+        EXPECT_EQ(last, -1);
+    EXPECT_TRUE(sock.AtEnd());
+    EXPECT_EQ(sock.GetQueuedBytes(), 0u);
+    EXPECT_EQ(sock.Send("x", 1), -1);
+    // What went out arrives, then the end of the stream.
+    std::string got = CTestTcpServer::ReadExactly(peer, sent.size() + 1, 30000);
+    EXPECT_LE(got.size(), sent.size());
+    EXPECT_TRUE(got == sent.substr(0, got.size()));
+    char c1 = 0;
+    EXPECT_TRUE(WaitReadable(peer));
+    EXPECT_EQ(recv(peer, &c1, 1, 0), 0);
+    close(peer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Triggers, TcpStall,
+                         ::testing::Values(STALL_CASE{"QueueFull", 256 * 1024, 3600.0, 1000000},
+                                           STALL_CASE{"NothingTakenForTheStallTime", 64 * 1024 * 1024, 0.2,
+                                                      300}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TcpConnect, UnansweredConnect_TimesOutWithEtimedout)
 {

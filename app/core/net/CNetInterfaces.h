@@ -2,6 +2,7 @@
 // The machine's usable IPv4 interfaces (running, not loopback), and the network settings of the
 // application core: the ports and the broadcast address, which tests replace so they can run
 // beside other tests in the private network namespace.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,6 +28,8 @@ struct SNetSettings {
     double dConnectTimeout = 10.0;       // seconds
     unsigned nEchoChecks = 22;           // checks of one echo probe, dEchoInterval apart
     double dEchoInterval = 0.05;         // seconds
+    size_t nSendQueueCap = 1024 * 1024;  // bytes a unit's stream may hold back
+    double dSendStall = 5.0;             // seconds a stream may take nothing (the supervision's)
 };
 
 class CNetInterfaces {

@@ -37,7 +37,8 @@ bool WaitOrCancel(int nCancelFd, double dSeconds)
 CSockCont::CSockCont(std::function<void(bool)> fnSettingsEdited, const SNetSettings& settings)
     : m_fnSettingsEdited(std::move(fnSettingsEdited)), m_Settings(settings)
 {
-    m_pSocket = std::make_unique<CTessaSocket>([this](const std::vector<char>& v) { ReceiveData(v); });
+    m_pSocket = std::make_unique<CTessaSocket>([this](const std::vector<char>& v) { ReceiveData(v); },
+                                               m_Settings.nSendQueueCap, m_Settings.dSendStall);
     m_nCancelFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_pAlive = std::make_shared<int>(0);
 }

@@ -16,6 +16,8 @@
 namespace {
 
 constexpr size_t RECEIVE_CHUNK = 1024;
+constexpr double FLUSH_PERIOD = 0.01;  // seconds between writes of a waiting queue
+constexpr size_t COMPACT_AT = 64 * 1024;
 
 // Only plain dotted IPv4 text; any character beyond ASCII is refused rather than narrowed, so
 // that no look-alike character turns into a digit or a dot.
@@ -65,7 +67,9 @@ int WaitConnected(int fd, double dTimeout, int nCancelFd)
 
 }  // namespace
 
-CTessaSocket::CTessaSocket(tReceiveSink fnSink) : m_fnSink(std::move(fnSink)) {}
+CTessaSocket::CTessaSocket(tReceiveSink fnSink, size_t nQueueCap, double dStall)
+    : m_fnSink(std::move(fnSink)), m_nQueueCap(nQueueCap), m_dStall(dStall)
+{}
 
 CTessaSocket::~CTessaSocket()
 {
@@ -201,16 +205,105 @@ int CTessaSocket::Send(const char* pBuffer, int nLength)
 {
     if (m_bEnd.load() || m_nFd < 0 || (!pBuffer && nLength > 0) || nLength < 0)
         return -1;
-    for (;;) {
-        const ssize_t n = send(m_nFd, pBuffer, static_cast<size_t>(nLength), MSG_NOSIGNAL);
+    size_t nDone = 0;
+    const size_t nCount = static_cast<size_t>(nLength);
+    if (GetQueuedBytes() == 0) {
+        // Nothing waits: as much as the stream takes now goes at once.
+        while (nDone < nCount) {
+            const ssize_t n = send(m_nFd, pBuffer + nDone, nCount - nDone, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                nDone += static_cast<size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                break;
+            m_bEnd = true;
+            return -1;
+        }
+        if (nDone == nCount)
+            return nLength;
+        m_tLastTaken = SteadyNow();
+    }
+    if (GetQueuedBytes() + (nCount - nDone) > m_nQueueCap) {
+        Stall();
+        return -1;
+    }
+    try {
+        m_sOut.append(pBuffer + nDone, nCount - nDone);
+    } catch (...) {
+        Stall();
+        return -1;
+    }
+    if (!m_hFlushTimer)
+        m_hFlushTimer = InstallMainTimer(FLUSH_PERIOD, FLUSH_PERIOD, [this](tVlTimer) { OnFlushTimer(); });
+    return nLength;
+}
+
+bool CTessaSocket::Flush()
+{
+    while (GetQueuedBytes() > 0) {
+        const ssize_t n =
+            send(m_nFd, m_sOut.data() + m_nOutPos, GetQueuedBytes(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            m_nOutPos += static_cast<size_t>(n);
+            m_tLastTaken = SteadyNow();
+            continue;
+        }
         if (n < 0 && errno == EINTR)
             continue;
-        return static_cast<int>(n);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        return false;
     }
+    if (m_nOutPos == m_sOut.size()) {
+        m_sOut.clear();
+        m_nOutPos = 0;
+    } else if (m_nOutPos >= COMPACT_AT && m_nOutPos * 2 >= m_sOut.size()) {
+        m_sOut.erase(0, m_nOutPos);
+        m_nOutPos = 0;
+    }
+    return true;
+}
+
+void CTessaSocket::OnFlushTimer()
+{
+    if (m_nFd < 0 || m_bEnd.load() || !Flush()) {
+        m_bEnd = true;
+        DropQueue();
+        return;
+    }
+    if (GetQueuedBytes() == 0) {
+        DropQueue();
+        return;
+    }
+    if (SteadyNow() - m_tLastTaken >= std::chrono::duration<double>(m_dStall))
+        Stall();
+}
+
+void CTessaSocket::DropQueue()
+{
+    if (m_hFlushTimer) {
+        RemoveMainTimer(m_hFlushTimer);
+        m_hFlushTimer = 0;
+    }
+    std::string().swap(m_sOut);
+    m_nOutPos = 0;
+}
+
+void CTessaSocket::Stall()
+{
+    m_bEnd = true;
+    DropQueue();
+    // Bytes already in the stream may end inside a message: the peer sees the stream end there.
+    if (m_nFd >= 0)
+        shutdown(m_nFd, SHUT_RDWR);
 }
 
 void CTessaSocket::Close()
 {
+    DropQueue();
     m_pReceive.reset();
     if (m_nFd >= 0)
         shutdown(m_nFd, SHUT_RDWR);

@@ -5,7 +5,13 @@
 // Threads: OpenSocket, Adopt, Send, Close and the deliveries run on the main thread; Connect may
 // run on any thread (the connection runs it on its own thread so that a unit that does not
 // answer never holds up the main loop). Results are errno values (0 success).
+//
+// Sending never blocks: what the stream does not take at once waits in a bounded queue that a
+// main-loop timer writes out as the socket takes it. A queue that would overflow, or one that
+// takes nothing for the stall time-out, means the peer stopped reading: the stream is ended,
+// so that the owner's supervision sees the unit silent and reconnects it.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,12 +19,16 @@
 #include <thread>
 #include <vector>
 
+#include "app/core/net/CNetInterfaces.h"
+
 class CTessaSocket {
 public:
     typedef std::function<void(const std::vector<char>& vBytes)> tReceiveSink;
 
-    // fnSink gets every received chunk on the main thread while the stream is open.
-    explicit CTessaSocket(tReceiveSink fnSink);
+    // fnSink gets every received chunk on the main thread while the stream is open. At most
+    // nQueueCap bytes wait; dStall seconds without progress end the stream.
+    explicit CTessaSocket(tReceiveSink fnSink, size_t nQueueCap = SNetSettings().nSendQueueCap,
+                          double dStall = SNetSettings().dSendStall);
     virtual ~CTessaSocket();
     CTessaSocket(const CTessaSocket&) = delete;
     CTessaSocket& operator=(const CTessaSocket&) = delete;
@@ -37,9 +47,12 @@ public:
     // closed object (EBUSY otherwise, and the caller keeps fd).
     int Adopt(int fd, const std::wstring& local);
 
-    // Bytes handed to the stream, or -1 (closed, or the peer ended the stream). Never raises
-    // SIGPIPE.
+    // nLength when every byte was sent or queued; -1 when closed, when the peer ended or stopped
+    // taking the stream, or when the bytes would overflow the queue (then nothing of them is
+    // queued and the stream ends). Never blocks, never raises SIGPIPE.
     int Send(const char* pBuffer, int nLength);
+    // Bytes queued and not yet taken by the stream.
+    size_t GetQueuedBytes() const { return m_sOut.size() - m_nOutPos; }
 
     // Silences deliveries still queued, ends and joins the receive thread, closes the socket.
     void Close();
@@ -53,6 +66,12 @@ public:
 private:
     typedef std::function<void(std::vector<char>&)> tReceiveFn;
     static void ReceiveLoop(int fd, std::weak_ptr<tReceiveFn> wpReceive, std::atomic<bool>* pEnd);
+    // Writes what the stream takes now; false when the stream failed.
+    bool Flush();
+    void OnFlushTimer();
+    void DropQueue();
+    // The peer stopped taking bytes: drops the queue and ends the stream (no read, no send).
+    void Stall();
 
     std::wstring m_sLocalAddress;
     tReceiveSink m_fnSink;
@@ -61,4 +80,11 @@ private:
     int m_nFd = -1;
     std::atomic<bool> m_bEnd{false};
     std::thread m_Thread;
+
+    size_t m_nQueueCap;
+    double m_dStall;
+    std::string m_sOut;  // waiting bytes from m_nOutPos on
+    size_t m_nOutPos = 0;
+    uint64_t m_hFlushTimer = 0;  // installed while bytes wait
+    std::chrono::steady_clock::time_point m_tLastTaken{};
 };

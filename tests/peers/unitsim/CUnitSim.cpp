@@ -181,7 +181,8 @@ void CUnitSim::CImpl::Loop()
                 what.push_back({1, ui, 0});
             }
             for (SSimConn& c : u.conns) {
-                fds.push_back({c.fd, static_cast<short>(POLLIN | (c.out.empty() ? 0 : POLLOUT)), 0});
+                fds.push_back(
+                    {c.fd, static_cast<short>((u.reading ? POLLIN : 0) | (c.out.empty() ? 0 : POLLOUT)), 0});
                 what.push_back({2, ui, c.id});
             }
         }
@@ -721,6 +722,13 @@ void CUnitSim::SetSilent(std::size_t unit, bool silent)
     if (unit >= m_pImpl->units.size())
         return;
     m_pImpl->Call([&] { m_pImpl->units.at(unit).silent = silent; });
+}
+
+void CUnitSim::SetReading(std::size_t unit, bool reading)
+{
+    if (unit >= m_pImpl->units.size())
+        return;
+    m_pImpl->Call([&] { m_pImpl->units.at(unit).reading = reading; });
 }
 
 void CUnitSim::SetAnswersDiscovery(std::size_t unit, bool on)

@@ -98,6 +98,9 @@ public:
     void ClearRefusals(std::size_t unit);
     // Silent: the unit reads and drops everything (TCP, discovery, echo); connections stay.
     void SetSilent(std::size_t unit, bool silent);
+    // Not reading: the unit takes no bytes from its TCP connections, so their windows fill and
+    // the client's sends stop; connections stay open and nothing is answered.
+    void SetReading(std::size_t unit, bool reading);
     void SetAnswersDiscovery(std::size_t unit, bool on);
     void SetAnswersEcho(std::size_t unit, bool on);
     // Closes every TCP connection of the unit now; it keeps listening.

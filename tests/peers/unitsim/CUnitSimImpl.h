@@ -87,6 +87,7 @@ struct SSimUnit {
     tSimClock::time_point nextProbe;
     std::vector<SSimRefusal> refusals;
     bool silent = false;
+    bool reading = true;  // false: its TCP connections are not read (their windows fill)
     bool answerDiscovery = true;
     bool answerEcho = true;
     bool restarting = false;
