@@ -1,11 +1,18 @@
 // Fuzz target for meter datagrams: an adapter with open streams of every channel-list shape
 // (64 packed, 255 16-bit, 510 packed) decodes arbitrary datagrams; listeners check every record
 // and keep a data-chosen part, so the drop path runs too. The first byte picks the shape and
-// which channels are enabled; the rest is the datagram, its stream id forced to an open stream
-// on odd shapes so decoding gets past the lookup.
+// the kept part; the rest is the datagram, its stream id forced to an open stream on odd
+// modes so decoding gets past the lookup.
+//
+// One adapter per shape is built once, its eight streams filled and opened (making them per
+// input cost nearly all the time). After each input the channels the datagram dropped are
+// enabled again in their old order, and the streams it deleted are answered with their old
+// ids, through the unit's own messages: every input starts from the same streams.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,9 +46,12 @@ public:
     using CKALOAdaptCore::SetPpmSettings;
 };
 
+constexpr uint32_t kSetSize = 2048;
+
 class CListener : public IPpmCallback {
 public:
     uint8_t m_nKeep = 0;
+    std::vector<uint32_t> m_vDropped;  // keys of the records left unkept
     tVlResult PpmChanged(uint32_t count, SPpmBuffer* records) override
     {
         Check(count <= CKALOAdapt::PPM_MAX_SLOTS && records != nullptr);
@@ -49,10 +59,70 @@ public:
             Check(records[i].channel <= PPM_MAX_CHANNEL && records[i].secondSet <= 1);
             Check(records[i].level >= -128.0f && records[i].level <= 128.0f);
             records[i].keep = static_cast<uint8_t>((m_nKeep >> (i % 8)) & 1);
+            if (records[i].keep == 0 && records[i].channel != 0)
+                m_vDropped.push_back(records[i].channel + (records[i].secondSet != 0 ? kSetSize : 0));
         }
         return VL_OK;
     }
 };
+
+void Enable(CFuzzUnit& unit, uint32_t key)
+{
+    unit.EnaPpmChan(key > kSetSize, key > kSetSize ? key - kSetSize : key);
+}
+
+// Every id without a stream answers the next outstanding "gppmid", in stream order.
+void AnswerIds(CFuzzUnit& unit)
+{
+    for (uint32_t id = 7; id < 7 + CKALOAdapt::PPM_STREAMS; ++id) {
+        bool bTaken = false;
+        for (uint32_t s = 0; s < CKALOAdapt::PPM_STREAMS; ++s)
+            bTaken = bTaken || unit.PpmStream(s)->id == id;
+        if (bTaken)
+            continue;
+        std::string answer = ":gppmid,0," + std::to_string(id) + "\r";
+        unit.ProcessIpData(answer.data(), static_cast<int>(answer.size()), false);
+    }
+}
+
+// One shape's adapter with all eight streams full: key k sits at place m_aPlace[k] (stream
+// times slots plus slot), the keys a permutation of both sets.
+struct SShapeUnit {
+    CFuzzUnit unit{L"KALO", &s_IpCom, nullptr, nullptr};  // no parameter table: meters need none
+    CListener listener;
+    std::vector<uint32_t> m_vPlace = std::vector<uint32_t>(2 * kSetSize + 1, 0);
+
+    static CNullIpCom s_IpCom;
+
+    SShapeUnit(uint32_t slots, bool sixteen)
+    {
+        unit.SetPpmSettings(slots, sixteen);
+        unit.SetPpmPort(L"127.0.0.1", 5000);
+        Check(unit.SetPpmCallback(&listener) != 0);
+        const uint32_t total = slots * CKALOAdapt::PPM_STREAMS;
+        for (uint32_t i = 0; i < total; ++i) {
+            const uint32_t key = i * 7 % (2 * kSetSize) + 1;
+            m_vPlace[key] = i;
+            Enable(unit, key);
+        }
+        AnswerIds(unit);
+    }
+    // Enables what the last input dropped, in its old order, and reopens deleted streams.
+    void Restore()
+    {
+        std::vector<uint32_t>& v = listener.m_vDropped;
+        std::sort(v.begin(), v.end(), [this](uint32_t a, uint32_t b) { return m_vPlace[a] < m_vPlace[b]; });
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+        for (uint32_t key : v)
+            Enable(unit, key);
+        v.clear();
+        AnswerIds(unit);
+        for (uint32_t s = 0; s < CKALOAdapt::PPM_STREAMS; ++s)
+            Check(unit.PpmStream(s)->id == 7 + s && unit.PpmStream(s)->inUse);
+    }
+};
+
+CNullIpCom SShapeUnit::s_IpCom;
 
 }  // namespace
 
@@ -60,28 +130,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    static CNullIpCom s_IpCom;
+    static std::unique_ptr<SShapeUnit> s_apShapes[3] = {std::make_unique<SShapeUnit>(64, false),
+                                                        std::make_unique<SShapeUnit>(255, true),
+                                                        std::make_unique<SShapeUnit>(510, false)};
     const uint8_t mode = data[0];
-    // No parameter table: the meter road does not use it, and building it per input would
-    // leave little time for the datagrams.
-    CFuzzUnit unit(L"KALO", &s_IpCom, nullptr, nullptr);
-    switch (mode % 3) {
-    case 0: unit.SetPpmSettings(64, false); break;
-    case 1: unit.SetPpmSettings(255, true); break;
-    default: unit.SetPpmSettings(510, false); break;
-    }
-    unit.SetPpmPort(L"127.0.0.1", 5000);
-    CListener listener;
-    listener.m_nKeep = mode;
-    unit.SetPpmCallback(&listener);
-    // Up to a few hundred channels over one or more streams, both sets.
-    const uint32_t channels = 1 + (mode >> 2) * 9u;
-    for (uint32_t c = 1; c <= channels; ++c)
-        unit.EnaPpmChan((c & 1) != 0, c * 7 % 2048 + 1);
-    for (uint32_t id = 7; id < 15; ++id) {
-        std::string answer = ":gppmid,0," + std::to_string(id) + "\r";
-        unit.ProcessIpData(answer.data(), static_cast<int>(answer.size()), false);
-    }
+    SShapeUnit& shape = *s_apShapes[mode % 3];
+    shape.listener.m_nKeep = mode;
     std::vector<char> datagram(data + 1, data + size);
     if ((mode & 1) != 0 && datagram.size() >= 4) {
         datagram[0] = datagram[1] = datagram[2] = 0;
@@ -90,7 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int round = 0; round < 2; ++round) {
         // An exact-size copy each time: a read past the datagram is a sanitizer report.
         std::vector<char> copy(datagram);
-        unit.ProcessIpData(copy.empty() ? nullptr : copy.data(), static_cast<int>(copy.size()), true);
+        shape.unit.ProcessIpData(copy.empty() ? nullptr : copy.data(), static_cast<int>(copy.size()), true);
     }
+    shape.Restore();
     return 0;
 }
