@@ -170,21 +170,22 @@ void AppDelegate::Trace(const char* step) const
 
 void AppDelegate::CreateMainWindow()
 {
-    m_pWindow = new QMainWindow();
-    m_pWindow->setObjectName(QStringLiteral("MainWindow"));
-    m_pWindow->setAttribute(Qt::WA_DeleteOnClose, false);
-    m_pWindow->installEventFilter(this);
-    m_pScrollArea = new QScrollArea(m_pWindow);
+    QMainWindow* pWindow = new QMainWindow();
+    m_pWindow = pWindow;
+    pWindow->setObjectName(QStringLiteral("MainWindow"));
+    pWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+    pWindow->installEventFilter(this);
+    m_pScrollArea = new QScrollArea(pWindow);
     m_pScrollArea->setWidgetResizable(false);
     m_pDocumentView = new QWidget();
     m_pDocumentView->setObjectName(QStringLiteral("DocumentView"));
     m_pDocumentView->resize(900, 600);
     m_pScrollArea->setWidget(m_pDocumentView);
-    m_pWindow->setCentralWidget(m_pScrollArea);
-    m_pWindow->resize(900, 600);
+    pWindow->setCentralWidget(m_pScrollArea);
+    pWindow->resize(900, 600);
     UpdateMainWindowTitle();
 
-    QMenuBar* pBar = m_pWindow->menuBar();
+    QMenuBar* pBar = pWindow->menuBar();
     QMenu* pApp = pBar->addMenu(QStringLiteral("Velmar"));
     pApp->addAction(QStringLiteral("Preferences..."), this, &AppDelegate::ShowPreferences);
     m_pEuConMenuItem = pApp->addAction(QStringLiteral("EuCon"), this, &AppDelegate::EuConAct);

@@ -134,7 +134,7 @@ public:
     void SetCurrentSettingsFileUrl(const QUrl& url);
 
     TMainWindow* GetMainWindow() const { return m_pMainWindow.get(); }
-    QMainWindow* GetMainWindowWidget() const { return m_pWindow; }
+    QMainWindow* GetMainWindowWidget() const { return qobject_cast<QMainWindow*>(m_pWindow.data()); }
     QScrollArea* GetScrollArea() const { return m_pScrollArea; }
     QWidget* GetDocumentView() const { return m_pDocumentView; }
     MenuBarItem* GetMenuBarItem() const { return m_pMenuBarItem.get(); }
@@ -171,7 +171,9 @@ private:
     SEnv m_Env;
     std::unique_ptr<TMainWindow> m_pMainWindow;
     std::unique_ptr<MenuBarItem> m_pMenuBarItem;
-    QPointer<QMainWindow> m_pWindow;
+    // The main window (a QMainWindow). Held as a QWidget: the pointer is read while the window
+    // is being destroyed (its event filter, dialogs' parent), when it is no QMainWindow any more.
+    QPointer<QWidget> m_pWindow;
     QPointer<QScrollArea> m_pScrollArea;
     QPointer<QWidget> m_pDocumentView;
     std::unique_ptr<LoadingStatusDialog> m_pLoadingStatusDialog;
