@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gui/host/VstEditor.h"
 #include "gui/kit/VlGuiColors.h"
 #include "gui/model/UnitMan.h"
+#include "gui/section/VlSectionHost.h"
 
 using namespace VSTGUI;
 
@@ -48,8 +48,8 @@ const char* const kSwitchTexts[4] = {"48", "LC", "\xC3\x98", "M"};
 
 }  // namespace
 
-CADStrip::CADStrip(const CRect& rect, CFrame* pFrame, CVstEditor* pEditor)
-    : CViewGroup(pFrame), m_pEditor(pEditor)
+CADStrip::CADStrip(const CRect& rect, CFrame* pFrame, IVlSectionHost* pHost)
+    : CViewGroup(pFrame), m_pHost(pHost)
 {
     m_GroupRect = rect;
     for (uint32_t g = 0; g < kNumGroups; ++g)
@@ -91,7 +91,7 @@ std::string CADStrip::Narrow(const std::wstring* p)
 
 IVlParams* CADStrip::Params() const
 {
-    return m_pEditor && m_pUnit ? m_pEditor->GetVlParams(m_pUnit) : nullptr;
+    return m_pHost && m_pUnit ? m_pHost->GetVlParams(m_pUnit) : nullptr;
 }
 
 uint32_t CADStrip::GetParameterIndex(uint32_t id, uint32_t instance) const
@@ -148,14 +148,14 @@ bool CADStrip::ReadDef(uint32_t index, PARAM_DEF& def) const
 
 const CColor& CADStrip::Scheme(uint32_t nRole) const
 {
-    return m_pEditor->GetColor(nRole);
+    return m_pHost->GetColor(nRole);
 }
 
 // ------------------------------------------------------------------------------ building
 
 bool CADStrip::Initialize(CUnitMan* pUnit, uint32_t nAdChan, uint32_t nLabelBase)
 {
-    if (!pUnit || !m_pEditor)
+    if (!pUnit || !m_pHost)
         return false;
     m_pUnit = pUnit;
     m_nAdChan = nAdChan;
@@ -287,7 +287,7 @@ void CADStrip::SetupLevelButtons()
         nTop = TruncInt(def.max);
     }
     m_nLineStep = 16;
-    m_pLevelButtons->Initialize(kLevelPos, 1.0, n, 8, kTagLevel, m_pEditor->m_pBtn34x15, this, true);
+    m_pLevelButtons->Initialize(kLevelPos, 1.0, n, 8, kTagLevel, m_pHost->Bitmaps().m_pBtn34x15, this, true);
     m_pLevelButtons->SetTitle("Max");
     m_pLevelButtons->SetVlColor(Scheme(kVlColControl));
     m_pLevelButtons->SetFont(-1, kNormalFontVerySmall, 9, 0, Scheme(kVlColButtonText));
@@ -301,11 +301,12 @@ void CADStrip::SetupLevelButtons()
 
 void CADStrip::SetupDelayKnob()
 {
-    CBitmap* pKnob = m_pEditor->m_pDiscKnob22;
+    const CVlBitmaps& bm = m_pHost->Bitmaps();
+    CBitmap* pKnob = bm.m_pDiscKnob22;
     if (!pKnob)
         return;
-    const double w = m_pEditor->m_pBtn34x15 ? m_pEditor->m_pBtn34x15->getWidth() : 0;
-    m_pDelayKnob->Initialize(CPoint(w + 10, 0), this, kTagDelay, pKnob, m_pEditor->m_pDiscSel22, nullptr,
+    const double w = bm.m_pBtn34x15 ? bm.m_pBtn34x15->getWidth() : 0;
+    m_pDelayKnob->Initialize(CPoint(w + 10, 0), this, kTagDelay, pKnob, bm.m_pDiscSel22, nullptr,
                              pKnob->getWidth() + 4, nullptr);
     m_pDelayKnob->SetVlColor(Scheme(kVlColField), Scheme(kVlColControl), Scheme(kVlColField),
                              Scheme(kVlColMenuText));
@@ -334,11 +335,12 @@ void CADStrip::SetupDelayKnob()
 
 void CADStrip::SetupSwitchRow()
 {
-    CBitmap* pSmall = m_pEditor->m_pBtn34x15;
+    const CVlBitmaps& bm = m_pHost->Bitmaps();
+    CBitmap* pSmall = bm.m_pBtn34x15;
     const double y = (pSmall ? pSmall->getHeight() / 2 : 0) + 9;
-    CBitmap* pPhantom = m_pEditor->m_pBtnRed15x14;
-    CBitmap* pSwitch = m_pEditor->m_pBtnGreen15x14;
-    CBitmap* pMute = m_pEditor->m_pBtnOrange15x14;
+    CBitmap* pPhantom = bm.m_pBtnRed15x14;
+    CBitmap* pSwitch = bm.m_pBtnGreen15x14;
+    CBitmap* pMute = bm.m_pBtnOrange15x14;
     if (!pPhantom || !pSwitch || !pMute)
         return;
     m_pSwitchRow->InitializeRow(CRect(3, y, m_bLinked ? 72 : 66, y + pSwitch->getHeight() / 2),
@@ -402,7 +404,8 @@ CADStrip::TYPE_CHOICES CADStrip::TypeChoices(uint32_t nTypeIndex) const
 CBitmap* CADStrip::TypeImage(double dWidth, bool bSelected)
 {
     const auto nKey = static_cast<uint32_t>(std::max(0L, std::lround(dWidth)));
-    auto& cache = bSelected ? m_pEditor->m_mapAdTypeSel : m_pEditor->m_mapAdTypeInactive;
+    CVlBitmaps& bm = m_pHost->Bitmaps();
+    auto& cache = bSelected ? bm.m_mapAdTypeSel : bm.m_mapAdTypeInactive;
     auto it = cache.find(nKey);
     if (it == cache.end() || !it->second)
     {
@@ -459,7 +462,7 @@ void CADStrip::SetupTypeRow()
 {
     if (m_bEmbedded || !m_pTypeRow)
         return;
-    CBitmap* pLink = m_pEditor->m_pBtn17x14;
+    CBitmap* pLink = m_pHost->Bitmaps().m_pBtn17x14;
     const double lw = pLink ? pLink->getWidth() : 0;
     const TYPE_CHOICES left = TypeChoices(m_nTypeIndex);
     CRect fs;
@@ -480,7 +483,7 @@ void CADStrip::SetupTypeRow()
     }
 
     // Room at the row's end for the group menus of the channels it shows.
-    CBitmap* pMenu = m_pEditor->m_pMenuField;
+    CBitmap* pMenu = m_pHost->Bitmaps().m_pMenuField;
     const double dMenuW = (pMenu ? pMenu->getWidth() : 0) + kMenuGap;
     m_dEmbMenuX = -1;
     double dRowEnd = 3 + w;
@@ -528,7 +531,7 @@ void CADStrip::SetupTypeRow()
 
 void CADStrip::SetupGroupMenu()
 {
-    CBitmap* pImage = m_pEditor->m_pMenuField;
+    CBitmap* pImage = m_pHost->Bitmaps().m_pMenuField;
     if (!pImage)
         return;
     if (!m_pGroupMenu)
@@ -555,7 +558,7 @@ void CADStrip::SetupGroupMenu()
     {
         const CColor& color =
             v == 0 ? Scheme(kVlColControl) : m_aGroupColors[static_cast<uint32_t>(v - 1) % kNumGroups];
-        auto& icon = m_pEditor->m_mapAdGroupIcon[static_cast<uint32_t>(v)];
+        auto& icon = m_pHost->Bitmaps().m_mapAdGroupIcon[static_cast<uint32_t>(v)];
         if (!icon)
             icon = CVlBitmaps::CreateMenuColor(m_pFrame, 14, 14, color, 0.3f, false, false);
         std::string sTitle;
@@ -621,11 +624,12 @@ void CADStrip::SetMode(uint32_t eMode)
         vChans.push_back(m_nLabelBase + 2);
     // The fader strip keeps its controls (and a name being edited) unless the meter count or
     // the fader length changes.
-    CBitmap* pLedOL = nMeters == 0 ? m_pEditor->m_pLedPpmOL.get() : nullptr;
-    CBitmap* pLedSig = nMeters == 0 ? m_pEditor->m_pLedPpm.get() : nullptr;
-    if (!m_pFaderStrip->Initialize(rect, this, bLine ? kFaderLengthLine : kFaderLength,
-                                   m_pEditor->m_pBarKnob8x18, nMeters, m_pEditor->m_pPpmOn,
-                                   m_pEditor->m_pPpmOff, pLedOL, pLedSig, vChans, true, nullptr))
+    const CVlBitmaps& bm = m_pHost->Bitmaps();
+    CBitmap* pLedOL = nMeters == 0 ? bm.m_pLedPpmOL.get() : nullptr;
+    CBitmap* pLedSig = nMeters == 0 ? bm.m_pLedPpm.get() : nullptr;
+    if (!m_pFaderStrip->Initialize(rect, this, bLine ? kFaderLengthLine : kFaderLength, bm.m_pBarKnob8x18,
+                                   nMeters, bm.m_pPpmOn, bm.m_pPpmOff, pLedOL, pLedSig, vChans, true,
+                                   nullptr))
         return;
     m_pFaderStrip->SetTabRef(kTabRow, m_nTabColumn);
     m_pFaderStrip->SetTabCallback(m_pTabCallback);
@@ -633,7 +637,7 @@ void CADStrip::SetMode(uint32_t eMode)
                               Scheme(kVlColMenuText), Scheme(kVlColLabelText), Scheme(kVlColControl));
     m_pFaderStrip->SetTransparent(m_bEmbedded);
 
-    CBitmap* pRow = m_pEditor->m_pBtnGreen15x14;
+    CBitmap* pRow = bm.m_pBtnGreen15x14;
     const CPoint ledShift(0, m_pSwitchRow->GetNumButtons() >= 4 && pRow ? pRow->getHeight() / 2 : 0);
     m_pFaderStrip->SetSliderPos(bLine ? kFaderPosLine : kFaderPos, bLine && !m_bLevelAvail, ledShift);
     if (nMeters == 0)

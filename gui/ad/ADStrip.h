@@ -21,7 +21,7 @@
 #include "shared/IVlParams.h"
 
 class CUnitMan;
-class CVstEditor;
+class IVlSectionHost;
 
 // Input type of an analog input (parameter 0x10008).
 enum INPUTTYPE : uint32_t
@@ -51,7 +51,7 @@ public:
     static constexpr uint32_t kTabRow = 0x1000;
     static constexpr uint32_t kNumGroups = 32;
 
-    CADStrip(const CRect& rect, CFrame* pFrame, CVstEditor* pEditor);
+    CADStrip(const CRect& rect, CFrame* pFrame, IVlSectionHost* pHost);
     ~CADStrip() override;
 
     // Builds or rebuilds every control for global AD channel nAdChan; nLabelBase counts the
@@ -162,7 +162,7 @@ private:
     bool IsGroupMode(const CControl* pControl) const;
     void EnableMeters();
 
-    CVstEditor* m_pEditor;        // not owned
+    IVlSectionHost* m_pHost;      // not owned
     CUnitMan* m_pUnit = nullptr;  // not owned
     uint32_t m_nAdChan = 0;
     uint32_t m_nLabelBase = 0;

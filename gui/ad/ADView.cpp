@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "gui/host/VstEditor.h"
 #include "gui/model/UnitMan.h"
+#include "gui/section/VlSectionHost.h"
 
 using namespace VSTGUI;
 
@@ -15,7 +15,7 @@ constexpr uint32_t kLastMeterEntry = PPM_MAX_CHANNEL - 1;
 
 }  // namespace
 
-CADView::CADView(CFrame* pFrame, CVstEditor* pEditor) : CVlSection(pFrame, pEditor, SECTION_AD) {}
+CADView::CADView(CFrame* pFrame, IVlSectionHost* pHost) : CVlSection(pFrame, pHost, SECTION_AD) {}
 
 CADView::~CADView()
 {
@@ -38,10 +38,10 @@ void CADView::UpdateView()
 
 bool CADView::Rebuild()
 {
-    if (!m_pEditor)
+    if (!m_pHost)
         return false;
-    const uint32_t nUnits = m_pEditor->GetNumUnits(CHAN_AD);
-    const uint32_t nChans = m_pEditor->GetNumChans(CHAN_AD);
+    const uint32_t nUnits = m_pHost->GetNumUnits(CHAN_AD);
+    const uint32_t nChans = m_pHost->GetNumChans(CHAN_AD);
     if (nUnits == 0)
     {
         TerminateView();
@@ -64,7 +64,7 @@ bool CADView::Rebuild()
 
     for (uint32_t i = 0; i < nUnits; ++i)
     {
-        auto pHeader = makeOwned<CHeader>(CRect(), m_pFrame, m_pEditor);
+        auto pHeader = makeOwned<CHeader>(CRect(), m_pFrame, m_pHost);
         m_vHeaders.push_back(pHeader);
         m_vControls.push_back({nullptr, pHeader, CPoint(0, 0), true, true});
     }
@@ -75,7 +75,7 @@ bool CADView::Rebuild()
     uint32_t nColumn = 0;
     for (const auto& pHeader : m_vHeaders)
     {
-        CUnitMan* pUnit = m_pEditor->GetUnitMan(CHAN_AD, j);
+        CUnitMan* pUnit = m_pHost->GetUnitMan(CHAN_AD, j);
         if (!pUnit)
             break;
         const uint32_t n = pUnit->GetNumChans(CHAN_AD);
@@ -88,7 +88,7 @@ bool CADView::Rebuild()
             if (pStrip)
                 pStrip->ResetEmbeddedState();
             else
-                pStrip = makeOwned<CADStrip>(CRect(), m_pFrame, m_pEditor);
+                pStrip = makeOwned<CADStrip>(CRect(), m_pFrame, m_pHost);
             pStrip->Initialize(pUnit, j, b);
             nColumn = pStrip->SetTabRef(CADStrip::kTabRow, nColumn);
             pStrip->SetTabCallback(this);
@@ -166,7 +166,7 @@ void CADView::TimerTick()
 tVlResult CADView::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t reason, uint32_t index,
                                 float value, std::wstring* text)
 {
-    IVlParams* pParams = m_pEditor ? m_pEditor->GetVlParams(pUnit) : nullptr;
+    IVlParams* pParams = m_pHost ? m_pHost->GetVlParams(pUnit) : nullptr;
     if (!pUnit || !pParams)
         return PR_BAD_INDEX;
     PARAM_DEF def;
@@ -192,7 +192,7 @@ tVlResult CADView::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t re
 
 void CADView::PpmChanged(CUnitMan* pUnit)
 {
-    if (m_vStrips.empty() || !pUnit || !m_pEditor)
+    if (m_vStrips.empty() || !pUnit || !m_pHost)
         return;
     for (const auto& pStrip : m_vStrips)
     {

@@ -15,7 +15,7 @@
 class CADView : public CVlSection
 {
 public:
-    CADView(CFrame* pFrame, CVstEditor* pEditor);
+    CADView(CFrame* pFrame, IVlSectionHost* pHost);
     ~CADView() override;
 
     // Rebuilds the section from the editor's units (strips are reused by AD channel).

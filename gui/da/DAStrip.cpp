@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "gui/host/VstEditor.h"
 #include "gui/model/UnitMan.h"
 #include "gui/section/Header.h"
+#include "gui/section/VlSectionHost.h"
 #include "shared/CConversions.h"
 
 using namespace VSTGUI;
@@ -41,8 +41,8 @@ float RoundToStep(float fValue, float fStep)
 
 }  // namespace
 
-CDAStrip::CDAStrip(const CRect& /*rect*/, CFrame* pFrame, CVstEditor* pEditor)
-    : CViewGroup(pFrame), m_pEditor(pEditor)
+CDAStrip::CDAStrip(const CRect& /*rect*/, CFrame* pFrame, IVlSectionHost* pHost)
+    : CViewGroup(pFrame), m_pHost(pHost)
 {}
 
 CDAStrip::~CDAStrip()
@@ -61,7 +61,7 @@ void CDAStrip::Terminate()
 
 IVlParams* CDAStrip::Params() const
 {
-    return m_pEditor && m_pUnitMan ? m_pEditor->GetVlParams(m_pUnitMan) : nullptr;
+    return m_pHost && m_pUnitMan ? m_pHost->GetVlParams(m_pUnitMan) : nullptr;
 }
 
 uint32_t CDAStrip::IndexOf(IVlParams* pParams, uint32_t id, uint32_t channel) const
@@ -79,9 +79,9 @@ bool CDAStrip::Available(IVlParams* pParams, uint32_t index, float value) const
 
 bool CDAStrip::Initialize(CUnitMan* pUnit, uint32_t nStrip, uint32_t nMeterOffset)
 {
-    if (!pUnit || !m_pEditor)
+    if (!pUnit || !m_pHost)
         return false;
-    IVlParams* p = m_pEditor->GetVlParams(pUnit);
+    IVlParams* p = m_pHost->GetVlParams(pUnit);
     if (!p)
         return false;
 
@@ -156,7 +156,8 @@ void CDAStrip::BuildViews(IVlParams* p, uint32_t nMeters)
 {
     // Button row above the fader; each meter beyond the first widens the strip by 6.
     const double dExtra = nMeters > 1 ? 6.0 * (nMeters - 1) : 0.0;
-    CBitmap* pButton = m_pEditor->m_pBtnRed15x14;
+    const CVlBitmaps& bm = m_pHost->Bitmaps();
+    CBitmap* pButton = bm.m_pBtnRed15x14;
     m_pButtons->InitializeRow(CRect(3, 3, 66 + dExtra, 3), {pButton, pButton, pButton, pButton}, this, true);
     CRect row;
     m_pButtons->GetGroupSize(row);
@@ -164,14 +165,13 @@ void CDAStrip::BuildViews(IVlParams* p, uint32_t nMeters)
     std::vector<uint32_t> vNums;
     for (uint32_t i = 1; i <= nMeters; ++i)
         vNums.push_back(m_nMeterOffset + i);
-    CBitmap* pLed = m_pEditor->m_pLedPpm;
-    m_pStrip->Initialize(CRect(0, 0, 73 + dExtra, kStripHeight), this, kFaderLength, m_pEditor->m_pKnob,
-                         nMeters, m_pEditor->m_pPpmOn, m_pEditor->m_pPpmOff, pLed,
-                         nMeters == 0 ? pLed : nullptr, vNums, true, nullptr);
-    const CVstEditor& ed = *m_pEditor;
-    m_pStrip->SetVlColor(ed.GetColor(kVlColBackground), ed.GetColor(kVlColControl), ed.GetColor(kVlColField),
-                         ed.GetColor(kVlColMenuText), ed.GetColor(kVlColLabelText),
-                         ed.GetColor(kVlColControl));
+    CBitmap* pLed = bm.m_pLedPpm;
+    m_pStrip->Initialize(CRect(0, 0, 73 + dExtra, kStripHeight), this, kFaderLength, bm.m_pKnob, nMeters,
+                         bm.m_pPpmOn, bm.m_pPpmOff, pLed, nMeters == 0 ? pLed : nullptr, vNums, true,
+                         nullptr);
+    m_pStrip->SetVlColor(bm.GetColor(kVlColBackground), bm.GetColor(kVlColControl), bm.GetColor(kVlColField),
+                         bm.GetColor(kVlColMenuText), bm.GetColor(kVlColLabelText),
+                         bm.GetColor(kVlColControl));
     const bool bHasLevel = m_nLevelIndex < p->GetNumberParams();
     m_pStrip->SetSliderPos(CPoint(3, row.getHeight() + 5), !bHasLevel, CPoint(0, 0));
     ApplyLevelLimits(p);
@@ -188,7 +188,7 @@ void CDAStrip::SetupButtons(IVlParams* p)
     // Of the four buttons only "SD" and "M" are used.
     m_pButtons->SetButtonAvail(0, false);
     m_pButtons->SetButtonAvail(1, false);
-    m_pButtons->SetVlColor(m_pEditor->GetColor(kVlColControl));
+    m_pButtons->SetVlColor(m_pHost->GetColor(kVlColControl));
     m_pButtons->SetFont(-1, kNormalFontVerySmall, 0, 0, VlTextWhiteCColor(), false);
     m_pButtons->SetButtonTag(kButtonMute, kTagMute);
     m_pButtons->SetButtonText(static_cast<int32_t>(kButtonMute), "M", nullptr);
@@ -200,7 +200,7 @@ void CDAStrip::SetupButtons(IVlParams* p)
         pMute->setTooltipInfo(p->GetParamLabel(m_nMuteIndex).c_str(), "On/Off");
     if (CVlButton* pFilter = m_pButtons->GetButton(kButtonFilter))
     {
-        pFilter->setBackground(m_pEditor->m_pBtnOrange15x14);
+        pFilter->setBackground(m_pHost->Bitmaps().m_pBtnOrange15x14);
         pFilter->setTooltipInfo(p->GetParamLabel(m_nFilterIndex).c_str(), "Short/normal delay");
     }
 }

@@ -14,7 +14,7 @@
 #include "shared/IVlParams.h"
 
 class CUnitMan;
-class CVstEditor;
+class IVlSectionHost;
 
 class CDAStrip : public CViewGroup, public IVlTab, public VSTGUI::CControlListener
 {
@@ -29,7 +29,7 @@ public:
     static constexpr uint32_t kButtonMute = 3;
 
     // The rectangle is not used: the strip sizes itself from its unit.
-    CDAStrip(const CRect& rect, CFrame* pFrame, CVstEditor* pEditor);
+    CDAStrip(const CRect& rect, CFrame* pFrame, IVlSectionHost* pHost);
     ~CDAStrip() override;
     CDAStrip(const CDAStrip&) = delete;
     CDAStrip& operator=(const CDAStrip&) = delete;
@@ -91,7 +91,7 @@ private:
     CUnitMan* m_pUnitMan = nullptr;
     uint32_t m_nXPoint = 0;
     bool m_bPpm = false;
-    CVstEditor* m_pEditor;
+    IVlSectionHost* m_pHost;
     uint32_t m_nStrip = 0;
     uint32_t m_nMeterOffset = 0;
     uint32_t m_nLocalChan = 0;

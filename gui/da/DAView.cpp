@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gui/host/VstEditor.h"
 #include "gui/model/UnitMan.h"
+#include "gui/section/VlSectionHost.h"
 #include "shared/vocab/VlDevType.h"
 
 using namespace VSTGUI;
@@ -20,7 +20,7 @@ constexpr uint32_t kDaTypeLine = 0;
 
 }  // namespace
 
-CDAView::CDAView(CFrame* pFrame, CVstEditor* pEditor) : CVlSection(pFrame, pEditor, SECTION_DA) {}
+CDAView::CDAView(CFrame* pFrame, IVlSectionHost* pHost) : CVlSection(pFrame, pHost, SECTION_DA) {}
 
 CDAView::~CDAView()
 {
@@ -76,15 +76,15 @@ std::string CDAView::DaTypeLabel(IVlParams* pParams, uint32_t nChannel, uint32_t
 bool CDAView::DecideGrouping() const
 {
     bool bGroup = false;
-    const uint32_t nUnits = m_pEditor->GetNumUnits(CHAN_DA);
+    const uint32_t nUnits = m_pHost->GetNumUnits(CHAN_DA);
     uint32_t t = 0;
     for (uint32_t u = 0; u < nUnits; ++u)
     {
-        CUnitMan* pUnit = m_pEditor->GetUnitMan(CHAN_DA, t);
+        CUnitMan* pUnit = m_pHost->GetUnitMan(CHAN_DA, t);
         if (!pUnit)
             break;
         const uint32_t n = pUnit->GetNumChans(CHAN_DA);
-        if (IVlParams* p = m_pEditor->GetVlParams(pUnit))
+        if (IVlParams* p = m_pHost->GetVlParams(pUnit))
         {
             if (IsLyrast(p))
                 bGroup = true;
@@ -101,7 +101,7 @@ SharedPointer<CDAStrip> CDAView::AddStrip(STRIP_BUILD& b, bool bReuse, CUnitMan*
     if (bReuse && b.g < b.vOld.size())
         pStrip = b.vOld[b.g];
     if (!pStrip)
-        pStrip = makeOwned<CDAStrip>(CRect(), m_pFrame, m_pEditor);
+        pStrip = makeOwned<CDAStrip>(CRect(), m_pFrame, m_pHost);
     if (b.g < b.vStrips.size())
         b.vStrips[b.g] = pStrip;
     pStrip->Initialize(pUnit, b.g, m);
@@ -116,7 +116,7 @@ void CDAView::BuildUnit(CHeader* pHeader, CUnitMan* pUnit, bool bGroup, STRIP_BU
     pHeader->Initialize(pUnit, HM_STATUS);
     const uint32_t n = pUnit->GetNumChans(CHAN_DA);
     uint32_t m = 0;  // channels of the unit's earlier strips
-    IVlParams* p = m_pEditor->GetVlParams(pUnit);
+    IVlParams* p = m_pHost->GetVlParams(pUnit);
     if (!bGroup || !p)
     {
         for (uint32_t k = 0; k < n; ++k)
@@ -135,7 +135,7 @@ void CDAView::BuildUnit(CHeader* pHeader, CUnitMan* pUnit, bool bGroup, STRIP_BU
         uint32_t end = first + 1;
         while (end < n && vTypes[end] == vTypes[first])
             ++end;
-        auto pGroup = makeOwned<CSimpleHeader>(CRect(), m_pFrame, m_pEditor);
+        auto pGroup = makeOwned<CSimpleHeader>(CRect(), m_pFrame, m_pHost);
         const std::string sLabel = DaTypeLabel(p, first, vTypes[first]);
         if (!sLabel.empty())
             pGroup->SetLabelText(sLabel.c_str());
@@ -154,15 +154,15 @@ void CDAView::BuildUnit(CHeader* pHeader, CUnitMan* pUnit, bool bGroup, STRIP_BU
 
 void CDAView::UpdateView()
 {
-    if (!m_pEditor)
+    if (!m_pHost)
         return;
-    const uint32_t nUnits = m_pEditor->GetNumUnits(CHAN_DA);
+    const uint32_t nUnits = m_pHost->GetNumUnits(CHAN_DA);
     if (nUnits == 0)
     {
         TerminateView();
         return;
     }
-    const uint32_t nStrips = m_pEditor->GetNumChans(CHAN_DA);
+    const uint32_t nStrips = m_pHost->GetNumChans(CHAN_DA);
 
     // The old headers leave the frame now; their strips may be taken over below. Hidden, not
     // only off the frame: a reused strip still marked visible would put its buttons back while
@@ -182,7 +182,7 @@ void CDAView::UpdateView()
     std::vector<SharedPointer<CHeader>> vHeaders;
     for (uint32_t u = 0; u < nUnits; ++u)
     {
-        vHeaders.push_back(makeOwned<CHeader>(CRect(), m_pFrame, m_pEditor));
+        vHeaders.push_back(makeOwned<CHeader>(CRect(), m_pFrame, m_pHost));
         vControls.push_back({nullptr, vHeaders.back(), CPoint(0, 0), true, true});
     }
 
@@ -190,7 +190,7 @@ void CDAView::UpdateView()
     STRIP_BUILD b{m_vStrips, std::vector<SharedPointer<CDAStrip>>(nStrips)};
     for (uint32_t u = 0; u < nUnits; ++u)
     {
-        CUnitMan* pUnit = m_pEditor->GetUnitMan(CHAN_DA, b.g);
+        CUnitMan* pUnit = m_pHost->GetUnitMan(CHAN_DA, b.g);
         if (!pUnit)
             break;
         BuildUnit(vHeaders[u], pUnit, bGroup, b);
@@ -250,9 +250,9 @@ void CDAView::TimerTick()
 tVlResult CDAView::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t reason, uint32_t index,
                                 float value, std::wstring* text)
 {
-    if (!pUnit || !m_pEditor)
+    if (!pUnit || !m_pHost)
         return PR_BAD_INDEX;
-    IVlParams* p = m_pEditor->GetVlParams(pUnit);
+    IVlParams* p = m_pHost->GetVlParams(pUnit);
     if (!p)
         return PR_BAD_INDEX;
     PARAM_DEF def;

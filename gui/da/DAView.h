@@ -18,7 +18,7 @@ public:
     // Tab row of the strips' fields (the fader strip adds 1 to 3 per kind of field).
     static constexpr uint32_t kTabRow = 0x2000;
 
-    CDAView(CFrame* pFrame, CVstEditor* pEditor);
+    CDAView(CFrame* pFrame, IVlSectionHost* pHost);
     ~CDAView() override;
     CDAView(const CDAView&) = delete;
     CDAView& operator=(const CDAView&) = delete;

@@ -14,6 +14,7 @@
 #include "gui/model/LOParams.h"
 #include "gui/model/UnitMan.h"
 #include "gui/section/VlSection.h"
+#include "gui/section/VlSectionHost.h"
 #include "shared/SectionOrder.h"
 #include "shared/VlGuiHost.h"
 #include "shared/VlInvent.h"
@@ -34,7 +35,8 @@ class CVstEditor : public VSTGUI::VSTGUIEditorInterface,
                    public IVlInventCallback,
                    public CLOParams,
                    public CVlBitmaps,
-                   public IUnitManEditor
+                   public IUnitManEditor,
+                   public IVlSectionHost
 {
 public:
     CVstEditor(IGuiCont* pHost, IVlInvent* pInvent, IVlProfMan* pProfMan, ProgramSettings settings);
@@ -49,8 +51,8 @@ public:
     virtual bool open(void* pParentView);
     virtual void close();
     void UpdViews();
-    bool ResizeParent(bool bForce);
-    void UpdSucViews(VIEW_CLASS viewClass);
+    bool ResizeParent(bool bForce) override;
+    void UpdSucViews(VIEW_CLASS viewClass) override;
     void UpdViewsOnIdle(VIEW_CLASS viewClass) override;
     void idle();
     void TimerTick();
@@ -68,11 +70,14 @@ public:
     void UpdChanRefs() override;
 
     // --- Services of the sections ---
-    uint32_t GetNumUnits(CHAN_TYPE type) const;
-    uint32_t GetNumChans(CHAN_TYPE type) const;
-    CUnitMan* GetUnitMan(CHAN_TYPE type, uint32_t nChan) const;
+    CVlBitmaps& Bitmaps() override { return *this; }
+    const CColor& GetColor(uint32_t nIndex) const override { return CVlBitmaps::GetColor(nIndex); }
+    ILOParams* LayoutParams() override { return this; }
+    uint32_t GetNumUnits(CHAN_TYPE type) const override;
+    uint32_t GetNumChans(CHAN_TYPE type) const override;
+    CUnitMan* GetUnitMan(CHAN_TYPE type, uint32_t nChan) const override;
     CUnitMan* GetMonUnitMan();
-    IVlParams* GetVlParams(CUnitMan* pUnit) const;
+    IVlParams* GetVlParams(CUnitMan* pUnit) const override;
     IVlProfMan* GetVlProfMan() const { return m_pProfMan; }
 
     const std::vector<GUI_UNIT_DESC>& GetUnits() const { return m_vUnits; }

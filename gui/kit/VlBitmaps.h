@@ -1,7 +1,8 @@
 #pragma once
 // The GUI's bitmap set, drawn at run time in the chosen colour scheme: meter scales, button
-// faces, LEDs, knobs, menu fields, status signs and matrix cells. The editor derives from it;
-// widgets and sections read the members. Also the meter level law CalcWeight.
+// faces, LEDs, knobs, menu fields, status signs and matrix cells. The editor derives from it
+// and hands it to the sections (IVlSectionHost); widgets read the members. Also the meter level
+// law CalcWeight.
 #include <cstdint>
 #include <map>
 

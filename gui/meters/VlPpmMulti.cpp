@@ -20,13 +20,13 @@ unsigned ClampBlocks(unsigned n)
 }
 }  // namespace
 
-CVlPpmMulti::CVlPpmMulti(const CRect& size, CFrame* pFrame, CVlBitmaps* pEditor)
-    : CView(size), m_fFullScale(CalcWeight(-73.f)), m_pFrame(pFrame), m_pEditor(pEditor)
+CVlPpmMulti::CVlPpmMulti(const CRect& size, CFrame* pFrame, CVlBitmaps* pBitmaps)
+    : CView(size), m_fFullScale(CalcWeight(-73.f)), m_pFrame(pFrame), m_pBitmaps(pBitmaps)
 {
-    if (pEditor)
+    if (pBitmaps)
     {
-        m_pBright = pEditor->m_pPpmFlatOn;
-        m_pDim = pEditor->m_pPpmFlatOff;
+        m_pBright = pBitmaps->m_pPpmFlatOn;
+        m_pDim = pBitmaps->m_pPpmFlatOff;
     }
     m_pRenderer = CVlPpmMultiPlatformRenderer::CreateInstance(kChannelsPerBlock, m_pBright, m_pDim);
 }
@@ -147,11 +147,12 @@ void CVlPpmMulti::setViewSize(const CRect& rect, bool bInvalid)
 
 // --- CVlPpmMultiGrp ---------------------------------------------------------------------------
 
-CVlPpmMultiGrp::CVlPpmMultiGrp(const CRect& rect, CFrame* pFrame, CVlBitmaps* pEditor, unsigned nBlocksPerRow)
-    : CViewGroup(pFrame), m_pEditor(pEditor)
+CVlPpmMultiGrp::CVlPpmMultiGrp(const CRect& rect, CFrame* pFrame, CVlBitmaps* pBitmaps,
+                               unsigned nBlocksPerRow)
+    : CViewGroup(pFrame), m_pBitmaps(pBitmaps)
 {
     m_GroupRect = rect;
-    m_pMeter = makeOwned<CVlPpmMulti>(CRect(), pFrame, pEditor);
+    m_pMeter = makeOwned<CVlPpmMulti>(CRect(), pFrame, pBitmaps);
     VIEW_CONTROL control;
     control.view = m_pMeter.get();
     control.shown = true;
@@ -162,7 +163,7 @@ CVlPpmMultiGrp::CVlPpmMultiGrp(const CRect& rect, CFrame* pFrame, CVlBitmaps* pE
 
 void CVlPpmMultiGrp::Initialize(const CPoint& position)
 {
-    if (m_pEditor && m_pFrame && !m_vControls.empty())
+    if (m_pBitmaps && m_pFrame && !m_vControls.empty())
         m_vControls[0].position = position;
 }
 

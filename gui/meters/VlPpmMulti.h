@@ -37,7 +37,7 @@ public:
     static constexpr unsigned kColumnHeight = 24;
 
     // Takes the flat 1 x 24 bitmap pair of the editor's bitmap set.
-    CVlPpmMulti(const VSTGUI::CRect& size, CFrame* pFrame, CVlBitmaps* pEditor);
+    CVlPpmMulti(const VSTGUI::CRect& size, CFrame* pFrame, CVlBitmaps* pBitmaps);
     ~CVlPpmMulti() override;
 
     // 0 gives 1, above 8 gives 8.
@@ -69,7 +69,7 @@ private:
     std::array<float, kMaxChannels> m_afLevels{};
     std::array<float, kMaxChannels> m_afLastUnlit{};
     CFrame* m_pFrame;
-    CVlBitmaps* m_pEditor;
+    CVlBitmaps* m_pBitmaps;
     std::shared_ptr<CVlPpmMultiPlatformRenderer> m_pRenderer;
 };
 
@@ -77,7 +77,7 @@ private:
 class CVlPpmMultiGrp : public CViewGroup
 {
 public:
-    CVlPpmMultiGrp(const VSTGUI::CRect& rect, CFrame* pFrame, CVlBitmaps* pEditor, unsigned nBlocksPerRow);
+    CVlPpmMultiGrp(const VSTGUI::CRect& rect, CFrame* pFrame, CVlBitmaps* pBitmaps, unsigned nBlocksPerRow);
 
     void Initialize(const VSTGUI::CPoint& position);
     void SetAvailable(bool bAvailable);
@@ -89,6 +89,6 @@ public:
     CVlPpmMulti* GetMeter() const { return m_pMeter; }
 
 private:
-    CVlBitmaps* m_pEditor;
+    CVlBitmaps* m_pBitmaps;
     VSTGUI::SharedPointer<CVlPpmMulti> m_pMeter;
 };

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "gui/da/DAStrip.h"
-#include "gui/host/VstEditor.h"
 #include "gui/model/UnitMan.h"
+#include "gui/section/VlSectionHost.h"
 
 using namespace VSTGUI;
 
@@ -121,14 +121,14 @@ void RedrawIfAttached(CView* pView)
 
 // --- CHeadBack ---------------------------------------------------------------------------------
 
-CHeadBack::CHeadBack(const CRect& rect, CVstEditor* pEditor)
-    : CVlFrame(rect, 3, 2), m_pEditor(pEditor), m_pTitle(makeOwned<CVlBack>(CRect(), 2, false))
+CHeadBack::CHeadBack(const CRect& rect, IVlSectionHost* pHost)
+    : CVlFrame(rect, 3, 2), m_pHost(pHost), m_pTitle(makeOwned<CVlBack>(CRect(), 2, false))
 {
-    if (!m_pEditor)
+    if (!m_pHost)
         return;
     setViewSize(CRect(rect.left, rect.top, rect.left + kMinWidth, rect.top + kTitleHeight), false);
-    SetColor(m_pEditor->GetColor(kVlColBackground));
-    m_pTitle->SetColor(m_pEditor->GetColor(kVlColBackground));
+    SetColor(m_pHost->GetColor(kVlColBackground));
+    m_pTitle->SetColor(m_pHost->GetColor(kVlColBackground));
     setMouseEnabled(false);
     setMouseableArea(CRect(rect.left, rect.top, rect.left, rect.top));
     // The box does not follow the unit's enabled state.
@@ -161,11 +161,11 @@ void CHeadBack::UpdDrawing(CDrawContext* pContext, const CRect& rect)
 
 // --- CHeader -----------------------------------------------------------------------------------
 
-CHeader::CHeader(const CRect& rect, CFrame* pFrame, CVstEditor* pEditor) : CHeaderRow(pFrame, pEditor)
+CHeader::CHeader(const CRect& rect, CFrame* pFrame, IVlSectionHost* pHost) : CHeaderRow(pFrame, pHost)
 {
     if (pFrame)
     {
-        m_pBox = makeOwned<CHeadBack>(rect, pEditor);
+        m_pBox = makeOwned<CHeadBack>(rect, pHost);
         m_GroupRect = m_pBox->getViewSize();
     }
 }
@@ -177,7 +177,7 @@ CHeader::~CHeader()
 
 IVlParams* CHeaderRow::Params() const
 {
-    return m_pEditor && m_pUnit ? m_pEditor->GetVlParams(m_pUnit) : nullptr;
+    return m_pHost && m_pUnit ? m_pHost->GetVlParams(m_pUnit) : nullptr;
 }
 
 bool CHeader::IndexOf(uint32_t id, uint32_t& nIndex) const
@@ -197,7 +197,7 @@ float CHeader::ReadValue(uint32_t id) const
 
 const CColor& CHeader::SchemeColor(tVlColorRole eRole) const
 {
-    return m_pEditor->GetColor(eRole);
+    return m_pHost->GetColor(eRole);
 }
 
 SharedPointer<CVlTextEdit> CHeader::MakeField(const CRect& rect, int32_t nTag, CFontRef pFont, int32_t nStyle)
@@ -209,7 +209,7 @@ SharedPointer<CVlTextEdit> CHeader::MakeField(const CRect& rect, int32_t nTag, C
 
 bool CHeader::Initialize(CUnitMan* pUnit, HEADER_MODE eMode)
 {
-    if (!pUnit || !m_pBox || !m_pEditor)
+    if (!pUnit || !m_pBox || !m_pHost)
         return false;
     m_pUnit = pUnit;
     m_eMode = eMode;
@@ -296,9 +296,10 @@ void CHeader::RenewFields(IVlParams* pParams)
     }
     if ((m_eMode & HM_LEVEL_MENU) && !m_pLevelMenu)
     {
-        CBitmap* pImage = m_pEditor->m_pMenu84;
+        CBitmap* pImage = m_pHost->Bitmaps().m_pMenu84;
         CRect r(0, 0, pImage ? pImage->getWidth() : 84, pImage ? pImage->getHeight() : 16);
-        m_pLevelMenu = makeOwned<CVlOptionMenu>(r, this, nMenuTag, pImage, m_pEditor->m_pMenuSel84.get());
+        m_pLevelMenu =
+            makeOwned<CVlOptionMenu>(r, this, nMenuTag, pImage, m_pHost->Bitmaps().m_pMenuSel84.get());
         m_pLevelMenu->setHoriAlign(kCenterText);
         m_pLevelMenu->setFont(kNormalFontSmaller);
         m_pLevelMenu->setStyle(kNoFrame);
@@ -677,12 +678,12 @@ void CHeader::Terminate()
 
 // --- CSimpleHeader -----------------------------------------------------------------------------
 
-CSimpleHeader::CSimpleHeader(const CRect& rect, CFrame* pFrame, CVstEditor* pEditor)
-    : CHeaderRow(pFrame, pEditor)
+CSimpleHeader::CSimpleHeader(const CRect& rect, CFrame* pFrame, IVlSectionHost* pHost)
+    : CHeaderRow(pFrame, pHost)
 {
     if (!pFrame)
         return;
-    m_pBox = makeOwned<CHeadBack>(rect, pEditor);
+    m_pBox = makeOwned<CHeadBack>(rect, pHost);
     m_pBox->SetFrameWidth(0);
     CRect box = m_pBox->getViewSize();
     box.right = box.left;
@@ -693,10 +694,10 @@ CSimpleHeader::CSimpleHeader(const CRect& rect, CFrame* pFrame, CVstEditor* pEdi
     m_pLabel->setFont(kNormalFont);
     m_pLabel->setStyle(0);
     m_pLabel->setHoriAlign(kCenterText);
-    if (m_pEditor)
+    if (m_pHost)
     {
-        const CColor& field = m_pEditor->GetColor(kVlColField);
-        m_pLabel->setFontColor(m_pEditor->GetColor(kVlColLabelText));
+        const CColor& field = m_pHost->GetColor(kVlColField);
+        m_pLabel->setFontColor(m_pHost->GetColor(kVlColLabelText));
         m_pLabel->setFrameColor(field);
         m_pLabel->setBackColor(field);
         m_pLabel->SetVlColor(field);
@@ -710,7 +711,7 @@ CSimpleHeader::~CSimpleHeader()
 
 bool CSimpleHeader::Initialize(CUnitMan* pUnit, bool bWithGain)
 {
-    if (!m_pBox || !pUnit || !m_pEditor)
+    if (!m_pBox || !pUnit || !m_pHost)
         return false;
     m_pUnit = pUnit;
     m_pBox->SetMode(HM_NONE);
@@ -738,7 +739,7 @@ bool CSimpleHeader::Initialize(CUnitMan* pUnit, bool bWithGain)
             m_pGainButton = makeOwned<CVlButton>(r, this, static_cast<int32_t>(nGainIndex),
                                                  CVlButton::kWithText, pFace.get());
             m_pGainButton->SetText("6dB Gain");
-            m_pGainButton->SetFont(kNormalFontSmall, 0, 0, m_pEditor->GetColor(kVlColLabelText));
+            m_pGainButton->SetFont(kNormalFontSmall, 0, 0, m_pHost->GetColor(kVlColLabelText));
         }
         else
             m_pGainButton->setTag(static_cast<int32_t>(nGainIndex));

@@ -17,7 +17,7 @@
 #include "shared/IVlParams.h"
 
 class CUnitMan;
-class CVstEditor;
+class IVlSectionHost;
 
 // What a unit header shows besides ID and name (bit set).
 enum HEADER_MODE : uint32_t
@@ -37,7 +37,7 @@ public:
     static constexpr double kMinWidth = 298;
 
     // Mode 0; with an editor the box starts at the rectangle's origin, 298 x 22.
-    CHeadBack(const CRect& rect, CVstEditor* pEditor);
+    CHeadBack(const CRect& rect, IVlSectionHost* pHost);
 
     void draw(CDrawContext* pContext) override;
     void drawRect(CDrawContext* pContext, const CRect& rect) override;
@@ -53,7 +53,7 @@ public:
 
 private:
     HEADER_MODE m_eMode = HM_NONE;
-    CVstEditor* m_pEditor;            // not owned
+    IVlSectionHost* m_pHost;          // not owned
     SharedPointer<CVlBack> m_pTitle;  // the title bar's drawer; never on the frame
 };
 
@@ -70,12 +70,12 @@ public:
     CHeadBack* GetBox() const { return m_pBox; }
 
 protected:
-    CHeaderRow(CFrame* pFrame, CVstEditor* pEditor) : CViewGroup(pFrame), m_pEditor(pEditor) {}
+    CHeaderRow(CFrame* pFrame, IVlSectionHost* pHost) : CViewGroup(pFrame), m_pHost(pHost) {}
     IVlParams* Params() const;
     // Takes every child off the frame, empties the list and drops the box.
     void TerminateRow();
 
-    CVstEditor* m_pEditor;        // not owned
+    IVlSectionHost* m_pHost;      // not owned
     CUnitMan* m_pUnit = nullptr;  // not owned
     SharedPointer<CHeadBack> m_pBox;
     uint32_t m_nFirstMember = 0;
@@ -92,7 +92,7 @@ public:
     static constexpr double kMinWidth = CHeadBack::kMinWidth;
     static constexpr double kMinWidthUsage = 381;
 
-    CHeader(const CRect& rect, CFrame* pFrame, CVstEditor* pEditor);
+    CHeader(const CRect& rect, CFrame* pFrame, IVlSectionHost* pHost);
     ~CHeader() override;
 
     // Sets the box up for the unit; false without unit, box, editor or the unit's IVlParams.
@@ -167,7 +167,7 @@ private:
 class CSimpleHeader : public CHeaderRow
 {
 public:
-    CSimpleHeader(const CRect& rect, CFrame* pFrame, CVstEditor* pEditor);
+    CSimpleHeader(const CRect& rect, CFrame* pFrame, IVlSectionHost* pHost);
     ~CSimpleHeader() override;
 
     // Builds the children; false without box, unit or editor.

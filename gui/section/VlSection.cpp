@@ -1,8 +1,8 @@
 #include "gui/section/VlSection.h"
 
-#include "gui/host/VstEditor.h"
 #include "gui/kit/VlGuiColors.h"
 #include "gui/model/UnitMan.h"
+#include "gui/section/VlSectionHost.h"
 
 using namespace VSTGUI;
 
@@ -27,16 +27,16 @@ constexpr CPoint kButtonOffset(3, 3);
 
 }  // namespace
 
-CVlSection::CVlSection(CFrame* pFrame, CVstEditor* pEditor) : CViewGroup(pFrame), m_pEditor(pEditor) {}
+CVlSection::CVlSection(CFrame* pFrame, IVlSectionHost* pHost) : CViewGroup(pFrame), m_pHost(pHost) {}
 
-CVlSection::CVlSection(CFrame* pFrame, CVstEditor* pEditor, VL_SECTION s)
-    : CViewGroup(pFrame), m_pEditor(pEditor), m_pTitle(TitleOf(s))
+CVlSection::CVlSection(CFrame* pFrame, IVlSectionHost* pHost, VL_SECTION s)
+    : CViewGroup(pFrame), m_pHost(pHost), m_pTitle(TitleOf(s))
 {}
 
 CVlSection::~CVlSection()
 {
     // A section that did not tear down must not stay a layout listener.
-    if (m_hLayout && m_pEditor)
+    if (m_hLayout && m_pHost)
         LayoutParams()->ReleaseLOParCallback(m_hLayout);
 }
 
@@ -47,7 +47,7 @@ const SECTION_TITLE* CVlSection::TitleOf(VL_SECTION s)
 
 ILOParams* CVlSection::LayoutParams() const
 {
-    return m_pEditor;
+    return m_pHost ? m_pHost->LayoutParams() : nullptr;
 }
 
 void CVlSection::UpdateView()
@@ -58,7 +58,7 @@ void CVlSection::UpdateView()
 
 tVlResult CVlSection::ParamChanged(CUnitMan* pUnit, bool, uint32_t, uint32_t, float, std::wstring*)
 {
-    if (!pUnit || !m_pEditor || !pUnit->m_pVlParams)
+    if (!pUnit || !m_pHost || !pUnit->m_pVlParams)
         return 11;
     return 0;
 }
@@ -76,20 +76,20 @@ void CVlSection::PlaceViews(bool) {}
 
 float CVlSection::AddTitleColumn(std::vector<VIEW_CONTROL>& vControls)
 {
-    if (!m_pEditor || !m_pTitle)
+    if (!m_pHost || !m_pTitle)
     {
         m_nFirstCollapsible = static_cast<uint32_t>(vControls.size());
         return 1.0f;
     }
     ILOParams* pLO = LayoutParams();
     if (!m_pBack)
-        m_pBack = CVlBack::CreateStandardBackground(m_pEditor->GetColor(kVlColBackground),
+        m_pBack = CVlBack::CreateStandardBackground(m_pHost->GetColor(kVlColBackground),
                                                     CRect(0, 0, kTitleWidth, kTitleHeight));
     vControls.push_back({m_pBack, nullptr, CPoint(0, 0), false, true});
 
     uint32_t nTag = 0;
     pLO->GetParamIndex(m_pTitle->nLayoutParam, 0, &nTag);
-    CBitmap* pImage = m_pEditor->m_pBtn36x20;
+    CBitmap* pImage = m_pHost->Bitmaps().m_pBtn36x20;
     if (!m_pButton && pImage)
     {
         m_pButton = makeOwned<CVlButton>(CRect(0, 0, pImage->getWidth(), pImage->getHeight() / 2), this,
@@ -113,7 +113,7 @@ float CVlSection::AddTitleColumn(std::vector<VIEW_CONTROL>& vControls)
 void CVlSection::FinishBuild(float fState)
 {
     CollapseView(fState < 0.5f, fState >= 0.5f);
-    if (m_hLayout == 0 && m_pEditor && m_pTitle)
+    if (m_hLayout == 0 && m_pHost && m_pTitle)
         m_hLayout = LayoutParams()->SetLOParCallback(this);
 }
 
@@ -139,8 +139,8 @@ void CVlSection::FinishPlacing(const CRect& rSection, bool bRedraw)
     }
     if (bRedraw)
         setDirty(true);
-    if (bWider && m_pEditor)
-        m_pEditor->ResizeParent(true);
+    if (bWider && m_pHost)
+        m_pHost->ResizeParent(true);
 }
 
 void CVlSection::CollapseView(bool bCollapse, bool bPlace)
@@ -168,8 +168,8 @@ void CVlSection::CollapseView(bool bCollapse, bool bPlace)
         m_pBack->setMouseableArea(CRect(r.left, r.top, r.left, r.top));
         m_GroupRect = r;
     }
-    if (m_pEditor && m_pTitle)
-        m_pEditor->UpdSucViews(m_pTitle->eViewClass);
+    if (m_pHost && m_pTitle)
+        m_pHost->UpdSucViews(m_pTitle->eViewClass);
 }
 
 // --- Tear-down -------------------------------------------------------------------------------
@@ -178,7 +178,7 @@ void CVlSection::ClearSection()
 {
     if (m_pFrame)
         m_pFrame->setFocusView(nullptr);
-    if (m_hLayout && m_pEditor)
+    if (m_hLayout && m_pHost)
         LayoutParams()->ReleaseLOParCallback(m_hLayout);
     m_hLayout = 0;
     RemSubviews(true, 0);
@@ -195,8 +195,8 @@ bool CVlSection::TerminateView()
     const bool bHadSize = m_GroupRect.getWidth() > 0 || m_GroupRect.getHeight() > 0;
     ClearSection();
     m_GroupRect = CRect(m_GroupRect.left, m_GroupRect.top, m_GroupRect.left, m_GroupRect.top);
-    if (bHadSize && m_pEditor)
-        m_pEditor->ResizeParent(false);
+    if (bHadSize && m_pHost)
+        m_pHost->ResizeParent(false);
     return true;
 }
 
@@ -215,7 +215,7 @@ void CVlSection::TabCallback(uint32_t nRow, uint32_t nColumn, bool bBackwards)
 void CVlSection::valueChanged(CControl* pControl)
 {
     // Only the collapse button: another control's tag is no layout parameter index.
-    if (!pControl || pControl != m_pButton.get() || !m_pEditor)
+    if (!pControl || pControl != m_pButton.get() || !m_pHost)
         return;
     LayoutParams()->SetParam(static_cast<uint32_t>(pControl->getTag()), pControl->getValue(), nullptr, 0,
                              false);
@@ -224,7 +224,7 @@ void CVlSection::valueChanged(CControl* pControl)
 PARAM_RESULT CVlSection::LayoutParamChanged(uint32_t /*reason*/, uint32_t index, float /*value*/,
                                             std::wstring* /*text*/)
 {
-    if (!m_pEditor || !HasContent() || !m_pFrame || !m_pButton || !m_pBack)
+    if (!m_pHost || !HasContent() || !m_pFrame || !m_pButton || !m_pBack)
         return PR_BAD_INDEX;
     if (index != static_cast<uint32_t>(m_pButton->getTag()))
         return PR_DONE;

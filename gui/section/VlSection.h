@@ -22,7 +22,7 @@
 #include "shared/VlResult.h"
 
 class CUnitMan;
-class CVstEditor;
+class IVlSectionHost;
 
 // What tells one section's title column from another's.
 struct SECTION_TITLE
@@ -44,9 +44,9 @@ public:
     static constexpr double kCollapsedHeight = 26;
 
     // A section without a title column.
-    CVlSection(CFrame* pFrame, CVstEditor* pEditor);
+    CVlSection(CFrame* pFrame, IVlSectionHost* pHost);
     // A section with the title column of s.
-    CVlSection(CFrame* pFrame, CVstEditor* pEditor, VL_SECTION s);
+    CVlSection(CFrame* pFrame, IVlSectionHost* pHost, VL_SECTION s);
     ~CVlSection() override;
     CVlSection(const CVlSection&) = delete;
     CVlSection& operator=(const CVlSection&) = delete;
@@ -80,7 +80,7 @@ public:
     PARAM_RESULT LayoutParamChanged(uint32_t reason, uint32_t index, float value,
                                     std::wstring* text) override;
 
-    CVstEditor* GetEditor() const { return m_pEditor; }
+    IVlSectionHost* GetHost() const { return m_pHost; }
     const SECTION_TITLE* GetTitle() const { return m_pTitle; }
     CVlButton* GetCollapseButton() const { return m_pButton; }
     CVlBack* GetBackground() const { return m_pBack; }
@@ -109,7 +109,7 @@ protected:
     // may be going away with its sections.
     void ClearSection();
 
-    CVstEditor* m_pEditor;
+    IVlSectionHost* m_pHost;
     VSTGUI::SharedPointer<CVlBack> m_pBack;
     VSTGUI::SharedPointer<CVlButton> m_pButton;
     uint32_t m_hLayout = 0;

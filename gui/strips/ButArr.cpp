@@ -13,25 +13,7 @@ double ButtonHeight(const CBitmap* p)
 
 }  // namespace
 
-CButArrBack::CButArrBack(const CRect& rect) : CVlBack(rect, 2, true)
-{
-    setFadeWhenDisabled(false);
-    setMouseEnabled(false);
-}
-
-void CButArrBack::draw(CDrawContext* pContext)
-{
-    CVlBack::draw(pContext);
-    if (!pContext || m_sTitle.empty())
-        return;
-    pContext->setFont(kNormalFontSmall, 0, kBoldFace);
-    pContext->setFontColor(kBlackCColor);
-    const CRect& r = getViewSize();
-    pContext->drawString(m_sTitle.c_str(), CRect(r.left + 2, r.top + 2, r.right, r.top + 20), kLeftText,
-                         true);
-}
-
-CButArr::CButArr(CFrame* pFrame) : CViewGroup(pFrame) {}
+CButArr::CButArr(CFrame* pFrame) : CArrBox(pFrame, CPoint(2, 2)) {}
 
 CButArr::~CButArr()
 {
@@ -40,21 +22,10 @@ CButArr::~CButArr()
 
 void CButArr::Terminate(bool /*bFlag*/)
 {
-    RemSubviews(true, 0);
-    m_vControls.clear();
-    m_nControls = 0;
+    ClearBox();
     m_vButtons.clear();
     m_vFuncButtons.clear();
-    m_pBack = nullptr;
     m_nButtons = 0;
-}
-
-void CButArr::PrepareBackground(const CRect& rect)
-{
-    if (m_pBack)
-        m_pBack->setViewSize(rect, true);
-    else
-        m_pBack = makeOwned<CButArrBack>(rect);
 }
 
 void CButArr::PlaceAll()
@@ -236,37 +207,10 @@ bool CButArr::InitializeRow(const CRect& rect, const std::vector<CBitmap*>& vBit
     return true;
 }
 
-void CButArr::GetGroupSize(CRect& rect)
-{
-    rect = m_pBack ? m_pBack->getViewSize() : CRect();
-}
-
 void CButArr::SetGroupSize(const CRect& rect)
 {
     if (m_pBack)
         m_pBack->setViewSize(rect, true);
-}
-
-void CButArr::MoveView(const CPoint& p)
-{
-    for (uint32_t i = 0; i < m_nControls && i < m_vControls.size(); ++i)
-    {
-        m_vControls[i].position = m_vControls[i].position + p;
-        UpdSubview(i);
-    }
-}
-
-void CButArr::PlaceViews(bool /*bForce*/) {}
-
-void CButArr::SetTitle(const char* pTitle)
-{
-    if (!m_pBack || !m_bTitle)
-        return;
-    const std::string s = pTitle ? pTitle : "";
-    if (s == m_pBack->GetTitle())
-        return;
-    m_pBack->SetTitle(pTitle);
-    setDirty(true);
 }
 
 void CButArr::SetVlColor(const CColor& color)

@@ -7,29 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "gui/kit/ViewGroup.h"
-#include "gui/kit/VlGuiControls.h"
+#include "gui/strips/ArrBox.h"
 
-// The array's background: a raised box with an optional title.
-class CButArrBack : public CVlBack
+class CButArr : public CArrBox
 {
 public:
-    explicit CButArrBack(const CRect& rect);
-
-    void SetTitle(const char* pTitle) { m_sTitle = pTitle ? pTitle : ""; }
-    const std::string& GetTitle() const { return m_sTitle; }
-    void draw(CDrawContext* pContext) override;
-
-private:
-    std::string m_sTitle;
-};
-
-class CButArr : public CViewGroup
-{
-public:
-    static constexpr uint32_t kNoTag = 0xFFFFFFFF;
-    static constexpr double kTitleHeight = 18;
-
     explicit CButArr(CFrame* pFrame);
     ~CButArr() override;
 
@@ -53,12 +35,8 @@ public:
                        bool bVisibleBackground);
     void Terminate(bool bFlag = true);
 
-    void GetGroupSize(CRect& rect) override;
     void SetGroupSize(const CRect& rect);
-    void MoveView(const CPoint& p);
-    void PlaceViews(bool bForce) override;
 
-    void SetTitle(const char* pTitle);
     void SetVlColor(const CColor& color);
     void SetTransparent(bool bTransparent);
     void SetFont(int32_t nIndex, VSTGUI::CFontRef pFont, float fSize, int32_t nStyle, const CColor& color,
@@ -77,7 +55,6 @@ public:
 
     uint32_t GetNumButtons() const { return m_nButtons; }
     uint32_t GetNumFuncButtons() const { return static_cast<uint32_t>(m_vFuncButtons.size()); }
-    CButArrBack* GetBackground() const { return m_pBack; }
     // The entry of a button (function buttons follow the buttons), null when there is none.
     VIEW_CONTROL* GetEntry(uint32_t nIndex, bool bFunction);
 
@@ -87,12 +64,9 @@ private:
         return bFunction ? m_vFuncButtons : m_vButtons;
     }
     void PlaceAll();
-    void PrepareBackground(const CRect& rect);
 
     uint32_t m_nButtons = 0;
     uint32_t m_nPerColumn = 1;
     std::vector<SharedPointer<CVlButton>> m_vButtons;
     std::vector<SharedPointer<CVlButton>> m_vFuncButtons;
-    SharedPointer<CButArrBack> m_pBack;
-    bool m_bTitle = false;
 };

@@ -2,25 +2,7 @@
 
 using namespace VSTGUI;
 
-CMenuArrBack::CMenuArrBack(const CRect& rect) : CVlBack(rect, 2, true)
-{
-    setFadeWhenDisabled(false);
-    setMouseEnabled(false);
-}
-
-void CMenuArrBack::draw(CDrawContext* pContext)
-{
-    CVlBack::draw(pContext);
-    if (!pContext || m_sTitle.empty())
-        return;
-    pContext->setFont(kNormalFontSmall, 0, kBoldFace);
-    pContext->setFontColor(kBlackCColor);
-    const CRect& r = getViewSize();
-    pContext->drawString(m_sTitle.c_str(), CRect(r.left + 3, r.top + 1, r.right + 1, r.top + 19), kLeftText,
-                         true);
-}
-
-CMenuArr::CMenuArr(CFrame* pFrame) : CViewGroup(pFrame) {}
+CMenuArr::CMenuArr(CFrame* pFrame) : CArrBox(pFrame, CPoint(3, 1)) {}
 
 CMenuArr::~CMenuArr()
 {
@@ -29,14 +11,11 @@ CMenuArr::~CMenuArr()
 
 void CMenuArr::Terminate()
 {
-    RemSubviews(true, 0);
-    m_vControls.clear();
-    m_nControls = 0;
+    ClearBox();
     m_vMenus.clear();
     m_vLabels.clear();
     m_vEdits.clear();
     m_vFieldMode.clear();
-    m_pBack = nullptr;
     m_nSettings = 0;
 }
 
@@ -63,8 +42,8 @@ bool CMenuArr::Initialize(const CPoint& position, double dGap, uint32_t n, uint3
     const double t = m_bTitle ? kTitleHeight : 0;
     const uint32_t nColumns = n == 0 ? 1 : (n - 1) / k + 1;
     if (!m_pBack)
-        m_pBack = makeOwned<CMenuArrBack>(CRect(0, 0, nColumns * (bw + lw) + (nColumns - 1) * dGap + 4,
-                                                k * kRowHeight + (k - 1) * dGap + 4 + t));
+        PrepareBackground(CRect(0, 0, nColumns * (bw + lw) + (nColumns - 1) * dGap + 4,
+                                k * kRowHeight + (k - 1) * dGap + 4 + t));
 
     if (m_vLabels.empty())
     {
@@ -108,31 +87,6 @@ bool CMenuArr::Initialize(const CPoint& position, double dGap, uint32_t n, uint3
         UpdSubview(i);
     ShowGroup(IsVisible());
     return true;
-}
-
-void CMenuArr::GetGroupSize(CRect& rect)
-{
-    rect = m_pBack ? m_pBack->getViewSize() : CRect();
-}
-
-void CMenuArr::MoveView(const CPoint& p)
-{
-    for (uint32_t i = 0; i < m_nControls && i < m_vControls.size(); ++i)
-    {
-        m_vControls[i].position = m_vControls[i].position + p;
-        UpdSubview(i);
-    }
-}
-
-void CMenuArr::PlaceViews(bool /*bForce*/) {}
-
-void CMenuArr::SetTitle(const char* pTitle)
-{
-    if (!m_pBack || !m_bTitle)
-        return;
-    const std::string s = pTitle ? pTitle : "";
-    if (s != m_pBack->GetTitle())
-        m_pBack->SetTitle(pTitle);
 }
 
 void CMenuArr::SetVlColor(const CColor& back, const CColor& label)

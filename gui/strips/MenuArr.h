@@ -7,29 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "gui/kit/ViewGroup.h"
-#include "gui/kit/VlGuiControls.h"
+#include "gui/strips/ArrBox.h"
 
-// The menu array's background: a raised box with an optional title.
-class CMenuArrBack : public CVlBack
+class CMenuArr : public CArrBox
 {
 public:
-    explicit CMenuArrBack(const CRect& rect);
-
-    void SetTitle(const char* pTitle) { m_sTitle = pTitle ? pTitle : ""; }
-    const std::string& GetTitle() const { return m_sTitle; }
-    void draw(CDrawContext* pContext) override;
-
-private:
-    std::string m_sTitle;
-};
-
-class CMenuArr : public CViewGroup
-{
-public:
-    static constexpr uint32_t kNoTag = 0xFFFFFFFF;
     static constexpr double kRowHeight = 16;
-    static constexpr double kTitleHeight = 18;
 
     explicit CMenuArr(CFrame* pFrame);
     ~CMenuArr() override;
@@ -41,11 +24,6 @@ public:
                     bool bTitle, double dLabelWidth);
     void Terminate();
 
-    void GetGroupSize(CRect& rect) override;
-    void MoveView(const CPoint& p);
-    void PlaceViews(bool bForce) override;
-
-    void SetTitle(const char* pTitle);
     void SetVlColor(const CColor& back, const CColor& label);
     // Index -1: every setting.
     void SetFont(int32_t nIndex, VSTGUI::CFontRef pFont, int32_t nStyle, const CColor& label,
@@ -65,7 +43,6 @@ public:
     void SetMenuEnabled(int32_t nIndex, bool bEnabled);
 
     uint32_t GetNumSettings() const { return m_nSettings; }
-    CMenuArrBack* GetBackground() const { return m_pBack; }
     // Entries of setting i: label 1 + i, menu 1 + n + i, field 1 + 2n + i.
     VIEW_CONTROL* LabelEntry(uint32_t nIndex) { return Entry(1 + nIndex); }
     VIEW_CONTROL* MenuEntry(uint32_t nIndex) { return Entry(1 + m_nSettings + nIndex); }
@@ -79,8 +56,6 @@ private:
     uint32_t m_nSettings = 0;
     std::vector<SharedPointer<CVlOptionMenu>> m_vMenus;
     std::vector<SharedPointer<CVlTextEdit>> m_vLabels;
-    SharedPointer<CMenuArrBack> m_pBack;
     std::vector<SharedPointer<CVlTextEdit>> m_vEdits;
     std::vector<bool> m_vFieldMode;
-    bool m_bTitle = false;
 };

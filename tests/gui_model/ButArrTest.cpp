@@ -110,7 +110,7 @@ TEST_F(ButArr, Reinitialize_MakesNewButtonsAndRebuildsOnOtherCount)
     m_pArr->SetButtonText(1, "Off", "On");
     m_pArr->SetButtonVal(1, 1.0f);
     SharedPointer<CVlButton> pOld(m_pArr->GetButton(1));  // held: no address reuse
-    CButArrBack* pBack = m_pArr->GetBackground();
+    CArrBack* pBack = m_pArr->GetBackground();
     ASSERT_TRUE(m_pArr->Initialize(CPoint(0, 0), 1.0, 3, 3, 0, pBitmap, &m_Listener, false));
     EXPECT_NE(m_pArr->GetButton(1), pOld.get());
     EXPECT_EQ(m_pArr->GetBackground(), pBack);  // same count: background kept
