@@ -607,11 +607,13 @@ void CADStrip::SetMode(uint32_t eMode)
     CRect rect(origin.x, origin.y, origin.x + kStripWidth, origin.y + kStripHeight);
     if (nMeters >= 2)
         rect.right += kMeterWidth * (nMeters - 1);
+    double dEmbedded = 0;
     if (m_pEmbedded)
     {
         CRect e;
         m_pEmbedded->GetGroupSize(e);
-        rect.right += e.getWidth() - 3;
+        dEmbedded = e.getWidth() - 3;
+        rect.right += dEmbedded;
     }
     CRect sw;
     m_pSwitchRow->GetGroupSize(sw);
@@ -627,19 +629,56 @@ void CADStrip::SetMode(uint32_t eMode)
     const CVlBitmaps& bm = m_pHost->Bitmaps();
     CBitmap* pLedOL = nMeters == 0 ? bm.m_pLedPpmOL.get() : nullptr;
     CBitmap* pLedSig = nMeters == 0 ? bm.m_pLedPpm.get() : nullptr;
-    if (!m_pFaderStrip->Initialize(rect, this, bLine ? kFaderLengthLine : kFaderLength, bm.m_pBarKnob8x18,
-                                   nMeters, bm.m_pPpmOn, bm.m_pPpmOff, pLedOL, pLedSig, vChans, true,
-                                   nullptr))
+    CBitmap* pRow = bm.m_pBtnGreen15x14;
+    CPoint ledShift(0, m_pSwitchRow->GetNumButtons() >= 4 && pRow ? pRow->getHeight() / 2 : 0);
+    auto buildFaderStrip = [&] {
+        if (!m_pFaderStrip->Initialize(rect, this, bLine ? kFaderLengthLine : kFaderLength, bm.m_pBarKnob8x18,
+                                       nMeters, bm.m_pPpmOn, bm.m_pPpmOff, pLedOL, pLedSig, vChans, true,
+                                       nullptr))
+            return false;
+        m_pFaderStrip->SetSliderPos(bLine ? kFaderPosLine : kFaderPos, bLine && !m_bLevelAvail, ledShift);
+        return true;
+    };
+    if (!buildFaderStrip())
         return;
+    // The line-level buttons stand above the short Line fader, where the meter box would be:
+    // the box and its bars move right of them.
+    if (bLine && m_bLevelAvail && nMeters > 0)
+    {
+        CRect box, levels;
+        m_pFaderStrip->GetPpmSize(box);
+        m_pLevelButtons->GetGroupSize(levels);
+        const double dShift = levels.right - origin.x + 2 - box.left;
+        if (dShift > 0)
+        {
+            ledShift.x = dShift;
+            if (!buildFaderStrip())
+                return;
+        }
+    }
+    // The delay knob stands right of the meter box, where it covers none of the box's scale;
+    // the strip widens by what the knob needs beyond its own width.
+    const auto& vKnob = m_pDelayKnob->GetControls();
+    if (nMeters > 0 && m_bDelayAvail && !vKnob.empty())
+    {
+        CRect box, knob;
+        m_pFaderStrip->GetPpmSize(box);
+        m_pDelayKnob->GetGroupSize(knob);
+        const double x = box.right + kMenuGap;
+        m_pDelayKnob->MoveView(CPoint(x - vKnob[0].position.x, 0));
+        const double dWiden = x + knob.getWidth() + kMenuGap - (rect.getWidth() - dEmbedded);
+        if (dWiden > 0)
+        {
+            rect.right += dWiden;
+            if (!buildFaderStrip())
+                return;
+        }
+    }
     m_pFaderStrip->SetTabRef(kTabRow, m_nTabColumn);
     m_pFaderStrip->SetTabCallback(m_pTabCallback);
     m_pFaderStrip->SetVlColor(Scheme(kVlColBackground), Scheme(kVlColControl), Scheme(kVlColField),
                               Scheme(kVlColMenuText), Scheme(kVlColLabelText), Scheme(kVlColControl));
     m_pFaderStrip->SetTransparent(m_bEmbedded);
-
-    CBitmap* pRow = bm.m_pBtnGreen15x14;
-    const CPoint ledShift(0, m_pSwitchRow->GetNumButtons() >= 4 && pRow ? pRow->getHeight() / 2 : 0);
-    m_pFaderStrip->SetSliderPos(bLine ? kFaderPosLine : kFaderPos, bLine && !m_bLevelAvail, ledShift);
     if (nMeters == 0)
     {
         m_pFaderStrip->SetLedText(0, "ol");

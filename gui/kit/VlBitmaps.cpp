@@ -292,11 +292,20 @@ BitmapPtr CVlBitmaps::CreateStdPpm(CFrame* pFrame, float fThickness, float fLeng
     return TakeBitmap(pContext);
 }
 
+namespace {
+
+const CColor& KnobCapColor(CVlBitmaps::tKnobImage eImage)
+{
+    return eImage == CVlBitmaps::kKnobLightGrey ? kVlLightGreyCColor
+           : eImage == CVlBitmaps::kKnobGrey    ? kVlGreyCColor
+                                                : kVlGoldCColor;
+}
+
+}  // namespace
+
 BitmapPtr CVlBitmaps::CreateKnobImage(tKnobImage eImage)
 {
-    const CColor& cap = eImage == kKnobLightGrey ? kVlLightGreyCColor
-                        : eImage == kKnobGrey    ? kVlGreyCColor
-                                                 : kVlGoldCColor;
+    const CColor& cap = KnobCapColor(eImage);
     // Made without a frame, at scale 1, like an image read from a file.
     auto pContext = COffscreenContext::create(nullptr, 18, 18, 1.0);
     if (!pContext)
@@ -311,8 +320,9 @@ BitmapPtr CVlBitmaps::CreateKnobImage(tKnobImage eImage)
 
 void CVlBitmaps::CreateKnobs(CFrame* pFrame)
 {
+    const tKnobImage eKnob = m_nLayout == 2 ? kKnobLightGrey : m_nLayout == 1 ? kKnobGrey : kKnobGold;
     if (!m_pKnob)
-        m_pKnob = CreateKnobImage(m_nLayout == 2 ? kKnobLightGrey : m_nLayout == 1 ? kKnobGrey : kKnobGold);
+        m_pKnob = CreateKnobImage(eKnob);
     if (!pFrame)
         return;
     if (!m_pDiscKnob22)
@@ -323,7 +333,9 @@ void CVlBitmaps::CreateKnobs(CFrame* pFrame)
     if (!m_pDisc8)
         m_pDisc8 = CreateStdButton(pFrame, kShapeEllipse, 8, 8, m_aColors[0], m_aColors[0], 2, true);
     if (!m_pBarKnob8x18)
-        m_pBarKnob8x18 = CreateStdButton(pFrame, kShapeRoundRect, 8, 18, kColorKnob, kColorKnob, 4, true);
+        // In the cap colour of the round knob: a dark bar would vanish on the black track.
+        m_pBarKnob8x18 = CreateStdButton(pFrame, kShapeRoundRect, 8, 18, KnobCapColor(eKnob),
+                                         KnobCapColor(eKnob), 4, true);
 }
 
 void CVlBitmaps::CreatePpmBitmaps(CFrame* pFrame)

@@ -254,12 +254,16 @@ void CVlVertSlider::draw(CDrawContext* pTarget)
     DrawRndRect(pContext, inner, 1.8, handle, -0.9);
     if (m_bTrack)
     {
-        CRect track(r.left + 24, r.top + 7, r.left + 30, r.bottom - 7);
+        // Under the middle of the handle (an 18 wide handle: 24 .. 30), so that a narrow
+        // handle covers its track instead of standing beside it.
+        const double dHandle = getHandle() ? getHandle()->getWidth() : 18;
+        const double x = r.left + getOffsetHandle().x + dHandle / 2 - 3;
+        CRect track(x, r.top + 7, x + 6, r.bottom - 7);
         DrawRndRect(pContext, track, 1.8, m_GrooveColor, 1.2);
         track.inset(1, 1);
         DrawRndRect(pContext, track, 1.26, m_TrackColor, -0.9);
         pContext->setFillColor(kBlackCColor);
-        pContext->drawRect(CRect(r.left + 25, r.top + 8, r.left + 27, r.bottom - 10), kDrawFilled);
+        pContext->drawRect(CRect(x + 1, r.top + 8, x + 3, r.bottom - 10), kDrawFilled);
     }
     if (m_nScaleDivisions > 0)
     {

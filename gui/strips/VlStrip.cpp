@@ -1,5 +1,6 @@
 #include "gui/strips/VlStrip.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,12 @@ void SetupField(CVlTextEdit* pField)
     pField->setFont(kNormalFontSmaller);
     // The double-click style given at construction stays; only the frame goes.
     pField->setStyle(pField->getStyle() | kNoFrame);
+}
+
+// The bars stand 2 points inside the meter area, which is 20 points wider than they are.
+CRect BarsOf(const CRect& area)
+{
+    return CRect(area.left + 2, area.top + 2, area.right - 18, area.bottom - 2);
 }
 
 bool ShownViewsOnFrame(CViewGroup& group, CFrame* pFrame)
@@ -97,14 +104,20 @@ void CVlStripBack::draw(CDrawContext* pContext)
         pContext->setFontColor(kBlackCColor);
         if (m_bHasMeters)
         {
+            // The scale stands inside the box, right of the bars: left of the box the fader
+            // would cover it. Each label is centred on the point where the bars show its level.
+            const CRect bars = BarsOf(m_PpmArea);
+            const double dLeft = area.left + (bars.right - m_PpmArea.left) + 1;
             const float fFull = CalcWeight(-73.0f);
             for (uint32_t i = 1; i < kNumPpmScale; ++i)
             {
                 char ac[16];
                 std::snprintf(ac, sizeof(ac), "%.0f", static_cast<double>(pfPpmScale[i]));
-                const double y = area.top + 2 - 4.5 - 1 + 198.0 * CalcWeight(pfPpmScale[i]) / fFull;
-                pContext->drawString(ac, CRect(area.left - 2 - 16, y, area.left - 2, y + 9), kRightText,
-                                     true);
+                // Rounded as the bar rounds its unlit length.
+                const double dFrac = CalcWeight(pfPpmScale[i]) / fFull;
+                const double dLit = 2.0 * std::trunc(dFrac * bars.getHeight() * 0.5 + 0.5);
+                const double y = r.top + bars.top + dLit - 4.5;
+                pContext->drawString(ac, CRect(dLeft, y, area.right - 2, y + 9), kRightText, true);
             }
         }
         else
@@ -457,6 +470,9 @@ void CVlStrip::ApplySliderPos()
     if (!m_bSliderPlaced)
         return;
     const CPoint& p = m_SliderPos;
+    // The shift moves the box and what stands in it. Bars move only sideways: they stay level
+    // with the fader and the box around them, so that a level meets its value on the scale.
+    const CPoint boxShift = m_nMeters > 0 ? CPoint(m_SliderShift.x, 0) : m_SliderShift;
     for (uint32_t i = 0; i < m_nControls && i < m_vControls.size() && i < m_vLayout.size(); ++i)
     {
         VIEW_CONTROL& c = m_vControls[i];
@@ -467,8 +483,11 @@ void CVlStrip::ApplySliderPos()
         else
         {
             c.position = m_vLayout[i] + p;
-            if (c.group && (c.group == m_pLed1.get() || c.group == m_pLed2.get()))
-                c.position = c.position + m_SliderShift;
+            const bool bInBox = (c.group && (c.group == m_pLed1.get() || c.group == m_pLed2.get())) ||
+                                std::any_of(m_vMeters.begin(), m_vMeters.end(),
+                                            [&c](const auto& m) { return m.get() == c.view; });
+            if (bInBox)
+                c.position = c.position + boxShift;
         }
         if (c.view && (c.view == m_pFader.get() || c.view == m_pGain.get()))
             c.shown = !m_bFaderHidden;
@@ -476,7 +495,7 @@ void CVlStrip::ApplySliderPos()
     if (m_pBack)
     {
         CRect area = m_pBack->GetPpmArea();
-        const CPoint to = p + m_MeterOrigin + m_SliderShift;
+        const CPoint to = p + m_MeterOrigin + boxShift;
         area.offset(to.x - area.left, to.y - area.top);
         m_pBack->SetPpmArea(area);
     }
