@@ -2,6 +2,11 @@
 // at launch.
 #include <algorithm>
 
+#include <QApplication>
+#include <QMainWindow>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include "tests/ui_app/AppDelegateFixture.h"
@@ -210,4 +215,36 @@ TEST_F(AppDelegateFixture, OldFrameKeysPlaceTheWindowOnce)
     const QRect frame = m_pDelegate->GetMainWindowWidget()->geometry();
     EXPECT_EQ(frame.size(), QSize(700, 500));
     EXPECT_FALSE(VlPref::Has(vKeys[0]));
+}
+
+TEST_F(AppDelegateFixture, WindowTakesTheSizeOfItsContentWithinTheScreen)
+{
+    LaunchFully();
+    QMainWindow* pWindow = m_pDelegate->GetMainWindowWidget();
+    QScrollArea* pScroll = m_pDelegate->GetScrollArea();
+    QWidget* pDocument = m_pDelegate->GetDocumentView();
+    pWindow->show();
+    const QRect avail = pWindow->screen()->availableGeometry();
+    auto contentShown = [&] {
+        QApplication::processEvents();
+        return !pScroll->horizontalScrollBar()->isVisible() && !pScroll->verticalScrollBar()->isVisible() &&
+               pScroll->viewport()->width() >= pDocument->width() &&
+               pScroll->viewport()->height() >= pDocument->height();
+    };
+
+    // Small content: the window shrinks to it; more units: it grows with them.
+    const QSize aSizes[] = {{300, 200}, {avail.width() / 2, avail.height() / 2}};
+    for (const QSize& size : aSizes) {
+        m_pDelegate->SetDocumentViewSize(pDocument, size.width(), size.height());
+        EXPECT_TRUE(contentShown()) << size.width() << "x" << size.height();
+        EXPECT_LE(pScroll->viewport()->width(), size.width() + 2);
+        EXPECT_LE(pScroll->viewport()->height(), size.height() + 2);
+    }
+
+    // Beyond the screen: the window fills the available area and scrolls the rest.
+    m_pDelegate->SetDocumentViewSize(pDocument, avail.width() * 2, avail.height() * 2);
+    QApplication::processEvents();
+    EXPECT_TRUE(avail.contains(pWindow->frameGeometry())) << "window off the screen's available area";
+    EXPECT_TRUE(pScroll->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(pScroll->verticalScrollBar()->isVisible());
 }

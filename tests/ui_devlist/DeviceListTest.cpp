@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -650,6 +652,32 @@ TEST_F(DeviceListTable, NetworkDialogHearsItsDevicesParameters)
     EXPECT_EQ(List().InvParamChanged(nullptr, pDevice, 0, 100000, 0.0f, nullptr), PR_BAD_INDEX);
     EXPECT_EQ(List().InvParamChanged(nullptr, nullptr, 0, 2, 0.0f, nullptr), PR_BAD_INDEX);
     EXPECT_EQ(vHeard.size(), 1u);
+}
+
+TEST_F(DeviceListTable, OpensWideEnoughForEveryColumnOfItsTables)
+{
+    // Three units, one of them not responding: the widest status text.
+    AddDevice(L"100001", L"KALO", 1, MakeNetUnit(L"KALO", 1));
+    AddDevice(L"100002", L"KALO", 2, MakeNetUnit(L"KALO", 1), VL_STATUS_NOT_RESPONDING);
+    AddDevice(L"100003", L"KALO", 3, MakeNetUnit(L"KALO", 1));
+    List().show();
+    QApplication::processEvents();
+    ASSERT_EQ(Cell(List().DevModel(), DeviceRow(L"100002"), QStringLiteral("Status")),
+              QStringLiteral("Unit not responding"));
+    for (QTableView* pTable : {List().SerialList(), List().DeviceTable(), List().UnitInfoTable()}) {
+        const std::string name = pTable->objectName().toStdString();
+        EXPECT_FALSE(pTable->horizontalScrollBar()->isVisible()) << name;
+        QHeaderView* pHeader = pTable->horizontalHeader();
+        const QAbstractItemView* pView = pTable;
+        for (int c = 0; c < pHeader->count(); ++c) {
+            // Neither the title nor any cell is cut: each column is at least as wide as both want.
+            EXPECT_GE(pHeader->sectionSize(c), pHeader->sectionSizeHint(c)) << name << " column " << c;
+            EXPECT_GE(pHeader->sectionSize(c), pView->sizeHintForColumn(c)) << name << " column " << c;
+        }
+        const int nRight = pHeader->sectionViewportPosition(pHeader->count() - 1) +
+                           pHeader->sectionSize(pHeader->count() - 1);
+        EXPECT_LE(nRight, pTable->viewport()->width()) << name;
+    }
 }
 
 }  // namespace

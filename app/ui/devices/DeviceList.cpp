@@ -4,6 +4,7 @@
 #include <climits>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -12,6 +13,8 @@
 #include <QMenu>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -38,6 +41,33 @@ constexpr uint32_t ID_PSU = 0x800E8;
 constexpr uint32_t ID_FAN = 0x800F0;
 constexpr uint32_t ID_TEMP = 0x800F8;
 constexpr uint32_t MODULE_POSITIONS = 22;
+
+// The width a table needs to show every column whole: its columns fitted to header and cells,
+// its frame and room for a vertical scroll bar.
+int TableWidth(QTableView* pTable)
+{
+    pTable->resizeColumnsToContents();
+    QHeaderView* pHeader = pTable->horizontalHeader();
+    int nWidth = 2 * pTable->frameWidth() + pTable->verticalScrollBar()->sizeHint().width();
+    for (int i = 0; i < pHeader->count(); ++i)
+        nWidth += pHeader->sectionSize(i);
+    return nWidth;
+}
+
+// Widens the window so that every table shows all its columns, within the screen's available
+// width; it never narrows a window the user made wider.
+void FitWidthToTables(QWidget* pWindow, std::initializer_list<QTableView*> tables)
+{
+    int nWidest = 0;
+    for (QTableView* pTable : tables)
+        nWidest = std::max(nWidest, TableWidth(pTable));
+    const QMargins m = pWindow->layout() ? pWindow->layout()->contentsMargins() : QMargins();
+    int nWidth = nWidest + m.left() + m.right();
+    if (QScreen* pScreen = pWindow->screen() ? pWindow->screen() : QGuiApplication::primaryScreen())
+        nWidth = std::min(nWidth, pScreen->availableGeometry().width());
+    if (nWidth > pWindow->width())
+        pWindow->resize(nWidth, pWindow->height());
+}
 constexpr uint32_t FIRST_CARD_POSITION = 7;
 constexpr uint32_t LAST_CARD_POSITION = 14;
 
@@ -474,6 +504,7 @@ void DeviceList::showEvent(QShowEvent* pEvent)
 {
     if (!m_pInvCallBack)
         ViewDidLoad();
+    FitWidthToTables(this, {m_pSerialList, m_pDeviceTable, m_pUnitInfoTable});
     QWidget::showEvent(pEvent);
 }
 
@@ -618,6 +649,8 @@ void DeviceList::UpdSerialList(bool /*bReload*/)
         vRows.push_back(std::move(record));
     }
     m_pSerModel->SetRows(std::move(vRows));
+    if (isVisible())
+        FitWidthToTables(this, {m_pSerialList, m_pDeviceTable, m_pUnitInfoTable});
 }
 
 QString DeviceList::HardwareStatus(SDevInfo* pDevice)
@@ -698,6 +731,8 @@ void DeviceList::UpdDeviceList(bool /*bReload*/)
             });
     }
     m_pDevModel->SetRows(std::move(vRows));
+    if (isVisible())
+        FitWidthToTables(this, {m_pSerialList, m_pDeviceTable, m_pUnitInfoTable});
 }
 
 void DeviceList::SortDevices(const QString& columnId, bool bAscending)
@@ -758,6 +793,8 @@ void DeviceList::UpdateUnitInfo(TABLE eTable, int row)
         }
     }
     m_pUnitModel->SetRows(std::move(vRows));
+    if (isVisible())
+        FitWidthToTables(this, {m_pSerialList, m_pDeviceTable, m_pUnitInfoTable});
 }
 
 void DeviceList::RebuildSelectedUnitInfo()

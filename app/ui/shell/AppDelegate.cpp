@@ -1,11 +1,14 @@
 #include "app/ui/shell/AppDelegate.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QByteArray>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLayout>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenu>
@@ -13,7 +16,9 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
+#include <QStyle>
 #include <QWindow>
 
 #include "app/core/VlPreferences.h"
@@ -571,11 +576,53 @@ void AppDelegate::SetDocumentEdited(bool bEdited)
         m_pWindow->setWindowModified(bEdited);
 }
 
+namespace {
+
+// Sizes the main window to show the whole document, within the screen's available area (the
+// scroll bars then show the rest), and keeps its frame on that area.
+void FitWindowToDocument(QMainWindow* pWindow, QScrollArea* pScroll, QWidget* pDocument)
+{
+    QScreen* pScreen = pWindow->screen() ? pWindow->screen() : QGuiApplication::primaryScreen();
+    if (!pScreen)
+        return;
+    if (QLayout* pLayout = pWindow->layout())
+        pLayout->activate();
+    const int nFrame = 2 * pScroll->frameWidth();
+    // What the window adds around its scroll area: the menu bar and any bars of its own.
+    const QSize chrome = pWindow->size() - pScroll->size() + QSize(nFrame, nFrame);
+    const QSize decoration = pWindow->frameGeometry().size() - pWindow->size();
+    const QRect avail = pScreen->availableGeometry();
+    const QSize room = avail.size() - decoration;
+    QSize want = pDocument->size() + chrome;
+    const int nBar = pScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, pScroll);
+    if (want.height() > room.height())
+        want.rwidth() += nBar;
+    if (want.width() > room.width())
+        want.rheight() += nBar;
+    want = want.boundedTo(room).expandedTo(pWindow->minimumSizeHint());
+    if (want != pWindow->size())
+        pWindow->resize(want);
+    QRect frame(pWindow->frameGeometry().topLeft(), want + decoration);
+    if (frame.right() > avail.right())
+        frame.moveRight(avail.right());
+    if (frame.bottom() > avail.bottom())
+        frame.moveBottom(avail.bottom());
+    frame.moveLeft(std::max(frame.left(), avail.left()));
+    frame.moveTop(std::max(frame.top(), avail.top()));
+    if (frame.topLeft() != pWindow->frameGeometry().topLeft())
+        pWindow->move(frame.topLeft());
+}
+
+}  // namespace
+
 void AppDelegate::SetDocumentViewSize(void* pDocumentView, uint32_t nWidth, uint32_t nHeight)
 {
     QWidget* pView = static_cast<QWidget*>(pDocumentView);
-    if (pView && pView == m_pDocumentView)
-        pView->resize(static_cast<int>(nWidth), static_cast<int>(nHeight));
+    if (!pView || pView != m_pDocumentView)
+        return;
+    pView->resize(static_cast<int>(nWidth), static_cast<int>(nHeight));
+    if (m_pWindow && m_pScrollArea)
+        FitWindowToDocument(m_pWindow, m_pScrollArea, pView);
 }
 
 bool AppDelegate::GetScreens(std::vector<SVlRect>* pFrames, SVlRect* pMainVisible)
