@@ -6,15 +6,16 @@
 #   tests/screenshots/main-window.sh            # writes $build/screenshots/main-window.png
 #
 # It installs what is needed, builds, and runs the ctest "screenshot_main_window" in the
-# namespace (scripts/test.sh, which sets up the links with scripts/netns-run.sh). That test
-# calls this script again with --in-namespace; it does nothing unless asked for through
-# VELMAR_MAIN_WINDOW_SHOT, so a plain test run skips it. The build folder is $VELMAR_BUILD_DIR or
-# build/.
+# namespace (scripts/test.sh, which sets up the links with scripts/netns-run.sh). That test,
+# part of every suite run, calls this script again with --in-namespace; it fails unless the
+# picture shows both units' boxes with their strips (velmar-shotcheck). The build folder is
+# $VELMAR_BUILD_DIR or build/.
 #
 # Inside: velmar-unitsim plays two KALO units on the veth pair (10.77.0.1 and 10.77.0.2); the
 # program, started under Xvfb with a fresh configuration folder, finds them with its discovery
 # broadcast and connects them by itself because the preference "Devices" lists them (as after a
-# session in which they were connected); the window is taken with ImageMagick's import.
+# session in which they were connected); the window sizes itself to its content and is taken
+# with ImageMagick's import.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
@@ -22,7 +23,6 @@ if [ "${1:-}" != "--in-namespace" ] && [ "${1:-}" != "--under-x" ]; then
   if [ "$(id -u)" -ne 0 ]; then
     exec sudo --preserve-env=VELMAR_BUILD_DIR "$0" "$@"
   fi
-  export VELMAR_MAIN_WINDOW_SHOT=1
   "$root/scripts/test.sh" -R '^screenshot_main_window$'
   echo "main window: ${VELMAR_BUILD_DIR:-$root/build}/screenshots/main-window.png"
   exit 0
@@ -31,10 +31,6 @@ fi
 if [ "$1" = "--in-namespace" ]; then
   build=$2
   out=$3
-  if [ -z "${VELMAR_MAIN_WINDOW_SHOT:-}" ]; then
-    echo "skipped: run tests/screenshots/main-window.sh to take the main window's screenshot"
-    exit 77
-  fi
   # Never outside a private namespace: the program broadcasts on every interface.
   if [ -z "${VELMAR_HOST_NETNS:-}" ] || [ "$(readlink /proc/self/ns/net)" = "$VELMAR_HOST_NETNS" ]; then
     echo "main-window.sh: not inside the private network namespace" >&2
@@ -43,7 +39,7 @@ if [ "$1" = "--in-namespace" ]; then
   for tool in xvfb-run import; do
     command -v "$tool" >/dev/null || { echo "main-window.sh: $tool is missing (scripts/deps.sh)" >&2; exit 2; }
   done
-  for prog in "$build/bin/Velmar" "$build/bin/velmar-unitsim"; do
+  for prog in "$build/bin/Velmar" "$build/bin/velmar-unitsim" "$build/bin/velmar-shotcheck"; do
     [ -x "$prog" ] || { echo "main-window.sh: $prog is not built" >&2; exit 2; }
   done
   exec xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" bash "$0" --under-x "$build" "$out"
@@ -77,8 +73,7 @@ EOF
 sim_pid=$!
 
 export QT_QPA_PLATFORM=xcb
-# Tall enough for both units' AD and DA sections (a standard Qt option).
-"$build/bin/Velmar" -qwindowgeometry 1560x1150+0+0 >"$work/app.log" 2>&1 &
+"$build/bin/Velmar" >"$work/app.log" 2>&1 &
 app_pid=$!
 
 # A unit is connected once it hears the protocol from the program; its sections are built once
@@ -114,4 +109,5 @@ if [ "${colours:-0}" -le 1 ]; then
   exit 1
 fi
 echo "wrote $out ($(identify -format "%wx%h" "$out"), $colours colours)"
-exit 0
+# Each KALO unit brings 8 AD and 8 DA strips, each with a meter.
+"$build/bin/velmar-shotcheck" "$out" 2 16
