@@ -418,6 +418,7 @@ TEST(Fader, Drawing_GroupRingOnlyWhenShownAndNotHidden)
         } else {
             EXPECT_GT(edge.red(), edge.green() + 80) << c.pName;
         }
+        // No handle bitmap: the track stands under an 18 wide handle's middle, 24 .. 30.
         EXPECT_TRUE(ColorNear(PixelAt(image, 25, 100), kBlackCColor)) << c.pName << ": track line";
         EXPECT_FALSE(pFader->isDirty());
     }

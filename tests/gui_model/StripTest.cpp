@@ -199,13 +199,15 @@ TEST_F(Strip, SliderPos_MovesAllButBackgroundAndPanSitsAbove)
     m_pStrip->SetSliderPos(CPoint(3, 41), false, CPoint(1, 2));
     EXPECT_EQ(m_pStrip->GetFader()->getViewSize().getTopLeft(), CPoint(13, 61));
     EXPECT_EQ(m_pStrip->GetGainField()->getViewSize().getTopLeft(), gain0.getTopLeft() + CPoint(3, 41));
-    EXPECT_EQ(m_pStrip->GetMeter(0)->getViewSize().getTopLeft(), meter0.getTopLeft() + CPoint(3, 41));
-    EXPECT_EQ(m_pStrip->GetLed1(0)->getViewSize().getTopLeft(), led0.getTopLeft() + CPoint(4, 43));
+    // With meters the box and all in it follow the shift only sideways: the bars stay level
+    // with the fader, and the box and its LEDs with them.
+    EXPECT_EQ(m_pStrip->GetMeter(0)->getViewSize().getTopLeft(), meter0.getTopLeft() + CPoint(4, 41));
+    EXPECT_EQ(m_pStrip->GetLed1(0)->getViewSize().getTopLeft(), led0.getTopLeft() + CPoint(4, 41));
     EXPECT_EQ(m_pStrip->GetPan()->getViewSize().getTopLeft(), CPoint(13, 23));
     EXPECT_EQ(m_pStrip->GetBackground()->getViewSize().getTopLeft(), CPoint(10, 20));
     CRect area;
     m_pStrip->GetPpmSize(area);
-    EXPECT_EQ(area.getTopLeft(), CPoint(3 + W + 23 + 1, 41 + L + 4 - mh - 4 + 2));
+    EXPECT_EQ(area.getTopLeft(), CPoint(3 + W + 23 + 1, 41 + L + 4 - mh - 4));
 
     // Hiding the fader keeps it hidden when the group is shown.
     m_pStrip->SetSliderPos(CPoint(3, 41), true, CPoint(0, 0));
@@ -244,9 +246,10 @@ TEST_F(Strip, SliderPos_RepeatedCallsDoNotDriftLedsOrViews)
     const CPoint p(3, 45), s(0, 7);
     m_pStrip->SetSliderPos(p, false, s);
     const STRIP_PLACES first = PlacesOf(*m_pStrip);
-    // The LED row sits s below where the layout and p alone put it.
+    // The LED row of a strip with meters stays in its box, level with the bars: s moves it
+    // only sideways.
     const double dLedTop = m_pStrip->GetLed1(0)->getViewSize().top;
-    EXPECT_EQ(dLedTop, dLedTop0 + p.y + s.y);
+    EXPECT_EQ(dLedTop, dLedTop0 + p.y);
 
     struct CASE {
         const char* name;
@@ -566,8 +569,8 @@ TEST_F(StripDraw, Background_PaintsMeterBoxAndChannelNumbers)
     render();
     CRect area;
     m_pStrip->GetPpmSize(area);
-    // Right of the meters, inside the box.
-    const QColor box = framePixel(area.right - 6, (area.top + area.bottom) / 2);
+    // Right of the meters, inside the box, between the scale's -12 and -20.
+    const QColor box = framePixel(area.right - 6, area.top + 80);
     EXPECT_GT(box.green(), 150);
     EXPECT_LT(box.red(), 40);
     // Outside the box: the strip background, not the box.

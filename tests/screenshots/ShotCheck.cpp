@@ -3,7 +3,9 @@
 // drawn over the whole width of its strips), and inside each box stand the meter bars of its
 // strips. Not a blank or a half-drawn window.
 //
-//   velmar-shotcheck PNG UNITS BARS     exit 0 when UNITS boxes each hold at least BARS bars
+//   velmar-shotcheck PNG UNITS BARS TOTAL
+// exits 0 when UNITS boxes of different colours each hold at least BARS bars, and the picture
+// holds at least TOTAL bars.
 #include <QColor>
 #include <QImage>
 
@@ -105,8 +107,8 @@ std::vector<std::pair<int, int>> FindBars(const QImage& image)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s PNG UNITS BARS\n", argv[0]);
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s PNG UNITS BARS TOTAL\n", argv[0]);
         return 2;
     }
     QImage image(QString::fromLocal8Bit(argv[1]));
@@ -117,6 +119,7 @@ int main(int argc, char** argv)
     image = image.convertToFormat(QImage::Format_RGB32);
     const int nUnits = std::atoi(argv[2]);
     const int nBars = std::atoi(argv[3]);
+    const int nTotal = std::atoi(argv[4]);
 
     const std::vector<BOX> vBoxes = FindBoxes(image);
     const auto vBars = FindBars(image);
@@ -130,6 +133,7 @@ int main(int argc, char** argv)
         if (n >= nBars)
             ++nFull;
     }
-    std::printf("%d of %d units drawn with at least %d bars\n", nFull, nUnits, nBars);
-    return nFull >= nUnits ? 0 : 1;
+    std::printf("%d of %d units drawn with at least %d bars; %d bars in all, %d wanted\n", nFull, nUnits,
+                nBars, static_cast<int>(vBars.size()), nTotal);
+    return nFull >= nUnits && static_cast<int>(vBars.size()) >= nTotal ? 0 : 1;
 }

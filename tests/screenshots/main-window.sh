@@ -109,5 +109,6 @@ if [ "${colours:-0}" -le 1 ]; then
   exit 1
 fi
 echo "wrote $out ($(identify -format "%wx%h" "$out"), $colours colours)"
-# Each KALO unit brings 8 AD and 8 DA strips, each with a meter.
-"$build/bin/velmar-shotcheck" "$out" 2 16
+# Each KALO unit brings 8 AD and 8 DA strips, each with a meter: both units' boxes hold their
+# 8 AD strips at least, and the picture all 32 bars.
+"$build/bin/velmar-shotcheck" "$out" 2 8 32
