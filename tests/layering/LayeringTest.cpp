@@ -32,7 +32,8 @@ const std::vector<SLayerRule> kRules = {
     {"viewkit/", {"viewkit/", "shared/"}, {}, true},
     {"unit/", {"unit/", "shared/", "platform/mainloop/"}, {}, false},
     {"gui/host/", {"gui/", "viewkit/", "shared/", "platform/mainloop/"}, {}, false},
-    {"gui/", {"gui/", "viewkit/", "shared/", "platform/mainloop/"}, {}, false},
+    // Sections, strips and widgets reach the editor only through gui/section/VlSectionHost.h.
+    {"gui/", {"gui/", "viewkit/", "shared/", "platform/mainloop/"}, {"gui/host/"}, false},
     {"midi/", {"midi/", "shared/", "platform/mainloop/", "platform/midi/"}, {}, false},
     {"eucon/", {"eucon/", "shared/", "platform/mainloop/", "platform/eucon/"}, {}, false},
     {"bridge/", {"bridge/", "shared/", "platform/"}, {}, false},
@@ -149,6 +150,8 @@ TEST(Layering, TheCheckerCatchesForbiddenIncludes)
         {"app/core/X.cpp", "#include \"unit/object/IpCom.h\"", true},
         {"gui/ad/X.cpp", "#include <QWidget>", true},
         {"gui/ad/X.cpp", "#include \"app/core/TMainWindow.h\"", true},
+        {"gui/section/X.cpp", "#include \"gui/host/VstEditor.h\"", true},
+        {"gui/host/X.cpp", "#include \"gui/section/VlSection.h\"", false},
         {"midi/X.cpp", "#include \"app/ui/shell/AppDelegate.h\"", true},
         {"unit/codec/X.cpp", "#include <QString>", true},
         {"unit/codec/X.cpp", "#  include \"gui/kit/ViewGroup.h\"", true},
