@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gui/host/VstEditor.h"
 #include "gui/model/UnitMan.h"
+#include "gui/section/VlSectionHost.h"
 
 using namespace VSTGUI;
 

@@ -407,6 +407,7 @@ TEST(Fader, Drawing_GroupRingOnlyWhenShownAndNotHidden)
         auto pFader = makeOwned<CVlVertSlider>(CRect(0, 0, 40, 200), nullptr, 1, 0, 180, nullptr, nullptr,
                                                CPoint(), true);
         pFader->SetVlColor(CColor(200, 0, 0), CColor(0, 0, 200));
+        pFader->setOffsetHandle(CPoint(18, 2));
         pFader->SetGrpRing(CColor(0, 200, 0), c.bShown);
         pFader->HideGrpRing(c.bHidden);
         CCanvas canvas(40, 200);
@@ -418,7 +419,7 @@ TEST(Fader, Drawing_GroupRingOnlyWhenShownAndNotHidden)
         } else {
             EXPECT_GT(edge.red(), edge.green() + 80) << c.pName;
         }
-        // No handle bitmap: the track stands under an 18 wide handle's middle, 24 .. 30.
+        // No handle bitmap: the track stands under the middle of an 18 wide handle, 24 .. 30.
         EXPECT_TRUE(ColorNear(PixelAt(image, 25, 100), kBlackCColor)) << c.pName << ": track line";
         EXPECT_FALSE(pFader->isDirty());
     }
