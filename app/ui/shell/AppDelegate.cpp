@@ -8,8 +8,8 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QLayout>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -580,7 +580,7 @@ namespace {
 
 // Sizes the main window to show the whole document, within the screen's available area (the
 // scroll bars then show the rest), and keeps its frame on that area.
-void FitWindowToDocument(QMainWindow* pWindow, QScrollArea* pScroll, QWidget* pDocument)
+void FitWindowToDocument(QWidget* pWindow, QScrollArea* pScroll, QWidget* pDocument)
 {
     QScreen* pScreen = pWindow->screen() ? pWindow->screen() : QGuiApplication::primaryScreen();
     if (!pScreen)
@@ -622,7 +622,7 @@ void AppDelegate::SetDocumentViewSize(void* pDocumentView, uint32_t nWidth, uint
         return;
     pView->resize(static_cast<int>(nWidth), static_cast<int>(nHeight));
     if (m_pWindow && m_pScrollArea)
-        FitWindowToDocument(m_pWindow, m_pScrollArea, pView);
+        FitWindowToDocument(m_pWindow.data(), m_pScrollArea, pView);
 }
 
 bool AppDelegate::GetScreens(std::vector<SVlRect>* pFrames, SVlRect* pMainVisible)
