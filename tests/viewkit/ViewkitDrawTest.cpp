@@ -7,17 +7,6 @@
 namespace vktest {
 namespace {
 
-// An offscreen surface of w x h points at the given scale, transparent at start.
-SharedPointer<COffscreenContext> Surface(double w, double h, double dScale = 1.0)
-{
-    return COffscreenContext::create(nullptr, w, h, dScale);
-}
-
-QImage ImageOf(COffscreenContext* pContext)
-{
-    return GetBitmapImage(pContext->getBitmap());
-}
-
 TEST(DrawGradient, LinearFill_RunsFromFirstToSecondColourAlongTheLine)
 {
     auto ctx = Surface(100, 20);

@@ -11,12 +11,24 @@
 #include <vector>
 
 #include "viewkit/controls/CControl.h"
+#include "viewkit/draw/COffscreenContext.h"
 #include "viewkit/frame/CFrame.h"
 #include "viewkit/frame/VkFrameHost.h"
 
 namespace vktest {
 
 using namespace VSTGUI;
+
+// An offscreen surface of w x h points at the given scale, transparent at start.
+inline SharedPointer<COffscreenContext> Surface(double w, double h, double dScale = 1.0)
+{
+    return COffscreenContext::create(nullptr, w, h, dScale);
+}
+
+inline QImage ImageOf(COffscreenContext* pContext)
+{
+    return GetBitmapImage(pContext->getBitmap());
+}
 
 // Editor stand-in: counts what the frame tells it and can refuse a resize.
 class CTestEditor : public VSTGUIEditorInterface {

@@ -180,6 +180,80 @@ TEST_F(FrameScale, SetSize_RefusedByEditor_KeepsSizeAndBacking)
     EXPECT_FALSE(m_pFrame->hasOffscreenContext());
 }
 
+TEST_F(FrameIdle, ManyViewsRemovedOutOfOrder_KeepTheirOrderIndexAndDrawing)
+{
+    // Stacked columns: view i covers x = i .. i + 10, so each pixel column shows the last
+    // view over it. Two thirds of them leave, out of order, which leaves gaps in the list.
+    openFrame(300, 20);
+    std::vector<CColorView*> vViews;
+    for (int i = 0; i < 200; ++i)
+        vViews.push_back(add(new CColorView(CRect(i, 0, i + 10, 20), i % 2 ? kRedCColor : kGreenCColor)));
+    render();
+    std::vector<CColorView*> vKept;
+    for (int i = 0; i < 200; ++i) {
+        if (i % 3 == 0)
+            vKept.push_back(vViews[static_cast<size_t>(i)]);
+    }
+    for (int i = 199; i >= 0; i -= 3)
+        m_pFrame->removeView(vViews[static_cast<size_t>(i)]);
+    for (int i = 2; i < 200; i += 3)
+        m_pFrame->removeView(vViews[static_cast<size_t>(i)]);
+    ASSERT_EQ(m_pFrame->getNbViews(), static_cast<int32_t>(vKept.size()));
+    for (size_t k = 0; k < vKept.size(); ++k) {
+        EXPECT_TRUE(m_pFrame->isChild(vKept[k]));
+        EXPECT_EQ(m_pFrame->getView(static_cast<int32_t>(k)), vKept[k]) << k;
+    }
+    EXPECT_EQ(m_pFrame->getView(static_cast<int32_t>(vKept.size())), nullptr);
+    m_pFrame->idle();
+    // Column 100 lies under kept views 93, 96 and 99 (odd: red); 99 was added last.
+    EXPECT_EQ(backingPixel(100, 10), qRgb(255, 0, 0));
+    // Column 103 lies under 96, 99 and 102 (even: green).
+    EXPECT_EQ(backingPixel(103, 10), qRgb(0, 255, 0));
+    EXPECT_EQ(backingPixel(250, 10), qRgb(0, 0, 0)) << "beyond the last kept view";
+    m_pFrame->removeAll();
+    EXPECT_EQ(m_pFrame->getNbViews(), 0);
+}
+
+TEST_F(FrameIdle, Idle_ManyScatteredDirtyViews_DrawsEachAsAFullRenderWould)
+{
+    openFrame(300, 200);
+    std::vector<CColorView*> vViews;
+    for (int i = 0; i < 60; ++i) {
+        const double x = (i * 37) % 280, y = (i * 53) % 180;
+        vViews.push_back(add(new CColorView(CRect(x, y, x + 12, y + 12), kRedCColor)));
+    }
+    render();
+    for (size_t i = 0; i < vViews.size(); i += 2) {
+        vViews[i]->m_Color = i % 4 ? kBlueCColor : kYellowCColor;
+        vViews[i]->setDirty(true);
+    }
+    m_pFrame->idle();
+    const QImage afterIdle = GetBackingImage(m_pFrame);
+    for (auto* p : vViews)
+        EXPECT_FALSE(p->isDirty());
+    // The same state drawn whole from nothing.
+    m_pFrame->markAreaDirty(CRect(0, 0, 300, 200));
+    m_pFrame->idle();
+    EXPECT_EQ(afterIdle, GetBackingImage(m_pFrame));
+}
+
+TEST_F(FrameScale, SetSize_SameSize_KeepsTheBackingAndDrawsOnlyWhatChanged)
+{
+    openFrame(100, 50);
+    auto* a = add(new CColorView(CRect(10, 10, 30, 30), kRedCColor));
+    render();
+    a->m_nDraws = 0;
+    const size_t nAsked = m_Editor.m_vSizes.size();
+    EXPECT_TRUE(m_pFrame->setSize(100, 50));
+    EXPECT_TRUE(m_pFrame->hasOffscreenContext());
+    EXPECT_EQ(m_Editor.m_vSizes.size(), nAsked) << "nothing to ask the editor";
+    a->m_Color = kGreenCColor;
+    a->setDirty(true);
+    m_pFrame->idle();
+    EXPECT_EQ(a->m_nDraws, 1);
+    EXPECT_EQ(backingPixel(20, 20), qRgb(0, 255, 0));
+}
+
 using FrameInput = FrameFixture;
 
 TEST_F(FrameInput, ScrollAreaScrolls_FrameResendsPointerWithModifiersOnly)

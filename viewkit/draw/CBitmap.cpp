@@ -1,11 +1,45 @@
 #include "viewkit/draw/CBitmap.h"
 
 #include <cmath>
+#include <cstdlib>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "viewkit/draw/CDrawContext.h"
 #include "viewkit/frame/VkFrameHost.h"
 
 namespace VSTGUI {
+
+namespace {
+
+constexpr size_t kHugePage = size_t(2) << 20;
+
+// A large image (the frame's backing image) in huge pages where the system has them: its rows
+// lie far apart, and drawing a tall narrow thing touches a page per row.
+QImage LargeImage(int w, int h)
+{
+#ifdef __linux__
+    const size_t nBytes = size_t(w) * size_t(h) * 4;
+    if (nBytes < 2 * kHugePage)
+        return QImage();
+    const size_t nAlloc = (nBytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* pData = std::aligned_alloc(kHugePage, nAlloc);
+    if (!pData)
+        return QImage();
+    madvise(pData, nAlloc, MADV_HUGEPAGE);
+    return QImage(
+        static_cast<uchar*>(pData), w, h, w * 4, QImage::Format_ARGB32_Premultiplied,
+        [](void* p) { std::free(p); }, pData);
+#else
+    (void)w;
+    (void)h;
+    return QImage();
+#endif
+}
+
+}  // namespace
 
 const QImage& CBitmapImpl::readable()
 {
@@ -27,7 +61,9 @@ CBitmap::CBitmap(CCoord dWidth, CCoord dHeight, double dScaleFactor) : CBitmap()
     int h = static_cast<int>(std::ceil(m_pImpl->dHeight * dScaleFactor));
     if (w > 0 && h > 0)
     {
-        m_pImpl->image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+        m_pImpl->image = LargeImage(w, h);
+        if (m_pImpl->image.isNull())
+            m_pImpl->image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
         m_pImpl->image.fill(Qt::transparent);
         m_pImpl->image.setDevicePixelRatio(dScaleFactor);
     }

@@ -4,9 +4,11 @@
 #include <QLinearGradient>
 
 #include <cmath>
+#include <unordered_map>
 
 #include "viewkit/draw/CBitmap.h"
 #include "viewkit/draw/CGraphicsPath.h"
+#include "viewkit/draw/CPictureCache.h"
 #include "viewkit/frame/VkFrameHost.h"
 
 namespace VSTGUI {
@@ -60,14 +62,32 @@ void CDrawContextImpl::applyState(QPainter* p)
 {
     if (!p)
         return;
-    QTransform base = QTransform::fromTranslate(offset.x, offset.y);
-    p->setTransform(base);
-    p->setClipRect(ToQRectF(st.clip));
-    p->setTransform(st.transform * base);
-    p->setOpacity(st.fAlpha);
-    p->setRenderHint(QPainter::Antialiasing, st.eDrawMode == kAntiAliasing);
-    p->setRenderHint(QPainter::TextAntialiasing, true);
-    p->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // Our own painter keeps what was applied last: setting a clip is dear, and views change
+    // state around every drawing.
+    const bool bKnown = p == pOwn.get() && bApplied;
+    const QTransform base = QTransform::fromTranslate(offset.x, offset.y);
+    if (!bKnown || appliedClip != st.clip || appliedOffset != offset)
+    {
+        p->setTransform(base);
+        p->setClipRect(ToQRectF(st.clip));
+        appliedClip = st.clip;
+        appliedOffset = offset;
+        bApplied = p == pOwn.get();
+    }
+    const QTransform world = st.transform * base;
+    if (!bKnown || p->worldTransform() != world)
+        p->setTransform(world);
+    if (!bKnown || p->opacity() != st.fAlpha)
+        p->setOpacity(st.fAlpha);
+    QPainter::RenderHints hints = QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform;
+    if (st.eDrawMode == kAntiAliasing)
+        hints |= QPainter::Antialiasing;
+    if (!bKnown || p->renderHints() != hints)
+    {
+        p->setRenderHint(QPainter::Antialiasing, st.eDrawMode == kAntiAliasing);
+        p->setRenderHint(QPainter::TextAntialiasing, true);
+        p->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    }
 }
 
 void CDrawContextImpl::end()
@@ -77,6 +97,7 @@ void CDrawContextImpl::end()
         pOwn->end();
         pOwn.reset();
     }
+    bApplied = false;
 }
 
 QPen CDrawContextImpl::makePen() const
@@ -412,18 +433,42 @@ void CDrawContext::clearRect(const CRect& rect)
     p->setCompositionMode(mode);
 }
 
-void CDrawContext::drawString(const char* pUtf8, const CRect& rect, CHoriTxtAlign eAlign, bool bAntialias)
+namespace {
+void DrawTextIn(QPainter* p, const CDrawContextState& st, const char* pUtf8, const CRect& rect,
+                CHoriTxtAlign eAlign, bool bAntialias)
 {
-    if (!pUtf8 || !*pUtf8)
-        return;
-    QPainter* p = m_pImpl->painter();
-    if (!p)
-        return;
-    p->setFont(ToQFont(m_pImpl->st.pFont, m_pImpl->st.dFontSize, m_pImpl->st.nFontStyle, bAntialias));
-    p->setPen(ToQColor(m_pImpl->st.fontColor));
+    p->setFont(ToQFont(st.pFont, st.dFontSize, st.nFontStyle, bAntialias));
+    p->setPen(ToQColor(st.fontColor));
     int flags = Qt::AlignVCenter | Qt::TextSingleLine;
     flags |= eAlign == kLeftText ? Qt::AlignLeft : eAlign == kRightText ? Qt::AlignRight : Qt::AlignHCenter;
     p->drawText(ToQRectF(rect), flags, QString::fromUtf8(pUtf8));
+}
+}  // namespace
+
+void CDrawContext::drawString(const char* pUtf8, const CRect& rect, CHoriTxtAlign eAlign, bool bAntialias)
+{
+    if (!pUtf8 || !*pUtf8 || !m_pImpl->painter())
+        return;
+    // Laying out text costs far more than copying its picture. Qt clips the text to rect, but
+    // the edges of its glyphs may reach a little beyond: the picture takes a margin.
+    const CDrawContextState& st = m_pImpl->st;
+    CPictureKey key('T');
+    key.add(std::string(pUtf8))
+        .add(st.pFont ? st.pFont->getName() : std::string())
+        .add(getFontSize())
+        .add(getFontStyle())
+        .add(st.fontColor)
+        .add(static_cast<int32_t>(eAlign))
+        .add(bAntialias)
+        .add(rect.getWidth())
+        .add(rect.getHeight());
+    CRect area(rect);
+    area.normalize();
+    area.extend(4, 4);
+    drawPicture(key.str(), area, [&](CDrawContext* pContext) {
+        if (QPainter* p = pContext->getImpl()->painter())
+            DrawTextIn(p, st, pUtf8, rect, eAlign, bAntialias);
+    });
 }
 
 void CDrawContext::drawString(const char* pUtf8, const CPoint& pt, bool bAntialias)
@@ -442,8 +487,38 @@ CCoord CDrawContext::getStringWidth(const char* pUtf8) const
 {
     if (!pUtf8 || !*pUtf8)
         return 0;
-    QFontMetricsF fm(ToQFont(m_pImpl->st.pFont, m_pImpl->st.dFontSize, m_pImpl->st.nFontStyle));
-    return fm.horizontalAdvance(QString::fromUtf8(pUtf8));
+    // Measured once per text and font: views measure their labels on every drawing.
+    static std::unordered_map<std::string, CCoord> s_Widths;
+    const CDrawContextState& st = m_pImpl->st;
+    CPictureKey key('W');
+    key.add(std::string(pUtf8))
+        .add(st.pFont ? st.pFont->getName() : std::string())
+        .add(getFontSize())
+        .add(getFontStyle());
+    if (auto it = s_Widths.find(key.str()); it != s_Widths.end())
+        return it->second;
+    QFontMetricsF fm(ToQFont(st.pFont, st.dFontSize, st.nFontStyle));
+    const CCoord dWidth = fm.horizontalAdvance(QString::fromUtf8(pUtf8));
+    if (s_Widths.size() >= 8192)
+        s_Widths.clear();
+    s_Widths.emplace(key.str(), dWidth);
+    return dWidth;
+}
+
+namespace {
+bool IsWhole(double d)
+{
+    return std::abs(d - std::round(d)) < 1e-6;
+}
+}  // namespace
+
+bool MapsPixelsOneToOne(const QTransform& device, const QRectF& target, double dSourceScale)
+{
+    if (device.type() > QTransform::TxScale || device.m11() != dSourceScale || device.m22() != dSourceScale)
+        return false;
+    const QPointF topLeft = device.map(target.topLeft());
+    return IsWhole(topLeft.x()) && IsWhole(topLeft.y()) && IsWhole(target.width() * dSourceScale) &&
+           IsWhole(target.height() * dSourceScale);
 }
 
 void CDrawContext::drawBitmap(CBitmap* pBitmap, const CRect& dest, const CPoint& offset, float fAlpha)
@@ -479,9 +554,17 @@ void CDrawContext::drawBitmap(CBitmap* pBitmap, const CRect& dest, const CPoint&
     if (w <= 0 || h <= 0)
         return;
     double s = pB->dScale;
+    const QRectF target(tx, ty, w, h);
+    // A copy of whole device pixels one to one is a plain blit. Smoothing gives the same pixels
+    // there but sends Qt down its span path, which hands large copies to a thread pool.
+    const bool bSmooth = !MapsPixelsOneToOne(p->deviceTransform(), target, s);
+    if (!bSmooth)
+        p->setRenderHint(QPainter::SmoothPixmapTransform, false);
     p->setOpacity(m_pImpl->st.fAlpha * std::clamp(fAlpha, 0.f, 1.f));
-    p->drawImage(QRectF(tx, ty, w, h), img, QRectF(sx * s, sy * s, w * s, h * s));
+    p->drawImage(target, img, QRectF(sx * s, sy * s, w * s, h * s));
     p->setOpacity(m_pImpl->st.fAlpha);
+    if (!bSmooth)
+        p->setRenderHint(QPainter::SmoothPixmapTransform, true);
 }
 
 CGraphicsPath* CDrawContext::createGraphicsPath()
@@ -539,6 +622,97 @@ void CDrawContext::fillLinearGradient(CGraphicsPath* pPath, const CGradient& gra
     for (const CGradient::ColorStop& stop : gradient.getColorStops())
         lg.setColorAt(std::clamp(stop.dStart, 0.0, 1.0), ToQColor(stop.color));
     p->fillPath(TransformedPath(pPath, pTransform, bEvenOdd ? Qt::OddEvenFill : Qt::WindingFill), QBrush(lg));
+}
+
+namespace {
+class CPictureContext : public CDrawContext
+{
+public:
+    explicit CPictureContext(CDrawContextImpl* pImpl) : CDrawContext(pImpl) {}
+};
+
+void AppendRaw(std::string& s, double d)
+{
+    s.append(reinterpret_cast<const char*>(&d), sizeof(d));
+}
+
+// Pictures larger than this are not kept: drawn directly instead.
+constexpr int64_t kMaxPicturePixels = int64_t(1) << 22;
+// Positions inside a device pixel are told apart to 1/64 pixel.
+constexpr double kPhaseSteps = 64;
+}  // namespace
+
+void CDrawContext::drawPicture(const std::string& key, const CRect& rect,
+                               const std::function<void(CDrawContext*)>& fn)
+{
+    if (!fn)
+        return;
+    QPainter* p = m_pImpl->painter();
+    if (!p)
+        return;
+    CRect r(rect);
+    r.normalize();
+    const QTransform device = p->deviceTransform();
+    const double s = device.m11();
+    // Only over an image of its own: a handed-over painter may carry offsets of its widget.
+    if (!m_pImpl->pImage || r.isEmpty() || device.type() > QTransform::TxScale || s <= 0 || device.m22() != s)
+    {
+        fn(this);
+        return;
+    }
+    const QPointF at = device.map(QPointF(r.left, r.top));
+    double x0 = std::floor(at.x()), y0 = std::floor(at.y());
+    double px = std::round((at.x() - x0) * kPhaseSteps) / kPhaseSteps;
+    double py = std::round((at.y() - y0) * kPhaseSteps) / kPhaseSteps;
+    if (px >= 1)
+    {
+        x0 += 1;
+        px = 0;
+    }
+    if (py >= 1)
+    {
+        y0 += 1;
+        py = 0;
+    }
+    const int w = static_cast<int>(std::ceil(px + r.getWidth() * s - 1e-6));
+    const int h = static_cast<int>(std::ceil(py + r.getHeight() * s - 1e-6));
+    if (w <= 0 || h <= 0 || int64_t(w) * h > kMaxPicturePixels)
+    {
+        fn(this);
+        return;
+    }
+    std::string full(key);
+    AppendRaw(full, r.getWidth());
+    AppendRaw(full, r.getHeight());
+    AppendRaw(full, s);
+    AppendRaw(full, px);
+    AppendRaw(full, py);
+    QImage picture = FindPicture(full);
+    if (picture.isNull())
+    {
+        picture = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        picture.setDevicePixelRatio(s);
+        auto* pImpl = new CDrawContextImpl;
+        pImpl->pImage = &picture;
+        pImpl->surface = QSizeF(w / s, h / s);
+        pImpl->dScale = s;
+        {
+            auto pContext = SharedPointer<CDrawContext>::adopt(new CPictureContext(pImpl));
+            pContext->setOffset(CPoint(px / s - r.left, py / s - r.top));
+            fn(pContext);
+        }
+        KeepPicture(full, picture);
+    }
+    // One to one onto whole device pixels: a plain copy, through the clip and alpha set here.
+    const double dRatio = m_pImpl->pImage->devicePixelRatio();
+    const QTransform world = p->worldTransform();
+    const bool bSmooth = p->testRenderHint(QPainter::SmoothPixmapTransform);
+    p->setWorldTransform(QTransform());
+    p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p->drawImage(QRectF(x0 / dRatio, y0 / dRatio, w / dRatio, h / dRatio), picture, QRectF(0, 0, w, h));
+    p->setRenderHint(QPainter::SmoothPixmapTransform, bSmooth);
+    p->setWorldTransform(world);
 }
 
 CRect CDrawContext::getSurfaceRect() const

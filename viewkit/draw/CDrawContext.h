@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "viewkit/draw/CBaseObject.h"
@@ -156,6 +158,14 @@ public:
     void fillLinearGradient(CGraphicsPath* pPath, const CGradient& gradient, const CPoint& startPoint,
                             const CPoint& endPoint, bool bEvenOdd = false,
                             CGraphicsTransform* pTransform = nullptr);
+
+    // Draws what fn draws inside rect through a picture kept under key, rect's size, the scale
+    // and where rect starts inside a device pixel: the first such drawing is made once into the
+    // picture, later ones copy it. fn gets a fresh context (default state, alpha 1; this
+    // context's alpha and clip apply to the copy) and must draw nothing outside rect and
+    // nothing that key does not determine. Under a turned or sheared transform fn draws here
+    // directly.
+    void drawPicture(const std::string& key, const CRect& rect, const std::function<void(CDrawContext*)>& fn);
 
     // The drawable area in the context's coordinates (without offset).
     CRect getSurfaceRect() const;

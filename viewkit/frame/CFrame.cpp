@@ -130,6 +130,25 @@ QString TooltipRichText(const std::string& title, const std::string& text)
 
 // --- Frame ----------------------------------------------------------------------------------
 
+namespace {
+// The union of many rectangles, joined pairwise: a region grown one rectangle at a time costs
+// in proportion to what it holds already.
+QRegion UniteRects(const QRect* pRects, size_t n)
+{
+    if (n <= 8)
+    {
+        QRegion region;
+        for (size_t i = 0; i < n; ++i)
+            region += pRects[i];
+        return region;
+    }
+    return UniteRects(pRects, n / 2).united(UniteRects(pRects + n / 2, n - n / 2));
+}
+
+// Above this many separate boxes the idle step draws their bounding box instead.
+constexpr size_t kMaxDirtyBoxes = 16;
+}  // namespace
+
 CFrame::CFrame(const CRect& size, VSTGUIEditorInterface* pEditor)
     : CView(size), m_pEditor(pEditor), m_PlatformFrame(this), m_pImpl(std::make_unique<CFrameImpl>())
 {}
@@ -141,8 +160,11 @@ CFrame::~CFrame()
     m_pMouseOverView = nullptr;
     m_pFocusView = nullptr;
     for (auto& pChild : m_vChildren)
-        pChild->removed(this);
+        if (pChild)
+            pChild->removed(this);
     m_vChildren.clear();
+    m_mapChildren.clear();
+    m_nHoles = 0;
 }
 
 bool CFrame::open(void* pParentWidget)
@@ -183,6 +205,7 @@ bool CFrame::addView(CView* pView)
 {
     if (!pView || pView == this || isChild(pView))
         return false;
+    m_mapChildren[pView] = m_vChildren.size();
     m_vChildren.emplace_back(pView);
     pView->attached(this);
     pView->setDirty(true);
@@ -191,9 +214,7 @@ bool CFrame::addView(CView* pView)
 
 bool CFrame::removeView(CView* pView, bool bWithForget)
 {
-    auto it = std::find_if(m_vChildren.begin(), m_vChildren.end(),
-                           [pView](const SharedPointer<CView>& p) { return p.get() == pView; });
-    if (it == m_vChildren.end())
+    if (!isChild(pView))
         return false;
     SharedPointer<CView> keep(pView);
     if (m_pFocusView == pView)
@@ -207,34 +228,60 @@ bool CFrame::removeView(CView* pView, bool bWithForget)
         m_pMouseOverView = nullptr;
     // Whatever lay under the view shows again.
     markAreaDirty(pView->getViewSize());
-    it = std::find_if(m_vChildren.begin(), m_vChildren.end(),
-                      [pView](const SharedPointer<CView>& p) { return p.get() == pView; });
-    if (it == m_vChildren.end())
+    auto it = m_mapChildren.find(pView);
+    if (it == m_mapChildren.end())
         return true;  // a focus listener removed it already
     if (!bWithForget)
         pView->remember();  // the caller takes over the frame's reference
-    m_vChildren.erase(it);
+    // The slot is left empty: a section takes hundreds of views off at once, and closing the
+    // gap each time would move all those behind it.
+    m_vChildren[it->second] = nullptr;
+    m_mapChildren.erase(it);
+    ++m_nHoles;
+    if (m_nHoles > 64 && m_nHoles > m_vChildren.size() / 2)
+        compactChildren();
     pView->removed(this);
     return true;
 }
 
+void CFrame::compactChildren() const
+{
+    if (m_nHoles == 0)
+        return;
+    m_vChildren.erase(std::remove_if(m_vChildren.begin(), m_vChildren.end(),
+                                     [](const SharedPointer<CView>& p) { return p.get() == nullptr; }),
+                      m_vChildren.end());
+    for (size_t i = 0; i < m_vChildren.size(); ++i)
+        m_mapChildren[m_vChildren[i].get()] = i;
+    m_nHoles = 0;
+}
+
 bool CFrame::removeAll(bool bWithForget)
 {
+    compactChildren();
     while (!m_vChildren.empty())
+    {
         removeView(m_vChildren.back(), bWithForget);
+        compactChildren();
+    }
     return true;
 }
 
 bool CFrame::isChild(const CView* pView) const
 {
-    return pView && std::any_of(m_vChildren.begin(), m_vChildren.end(),
-                                [pView](const SharedPointer<CView>& p) { return p.get() == pView; });
+    return pView && m_mapChildren.count(pView) != 0;
+}
+
+int32_t CFrame::getNbViews() const
+{
+    return static_cast<int32_t>(m_vChildren.size() - m_nHoles);
 }
 
 CView* CFrame::getView(int32_t nIndex) const
 {
     if (nIndex < 0 || nIndex >= getNbViews())
         return nullptr;
+    compactChildren();
     return m_vChildren[static_cast<size_t>(nIndex)];
 }
 
@@ -243,7 +290,7 @@ CView* CFrame::getViewAt(const CPoint& p) const
     for (auto it = m_vChildren.rbegin(); it != m_vChildren.rend(); ++it)
     {
         CView* pView = *it;
-        if (pView->isVisible() && pView->getMouseEnabled() && pView->getEnabled() &&
+        if (pView && pView->isVisible() && pView->getMouseEnabled() && pView->getEnabled() &&
             pView->getMouseableArea().pointInside(p))
             return pView;
     }
@@ -272,7 +319,7 @@ bool CFrame::advanceNextFocusView(CView* pOldFocus, bool bReverse)
 {
     std::vector<CView*> vCandidates;
     for (auto& pChild : m_vChildren)
-        if (pChild->wantsFocus() && pChild->isVisible() && pChild->getEnabled())
+        if (pChild && pChild->wantsFocus() && pChild->isVisible() && pChild->getEnabled())
             vCandidates.push_back(pChild);
     if (vCandidates.empty())
         return false;
@@ -296,7 +343,8 @@ void CFrame::setBackgroundColor(const CColor& color)
     m_BackgroundColor = color;
     setDirty(true);
     for (auto& pChild : m_vChildren)
-        pChild->setDirty(true);
+        if (pChild)
+            pChild->setDirty(true);
 }
 
 void CFrame::enableTooltips(bool bEnable)
@@ -310,6 +358,14 @@ void CFrame::enableTooltips(bool bEnable)
 bool CFrame::setSize(CCoord dWidth, CCoord dHeight)
 {
     CRect newSize(m_Size.left, m_Size.top, m_Size.left + dWidth, m_Size.top + dHeight);
+    // The size the backing image has keeps it: the views that changed are dirty and drawn on
+    // the next idle step.
+    if (m_pBacking && m_pBacking->getWidth() == dWidth && m_pBacking->getHeight() == dHeight)
+    {
+        m_Size = newSize;
+        m_MouseableArea = newSize;
+        return true;
+    }
     if (m_pEditor && !m_pEditor->beforeSizeChange(newSize, m_Size))
         return false;
     m_Size = newSize;
@@ -355,15 +411,17 @@ void CFrame::drawRect(CDrawContext* pContext, const CRect& updateRect)
     pContext->setGlobalAlpha(getAlphaValue());
     pContext->setFillColor(m_BackgroundColor);
     pContext->drawRect(area, kDrawFilled);
-    // Copy: a view's draw may add or remove views.
-    std::vector<SharedPointer<CView>> vChildren(m_vChildren);
+    // Those to draw, kept: a view's draw may add or remove views.
+    std::vector<SharedPointer<CView>> vChildren;
+    for (auto& pChild : m_vChildren)
+        if (pChild && pChild->isVisible() && pChild->getAlphaValue() > 0.f &&
+            pChild->getViewSize().rectOverlap(area))
+            vChildren.push_back(pChild);
     for (auto& pChild : vChildren)
     {
-        if (!pChild->isVisible() || pChild->getAlphaValue() <= 0.f)
-            continue;
         CRect part(pChild->getViewSize());
         part.bound(area);
-        if (part.isEmpty())
+        if (part.isEmpty() || !isChild(pChild))
             continue;
         pContext->saveGlobalState();
         pContext->setClipRect(part);
@@ -387,8 +445,10 @@ COffscreenContext* CFrame::getOffscreenContext()
     CRect all(0, 0, getWidth(), getHeight());
     drawRect(m_pBacking, all);
     for (auto& pChild : m_vChildren)
-        pChild->setDirty(false);
+        if (pChild)
+            pChild->setDirty(false);
     invalidRect(all);
+    presentPending();
     return m_pBacking;
 }
 
@@ -404,10 +464,33 @@ void CFrame::invalidRect(const CRect& rect)
     r.bound(CRect(0, 0, getWidth(), getHeight()));
     if (r.isEmpty())
         return;
-    QRect q = ToQRectF(r).toAlignedRect();
-    m_pImpl->presented += q;
+    // Gathered and handed to the widget as one region: a region grown one rectangle at a time
+    // costs in proportion to what it holds already, and meters present hundreds at once.
+    m_pImpl->vPending.push_back(ToQRectF(r).toAlignedRect());
+    if (m_pImpl->vPending.size() == 1 && m_pImpl->pWidget)
+    {
+        // The widget forgets its frame when the frame closes.
+        QPointer<CFrameWidget> pWidget = m_pImpl->pWidget;
+        QMetaObject::invokeMethod(
+            pWidget,
+            [pWidget]() {
+                if (pWidget && pWidget->getFrame())
+                    pWidget->getFrame()->presentPending();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void CFrame::presentPending()
+{
+    std::vector<QRect>& v = m_pImpl->vPending;
+    if (v.empty())
+        return;
+    const QRegion region = UniteRects(v.data(), v.size());
+    v.clear();
+    m_pImpl->presented += region;
     if (m_pImpl->pWidget)
-        m_pImpl->pWidget->update(q);
+        m_pImpl->pWidget->update(region);
 }
 
 void CFrame::invalid()
@@ -433,46 +516,59 @@ void CFrame::idle()
     if (!isVisible() || getAlphaValue() <= 0.f || !m_pBacking)
         return;
     SharedPointer<CFrame> keep(this);
-    const double dMax = 3.4028234663852886e38;
-    CRect all(dMax, dMax, -dMax, -dMax);
-    bool bAny = false;
-    CRect area = m_DirtyArea;
+    // What to draw, as separate boxes: rectangles that overlap are joined, so every dirty view
+    // is drawn once however many others share its place; past a few boxes, one box for all.
+    std::vector<CRect> vBoxes;
+    CRect all;
+    auto addBox = [&](CRect r) {
+        r = ToCRect(QRectF(ToQRectF(r).toAlignedRect()));
+        all = all.isEmpty() ? r : all.unite(r);
+        if (vBoxes.size() == 1 && vBoxes[0] == all)
+            return;
+        for (size_t i = 0; i < vBoxes.size();)
+        {
+            if (vBoxes[i].rectOverlap(r))
+            {
+                r.unite(vBoxes[i]);
+                vBoxes.erase(vBoxes.begin() + static_cast<std::ptrdiff_t>(i));
+                i = 0;
+            }
+            else
+                ++i;
+        }
+        vBoxes.push_back(r);
+        if (vBoxes.size() > kMaxDirtyBoxes)
+            vBoxes.assign(1, all);
+    };
+    std::vector<SharedPointer<CView>> vDirty;
+    const CRect area = m_DirtyArea;
     m_DirtyArea = CRect();
     if (!area.isEmpty())
-    {
-        all.unite(area);
-        bAny = true;
-    }
+        addBox(area);
     for (auto& pChild : m_vChildren)
     {
-        if (pChild->isDirty() && pChild->isVisible() && pChild->getAlphaValue() > 0.f)
+        if (pChild && pChild->isDirty() && pChild->isVisible() && pChild->getAlphaValue() > 0.f)
         {
-            all.unite(pChild->getViewSize());
-            bAny = true;
+            addBox(pChild->getViewSize());
+            vDirty.push_back(pChild);
         }
     }
-    if (!bAny)
+    if (vBoxes.empty())
         return;
     SharedPointer<COffscreenContext> pContext(m_pBacking);
     pContext->beginDraw();
     CRect savedClip;
     pContext->getClipRect(savedClip);
     pContext->setClipRect(all);
-    if (!area.isEmpty())
-        drawRect(pContext, area);
-    std::vector<SharedPointer<CView>> vChildren(m_vChildren);
-    for (auto& pChild : vChildren)
-    {
-        if (!pChild->isDirty() || !pChild->isVisible() || pChild->getAlphaValue() <= 0.f || !isChild(pChild))
-            continue;
-        if (!pChild->getViewSize().rectOverlap(all))
-            continue;
-        drawRect(pContext, pChild->getViewSize());
-        pChild->setDirty(false);
-    }
+    for (const CRect& box : vBoxes)
+        drawRect(pContext, box);
+    for (auto& pChild : vDirty)
+        if (isChild(pChild))
+            pChild->setDirty(false);
     pContext->setClipRect(savedClip);
     pContext->endDraw();
     invalidRect(all);
+    presentPending();
 }
 
 bool CFrame::checkBackingScale()
@@ -489,6 +585,7 @@ bool CFrame::checkBackingScale()
     SharedPointer<CFrame> keep(this);
     m_dBackingScale = dRatio;
     SetBackingStoreScale(static_cast<uint16_t>(std::max(1.0, std::floor(dRatio))));
+    dropBackingImage();
     setSize(getWidth(), getHeight());
     if (m_pEditor)
         m_pEditor->dpiChanged();
@@ -634,6 +731,7 @@ QRegion TakePresentedRegion(CFrame* pFrame)
 {
     if (!pFrame)
         return QRegion();
+    pFrame->presentPending();
     QRegion region = pFrame->getImpl()->presented;
     pFrame->getImpl()->presented = QRegion();
     return region;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "viewkit/draw/COffscreenContext.h"
@@ -115,7 +116,7 @@ public:
     bool removeView(CView* pView, bool bWithForget = true);
     bool removeAll(bool bWithForget = true);
     bool isChild(const CView* pView) const;
-    int32_t getNbViews() const { return static_cast<int32_t>(m_vChildren.size()); }
+    int32_t getNbViews() const;
     CView* getView(int32_t nIndex) const;
     // The topmost visible, enabled, mouse-enabled child whose mouseable area holds p.
     CView* getViewAt(const CPoint& p) const;
@@ -131,7 +132,7 @@ public:
     CTooltipSupport* getTooltipSupport() const { return m_pTooltips.get(); }
 
     // Asks the editor (beforeSizeChange), then resizes the frame and its widget and drops the
-    // backing image.
+    // backing image. The size it has already changes nothing.
     bool setSize(CCoord dWidth, CCoord dHeight);
     void setViewSize(const CRect& rect, bool bInvalid = true) override;
 
@@ -141,8 +142,11 @@ public:
     // The backing image's context; made (and drawn whole) on demand while the frame is open.
     COffscreenContext* getOffscreenContext();
     bool hasOffscreenContext() const;
-    // Presents a rectangle of the backing image on screen.
+    // Presents a rectangle of the backing image on screen: gathered, and handed to the widget
+    // at the end of the idle step or from the event loop, whichever comes first.
     void invalidRect(const CRect& rect) override;
+    // Hands the gathered rectangles to the widget now.
+    void presentPending();
     void invalid() override;
     // Draws the dirty visible children into the backing image, clipped to their union, clears
     // their dirty flags and presents the union.
@@ -176,9 +180,15 @@ public:
 
 private:
     void dropBackingImage();
+    // Closes the gaps removed views left in the child list.
+    void compactChildren() const;
 
     VSTGUIEditorInterface* m_pEditor;
-    std::vector<SharedPointer<CView>> m_vChildren;
+    // In drawing order, with empty slots where views were removed (closed lazily, also from
+    // the const accessors); the map holds each child's slot.
+    mutable std::vector<SharedPointer<CView>> m_vChildren;
+    mutable std::unordered_map<const CView*, size_t> m_mapChildren;
+    mutable size_t m_nHoles = 0;
     CView* m_pFocusView = nullptr;
     SharedPointer<CView> m_pMouseDownView;
     SharedPointer<CView> m_pMouseOverView;

@@ -78,6 +78,12 @@ inline CRect ToCRect(const QRectF& r)
 {
     return CRect(r.left(), r.top(), r.right(), r.bottom());
 }
+// The store behind CDrawContext::drawPicture: a null image when nothing is kept under key.
+QImage FindPicture(const std::string& key);
+void KeepPicture(const std::string& key, const QImage& image);
+// Whether drawing an image of dSourceScale pixels per point into target maps its pixels one to
+// one onto whole device pixels.
+bool MapsPixelsOneToOne(const QTransform& device, const QRectF& target, double dSourceScale);
 int32_t ButtonStateFromQt(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
 uint8_t KeyModifiersFromQt(Qt::KeyboardModifiers modifiers);
 // False for keys the views do not take.
@@ -117,6 +123,10 @@ struct CDrawContextImpl
     CPoint pen;
     CDrawContextState st;
     std::vector<CDrawContextState> vStack;
+    // What applyState last gave the own painter (valid while bApplied).
+    bool bApplied = false;
+    CRect appliedClip;
+    CPoint appliedOffset;
 
     // The painter with the current state applied; begins drawing on the image when needed.
     QPainter* painter();
@@ -150,6 +160,7 @@ public:
     CFrameWidget(CFrame* pFrame, QWidget* pParent);
     ~CFrameWidget() override;
     void detachFrame();
+    CFrame* getFrame() const { return m_pFrame; }
     // Sends the current pointer position (modifier keys only) to the frame as a mouse move.
     void resendMousePosition();
 
@@ -179,6 +190,7 @@ struct CFrameImpl
 {
     QPointer<CFrameWidget> pWidget;
     QRegion presented;
+    std::vector<QRect> vPending;  // presented, not yet handed to the widget
     std::function<double()> ratioSource;
 };
 
