@@ -423,10 +423,7 @@ void CVlTextEdit::draw(CDrawContext* pContext)
         m_pBackground->draw(pContext, m_Size, m_BackOffset);
     else
     {
-        DrawRndRect(pContext, m_Size, 2.0, m_EdgeColor, 1.2);
-        CRect inner(m_Size);
-        inner.inset(0.7, 0.7);
-        DrawRndRect(pContext, inner, 1.8, m_FillColor, -0.9);
+        DrawRimmedRect(pContext, m_Size, 2.0, m_EdgeColor, 1.2, 0.7, 1.8, m_FillColor, -0.9);
     }
     const std::string& text = m_eTruncateMode == kTruncateNone ? m_Text : m_TruncatedText;
     if (!text.empty() && !m_bTextTransparent)

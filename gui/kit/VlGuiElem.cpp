@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "viewkit/draw/CGraphicsPath.h"
+#include "viewkit/draw/CPictureCache.h"
 #include "viewkit/frame/CFrame.h"
 
 using namespace VSTGUI;
@@ -31,6 +33,18 @@ bool Outside(const CRect& r, const CRect& clip)
     return r.right <= clip.left || r.left >= clip.right || r.bottom <= clip.top || r.top >= clip.bottom;
 }
 
+void DrawTriangle(CDrawContext* pContext, const CRect& rect, double dRadius, const CColor& color,
+                  uint32_t nDirection, double dFactor, bool bAlphaOnly);
+
+// Gradient fills are the dearest drawing there is: each shape is drawn once into a picture kept
+// by everything that determines it, and copied from there.
+CPictureKey ShapeKey(char cKind, const CColor& color, double dFactor, bool bAlphaOnly)
+{
+    CPictureKey key(cKind);
+    key.add(color).add(dFactor).add(bAlphaOnly);
+    return key;
+}
+
 }  // namespace
 
 void CVlGuiElem::DrawRndRect(CDrawContext* pContext, const CRect& rect, double dRadius, const CColor& color,
@@ -39,19 +53,41 @@ void CVlGuiElem::DrawRndRect(CDrawContext* pContext, const CRect& rect, double d
     if (!pContext)
         return;
     pContext->setDrawMode(kAntiAliasing);
-    CGraphicsPath* pPath = nullptr;
-    if (dRadius > 0)
-        pPath = pContext->createRoundRectGraphicsPath(rect, dRadius);
-    else
-    {
-        pPath = pContext->createGraphicsPath();
-        if (pPath)
-            pPath->addRect(rect);
-    }
-    if (!pPath)
+    CPictureKey key = ShapeKey('R', color, dFactor, bAlphaOnly);
+    key.add(dRadius);
+    pContext->drawPicture(key.str(), rect, [&](CDrawContext* pTarget) {
+        pTarget->setDrawMode(kAntiAliasing);
+        CGraphicsPath* pPath = nullptr;
+        if (dRadius > 0)
+            pPath = pTarget->createRoundRectGraphicsPath(rect, dRadius);
+        else
+        {
+            pPath = pTarget->createGraphicsPath();
+            if (pPath)
+                pPath->addRect(rect);
+        }
+        if (!pPath)
+            return;
+        FillGradient(pTarget, pPath, rect, color, dFactor, bAlphaOnly);
+        pPath->forget();
+    });
+}
+
+void CVlGuiElem::DrawRimmedRect(CDrawContext* pContext, const CRect& rect, double dRadius, const CColor& rim,
+                                double dRimFactor, double dInset, double dInnerRadius, const CColor& inner,
+                                double dInnerFactor)
+{
+    if (!pContext)
         return;
-    FillGradient(pContext, pPath, rect, color, dFactor, bAlphaOnly);
-    pPath->forget();
+    pContext->setDrawMode(kAntiAliasing);
+    CPictureKey key = ShapeKey('B', rim, dRimFactor, false);
+    key.add(dRadius).add(dInset).add(dInnerRadius).add(inner).add(dInnerFactor);
+    pContext->drawPicture(key.str(), rect, [&](CDrawContext* pTarget) {
+        DrawRndRect(pTarget, rect, dRadius, rim, dRimFactor);
+        CRect r(rect);
+        r.inset(dInset, dInset);
+        DrawRndRect(pTarget, r, dInnerRadius, inner, dInnerFactor);
+    });
 }
 
 void CVlGuiElem::DrawEllipseGrad(CDrawContext* pContext, const CRect& rect, const CColor& color,
@@ -60,27 +96,44 @@ void CVlGuiElem::DrawEllipseGrad(CDrawContext* pContext, const CRect& rect, cons
     if (!pContext)
         return;
     pContext->setDrawMode(kAntiAliasing);
-    CGraphicsPath* pPath = pContext->createGraphicsPath();
-    if (!pPath)
-        return;
-    pPath->addEllipse(rect);
-    FillGradient(pContext, pPath, rect, color, dFactor, bAlphaOnly);
-    pPath->forget();
+    pContext->drawPicture(ShapeKey('E', color, dFactor, bAlphaOnly).str(), rect, [&](CDrawContext* pTarget) {
+        pTarget->setDrawMode(kAntiAliasing);
+        CGraphicsPath* pPath = pTarget->createGraphicsPath();
+        if (!pPath)
+            return;
+        pPath->addEllipse(rect);
+        FillGradient(pTarget, pPath, rect, color, dFactor, bAlphaOnly);
+        pPath->forget();
+    });
 }
 
 void CVlGuiElem::DrawRndTriAng(CDrawContext* pContext, const CRect& rect, double dRadius, const CColor& color,
                                uint32_t nDirection, double dFactor, bool bAlphaOnly)
 {
-    if (!pContext)
+    if (!pContext || nDirection > kTriRight)
         return;
+    // Drawn in the caller's mode (antialiased or not).
+    const CDrawMode eMode = pContext->getDrawMode();
+    CPictureKey key = ShapeKey('A', color, dFactor, bAlphaOnly);
+    key.add(dRadius).add(nDirection).add(eMode);
+    pContext->drawPicture(key.str(), rect, [&](CDrawContext* pTarget) {
+        pTarget->setDrawMode(eMode);
+        DrawTriangle(pTarget, rect, dRadius, color, nDirection, dFactor, bAlphaOnly);
+    });
+}
+
+namespace {
+
+void DrawTriangle(CDrawContext* pContext, const CRect& rect, double dRadius, const CColor& color,
+                  uint32_t nDirection, double dFactor, bool bAlphaOnly)
+{
     CGraphicsPath* pPath = pContext->createGraphicsPath();
     if (!pPath)
         return;
-    if (nDirection <= kTriRight)
     {
         // The upward figure in a frame centred on rect, then turned clockwise by theta.
         static const double aTurn[4] = {0.0, 180.0, 270.0, 90.0};
-        bool bSideways = nDirection == kTriLeft || nDirection == kTriRight;
+        bool bSideways = nDirection == CVlGuiElem::kTriLeft || nDirection == CVlGuiElem::kTriRight;
         double w = bSideways ? rect.getHeight() : rect.getWidth();
         double h = bSideways ? rect.getWidth() : rect.getHeight();
         double r = std::max(0.0, dRadius);
@@ -105,6 +158,8 @@ void CVlGuiElem::DrawRndTriAng(CDrawContext* pContext, const CRect& rect, double
     }
     pPath->forget();
 }
+
+}  // namespace
 
 void CVlGuiElem::DrawRotatedText(CDrawContext* pContext, const char* pUtf8, const CRect& rect,
                                  CHoriTxtAlign eAlign, bool bAntialias, double dAngle)
@@ -215,13 +270,12 @@ void CVlBack::UpdDrawing(CDrawContext* pContext, const CRect& /*rect*/)
         setDirty(false);
         return;
     }
-    DrawRndRect(pContext, m_Size, m_dRadius, m_ShadeColor, m_bRaised ? 1.2 : 0.5);
-    CRect inner(m_Size);
-    inner.inset(1, 1);
     if (m_bHighlight)
-        DrawRndRect(pContext, inner, m_dRadius * 0.9, m_HighlightColor, 1.0);
+        DrawRimmedRect(pContext, m_Size, m_dRadius, m_ShadeColor, m_bRaised ? 1.2 : 0.5, 1, m_dRadius * 0.9,
+                       m_HighlightColor, 1.0);
     else
-        DrawRndRect(pContext, inner, m_dRadius * 0.9, m_BackColor, m_bRaised ? -0.9 : 0.95);
+        DrawRimmedRect(pContext, m_Size, m_dRadius, m_ShadeColor, m_bRaised ? 1.2 : 0.5, 1, m_dRadius * 0.9,
+                       m_BackColor, m_bRaised ? -0.9 : 0.95);
     invalid();
 }
 
@@ -248,19 +302,27 @@ void CVlFrame::UpdDrawing(CDrawContext* pContext, const CRect& /*rect*/)
         CRect(r.left, r.top, r.left + t, r.bottom),
         CRect(r.right - t, r.top, r.right, r.bottom),
     };
-    CGraphicsPath* pPath = pContext->createGraphicsPath();
-    if (pPath)
+    CColor top = m_HighlightColor;
+    top.alpha = 127;
+    CColor bottom = ScaleVlColor(m_HighlightColor, 0.25f);
+    bottom.alpha = 127;
+    // Each band is a picture of its own part of the one gradient over the whole height (the
+    // two sides alike): one picture of the whole frame would be mostly empty.
+    for (size_t i = 0; i < std::size(aBands); ++i)
     {
-        for (const CRect& band : aBands)
+        const CRect& band = aBands[i];
+        CPictureKey key('F');
+        key.add(top).add(bottom).add(r.getHeight()).add(band.top - r.top);
+        pContext->drawPicture(key.str(), band, [&](CDrawContext* pTarget) {
+            CGraphicsPath* pPath = pTarget->createGraphicsPath();
+            if (!pPath)
+                return;
             pPath->addRect(band);
-        CColor top = m_HighlightColor;
-        top.alpha = 127;
-        CColor bottom = ScaleVlColor(m_HighlightColor, 0.25f);
-        bottom.alpha = 127;
-        CGradient* pGradient = pPath->createGradient(0.0, 1.0, top, bottom);
-        pContext->fillLinearGradient(pPath, *pGradient, r.getTopLeft(), r.getBottomLeft(), false, nullptr);
-        pGradient->forget();
-        pPath->forget();
+            CGradient* pGradient = pPath->createGradient(0.0, 1.0, top, bottom);
+            pTarget->fillLinearGradient(pPath, *pGradient, r.getTopLeft(), r.getBottomLeft(), false, nullptr);
+            pGradient->forget();
+            pPath->forget();
+        });
     }
     for (const CRect& band : aBands)
         invalidRect(band);
@@ -292,10 +354,8 @@ void CVlLed::UpdDrawing(CDrawContext* pContext, const CRect& /*rect*/)
 {
     if (!pContext)
         return;
-    DrawRndRect(pContext, m_Size, 0, m_FrameColor, 1.0);
-    CRect inner(m_Size);
-    inner.inset(1, 1);
-    DrawRndRect(pContext, inner, 0, getValue() > 0.5f ? m_OnColor : m_OffColor, 1.0);
+    DrawRimmedRect(pContext, m_Size, 0, m_FrameColor, 1.0, 1, 0, getValue() > 0.5f ? m_OnColor : m_OffColor,
+                   1.0);
     invalid();
 }
 

@@ -35,6 +35,11 @@ public:
 
     static void DrawRndRect(CDrawContext* pContext, const CRect& rect, double dRadius, const CColor& color,
                             double dFactor, bool bAlphaOnly = false);
+    // A box with a rim: the outer box, then the inner one dInset inside it, copied as one
+    // picture (half the pixels of two).
+    static void DrawRimmedRect(CDrawContext* pContext, const CRect& rect, double dRadius, const CColor& rim,
+                               double dRimFactor, double dInset, double dInnerRadius, const CColor& inner,
+                               double dInnerFactor);
     static void DrawRndTriAng(CDrawContext* pContext, const CRect& rect, double dRadius, const CColor& color,
                               uint32_t nDirection, double dFactor, bool bAlphaOnly = false);
     static void DrawEllipseGrad(CDrawContext* pContext, const CRect& rect, const CColor& color,

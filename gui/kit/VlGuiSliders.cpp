@@ -243,15 +243,15 @@ void CVlVertSlider::draw(CDrawContext* pTarget)
     CDrawContext* pContext = buffer.GetContext();
     const CRect& r = m_Size;
     const CColor& handle = HasFocus(this) ? m_FocusColor : m_HandleColor;
-    DrawRndRect(pContext, r, 2.0, m_BodyColor, 1.2);
-    CRect inner(r);
-    inner.inset(0.7, 0.7);
     if (m_bRingShown && !m_bRingHidden)
     {
-        DrawRndRect(pContext, inner, 1.8, m_RingColor, -0.9);
-        inner.inset(2, 2);
+        DrawRimmedRect(pContext, r, 2.0, m_BodyColor, 1.2, 0.7, 1.8, m_RingColor, -0.9);
+        CRect inner(r);
+        inner.inset(2.7, 2.7);
+        DrawRndRect(pContext, inner, 1.8, handle, -0.9);
     }
-    DrawRndRect(pContext, inner, 1.8, handle, -0.9);
+    else
+        DrawRimmedRect(pContext, r, 2.0, m_BodyColor, 1.2, 0.7, 1.8, handle, -0.9);
     if (m_bTrack)
     {
         // Under the middle of the handle (an 18 wide handle: 24 .. 30), so that a narrow
@@ -402,10 +402,7 @@ void CVlHorSlider::draw(CDrawContext* pContext)
         return;
     const CRect& r = m_Size;
     const CColor& handle = HasFocus(this) ? m_FocusColor : m_HandleColor;
-    DrawRndRect(pContext, r, 2.0, m_BodyColor, 1.2);
-    CRect inner(r);
-    inner.inset(0.7, 0.7);
-    DrawRndRect(pContext, inner, 1.8, handle, -0.9);
+    DrawRimmedRect(pContext, r, 2.0, m_BodyColor, 1.2, 0.7, 1.8, handle, -0.9);
     if (m_bTrack)
     {
         CRect track(r.left + 5, r.top + 9, r.left + 59, r.top + 12);

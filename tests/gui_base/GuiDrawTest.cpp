@@ -52,6 +52,27 @@ TEST(DrawPrimitives, RadiusZero_FillsSquareCornersAndRadiusRoundsThem)
     EXPECT_TRUE(ColorNear(PixelAt(image, 30, 10), CColor(0, 200, 0)));
 }
 
+TEST(DrawPrimitives, SameBoxInAnotherColourShadeOrRim_IsNeverACopyOfTheFirst)
+{
+    // Shaded boxes are drawn once and copied afterwards: everything that makes one box look
+    // unlike another must tell their pictures apart.
+    CCanvas canvas(100, 20);
+    CVlGuiElem::DrawRndRect(canvas(), CRect(0, 0, 20, 20), 2, CColor(200, 0, 0), 1.0);
+    CVlGuiElem::DrawRndRect(canvas(), CRect(20, 0, 40, 20), 2, CColor(0, 0, 200), 1.0);
+    CVlGuiElem::DrawRndRect(canvas(), CRect(40, 0, 60, 20), 2, CColor(200, 0, 0), 0.5);
+    CVlGuiElem::DrawRimmedRect(canvas(), CRect(60, 0, 80, 20), 2, CColor(200, 0, 0), 1.0, 3, 1.8,
+                               CColor(0, 200, 0), 1.0);
+    CVlGuiElem::DrawRimmedRect(canvas(), CRect(80, 0, 100, 20), 2, CColor(200, 0, 0), 1.0, 3, 1.8,
+                               CColor(0, 0, 200), 1.0);
+    QImage image = canvas.Image();
+    EXPECT_TRUE(ColorNear(PixelAt(image, 10, 10), CColor(200, 0, 0)));
+    EXPECT_TRUE(ColorNear(PixelAt(image, 30, 10), CColor(0, 0, 200)));
+    EXPECT_TRUE(ColorNear(PixelAt(image, 58, 18), CColor(100, 0, 0), 12)) << "darker toward the corner";
+    EXPECT_TRUE(ColorNear(PixelAt(image, 61, 10), CColor(200, 0, 0)));
+    EXPECT_TRUE(ColorNear(PixelAt(image, 70, 10), CColor(0, 200, 0)));
+    EXPECT_TRUE(ColorNear(PixelAt(image, 90, 10), CColor(0, 0, 200)));
+}
+
 struct TriangleCase {
     const char* pName;
     uint32_t nDirection;

@@ -101,6 +101,51 @@ TEST(MeterBarDrawing, SameLengths_DrawNothingAndAFallRepaintsOnlyTheUnlitPart)
     EXPECT_EQ(FirstBrightRow(canvas.Image(), 3, 200), 30);
 }
 
+// A bar that redraws only what changed must end up as the whole bar drawn afresh, through
+// rises, falls, peak marks appearing, moving and going, in both directions.
+TEST(MeterBarDrawing, ChangedPartsOnly_MatchAFullDrawingAfterEveryStep)
+{
+    const struct {
+        float fLevel;
+        float fPeak;
+    } aSteps[] = {{-20.f, -128.f}, {-6.f, -3.f},  {-40.f, -3.f},  {-40.f, -30.f}, {-10.f, -12.f},
+                  {3.f, 3.f},      {-73.f, -1.f}, {-73.f, -73.f}, {-30.f, -0.5f}, {-31.f, -0.5f}};
+    for (bool bHorizontal : {false, true}) {
+        const double w = bHorizontal ? 200 : 6, h = bHorizontal ? 6 : 200;
+        auto pBright = SolidBitmap(w, h, kBright), pDim = SolidBitmap(w, h, kDim);
+        auto pBar = makeOwned<CVlPpmBar>(CRect(0, 0, w, h), pBright, pDim, bHorizontal);
+        auto pFresh = makeOwned<CVlPpmBar>(CRect(0, 0, w, h), pBright, pDim, bHorizontal);
+        CCanvas canvas(static_cast<int>(w), static_cast<int>(h));
+        pBar->SetValue(-127.5f, -128.f);
+        pBar->UpdDrawing(canvas(), true);
+        for (const auto& step : aSteps) {
+            pBar->SetValue(step.fLevel, step.fPeak);
+            pBar->UpdDrawing(canvas(), false);
+            pFresh->SetValue(step.fLevel, step.fPeak);
+            CCanvas full(static_cast<int>(w), static_cast<int>(h));
+            pFresh->UpdDrawing(full(), true);
+            ASSERT_EQ(canvas.Image(), full.Image())
+                << (bHorizontal ? "horizontal " : "vertical ") << step.fLevel << " / " << step.fPeak;
+        }
+    }
+}
+
+TEST(MeterBarDrawing, MovedBar_IsDrawnWholeAtItsNewPlace)
+{
+    auto pBright = SolidBitmap(6, 200, kBright), pDim = SolidBitmap(6, 200, kDim);
+    auto pBar = makeOwned<CVlPpmBar>(CRect(0, 0, 6, 200), pBright, pDim, false);
+    CCanvas canvas(20, 200);
+    pBar->SetValue(-20.f, -128.f);
+    pBar->UpdDrawing(canvas(), true);
+    pBar->setViewSize(CRect(10, 0, 16, 200));
+    pBar->SetValue(-6.f, -128.f);
+    pBar->UpdDrawing(canvas(), false);
+    QImage image = canvas.Image();
+    EXPECT_TRUE(ColorNear(PixelAt(image, 13, 10), kDim)) << "the unlit top at the new place too";
+    EXPECT_EQ(FirstBrightRow(image, 13, 200), 30);
+    EXPECT_FALSE(pBar->isDirty());
+}
+
 TEST(MeterBarDrawing, MissingContextOrBitmap_GivesAnEmptyRectangle)
 {
     auto pBright = SolidBitmap(6, 20, kBright);
