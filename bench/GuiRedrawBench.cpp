@@ -5,11 +5,18 @@
 //     idle step that draws what changed (items = meter channels),
 //   - the rebuild of all sections after an inventory change, alone and with the idle step that
 //     follows it (items = units).
+// Shaded boxes and texts are drawn once into kept pictures and copied afterwards; the cold full
+// redraw drops those pictures first, so it shows what a first drawing costs.
+// Where Time exceeds CPU (the main thread's own), the counters say why: waits counts the
+// thread's voluntary context switches per iteration (waiting for other threads, such as Qt's
+// drawing pool), preempted the involuntary ones (other processes on a busy machine).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QRegion>
 #include <QWidget>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -22,6 +29,7 @@
 #include "tests/support/CFakeVlInvent.h"
 #include "tests/support/CFakeVlParams.h"
 #include "tests/support/CFakeVlProfile.h"
+#include "viewkit/draw/CPictureCache.h"
 #include "viewkit/frame/VkFrameHost.h"
 
 namespace {
@@ -63,6 +71,33 @@ constexpr uint32_t kIdOutName = 0x100018;
 // Channels of each kind per unit: one eight-channel input board and one output board.
 constexpr uint32_t kInputs = 8;
 constexpr uint32_t kOutputs = 8;
+
+// Context switches of the calling thread so far: voluntary, involuntary.
+std::pair<int64_t, int64_t> ContextSwitches()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return {usage.ru_nvcsw, usage.ru_nivcsw};
+}
+
+// Counts the context switches of the loop it lives through as counters of the state.
+class CSwitchCounter {
+public:
+    explicit CSwitchCounter(benchmark::State& state) : m_State(state), m_Start(ContextSwitches()) {}
+    ~CSwitchCounter()
+    {
+        const auto end = ContextSwitches();
+        const double n = static_cast<double>(std::max<int64_t>(1, m_State.iterations()));
+        m_State.counters["waits"] = static_cast<double>(end.first - m_Start.first) / n;
+        m_State.counters["preempted"] = static_cast<double>(end.second - m_Start.second) / n;
+    }
+    CSwitchCounter(const CSwitchCounter&) = delete;
+    CSwitchCounter& operator=(const CSwitchCounter&) = delete;
+
+private:
+    benchmark::State& m_State;
+    std::pair<int64_t, int64_t> m_Start;
+};
 
 std::unique_ptr<CFakeVlParams> MakeUnit(uint32_t nId)
 {
@@ -235,6 +270,16 @@ struct SRig {
     }
 };
 
+// False, and the benchmark skipped with the reason, when the rig cannot be measured.
+bool Measurable(benchmark::State& state, const SRig& rig, uint32_t nUnits)
+{
+    if (const std::string s = rig.Fault(nUnits); !s.empty()) {
+        state.SkipWithError(s.c_str());
+        return false;
+    }
+    return true;
+}
+
 // The meter channels a unit was asked to send (what the shown strips read), as records.
 std::vector<SPpmBuffer> ShownChannels(CFakeVlParams& p)
 {
@@ -253,40 +298,103 @@ std::vector<SPpmBuffer> ShownChannels(CFakeVlParams& p)
     return v;
 }
 
-void BM_FullRedraw(benchmark::State& state)
+// Why the idle step after marking everything dirty did not draw the whole frame; empty when it
+// did. The backing image is painted a colour the editor never uses first, so every pixel left
+// in it was not drawn; the last unit's strips must show more than the frame's background.
+std::string FullRedrawFault(SRig& rig, uint32_t nUnits)
 {
-    const auto nUnits = static_cast<uint32_t>(state.range(0));
-    SRig rig(nUnits);
-    if (const std::string s = rig.Fault(nUnits); !s.empty()) {
-        state.SkipWithError(s.c_str());
-        return;
-    }
+    const QRgb kUnused = qRgb(255, 0, 255);
+    VSTGUI::CDrawContext* pContext = rig.Frame()->getOffscreenContext();
+    pContext->setFillColor(VSTGUI::CColor(255, 0, 255));
+    pContext->drawRect(CRect(0, 0, rig.Frame()->getWidth(), rig.Frame()->getHeight()), VSTGUI::kDrawFilled);
     VSTGUI::TakePresentedRegion(rig.Frame());
     rig.MarkAllDirty();
     rig.pEditor->idle();
     const QRect drawn = VSTGUI::TakePresentedRegion(rig.Frame()).boundingRect();
-    if (drawn.width() < rig.Frame()->getWidth() || drawn.height() < rig.Frame()->getHeight()) {
-        state.SkipWithError("the idle step did not draw the whole frame");
+    if (drawn.width() < rig.Frame()->getWidth() || drawn.height() < rig.Frame()->getHeight())
+        return "the idle step did not present the whole frame";
+    const QImage image = VSTGUI::GetBackingImage(rig.Frame());
+    const VSTGUI::CColor back = rig.Frame()->getBackgroundColor();
+    const QRgb background = qRgb(back.red, back.green, back.blue);
+    int64_t nPainted = 0, nLast = 0;
+    const int xLast = image.width() - image.width() / static_cast<int>(nUnits);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (p == kUnused)
+                return "pixels left undrawn by the full redraw";
+            if (x >= xLast) {
+                ++nLast;
+                nPainted += p != background ? 1 : 0;
+            }
+        }
+    if (nPainted * 2 < nLast)
+        return "the last unit's strips are not drawn";
+    return {};
+}
+
+void BM_FullRedraw(benchmark::State& state)
+{
+    const auto nUnits = static_cast<uint32_t>(state.range(0));
+    SRig rig(nUnits);
+    if (!Measurable(state, rig, nUnits))
+        return;
+    if (const std::string s = FullRedrawFault(rig, nUnits); !s.empty()) {
+        state.SkipWithError(s.c_str());
         return;
     }
-    for (auto _ : state) {
-        rig.MarkAllDirty();
-        rig.pEditor->idle();
+    const auto before = VSTGUI::GetPictureCacheStats();
+    {
+        CSwitchCounter switches(state);
+        for (auto _ : state) {
+            rig.MarkAllDirty();
+            rig.pEditor->idle();
+        }
     }
+    const auto after = VSTGUI::GetPictureCacheStats();
+    if (const std::string s = FullRedrawFault(rig, nUnits); !s.empty())
+        state.SkipWithError(s.c_str());
+    const double n = static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    state.counters["pictures_drawn"] = static_cast<double>(after.nMisses - before.nMisses) / n;
+    state.counters["pictures_copied"] = static_cast<double>(after.nHits - before.nHits) / n;
+    state.counters["pictures_MB"] = static_cast<double>(after.nBytes) / (1 << 20);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * nUnits);
+    state.counters["views"] = rig.Frame()->getNbViews();
     state.counters["frame_w"] = rig.Frame()->getWidth();
     state.counters["frame_h"] = rig.Frame()->getHeight();
 }
-BENCHMARK(BM_FullRedraw)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullRedraw)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMicrosecond);
+
+// The same with no kept pictures: every box and text is drawn afresh, as on the first drawing
+// after start or after a change of scale.
+void BM_FullRedrawCold(benchmark::State& state)
+{
+    const auto nUnits = static_cast<uint32_t>(state.range(0));
+    SRig rig(nUnits);
+    if (!Measurable(state, rig, nUnits))
+        return;
+    {
+        CSwitchCounter switches(state);
+        for (auto _ : state) {
+            state.PauseTiming();
+            VSTGUI::ClearPictureCache();
+            state.ResumeTiming();
+            rig.MarkAllDirty();
+            rig.pEditor->idle();
+        }
+    }
+    if (const std::string s = FullRedrawFault(rig, nUnits); !s.empty())
+        state.SkipWithError(s.c_str());
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * nUnits);
+}
+BENCHMARK(BM_FullRedrawCold)->Arg(1)->Arg(16)->Unit(benchmark::kMicrosecond);
 
 void BM_MeterUpdate(benchmark::State& state)
 {
     const auto nUnits = static_cast<uint32_t>(state.range(0));
     SRig rig(nUnits);
-    if (const std::string s = rig.Fault(nUnits); !s.empty()) {
-        state.SkipWithError(s.c_str());
+    if (!Measurable(state, rig, nUnits))
         return;
-    }
     // Two readings per unit that differ in every channel, so every meter moves each time.
     struct UNIT_FEED {
         CUnitMan* pUnit;
@@ -327,14 +435,17 @@ void BM_MeterUpdate(benchmark::State& state)
         return;
     }
     int k = 1;
-    for (auto _ : state) {
-        feed(k);
-        k ^= 1;
+    {
+        CSwitchCounter switches(state);
+        for (auto _ : state) {
+            feed(k);
+            k ^= 1;
+        }
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(nChannels));
     state.counters["channels"] = static_cast<double>(nChannels);
 }
-BENCHMARK(BM_MeterUpdate)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MeterUpdate)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMicrosecond);
 
 // The rebuild the editor runs on the idle step after the inventory changed: every section
 // re-laid out (strips reused by channel), the host resized.
@@ -342,33 +453,35 @@ void BM_RebuildSections(benchmark::State& state)
 {
     const auto nUnits = static_cast<uint32_t>(state.range(0));
     SRig rig(nUnits);
-    if (const std::string s = rig.Fault(nUnits); !s.empty()) {
-        state.SkipWithError(s.c_str());
+    if (!Measurable(state, rig, nUnits))
         return;
+    {
+        CSwitchCounter switches(state);
+        for (auto _ : state)
+            rig.pEditor->UpdViews();
     }
-    for (auto _ : state)
-        rig.pEditor->UpdViews();
     if (const std::string s = rig.Fault(nUnits, false); !s.empty())
         state.SkipWithError(s.c_str());
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * nUnits);
 }
-BENCHMARK(BM_RebuildSections)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RebuildSections)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMicrosecond);
 
 // The same rebuild reached as the inventory change reaches it (a pending full update on the idle
-// step), then the drawing that follows: the rebuild resizes the frame, which drops its backing
-// image, so the next paint makes a new one and draws the whole frame into it.
+// step), then the drawing that follows: the frame keeps its size and backing image, and the idle
+// step draws what the rebuild put back.
 void BM_RebuildOnIdleAndDraw(benchmark::State& state)
 {
     const auto nUnits = static_cast<uint32_t>(state.range(0));
     SRig rig(nUnits);
-    if (const std::string s = rig.Fault(nUnits); !s.empty()) {
-        state.SkipWithError(s.c_str());
+    if (!Measurable(state, rig, nUnits))
         return;
-    }
-    for (auto _ : state) {
-        rig.pEditor->UpdViewsOnIdle(VC_ALL);
-        rig.pEditor->idle();
-        benchmark::DoNotOptimize(rig.Frame()->getOffscreenContext());
+    {
+        CSwitchCounter switches(state);
+        for (auto _ : state) {
+            rig.pEditor->UpdViewsOnIdle(VC_ALL);
+            rig.pEditor->idle();
+            benchmark::DoNotOptimize(rig.Frame()->getOffscreenContext());
+        }
     }
     if (rig.pEditor->GetPendingUpdate() != VC_NONE)
         state.SkipWithError("the idle step left the update pending");
@@ -376,7 +489,7 @@ void BM_RebuildOnIdleAndDraw(benchmark::State& state)
         state.SkipWithError(s.c_str());
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * nUnits);
 }
-BENCHMARK(BM_RebuildOnIdleAndDraw)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RebuildOnIdleAndDraw)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
