@@ -163,7 +163,6 @@ CFrame::~CFrame()
         if (pChild)
             pChild->removed(this);
     m_vChildren.clear();
-    m_mapChildren.clear();
     m_nHoles = 0;
 }
 
@@ -205,7 +204,7 @@ bool CFrame::addView(CView* pView)
 {
     if (!pView || pView == this || isChild(pView))
         return false;
-    m_mapChildren[pView] = m_vChildren.size();
+    pView->m_nFrameSlot = m_vChildren.size();
     m_vChildren.emplace_back(pView);
     pView->attached(this);
     pView->setDirty(true);
@@ -228,15 +227,13 @@ bool CFrame::removeView(CView* pView, bool bWithForget)
         m_pMouseOverView = nullptr;
     // Whatever lay under the view shows again.
     markAreaDirty(pView->getViewSize());
-    auto it = m_mapChildren.find(pView);
-    if (it == m_mapChildren.end())
+    if (!isChild(pView))
         return true;  // a focus listener removed it already
     if (!bWithForget)
         pView->remember();  // the caller takes over the frame's reference
     // The slot is left empty: a section takes hundreds of views off at once, and closing the
     // gap each time would move all those behind it.
-    m_vChildren[it->second] = nullptr;
-    m_mapChildren.erase(it);
+    m_vChildren[pView->m_nFrameSlot] = nullptr;
     ++m_nHoles;
     if (m_nHoles > 64 && m_nHoles > m_vChildren.size() / 2)
         compactChildren();
@@ -252,7 +249,7 @@ void CFrame::compactChildren() const
                                      [](const SharedPointer<CView>& p) { return p.get() == nullptr; }),
                       m_vChildren.end());
     for (size_t i = 0; i < m_vChildren.size(); ++i)
-        m_mapChildren[m_vChildren[i].get()] = i;
+        m_vChildren[i]->m_nFrameSlot = i;
     m_nHoles = 0;
 }
 
@@ -269,7 +266,8 @@ bool CFrame::removeAll(bool bWithForget)
 
 bool CFrame::isChild(const CView* pView) const
 {
-    return pView && m_mapChildren.count(pView) != 0;
+    // The view knows its parent from attached and removed; the map holds only the slots.
+    return pView && pView->getParentView() == this;
 }
 
 int32_t CFrame::getNbViews() const

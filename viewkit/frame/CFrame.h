@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "viewkit/draw/COffscreenContext.h"
@@ -185,9 +184,8 @@ private:
 
     VSTGUIEditorInterface* m_pEditor;
     // In drawing order, with empty slots where views were removed (closed lazily, also from
-    // the const accessors); the map holds each child's slot.
+    // the const accessors); each child knows its slot.
     mutable std::vector<SharedPointer<CView>> m_vChildren;
-    mutable std::unordered_map<const CView*, size_t> m_mapChildren;
     mutable size_t m_nHoles = 0;
     CView* m_pFocusView = nullptr;
     SharedPointer<CView> m_pMouseDownView;

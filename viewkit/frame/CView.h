@@ -110,7 +110,9 @@ protected:
     CPoint m_BackOffset;
 
 private:
+    friend class CFrame;
     CView* m_pParent = nullptr;
+    size_t m_nFrameSlot = 0;  // the view's place in its frame's child list
     CFrame* m_pFrame = nullptr;
     std::string m_TooltipTitle;
     std::string m_TooltipText;
