@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/profile/VlMonNames.h"
+#include "shared/vocab/VlParamIds.h"
 
 namespace {
 
@@ -31,50 +32,60 @@ const CMonProcProf::PROTO* CMonProcProf::FindProto(uint32_t id)
 const CMonProcProf::PROTO* CMonProcProf::Protos(size_t* pCount)
 {
     static const PROTO aProtos[] = {
-        {MON_SPEAKER_LEVEL, PARAM_KIND_REAL, -100, 12, 0, 0.1f, kPerMonitor, 0, 0, nullptr},
-        {MON_DIM_SPEAKERS, PARAM_KIND_ONOFF, 0, 1, 0, 1, kPerMonitor, 0, 1, nullptr},
-        {MON_MUTE_SPEAKERS, PARAM_KIND_ONOFF, 0, 1, 0, 1, kPerMonitor, 0, 2, nullptr},
-        {MON_DIM_LEVEL, PARAM_KIND_REAL, -60, 0, -20, 0.1f, kOnce, 0, 3, nullptr},
-        {MON_REFERENCE_LOCK, PARAM_KIND_ONOFF, 0, 1, 0, 1, kPerMonitor, 0, 4, nullptr},
-        {MON_SOURCES_SUMMED, PARAM_KIND_ONOFF, 0, 1, 0, 1, kPerMonitor, 0, 5, nullptr},
-        {MON_DELAY_TIME, PARAM_KIND_REAL, 0, 800, 0, 0.01f, kPerMonitor, 0, 6, nullptr},
-        {MON_DELAY_ENABLE, PARAM_KIND_ONOFF, 0, 1, 1, 1, kPerMonitor, 0, 7, nullptr},
-        {MON_MONITOR_MODE, PARAM_KIND_ENUM, 0, 1, 0, 1, kPerMonitor, 0, 8, pwcBusType},
-        {MON_EUCON_MODE, PARAM_KIND_ENUM, 0, 5, 0, 1, kPerMonitor, 0, 9, pwcMonOutputs},
-        {MON_TBACK_MODE, PARAM_KIND_ENUM, 0, 5, 0, 1, kPerMonitor, 0, 10, pwcTbModes},
-        {MON_TBACK_LEVEL, PARAM_KIND_REAL, -100, 0, -20, 0.1f, kOnce, 0, 11, nullptr},
-        {MON_TBACK_ACTIVE, PARAM_KIND_ONOFF, 0, 1, 0, 1, kOnce, 0, 12, nullptr},
-        {MON_METER_MODE, PARAM_KIND_ENUM, 0, 1, 0, 1, kPerMonitor, 0, 13, pwcFaderPos},
-        {MON_SHOW_SRC_MIX, PARAM_KIND_ONOFF, 0, 1, 0, 1, kPerMonitor, 0, 14, nullptr},
-        {MON_SUM_ERROR, PARAM_KIND_ONOFF, 0, 1, 0, 1, kStatus, 0, 15, nullptr},
-        {MON_SUM_FUNCTIONS, PARAM_KIND_INT, 0, 32, 0, 1, kStatus, 0, 16, nullptr},
-        {MON_SUM_INPUTS, PARAM_KIND_INT, 0, 256, 0, 1, kStatus, 0, 17, nullptr},
-        {MON_EQ_ERROR, PARAM_KIND_ONOFF, 0, 1, 0, 1, kStatus, 0, 18, nullptr},
-        {MON_EQ_CHANNELS, PARAM_KIND_INT, 0, 1024, 0, 1, kStatus, 0, 19, nullptr},
-        {MON_EQ_BIQUADS, PARAM_KIND_INT, 0, 8192, 0, 1, kStatus, 0, 20, nullptr},
+        {kPidMonSpeakerLevel, PARAM_KIND_REAL, -100, 12, 0, 0.1f, kPerMonitor, 0, 0, nullptr},
+        {kPidMonDimSpeakers, PARAM_KIND_ONOFF, 0, 1, 0, 1, kPerMonitor, 0, 1, nullptr},
+        {kPidMonMuteSpeakers, PARAM_KIND_ONOFF, 0, 1, 0, 1, kPerMonitor, 0, 2, nullptr},
+        {kPidMonDimLevel, PARAM_KIND_REAL, -60, 0, -20, 0.1f, kOnce, 0, 3, nullptr},
+        {kPidMonReferenceLock, PARAM_KIND_ONOFF, 0, 1, 0, 1, kPerMonitor, 0, 4, nullptr},
+        {kPidMonSourcesSummed, PARAM_KIND_ONOFF, 0, 1, 0, 1, kPerMonitor, 0, 5, nullptr},
+        {kPidMonDelayTime, PARAM_KIND_REAL, 0, 800, 0, 0.01f, kPerMonitor, 0, 6, nullptr},
+        {kPidMonDelayEnable, PARAM_KIND_ONOFF, 0, 1, 1, 1, kPerMonitor, 0, 7, nullptr},
+        {kPidMonMonitorMode, PARAM_KIND_ENUM, 0, 1, 0, 1, kPerMonitor, 0, 8, pwcBusType},
+        {kPidMonEuConMode, PARAM_KIND_ENUM, 0, 5, 0, 1, kPerMonitor, 0, 9, pwcMonOutputs},
+        {kPidMonTBackMode, PARAM_KIND_ENUM, 0, 5, 0, 1, kPerMonitor, 0, 10, pwcTbModes},
+        {kPidMonTBackLevel, PARAM_KIND_REAL, -100, 0, -20, 0.1f, kOnce, 0, 11, nullptr},
+        {kPidMonTBackActive, PARAM_KIND_ONOFF, 0, 1, 0, 1, kOnce, 0, 12, nullptr},
+        {kPidMonMeterMode, PARAM_KIND_ENUM, 0, 1, 0, 1, kPerMonitor, 0, 13, pwcFaderPos},
+        {kPidMonShowSrcMix, PARAM_KIND_ONOFF, 0, 1, 0, 1, kPerMonitor, 0, 14, nullptr},
+        {kPidMonSumError, PARAM_KIND_ONOFF, 0, 1, 0, 1, kStatus, 0, 15, nullptr},
+        {kPidMonSumFunctions, PARAM_KIND_INT, 0, 32, 0, 1, kStatus, 0, 16, nullptr},
+        {kPidMonSumInputs, PARAM_KIND_INT, 0, 256, 0, 1, kStatus, 0, 17, nullptr},
+        {kPidMonEqError, PARAM_KIND_ONOFF, 0, 1, 0, 1, kStatus, 0, 18, nullptr},
+        {kPidMonEqChannels, PARAM_KIND_INT, 0, 1024, 0, 1, kStatus, 0, 19, nullptr},
+        {kPidMonEqBiquads, PARAM_KIND_INT, 0, 8192, 0, 1, kStatus, 0, 20, nullptr},
 
-        {ELEM_ACTIVE, PARAM_KIND_ONOFF, 0, 1, 0, 1, kPerElement, 1, 0, nullptr},
-        {ELEM_LEVEL, PARAM_KIND_REAL, -100, 12, 0, 0.1f, kPerElement, 1, 1, nullptr},
-        {ELEM_MUTE, PARAM_KIND_ONOFF, 0, 1, 0, 1, kPerElement, 1, 2, nullptr},
-        {ELEM_SOLO, PARAM_KIND_ONOFF, 0, 1, 0, 1, kPerElement, 1, 3, nullptr},
-        {ELEM_PHASE, PARAM_KIND_ONOFF, 0, 1, 0, 1, kPerElement, 1, 4, nullptr},
-        {ELEM_PAN, PARAM_KIND_REAL, -100, 100, 0, 1, kPerElement, 1, 5, nullptr},
-        {ELEM_DELAY, PARAM_KIND_REAL, 0, 200, 0, 0.01f, kPerElement, 1, 6, nullptr},
+        {kPidMonElementActive, PARAM_KIND_ONOFF, 0, 1, 0, 1, kPerElement, 1, 0, nullptr},
+        {kPidMonElementLevel, PARAM_KIND_REAL, -100, 12, 0, 0.1f, kPerElement, 1, 1, nullptr},
+        {kPidMonElementMute, PARAM_KIND_ONOFF, 0, 1, 0, 1, kPerElement, 1, 2, nullptr},
+        {kPidMonElementSolo, PARAM_KIND_ONOFF, 0, 1, 0, 1, kPerElement, 1, 3, nullptr},
+        {kPidMonElementPhase, PARAM_KIND_ONOFF, 0, 1, 0, 1, kPerElement, 1, 4, nullptr},
+        {kPidMonElementPan, PARAM_KIND_REAL, -100, 100, 0, 1, kPerElement, 1, 5, nullptr},
+        {kPidMonElementDelay, PARAM_KIND_REAL, 0, 200, 0, 0.01f, kPerElement, 1, 6, nullptr},
 
-        {EQ_ACTIVE, PARAM_KIND_ONOFF, 0, 1, 1, 1, kPerElement, 2, 0, nullptr},
-        {EQ_TYPE, PARAM_KIND_ENUM, 0, 50, 8, 1, kPerElement, 2, 1, nullptr},
-        {EQ_FREQUENCY, PARAM_KIND_REAL, 20, 20000, 1000, 1, kPerElement, 2, 2, nullptr},
-        {EQ_Q, PARAM_KIND_REAL, 0.5f, 10, 0.5f, 0.01f, kPerElement, 2, 3, nullptr},
-        {EQ_GAIN, PARAM_KIND_REAL, -12, 12, 0, 0.1f, kPerElement, 2, 4, nullptr},
-        {EQ_SLOPE, PARAM_KIND_INT, 6, 24, 12, 6, kPerElement, 2, 5, nullptr},
-        {EQ_BM_ACTIVE, PARAM_KIND_ONOFF, 0, 1, 1, 1, kPerElement, 2, 6, nullptr},
-        {EQ_BM_LEVEL, PARAM_KIND_REAL, -100, 12, 0, 0.1f, kPerElement, 2, 7, nullptr},
-        {EQ_BM_PHASE, PARAM_KIND_ONOFF, 0, 1, 0, 1, kPerElement, 2, 8, nullptr},
-        {EQ_ALL_ACTIVE, PARAM_KIND_ONOFF, 0, 1, 1, 1, kPerElement, 2, 9, nullptr},
-        {EQ_GROUP_BM_ACTIVE, PARAM_KIND_ONOFF, 0, 1, 1, 1, kPerElement, 2, 10, nullptr},
+        {kPidMonEqActive, PARAM_KIND_ONOFF, 0, 1, 1, 1, kPerElement, 2, 0, nullptr},
+        {kPidMonEqType, PARAM_KIND_ENUM, 0, 50, 8, 1, kPerElement, 2, 1, nullptr},
+        {kPidMonEqFrequency, PARAM_KIND_REAL, 20, 20000, 1000, 1, kPerElement, 2, 2, nullptr},
+        {kPidMonEqQ, PARAM_KIND_REAL, 0.5f, 10, 0.5f, 0.01f, kPerElement, 2, 3, nullptr},
+        {kPidMonEqGain, PARAM_KIND_REAL, -12, 12, 0, 0.1f, kPerElement, 2, 4, nullptr},
+        {kPidMonEqSlope, PARAM_KIND_INT, 6, 24, 12, 6, kPerElement, 2, 5, nullptr},
+        {kPidMonBassMngtActive, PARAM_KIND_ONOFF, 0, 1, 1, 1, kPerElement, 2, 6, nullptr},
+        {kPidMonBassMngtLevel, PARAM_KIND_REAL, -100, 12, 0, 0.1f, kPerElement, 2, 7, nullptr},
+        {kPidMonBassMngtPhase, PARAM_KIND_ONOFF, 0, 1, 0, 1, kPerElement, 2, 8, nullptr},
+        {kPidMonAllEqActive, PARAM_KIND_ONOFF, 0, 1, 1, 1, kPerElement, 2, 9, nullptr},
+        {kPidMonGroupBassMngtActive, PARAM_KIND_ONOFF, 0, 1, 1, 1, kPerElement, 2, 10, nullptr},
     };
     *pCount = sizeof(aProtos) / sizeof(aProtos[0]);
     return aProtos;
+}
+
+std::vector<uint32_t> CMonProcProf::ParamIds()
+{
+    size_t n = 0;
+    const PROTO* a = Protos(&n);
+    std::vector<uint32_t> ids;
+    for (size_t i = 0; i < n; ++i)
+        ids.push_back(a[i].id);
+    return ids;
 }
 
 static constexpr uint32_t kMonProtoCount = 21;
@@ -196,7 +207,7 @@ uint32_t CMonProcProf::CreateRow(uint32_t* pCursor, const PROTO& proto, uint32_t
         row.pText = std::make_unique<std::wstring>();
         row.value = 0.0f;
     }
-    if (proto.id == EQ_TYPE) {
+    if (proto.id == kPidMonEqType) {
         row.sharedEnum = true;
         row.def.labels = m_aEqTypeLabels.data();
     } else if (proto.kind == PARAM_KIND_ENUM) {
@@ -295,7 +306,8 @@ PARAM_RESULT CMonProcProf::GetSetCat(uint32_t, PARAM_SET_CAT*)
 
 bool CMonProcProf::ReadsZeroWhenNotApplicable(uint32_t id) const
 {
-    return id == ELEM_ACTIVE || id == ELEM_SOLO || id == ELEM_PAN || id == MON_SPEAKER_LEVEL;
+    return id == kPidMonElementActive || id == kPidMonElementSolo || id == kPidMonElementPan ||
+           id == kPidMonSpeakerLevel;
 }
 
 PARAM_RESULT CMonProcProf::GetParam(uint32_t index, float* value, std::wstring* text)
@@ -318,11 +330,11 @@ PARAM_RESULT CMonProcProf::GetParam(uint32_t index, float* value, std::wstring* 
         const PARAM_RESULT a = Applicability(*r, v);
         if (a == PR_NO_EFFECT_PARAM || a == PR_NOT_PRESENT || a == PR_BAD_INDEX)
             v = 0.0f;
-    } else if (r->def.id == EQ_SLOPE) {
+    } else if (r->def.id == kPidMonEqSlope) {
         const uint32_t band = (r->def.channel >> 10) & 0x3F;
         uint32_t typeIndex = 0;
         const bool lr = [&] {
-            if (!FindRow(EQ_TYPE, r->def.channel, &typeIndex))
+            if (!FindRow(kPidMonEqType, r->def.channel, &typeIndex))
                 return false;
             const float t = m_vTable[typeIndex].value;
             return t == 34.0f || t == 42.0f;
@@ -421,12 +433,13 @@ PARAM_RESULT CMonProcProf::CheckCaps(uint32_t index, float value, uint32_t)
     if (!r->present)
         return PR_NOT_PRESENT;
     const uint32_t id = r->def.id;
-    if (id == MON_SPEAKER_LEVEL || id == MON_DIM_SPEAKERS || id == MON_MUTE_SPEAKERS || id == MON_DIM_LEVEL) {
+    if (id == kPidMonSpeakerLevel || id == kPidMonDimSpeakers || id == kPidMonMuteSpeakers ||
+        id == kPidMonDimLevel) {
         GROUP_DEF* pMon = FindGroupByNum(GROUP_TYPE_MONITOR, r->def.channel);
         if (!pMon || !pMon->elems)
             return PR_NOT_PRESENT;
     }
-    if (id == EQ_TYPE) {
+    if (id == kPidMonEqType) {
         const uint32_t band = (r->def.channel >> 10) & 0x3F;
         const float t = std::floor(value + 0.5f);
         if (band == 0 && t != 32.0f && t != 34.0f)
@@ -494,13 +507,13 @@ PARAM_RESULT CMonProcProf::Applicability(const MON_PARAM& row, float value)
 {
     const uint32_t ch = row.def.channel;
     switch (row.def.id) {
-    case MON_SPEAKER_LEVEL: {
+    case kPidMonSpeakerLevel: {
         uint32_t i = 0;
-        if (!FindRow(MON_REFERENCE_LOCK, ch, &i) || m_vTable[i].value > 0.5f)
+        if (!FindRow(kPidMonReferenceLock, ch, &i) || m_vTable[i].value > 0.5f)
             return PR_NO_EFFECT_PARAM;
         return PR_DONE;
     }
-    case ELEM_ACTIVE: {
+    case kPidMonElementActive: {
         GROUP_DEF* g = FindGroup(ch >> 16);
         const uint32_t e = ch & 0xFFFF;
         if (!g || g->type != GROUP_TYPE_SOURCES || e >= g->numElems)
@@ -509,28 +522,28 @@ PARAM_RESULT CMonProcProf::Applicability(const MON_PARAM& row, float value)
         GROUP_DEF* ref = el.kind == ELEM_KIND_GROUP ? FindGroup(el.ref) : nullptr;
         if (!ref || ref->type != GROUP_TYPE_MONITOR)
             return PR_DONE;
-        if (MonValue(MON_MONITOR_MODE, g->num) < 0.5f || MonValue(MON_MONITOR_MODE, ref->num) > 0.5f)
+        if (MonValue(kPidMonMonitorMode, g->num) < 0.5f || MonValue(kPidMonMonitorMode, ref->num) > 0.5f)
             return PR_NO_EFFECT_PARAM;
         return PR_DONE;
     }
-    case ELEM_SOLO:
-    case ELEM_PAN: {
+    case kPidMonElementSolo:
+    case kPidMonElementPan: {
         GROUP_DEF* g = FindGroup(ch >> 16);
         if (g && (g->mode == GROUP_MODE_METERS || g->mode == GROUP_MODE_SUMMED))
             return PR_DONE;
         return PR_NO_EFFECT_PARAM;
     }
-    case EQ_Q:
-    case EQ_GAIN: {
+    case kPidMonEqQ:
+    case kPidMonEqGain: {
         uint32_t i = 0;
-        if (!FindRow(EQ_TYPE, ch, &i))
+        if (!FindRow(kPidMonEqType, ch, &i))
             return PR_NO_EFFECT_PARAM;
         const float t = m_vTable[i].value;
         return (t == 8.0f || t == 16.0f || t == 24.0f) ? PR_DONE : PR_NO_EFFECT_PARAM;
     }
-    case EQ_SLOPE: {
+    case kPidMonEqSlope: {
         uint32_t i = 0;
-        if (!FindRow(EQ_TYPE, ch, &i))
+        if (!FindRow(kPidMonEqType, ch, &i))
             return PR_NO_EFFECT_PARAM;
         const float t = m_vTable[i].value;
         const uint32_t band = (ch >> 10) & 0x3F;
@@ -577,20 +590,20 @@ void CMonProcProf::ApplyInterlocks(uint32_t index, float* pValue)
     const uint32_t id = r->def.id;
     const uint32_t ch = r->def.channel;
     const float current = r->value;
-    if (id == MON_REFERENCE_LOCK && *pValue > 0.5f) {
+    if (id == kPidMonReferenceLock && *pValue > 0.5f) {
         uint32_t lvl = 0;
-        if (FindRow(MON_SPEAKER_LEVEL, ch, &lvl))
+        if (FindRow(kPidMonSpeakerLevel, ch, &lvl))
             SetParamInternal(lvl, 0.0f, nullptr, 0, true, false, false, false);
-    } else if (id == MON_EUCON_MODE && std::floor(*pValue + 0.5f) != 0.0f) {
+    } else if (id == kPidMonEuConMode && std::floor(*pValue + 0.5f) != 0.0f) {
         const float mode = std::floor(*pValue + 0.5f);
         for (uint32_t n = 0; n < MON_NUMBERS; ++n) {
             uint32_t other = 0;
-            if (n == ch || !FindRow(MON_EUCON_MODE, n, &other))
+            if (n == ch || !FindRow(kPidMonEuConMode, n, &other))
                 continue;
             if (m_vTable[other].value == mode)
                 SetParamInternal(other, 0.0f, nullptr, 0, false, false, false, false);
         }
-    } else if (id == ELEM_ACTIVE) {
+    } else if (id == kPidMonElementActive) {
         GROUP_DEF* g = nullptr;
         uint32_t e = 0;
         if (!ElementOfActiveRow(index, &g, &e) ||
@@ -623,18 +636,18 @@ void CMonProcProf::SendFollowUps(uint32_t index)
         return;
     const uint32_t id = r->def.id;
     const uint32_t ch = r->def.channel;
-    if (id == EQ_TYPE) {
+    if (id == kPidMonEqType) {
         const float t = r->value;
         if (t != 32.0f && t != 34.0f && t != 40.0f && t != 42.0f)
             return;
         uint32_t slope = 0;
-        if (!FindRow(EQ_SLOPE, ch, &slope))
+        if (!FindRow(kPidMonEqSlope, ch, &slope))
             return;
         const PARAM_RESULT c = CheckCaps(slope, ReadValue(slope), 0);
         if (ParamUnavailable(c))
             SetParamInternal(slope, m_vTable[slope].def.def, nullptr, 0, true, false, false, false);
         NotifyRead(slope);
-    } else if (id == MON_MONITOR_MODE) {
+    } else if (id == kPidMonMonitorMode) {
         if (!m_pGroups)
             return;
         GROUP_DEF* pOwnMon = FindGroupByNum(GROUP_TYPE_MONITOR, ch);
@@ -658,9 +671,9 @@ void CMonProcProf::SendFollowUps(uint32_t index)
         }
         for (uint32_t i : vRows)
             NotifyRead(i);
-    } else if (id == MON_REFERENCE_LOCK) {
+    } else if (id == kPidMonReferenceLock) {
         uint32_t lvl = 0;
-        if (FindRow(MON_SPEAKER_LEVEL, ch, &lvl))
+        if (FindRow(kPidMonSpeakerLevel, ch, &lvl))
             NotifyRead(lvl);
     }
 }
@@ -673,7 +686,7 @@ PARAM_RESULT CMonProcProf::ProcessChange(uint32_t index)
         return PR_BAD_INDEX;
     // The group mode is the model's record of summing; it follows whether or not the monitor
     // runs.
-    if (r->def.id == MON_SOURCES_SUMMED) {
+    if (r->def.id == kPidMonSourcesSummed) {
         GROUP_DEF* src = FindGroupByNum(GROUP_TYPE_SOURCES, r->def.channel);
         if (src)
             m_pGroups->SetGroupMode(src->grID, r->value > 0.5f ? GROUP_MODE_SUMMED : GROUP_MODE_SWITCHED,
@@ -686,13 +699,13 @@ void CMonProcProf::GetSumUsage(uint32_t* functionsUsed, uint32_t* functionsMax, 
                                uint32_t* inputsMax)
 {
     uint32_t i = 0;
-    if (FindRow(MON_SUM_FUNCTIONS, 0, &i)) {
+    if (FindRow(kPidMonSumFunctions, 0, &i)) {
         if (functionsUsed)
             *functionsUsed = static_cast<uint32_t>(m_vTable[i].value);
         if (functionsMax)
             *functionsMax = static_cast<uint32_t>(m_vTable[i].def.usableMax);
     }
-    if (FindRow(MON_SUM_INPUTS, 0, &i)) {
+    if (FindRow(kPidMonSumInputs, 0, &i)) {
         if (inputsUsed)
             *inputsUsed = static_cast<uint32_t>(m_vTable[i].value);
         if (inputsMax)
@@ -702,10 +715,10 @@ void CMonProcProf::GetSumUsage(uint32_t* functionsUsed, uint32_t* functionsMax, 
 
 void CMonProcProf::ResetMonitorNumber(uint32_t num)
 {
-    static const uint32_t aIds[] = {MON_SPEAKER_LEVEL,  MON_DIM_SPEAKERS,   MON_MUTE_SPEAKERS,
-                                    MON_REFERENCE_LOCK, MON_SOURCES_SUMMED, MON_DELAY_TIME,
-                                    MON_DELAY_ENABLE,   MON_MONITOR_MODE,   MON_EUCON_MODE,
-                                    MON_TBACK_MODE,     MON_METER_MODE,     MON_SHOW_SRC_MIX};
+    static const uint32_t aIds[] = {kPidMonSpeakerLevel,  kPidMonDimSpeakers,   kPidMonMuteSpeakers,
+                                    kPidMonReferenceLock, kPidMonSourcesSummed, kPidMonDelayTime,
+                                    kPidMonDelayEnable,   kPidMonMonitorMode,   kPidMonEuConMode,
+                                    kPidMonTBackMode,     kPidMonMeterMode,     kPidMonShowSrcMix};
     for (uint32_t id : aIds) {
         uint32_t i = 0;
         if (FindRow(id, num, &i))

@@ -22,53 +22,9 @@
 #include "shared/CallbackRegistry.h"
 #include "shared/IVlParams.h"
 #include "shared/VlProfile.h"
+#include "shared/vocab/VlParamIds.h"
 
 struct PARAM_DEF_STR;
-
-// Parameter ids of the monitor processing.
-enum : uint32_t {
-    MON_SPEAKER_LEVEL = 0x3020010,
-    MON_DIM_SPEAKERS = 0x3020018,
-    MON_MUTE_SPEAKERS = 0x3020020,
-    MON_DIM_LEVEL = 0x3020028,
-    MON_REFERENCE_LOCK = 0x3020029,
-    MON_SOURCES_SUMMED = 0x302002A,
-    MON_DELAY_TIME = 0x302002B,
-    MON_DELAY_ENABLE = 0x302002C,
-    MON_MONITOR_MODE = 0x3020042,
-    MON_EUCON_MODE = 0x3020043,
-    MON_TBACK_MODE = 0x3020048,
-    MON_TBACK_LEVEL = 0x3020050,
-    MON_TBACK_ACTIVE = 0x3020058,
-    MON_METER_MODE = 0x3020060,
-    MON_SHOW_SRC_MIX = 0x3020068,
-    MON_SUM_ERROR = 0x3020070,
-    MON_SUM_FUNCTIONS = 0x3020078,
-    MON_SUM_INPUTS = 0x3020080,
-    MON_EQ_ERROR = 0x3020088,
-    MON_EQ_CHANNELS = 0x3020090,
-    MON_EQ_BIQUADS = 0x3020098,
-
-    ELEM_ACTIVE = 0x3021000,
-    ELEM_LEVEL = 0x3021010,
-    ELEM_MUTE = 0x3021018,
-    ELEM_SOLO = 0x3021020,
-    ELEM_PHASE = 0x3021028,
-    ELEM_PAN = 0x3021030,
-    ELEM_DELAY = 0x3021038,
-
-    EQ_ACTIVE = 0x3022000,
-    EQ_TYPE = 0x3022008,
-    EQ_FREQUENCY = 0x3022010,
-    EQ_Q = 0x3022018,
-    EQ_GAIN = 0x3022020,
-    EQ_SLOPE = 0x3022028,
-    EQ_BM_ACTIVE = 0x3022030,  // per LFE
-    EQ_BM_LEVEL = 0x3022038,
-    EQ_BM_PHASE = 0x3022040,
-    EQ_ALL_ACTIVE = 0x3022048,  // per group
-    EQ_GROUP_BM_ACTIVE = 0x3022050,
-};
 
 // Channel of an element row and of an equaliser row.
 inline constexpr uint32_t ElemChannel(uint32_t grID, uint32_t elem)
@@ -159,6 +115,8 @@ public:
 
     // Whether a row is present in the current configuration (false for a bad index).
     bool IsPresent(uint32_t index) const;
+    // Every parameter id this table can hold, in table order (rows of groups included).
+    static std::vector<uint32_t> ParamIds();
 
 private:
     struct MON_PARAM {

@@ -7,10 +7,12 @@
 
 namespace {
 
-constexpr uint32_t kElemIds[ELEM_PAR_COUNT] = {ELEM_ACTIVE, ELEM_LEVEL, ELEM_MUTE, ELEM_SOLO,
-                                               ELEM_PHASE,  ELEM_PAN,   ELEM_DELAY};
-constexpr uint32_t kBandIds[6] = {EQ_ACTIVE, EQ_TYPE, EQ_FREQUENCY, EQ_Q, EQ_GAIN, EQ_SLOPE};
-constexpr uint32_t kLfeIds[3] = {EQ_BM_ACTIVE, EQ_BM_LEVEL, EQ_BM_PHASE};
+constexpr uint32_t kElemIds[ELEM_PAR_COUNT] = {kPidMonElementActive, kPidMonElementLevel, kPidMonElementMute,
+                                               kPidMonElementSolo,   kPidMonElementPhase, kPidMonElementPan,
+                                               kPidMonElementDelay};
+constexpr uint32_t kBandIds[6] = {kPidMonEqActive, kPidMonEqType, kPidMonEqFrequency,
+                                  kPidMonEqQ,      kPidMonEqGain, kPidMonEqSlope};
+constexpr uint32_t kLfeIds[3] = {kPidMonBassMngtActive, kPidMonBassMngtLevel, kPidMonBassMngtPhase};
 constexpr uint32_t kMaxLfe = 8;
 
 bool IsBandId(uint32_t id)
@@ -23,7 +25,7 @@ bool IsBandId(uint32_t id)
 
 bool IsLfeId(uint32_t id)
 {
-    return id == EQ_BM_ACTIVE || id == EQ_BM_LEVEL || id == EQ_BM_PHASE;
+    return id == kPidMonBassMngtActive || id == kPidMonBassMngtLevel || id == kPidMonBassMngtPhase;
 }
 
 bool Created(const GROUP_ELEM& el)
@@ -142,11 +144,11 @@ uint32_t CMonProcProf::AddXpoint(uint32_t grID, int32_t elemIndex, int32_t band)
     for (const MON_PARAM& r : m_vTable) {
         if (!r.valid || (r.def.channel >> 16) != grID)
             continue;
-        if (r.def.id == EQ_ALL_ACTIVE)
+        if (r.def.id == kPidMonAllEqActive)
             hasAllEq = true;
-        else if (r.def.id == EQ_GROUP_BM_ACTIVE)
+        else if (r.def.id == kPidMonGroupBassMngtActive)
             hasGroupBm = true;
-        else if (r.def.id == EQ_ACTIVE && (r.def.channel & 0x3FF) == e) {
+        else if (r.def.id == kPidMonEqActive && (r.def.channel & 0x3FF) == e) {
             const uint32_t existing = (r.def.channel >> 10) & 0x3F;
             if (band >= 0 && existing == static_cast<uint32_t>(band))
                 return existing;
@@ -163,14 +165,14 @@ uint32_t CMonProcProf::AddXpoint(uint32_t grID, int32_t elemIndex, int32_t band)
     for (uint32_t id : kBandIds) {
         const uint32_t index = CreateRow(&cursor, *FindProto(id), EqChannel(grID, nb, e), true);
         MON_PARAM& r = m_vTable[index];
-        if (id == EQ_TYPE && nb < 2) {
+        if (id == kPidMonEqType && nb < 2) {
             r.def.def = nb == 0 ? 32.0f : 40.0f;
             r.value = r.def.def;
-        } else if (id == EQ_FREQUENCY && nb < 2) {
+        } else if (id == kPidMonEqFrequency && nb < 2) {
             r.def.def = 80.0f;
             r.def.usableMax = 200.0f;
             r.value = 80.0f;
-        } else if (id == EQ_ACTIVE && nb == 1 && elemIsLfe) {
+        } else if (id == kPidMonEqActive && nb == 1 && elemIsLfe) {
             r.value = 0.0f;
         }
         vNew.push_back(index);
@@ -181,9 +183,9 @@ uint32_t CMonProcProf::AddXpoint(uint32_t grID, int32_t elemIndex, int32_t band)
                 vNew.push_back(CreateRow(&cursor, *FindProto(id), EqChannel(grID, aLfe[l], e), true));
     }
     if (!hasAllEq && nb >= 2)
-        vNew.push_back(CreateRow(&cursor, *FindProto(EQ_ALL_ACTIVE), grID << 16, true));
+        vNew.push_back(CreateRow(&cursor, *FindProto(kPidMonAllEqActive), grID << 16, true));
     if (!hasGroupBm && nLfe > 0)
-        vNew.push_back(CreateRow(&cursor, *FindProto(EQ_GROUP_BM_ACTIVE), grID << 16, true));
+        vNew.push_back(CreateRow(&cursor, *FindProto(kPidMonGroupBassMngtActive), grID << 16, true));
     for (uint32_t index : vNew)
         NotifyRead(index);
     Modified(true);
@@ -212,19 +214,19 @@ tVlResult CMonProcProf::RemoveEqBand(uint32_t grID, int32_t elemIndex, int32_t b
     for (const MON_PARAM& r : m_vTable) {
         if (!r.valid || (r.def.channel >> 16) != grID)
             continue;
-        if (r.def.id == EQ_ACTIVE && ((r.def.channel >> 10) & 0x3F) >= 2)
+        if (r.def.id == kPidMonEqActive && ((r.def.channel >> 10) & 0x3F) >= 2)
             anyUserBand = true;
-        if (r.def.id == EQ_BM_ACTIVE)
+        if (r.def.id == kPidMonBassMngtActive)
             anyLfe = true;
     }
     for (uint32_t i = 0; i < m_vTable.size(); ++i) {
         MON_PARAM& r = m_vTable[i];
         if (!r.valid || r.def.channel != (grID << 16))
             continue;
-        if (r.def.id == EQ_ALL_ACTIVE && !anyUserBand) {
+        if (r.def.id == kPidMonAllEqActive && !anyUserBand) {
             FreeRow(r);
             removed = true;
-        } else if (r.def.id == EQ_GROUP_BM_ACTIVE && !anyLfe) {
+        } else if (r.def.id == kPidMonGroupBassMngtActive && !anyLfe) {
             r.present = false;
             NotifyRead(i);
             m_vTable[i].valid = false;
@@ -258,7 +260,7 @@ uint32_t CMonProcProf::CountEqBands(uint32_t grID, uint32_t elemIndex, bool* has
     if (hasBand1)
         *hasBand1 = false;
     for (const MON_PARAM& r : m_vTable) {
-        if (!r.valid || r.def.id != EQ_ACTIVE || (r.def.channel >> 16) != grID ||
+        if (!r.valid || r.def.id != kPidMonEqActive || (r.def.channel >> 16) != grID ||
             (r.def.channel & 0x3FF) != (elemIndex & 0x3FF))
             continue;
         ++n;
@@ -312,7 +314,7 @@ XPOINT_DESC* CMonProcProf::GetEqBandList(uint32_t grID, uint32_t elemIndex, uint
 
 void CMonProcProf::SetPerMonitorPresence(uint32_t num, bool present)
 {
-    for (uint32_t id : {MON_SPEAKER_LEVEL, MON_DIM_SPEAKERS, MON_MUTE_SPEAKERS}) {
+    for (uint32_t id : {kPidMonSpeakerLevel, kPidMonDimSpeakers, kPidMonMuteSpeakers}) {
         uint32_t i = 0;
         if (!FindRow(id, num, &i) || m_vTable[i].present == present)
             continue;
@@ -334,7 +336,7 @@ void CMonProcProf::RecordGroup(const GROUP_DEF& g)
     case GROUP_TYPE_SOURCES: {
         m_nSrcGrp[g.num] = id;
         uint32_t i = 0;
-        if (FindRow(MON_SOURCES_SUMMED, g.num, &i))
+        if (FindRow(kPidMonSourcesSummed, g.num, &i))
             SetParamInternal(i, g.mode == GROUP_MODE_SUMMED ? 1.0f : 0.0f, nullptr, 0, false, true, false,
                              false);
         break;
@@ -377,7 +379,7 @@ tVlResult CMonProcProf::GroupChanged(uint32_t reason, int32_t grID, int32_t elem
         g = FindGroup(static_cast<uint32_t>(grID));
         if (g && g->type == GROUP_TYPE_SOURCES && g->num < MON_NUMBERS) {
             uint32_t i = 0;
-            if (FindRow(MON_SOURCES_SUMMED, g->num, &i))
+            if (FindRow(kPidMonSourcesSummed, g->num, &i))
                 SetParamInternal(i, g->mode == GROUP_MODE_SUMMED ? 1.0f : 0.0f, nullptr, 0, false, true,
                                  false, false);
         }
@@ -418,7 +420,7 @@ tVlResult CMonProcProf::GroupChanged(uint32_t reason, int32_t grID, int32_t elem
                     RemoveEqBand(id, static_cast<int32_t>(e), 0);
                 } else if (e < fmt->chans && (fmt->roles[e].code & 0xFF00) == ROLE_LFE) {
                     uint32_t i = 0;
-                    if (FindRow(EQ_ACTIVE, EqChannel(id, 1, e), &i))
+                    if (FindRow(kPidMonEqActive, EqChannel(id, 1, e), &i))
                         SetParamInternal(i, 0.0f, nullptr, 0, false, false, false, true);
                 }
             }
@@ -463,7 +465,7 @@ tVlResult CMonProcProf::GroupChanged(uint32_t reason, int32_t grID, int32_t elem
                 (*pTable)[n] = -1;
     }
     SetPerMonitorPresence(n, m_nMonGrp[n] >= 0);
-    UpdateMonitor(MonValue(MON_MONITOR_MODE, n) > 0.5f ? 1 : 2, n, false, 7);
+    UpdateMonitor(MonValue(kPidMonMonitorMode, n) > 0.5f ? 1 : 2, n, false, 7);
     if (gone)
         UpdatePortRegistry(nullptr, false);
     else if (reason >= GRP_CHANGED_ELEMENT)

@@ -1,6 +1,7 @@
 // Channel formats and fold-down matrices.
 #include <gtest/gtest.h>
 
+#include "shared/vocab/VlParamIds.h"
 #include "tests/profile/ProfileTestSupport.h"
 
 namespace {
@@ -256,7 +257,7 @@ TEST_F(Formats, FoldDownFormatChange_KeepsCellsByRole)
     EXPECT_EQ(g->chans, 2u);
     // 7.1 puts Lfe last: row 7.
     EXPECT_EQ(g->elems[7 * 2 + 1].aParIdx[ELEM_PAR_LEVEL], lfeRightLevel);
-    EXPECT_EQ(Index(ELEM_LEVEL, ElemChannel(fold, 7 * 2 + 1)), lfeRightLevel);
+    EXPECT_EQ(Index(kPidMonElementLevel, ElemChannel(fold, 7 * 2 + 1)), lfeRightLevel);
     EXPECT_FLOAT_EQ(Cell(fold, 0x600, 0x200).level, -10.0f);
     EXPECT_TRUE(Cell(fold, 0x300, 0x100).active);
     // The rear rows are new and start off.

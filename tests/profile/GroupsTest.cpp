@@ -144,14 +144,14 @@ TEST_F(Groups_, RemovingAMonitor_RemovesItsContainersNotItsSets)
     Ref(mon, set);
     Ref(src, in);
     Ref(met, set);
-    Mon().SetParam(Index(MON_DELAY_TIME, 2), 12.0f, nullptr, 0, false, false, 0, false, false);
+    Mon().SetParam(Index(kPidMonDelayTime, 2), 12.0f, nullptr, 0, false, false, 0, false, false);
 
     ASSERT_EQ(Groups().RemoveGroup(mon, false), VL_OK);
     for (uint32_t gone : {mon, src, met, fold})
         EXPECT_EQ(Groups().GetGroup(gone, nullptr), nullptr) << gone;
     for (uint32_t kept : {set, in, otherSrc})
         EXPECT_NE(Groups().GetGroup(kept, nullptr), nullptr) << kept;
-    EXPECT_EQ(Read(Index(MON_DELAY_TIME, 2)), 0.0f);  // the number's rows start afresh
+    EXPECT_EQ(Read(Index(kPidMonDelayTime, 2)), 0.0f);  // the number's rows start afresh
     EXPECT_EQ(Mon().MonitorGroup(2), -1);
     EXPECT_EQ(Mon().SourcesGroup(2), -1);
 }
@@ -190,7 +190,7 @@ TEST_F(Groups_, SilentEdits_TellNoListener)
     EXPECT_TRUE(m_Rec.m_vEvents.empty());
     // The monitor processing still follows the model.
     EXPECT_EQ(Mon().MonitorGroup(4), static_cast<int32_t>(mon));
-    EXPECT_EQ(Mon().CheckCaps(Index(MON_SPEAKER_LEVEL, 4), 0.0f, 0), PR_NOT_PRESENT);
+    EXPECT_EQ(Mon().CheckCaps(Index(kPidMonSpeakerLevel, 4), 0.0f, 0), PR_NOT_PRESENT);
 }
 
 TEST_F(Groups_, NoticesThatAlwaysGoOut)
@@ -250,7 +250,7 @@ TEST_F(Groups_, Elements_AddSetFindMoveRemove)
     EXPECT_EQ(g->elems[2].ref, b);
     // Its rows travel and are re-keyed to the new position.
     EXPECT_EQ(g->elems[0].aParIdx[ELEM_PAR_LEVEL], levelC);
-    EXPECT_EQ(Index(ELEM_LEVEL, ElemChannel(met, 0)), levelC);
+    EXPECT_EQ(Index(kPidMonElementLevel, ElemChannel(met, 0)), levelC);
     EXPECT_EQ(Groups().MoveElement(a, 17, 0, false), VL_E_FAIL);  // sets hold no references
     EXPECT_EQ(Groups().MoveElement(met, static_cast<int32_t>(c), 3, false), VL_E_INVALIDARG);
 
@@ -436,7 +436,7 @@ TEST_F(Groups_, AddGroupDef_TakesTheCallersFirstThreeWordsOnly)
         for (uint32_t e = 0; e < c.elems; ++e) {
             EXPECT_EQ(g->elems[e].ref, 30 + e);
             EXPECT_EQ(g->elems[e].unitId, 7u);
-            EXPECT_EQ(g->elems[e].aParIdx[ELEM_PAR_LEVEL], Index(ELEM_LEVEL, ElemChannel(id, e)));
+            EXPECT_EQ(g->elems[e].aParIdx[ELEM_PAR_LEVEL], Index(kPidMonElementLevel, ElemChannel(id, e)));
             EXPECT_EQ(Read(g->elems[e].aParIdx[ELEM_PAR_ACTIVE]), 1.0f);
         }
     }

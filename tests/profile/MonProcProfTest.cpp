@@ -3,10 +3,29 @@
 // rows that follow the groups.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include "app/profile/VlMonNames.h"
+
 #include "tests/profile/ProfileTestSupport.h"
+#include "tests/support/ParamIdNames.h"
 
 namespace {
+
+TEST(MonProcTable, ParamIds_EveryIdNamedOnce_EveryMonitorNameAnId)
+{
+    const std::vector<uint32_t> ids = CMonProcProf::ParamIds();
+    const std::set<uint32_t> table(ids.begin(), ids.end());
+    std::map<uint32_t, int> named;
+    for (const auto& [name, id] : ReadParamIdNames()) {
+        if ((id >> 16) != 0x302)
+            continue;
+        ++named[id];
+        EXPECT_EQ(table.count(id), 1u) << name << " is no id of the monitor table";
+    }
+    for (uint32_t id : table)
+        EXPECT_EQ(named[id], 1) << "0x" << std::hex << id << " not named exactly once";
+}
 
 TEST(MonProcTable, NewTable_PositionsAndNamesAreStable)
 {
@@ -19,10 +38,10 @@ TEST(MonProcTable, NewTable_PositionsAndNamesAreStable)
         const char* label;
     };
     const CASE aCases[] = {
-        {MON_SPEAKER_LEVEL, 0, 0, "Speaker Level"}, {MON_SPEAKER_LEVEL, 15, 15, "Speaker Level"},
-        {MON_DIM_LEVEL, 0, 48, "Dim Level"},        {MON_REFERENCE_LOCK, 0, 49, "Reference Lock"},
-        {MON_TBACK_LEVEL, 0, 161, "TBack Level"},   {MON_TBACK_ACTIVE, 0, 162, "TBack Active"},
-        {MON_EQ_BIQUADS, 0, 200, "Eq biquads"},
+        {kPidMonSpeakerLevel, 0, 0, "Speaker Level"}, {kPidMonSpeakerLevel, 15, 15, "Speaker Level"},
+        {kPidMonDimLevel, 0, 48, "Dim Level"},        {kPidMonReferenceLock, 0, 49, "Reference Lock"},
+        {kPidMonTBackLevel, 0, 161, "TBack Level"},   {kPidMonTBackActive, 0, 162, "TBack Active"},
+        {kPidMonEqBiquads, 0, 200, "Eq biquads"},
     };
     for (const CASE& c : aCases) {
         uint32_t index = 0;
@@ -31,7 +50,7 @@ TEST(MonProcTable, NewTable_PositionsAndNamesAreStable)
         EXPECT_EQ(mon.GetParamLabel(index), c.label);
     }
     uint32_t index = 0;
-    EXPECT_EQ(mon.GetParamIndex(MON_DIM_LEVEL, 1, &index), PR_NOT_FOUND);
+    EXPECT_EQ(mon.GetParamIndex(kPidMonDimLevel, 1, &index), PR_NOT_FOUND);
     EXPECT_EQ(index, 201u);
 }
 
@@ -50,7 +69,7 @@ TEST(MonProcTable, Definitions_LimitsDefaultsAndLabels)
     EXPECT_EQ(v, -20.0f);
 
     uint32_t i = 0;
-    ASSERT_EQ(mon.GetParamIndex(MON_TBACK_MODE, 4, &i), PR_DONE);
+    ASSERT_EQ(mon.GetParamIndex(kPidMonTBackMode, 4, &i), PR_DONE);
     ASSERT_EQ(mon.GetParamDef(i, &def), PR_DONE);
     EXPECT_EQ(def.flags, 0x10010u);
     EXPECT_EQ(def.channel, 4u);
@@ -73,11 +92,11 @@ TEST(MonProcTable, Refusals_ByKindAndFlag)
         PARAM_RESULT result;
     };
     const CASE aCases[] = {
-        {MON_SUM_INPUTS, 0, 3.0f, PR_NOT_SETTABLE},   // counters are read-only
-        {MON_DIM_LEVEL, 0, -6.0f, PR_NOT_PRESENT},    // no monitor to dim
-        {MON_TBACK_LEVEL, 0, 5.0f, PR_OUT_OF_RANGE},  // above 0 dB
-        {MON_TBACK_LEVEL, 0, -101.0f, PR_OUT_OF_RANGE}, {MON_TBACK_MODE, 2, 6.0f, PR_BAD_ENUM},
-        {MON_TBACK_MODE, 2, -1.0f, PR_BAD_ENUM},        {MON_DELAY_TIME, 1, 801.0f, PR_OUT_OF_RANGE},
+        {kPidMonSumInputs, 0, 3.0f, PR_NOT_SETTABLE},   // counters are read-only
+        {kPidMonDimLevel, 0, -6.0f, PR_NOT_PRESENT},    // no monitor to dim
+        {kPidMonTBackLevel, 0, 5.0f, PR_OUT_OF_RANGE},  // above 0 dB
+        {kPidMonTBackLevel, 0, -101.0f, PR_OUT_OF_RANGE}, {kPidMonTBackMode, 2, 6.0f, PR_BAD_ENUM},
+        {kPidMonTBackMode, 2, -1.0f, PR_BAD_ENUM},        {kPidMonDelayTime, 1, 801.0f, PR_OUT_OF_RANGE},
     };
     for (const CASE& c : aCases) {
         uint32_t i = 0;
@@ -98,7 +117,7 @@ TEST(MonProcTable, StoreOnly_NotifiesEveryoneButTheWriter)
     const uint32_t ha = mon.SetVlParCallback(&a);
     mon.SetVlParCallback(&b);
     uint32_t i = 0;
-    ASSERT_EQ(mon.GetParamIndex(MON_TBACK_LEVEL, 0, &i), PR_DONE);
+    ASSERT_EQ(mon.GetParamIndex(kPidMonTBackLevel, 0, &i), PR_DONE);
     // No group interface: the processing step answers 11 and nobody hears of the change.
     EXPECT_EQ(mon.SetParam(i, -12.0f, nullptr, ha, false, false, 0, false, false), PR_BAD_INDEX);
     EXPECT_TRUE(a.m_vEvents.empty());
@@ -148,8 +167,8 @@ TEST_F(MonProcWithGroups, ReferenceLock_LevelReadsZeroAndReturnsWhenUnlocked)
 {
     const uint32_t set = AddSet(FORMAT_STEREO);
     AddMonitor(3, {set});
-    const uint32_t level = Index(MON_SPEAKER_LEVEL, 3);
-    const uint32_t lock = Index(MON_REFERENCE_LOCK, 3);
+    const uint32_t level = Index(kPidMonSpeakerLevel, 3);
+    const uint32_t lock = Index(kPidMonReferenceLock, 3);
 
     Mon().SetParam(level, -10.0f, nullptr, 0, false, false, 0, false, false);
     EXPECT_EQ(Read(level), -10.0f);
@@ -170,16 +189,16 @@ TEST_F(MonProcWithGroups, ReferenceLock_LevelReadsZeroAndReturnsWhenUnlocked)
 
 TEST_F(MonProcWithGroups, MonitorRows_NotPresentWithoutAMonitorGroup)
 {
-    const uint32_t level = Index(MON_SPEAKER_LEVEL, 2);
+    const uint32_t level = Index(kPidMonSpeakerLevel, 2);
     EXPECT_EQ(Mon().CheckCaps(level, 0.0f, 0), PR_NOT_PRESENT);
     const uint32_t set = AddSet(FORMAT_STEREO);
     const uint32_t mon = AddMonitor(2, {set});
-    EXPECT_EQ(Mon().CheckCaps(Index(MON_DIM_SPEAKERS, 2), 1.0f, 0), PR_DONE);
+    EXPECT_EQ(Mon().CheckCaps(Index(kPidMonDimSpeakers, 2), 1.0f, 0), PR_DONE);
 
     CParRecorder rec;
     Mon().SetVlParCallback(&rec);
     ASSERT_EQ(Groups().RemoveGroup(mon, false), VL_OK);
-    for (uint32_t id : {MON_SPEAKER_LEVEL, MON_DIM_SPEAKERS, MON_MUTE_SPEAKERS}) {
+    for (uint32_t id : {kPidMonSpeakerLevel, kPidMonDimSpeakers, kPidMonMuteSpeakers}) {
         EXPECT_TRUE(rec.Heard(PCR_CAPS, Index(id, 2))) << std::hex << id;
         EXPECT_FALSE(Mon().IsPresent(Index(id, 2)));
     }
@@ -188,8 +207,8 @@ TEST_F(MonProcWithGroups, MonitorRows_NotPresentWithoutAMonitorGroup)
 
 TEST_F(MonProcWithGroups, EuConOutput_BelongsToOneMonitorAtATime)
 {
-    const uint32_t m0 = Index(MON_EUCON_MODE, 0);
-    const uint32_t m1 = Index(MON_EUCON_MODE, 1);
+    const uint32_t m0 = Index(kPidMonEuConMode, 0);
+    const uint32_t m1 = Index(kPidMonEuConMode, 1);
     Mon().SetParam(m0, 2.0f, nullptr, 0, false, false, 0, false, false);
     Mon().SetParam(m1, 2.0f, nullptr, 0, false, false, 0, false, false);
     EXPECT_EQ(Read(m0), 0.0f);
@@ -242,15 +261,15 @@ TEST_F(MonProcWithGroups, EqBands_TypeLimitsAndSlopeReadback)
         ASSERT_EQ(Groups().AddXpoint(set, 0, band), static_cast<uint32_t>(band));
     auto idx = [&](uint32_t id, uint32_t band) { return Index(id, EqChannel(set, band, 0)); };
 
-    EXPECT_EQ(Read(idx(EQ_TYPE, 0)), 32.0f);
-    EXPECT_EQ(Read(idx(EQ_TYPE, 1)), 40.0f);
-    EXPECT_EQ(Read(idx(EQ_FREQUENCY, 0)), 80.0f);
-    EXPECT_EQ(Read(idx(EQ_TYPE, 2)), 8.0f);
+    EXPECT_EQ(Read(idx(kPidMonEqType, 0)), 32.0f);
+    EXPECT_EQ(Read(idx(kPidMonEqType, 1)), 40.0f);
+    EXPECT_EQ(Read(idx(kPidMonEqFrequency, 0)), 80.0f);
+    EXPECT_EQ(Read(idx(kPidMonEqType, 2)), 8.0f);
 
     // Band 0 is a low pass: a parametric type has no effect there, but is stored.
-    EXPECT_EQ(Mon().CheckCaps(idx(EQ_TYPE, 0), 8.0f, 0), PR_NO_EFFECT_PARAM);
-    Mon().SetParam(idx(EQ_TYPE, 0), 8.0f, nullptr, 0, false, false, 0, false, false);
-    EXPECT_EQ(Read(idx(EQ_TYPE, 0)), 8.0f);
+    EXPECT_EQ(Mon().CheckCaps(idx(kPidMonEqType, 0), 8.0f, 0), PR_NO_EFFECT_PARAM);
+    Mon().SetParam(idx(kPidMonEqType, 0), 8.0f, nullptr, 0, false, false, 0, false, false);
+    EXPECT_EQ(Read(idx(kPidMonEqType, 0)), 8.0f);
 
     struct CASE {
         uint32_t id;
@@ -259,32 +278,32 @@ TEST_F(MonProcWithGroups, EqBands_TypeLimitsAndSlopeReadback)
         PARAM_RESULT result;
     };
     const CASE aRefused[] = {
-        {EQ_TYPE, 2, 9.0f, PR_BAD_ENUM},  // between the filter types
-        {EQ_TYPE, 2, 0.0f, PR_BAD_ENUM},
-        {EQ_FREQUENCY, 2, 25000.0f, PR_OUT_OF_RANGE},
+        {kPidMonEqType, 2, 9.0f, PR_BAD_ENUM},  // between the filter types
+        {kPidMonEqType, 2, 0.0f, PR_BAD_ENUM},
+        {kPidMonEqFrequency, 2, 25000.0f, PR_OUT_OF_RANGE},
     };
     for (const CASE& c : aRefused)
         EXPECT_EQ(Mon().SetParam(idx(c.id, c.band), c.value, nullptr, 0, false, false, 0, false, false),
                   c.result);
 
     // A Butterworth user band keeps any slope; band 0 reads in 12 dB steps.
-    Mon().SetParam(idx(EQ_TYPE, 3), 32.0f, nullptr, 0, false, false, 0, false, false);
-    Mon().SetParam(idx(EQ_SLOPE, 3), 18.0f, nullptr, 0, false, false, 0, false, false);
-    EXPECT_EQ(Read(idx(EQ_SLOPE, 3)), 18.0f);
-    Mon().SetParam(idx(EQ_TYPE, 0), 34.0f, nullptr, 0, false, false, 0, false, false);
-    Mon().SetParam(idx(EQ_SLOPE, 0), 18.0f, nullptr, 0, false, false, 0, false, false);
-    EXPECT_EQ(Read(idx(EQ_SLOPE, 0)), 24.0f);
+    Mon().SetParam(idx(kPidMonEqType, 3), 32.0f, nullptr, 0, false, false, 0, false, false);
+    Mon().SetParam(idx(kPidMonEqSlope, 3), 18.0f, nullptr, 0, false, false, 0, false, false);
+    EXPECT_EQ(Read(idx(kPidMonEqSlope, 3)), 18.0f);
+    Mon().SetParam(idx(kPidMonEqType, 0), 34.0f, nullptr, 0, false, false, 0, false, false);
+    Mon().SetParam(idx(kPidMonEqSlope, 0), 18.0f, nullptr, 0, false, false, 0, false, false);
+    EXPECT_EQ(Read(idx(kPidMonEqSlope, 0)), 24.0f);
     // Q follows the type: only shelving and parametric bands use it.
-    EXPECT_EQ(Mon().CheckCaps(idx(EQ_Q, 3), 1.0f, 0), PR_NO_EFFECT_PARAM);
-    EXPECT_EQ(Mon().CheckCaps(idx(EQ_Q, 2), 1.0f, 0), PR_DONE);
+    EXPECT_EQ(Mon().CheckCaps(idx(kPidMonEqQ, 3), 1.0f, 0), PR_NO_EFFECT_PARAM);
+    EXPECT_EQ(Mon().CheckCaps(idx(kPidMonEqQ, 2), 1.0f, 0), PR_DONE);
 }
 
 TEST_F(MonProcWithGroups, EqType_ToLinkwitzRiley_ResetsAnUnusableSlope)
 {
     const uint32_t set = AddSet(FORMAT_STEREO);
     ASSERT_EQ(Groups().AddXpoint(set, 1, 2), 2u);
-    const uint32_t type = Index(EQ_TYPE, EqChannel(set, 2, 1));
-    const uint32_t slope = Index(EQ_SLOPE, EqChannel(set, 2, 1));
+    const uint32_t type = Index(kPidMonEqType, EqChannel(set, 2, 1));
+    const uint32_t slope = Index(kPidMonEqSlope, EqChannel(set, 2, 1));
     // Parametric band: the slope has no effect, a stored 18 stays as it is.
     Mon().SetParam(slope, 18.0f, nullptr, 0, true, false, 0, false, false);
     CParRecorder rec;
@@ -311,8 +330,8 @@ TEST_F(MonProcWithGroups, AddXpoint_NextFreeAndUpperBound)
     uint32_t count = 0;
     XPOINT_DESC* list = Groups().GetXpointList(set, 1, &count);
     ASSERT_EQ(count, 2u);
-    EXPECT_EQ(list[0].ids[0], EQ_ACTIVE);
-    EXPECT_EQ(list[1].ids[1], EQ_TYPE);
+    EXPECT_EQ(list[0].ids[0], kPidMonEqActive);
+    EXPECT_EQ(list[1].ids[1], kPidMonEqType);
     EXPECT_EQ(list[1].values[1], 8.0f);
     delete[] list;
 }
@@ -322,12 +341,12 @@ TEST_F(MonProcWithGroups, RemoveBand_RenumbersTheHigherBands)
     const uint32_t set = AddSet(FORMAT_STEREO);
     for (int32_t band : {2, 3, 4})
         Groups().AddXpoint(set, 0, band);
-    const uint32_t freq4 = Index(EQ_FREQUENCY, EqChannel(set, 4, 0));
+    const uint32_t freq4 = Index(kPidMonEqFrequency, EqChannel(set, 4, 0));
     Mon().SetParam(freq4, 4000.0f, nullptr, 0, false, false, 0, false, false);
     ASSERT_EQ(Groups().RemoveXpoint(set, 0, 2), VL_OK);
-    EXPECT_EQ(Read(Index(EQ_FREQUENCY, EqChannel(set, 3, 0))), 4000.0f);
+    EXPECT_EQ(Read(Index(kPidMonEqFrequency, EqChannel(set, 3, 0))), 4000.0f);
     uint32_t i = 0;
-    EXPECT_EQ(Mon().GetParamIndex(EQ_ACTIVE, EqChannel(set, 4, 0), &i), PR_NOT_FOUND);
+    EXPECT_EQ(Mon().GetParamIndex(kPidMonEqActive, EqChannel(set, 4, 0), &i), PR_NOT_FOUND);
     EXPECT_EQ(Groups().GetXpointCount(set, 0, nullptr, nullptr), 2u);
     EXPECT_EQ(Groups().RemoveXpoint(set, -1, 2), VL_E_FAIL);
 }
@@ -342,14 +361,14 @@ TEST_F(MonProcWithGroups, LowPassBand_OfATwoLfeFormat_AddsBassManagement)
     ASSERT_EQ(Groups().AddXpoint(set, 0, 0), 0u);
     EXPECT_EQ(Mon().GetNumberParams(), before + 6 + 6 + 1);
     uint32_t i = 0;
-    EXPECT_EQ(Mon().GetParamIndex(EQ_BM_LEVEL, EqChannel(set, 1, 0), &i), PR_DONE);
-    EXPECT_EQ(Mon().GetParamIndex(EQ_GROUP_BM_ACTIVE, set << 16, &i), PR_DONE);
+    EXPECT_EQ(Mon().GetParamIndex(kPidMonBassMngtLevel, EqChannel(set, 1, 0), &i), PR_DONE);
+    EXPECT_EQ(Mon().GetParamIndex(kPidMonGroupBassMngtActive, set << 16, &i), PR_DONE);
     // Band 1 of an LFE channel starts off.
     ASSERT_EQ(Groups().AddXpoint(set, 3, 1), 1u);
-    EXPECT_EQ(Read(Index(EQ_ACTIVE, EqChannel(set, 1, 3))), 0.0f);
+    EXPECT_EQ(Read(Index(kPidMonEqActive, EqChannel(set, 1, 3))), 0.0f);
     // Without band 0 anywhere the group switch goes.
     ASSERT_EQ(Groups().RemoveXpoint(set, 0, 0), VL_OK);
-    EXPECT_EQ(Mon().GetParamIndex(EQ_GROUP_BM_ACTIVE, set << 16, &i), PR_NOT_FOUND);
+    EXPECT_EQ(Mon().GetParamIndex(kPidMonGroupBassMngtActive, set << 16, &i), PR_NOT_FOUND);
 }
 
 TEST_F(MonProcWithGroups, RetiredElementRows_AnswerBadIndexAndSlotsAreReused)
@@ -361,14 +380,14 @@ TEST_F(MonProcWithGroups, RetiredElementRows_AnswerBadIndexAndSlotsAreReused)
     ASSERT_EQ(Groups().AddElement(set, &e, false), 1u);
     const uint32_t level = ElemIndex(set, 0, ELEM_PAR_LEVEL);
     const uint32_t channel = ElemChannel(set, 0);
-    ASSERT_EQ(Index(ELEM_LEVEL, channel), level);
+    ASSERT_EQ(Index(kPidMonElementLevel, channel), level);
 
     CParRecorder rec;
     Mon().SetVlParCallback(&rec);
     ASSERT_EQ(Groups().RemoveElementAt(set, 0, false), VL_OK);
     EXPECT_TRUE(rec.Heard(PCR_CAPS, level));
     uint32_t i = 0;
-    EXPECT_EQ(Mon().GetParamIndex(ELEM_LEVEL, channel, &i), PR_NOT_FOUND);
+    EXPECT_EQ(Mon().GetParamIndex(kPidMonElementLevel, channel, &i), PR_NOT_FOUND);
     EXPECT_EQ(i, Mon().GetNumberParams());
     float v = 0.0f;
     PARAM_DEF def;
@@ -400,7 +419,7 @@ TEST_F(MonProcWithGroups, SourcesElements_SecondStartsInactive_PanOnlyForMono)
     const uint32_t pan0 = ElemIndex(src, 0, ELEM_PAR_PAN);
     EXPECT_TRUE(Mon().IsPresent(pan0));
     EXPECT_FALSE(Mon().IsPresent(ElemIndex(src, 1, ELEM_PAR_PAN)));
-    EXPECT_EQ(Read(Index(MON_SOURCES_SUMMED, 0)), 1.0f);
+    EXPECT_EQ(Read(Index(kPidMonSourcesSummed, 0)), 1.0f);
 
     CParRecorder rec;
     Mon().SetVlParCallback(&rec);
@@ -409,7 +428,7 @@ TEST_F(MonProcWithGroups, SourcesElements_SecondStartsInactive_PanOnlyForMono)
     EXPECT_EQ(Mon().CheckCaps(pan0, 0.0f, 0), PR_NOT_PRESENT);
 
     // "Sources Summed" and the Sources group mode follow each other.
-    Mon().SetParam(Index(MON_SOURCES_SUMMED, 0), 0.0f, nullptr, 0, false, false, 0, false, false);
+    Mon().SetParam(Index(kPidMonSourcesSummed, 0), 0.0f, nullptr, 0, false, false, 0, false, false);
     EXPECT_EQ(Groups().GetGroup(src, nullptr)->mode, GROUP_MODE_SWITCHED);
 }
 
@@ -425,7 +444,7 @@ TEST_F(MonProcWithGroups, CueMonitorAsSource_OnlyForAMasterMonitor)
     e.ref = cue;
     Groups().AddElement(src, &e, false);
     const uint32_t active = ElemIndex(src, 0, ELEM_PAR_ACTIVE);
-    const uint32_t mode0 = Index(MON_MONITOR_MODE, 0);
+    const uint32_t mode0 = Index(kPidMonMonitorMode, 0);
 
     // Monitor 0 is a cue monitor: another monitor is no source for it.
     EXPECT_EQ(Mon().CheckCaps(active, 1.0f, 0), PR_NO_EFFECT_PARAM);
@@ -438,7 +457,7 @@ TEST_F(MonProcWithGroups, CueMonitorAsSource_OnlyForAMasterMonitor)
     EXPECT_EQ(Mon().CheckCaps(active, 1.0f, 0), PR_DONE);
     EXPECT_EQ(Read(active), 1.0f);
     // A master monitor is no source either.
-    Mon().SetParam(Index(MON_MONITOR_MODE, 1), 1.0f, nullptr, 0, false, false, 0, false, false);
+    Mon().SetParam(Index(kPidMonMonitorMode, 1), 1.0f, nullptr, 0, false, false, 0, false, false);
     EXPECT_EQ(Read(active), 0.0f);
 }
 
@@ -464,7 +483,7 @@ TEST_F(MonProcWithGroups, SoloAndPan_OnlyWhileSourcesAreSummed)
     EXPECT_TRUE(rec.Heard(PCR_CAPS, pan));
     EXPECT_EQ(Mon().CheckCaps(solo, 1.0f, 0), PR_DONE);
     EXPECT_EQ(Read(pan), 40.0f);
-    EXPECT_EQ(Read(Index(MON_SOURCES_SUMMED, 0)), 1.0f);
+    EXPECT_EQ(Read(Index(kPidMonSourcesSummed, 0)), 1.0f);
 }
 
 TEST_F(MonProcWithGroups, SwitchingOffWithReset_ReturnsRowsToDefaults)
@@ -476,7 +495,7 @@ TEST_F(MonProcWithGroups, SwitchingOffWithReset_ReturnsRowsToDefaults)
     std::wstring key = L"555";
     ASSERT_EQ(Groups().SetMainUnit(key, false, 0), VL_OK);
     ASSERT_EQ(m_pProf->EnableMonitor(0, true, false), VL_OK);
-    const uint32_t tb = Index(MON_TBACK_LEVEL, 0);
+    const uint32_t tb = Index(kPidMonTBackLevel, 0);
     EXPECT_EQ(Mon().SetParam(tb, -30.0f, nullptr, 0, false, false, 0, false, false), PR_DONE);
     m_pProf->EnableMonitor(0, false, false);
     EXPECT_EQ(Read(tb), -30.0f);

@@ -4,6 +4,7 @@
 
 #include "app/profile/CPultManager.h"
 #include "app/profile/VlSpeakerRoles.h"
+#include "shared/vocab/VlParamIds.h"
 #include "tests/profile/ProfileTestSupport.h"
 
 namespace {
@@ -330,10 +331,12 @@ TEST_F(ProfileManager, InvParamChanged_OnlyTheMainUnitCounts)
     CFakeVlParams* unit = AddUnit(L"100001", L"KALO", 5, VL_STATUS_READY);
     SDevInfo* dev = m_Invent.GetDeviceByIndex(0);
     EXPECT_EQ(m_pProf->InvParamChanged(nullptr, nullptr, 0, 0, 0.0f, nullptr), VL_OK);
-    EXPECT_EQ(m_pProf->InvParamChanged(nullptr, dev, 0, unit->IndexOf(0x80098), 1.0f, nullptr), VL_OK);
+    EXPECT_EQ(m_pProf->InvParamChanged(nullptr, dev, 0, unit->IndexOf(kPidActSampleRate), 1.0f, nullptr),
+              VL_OK);
     ASSERT_EQ(Bind(L"100001"), VL_OK);
     EXPECT_EQ(m_pProf->InvParamChanged(nullptr, dev, 0, 100000, 1.0f, nullptr), PR_BAD_INDEX);
-    EXPECT_EQ(m_pProf->InvParamChanged(nullptr, dev, 0, unit->IndexOf(0x80098), 1.0f, nullptr), VL_OK);
+    EXPECT_EQ(m_pProf->InvParamChanged(nullptr, dev, 0, unit->IndexOf(kPidActSampleRate), 1.0f, nullptr),
+              VL_OK);
 }
 
 TEST_F(ProfileManager, FreezeMon_PassesToEuConForProfileZeroOnly)

@@ -8,6 +8,7 @@
 #include "app/profile/CProfileManager.h"
 #include "shared/BoardParts.h"
 #include "shared/VlRoots.h"
+#include "shared/vocab/VlParamIds.h"
 #include "tests/support/CFakeVlInvent.h"
 #include "tests/support/CFakeVlParams.h"
 
@@ -106,9 +107,9 @@ inline std::unique_ptr<CFakeVlParams> MakeUnit(const std::wstring& serial, const
                                                uint32_t unitId, const std::vector<SUnitBoard>& boards = {})
 {
     auto p = std::make_unique<CFakeVlParams>();
-    p->AddRow({.id = 0x1000000, .kind = PARAM_KIND_TEXT, .text = type, .name = L"Device Type"});
-    p->AddRow({.id = 0x1000020, .kind = PARAM_KIND_TEXT, .text = serial, .name = L"Unit Serial"});
-    p->AddRow({.id = 0x1000028,
+    p->AddRow({.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = type, .name = L"Device Type"});
+    p->AddRow({.id = kPidSerialNumber, .kind = PARAM_KIND_TEXT, .text = serial, .name = L"Unit Serial"});
+    p->AddRow({.id = kPidUnitId,
                .kind = PARAM_KIND_INT,
                .max = 255,
                .value = static_cast<float>(unitId),
@@ -121,15 +122,16 @@ inline std::unique_ptr<CFakeVlParams> MakeUnit(const std::wstring& serial, const
                 present = static_cast<float>(b.count);
                 part = b.partNumber;
             }
-        p->AddRow({.id = 0x1000048,
+        p->AddRow({.id = kPidModuleHwStatus,
                    .channel = slot,
                    .kind = PARAM_KIND_INT,
                    .max = 8,
                    .value = present,
                    .name = L"Present"});
-        p->AddRow({.id = 0x1000058, .channel = slot, .kind = PARAM_KIND_TEXT, .text = part, .name = L"Type"});
+        p->AddRow(
+            {.id = kPidModuleType, .channel = slot, .kind = PARAM_KIND_TEXT, .text = part, .name = L"Type"});
     }
-    p->AddRow({.id = 0x80098, .kind = PARAM_KIND_INT, .max = 10, .name = L"Resources"});
+    p->AddRow({.id = kPidActSampleRate, .kind = PARAM_KIND_INT, .max = 10, .name = L"Resources"});
     return p;
 }
 
