@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "gui/host/VstEditor.h"
+#include "shared/vocab/VlParamIds.h"
 #include "tests/support/CFakeVlInvent.h"
 #include "tests/support/CFakeVlParams.h"
 #include "tests/support/CFakeVlProfile.h"
@@ -36,37 +37,8 @@ namespace {
 
 using VSTGUI::CRect;
 
-constexpr uint32_t kIdDevType = 0x1000000;
-constexpr uint32_t kIdUnitKey = 0x1000020;
-constexpr uint32_t kIdUnitId = 0x1000028;
-constexpr uint32_t kIdUnitName = 0x1000038;
-constexpr uint32_t kIdMeters = 0x1000070;
-constexpr uint32_t kIdAdPresent = 0x2000000;
-constexpr uint32_t kIdDaPresent = 0x2000008;
 // Analog inputs.
-constexpr uint32_t kIdType = 0x10008;
-constexpr uint32_t kIdMicGain = 0x10010;
-constexpr uint32_t kIdInstGain = 0x10011;
-constexpr uint32_t kIdGroupGain = 0x10012;
-constexpr uint32_t kIdDelay = 0x10018;
-constexpr uint32_t kIdPhantom = 0x10020;
-constexpr uint32_t kIdPhase = 0x10028;
-constexpr uint32_t kIdLowCut = 0x10030;
-constexpr uint32_t kIdAdMute = 0x10038;
-constexpr uint32_t kIdGroupMute = 0x10039;
-constexpr uint32_t kIdLineLevel = 0x10048;
-constexpr uint32_t kIdAdSignal = 0x10050;
-constexpr uint32_t kIdOverload = 0x10058;
-constexpr uint32_t kIdGroup = 0x10078;
-constexpr uint32_t kIdInName = 0x100010;
 // Analog outputs.
-constexpr uint32_t kIdLevel = 0x20008;
-constexpr uint32_t kIdDaMute = 0x20010;
-constexpr uint32_t kIdCount = 0x20011;
-constexpr uint32_t kIdFilter = 0x20012;
-constexpr uint32_t kIdDaSignal = 0x20020;
-constexpr uint32_t kIdCarrier = 0x20030;
-constexpr uint32_t kIdOutName = 0x100018;
 
 // Channels of each kind per unit: one eight-channel input board and one output board.
 constexpr uint32_t kInputs = 8;
@@ -103,29 +75,31 @@ std::unique_ptr<CFakeVlParams> MakeUnit(uint32_t nId)
 {
     const std::wstring sKey = L"U" + std::to_wstring(nId);
     auto p = std::make_unique<CFakeVlParams>();
-    p->AddRow({.id = kIdDevType, .kind = PARAM_KIND_TEXT, .text = L"KALO"});
-    p->AddRow({.id = kIdUnitKey, .kind = PARAM_KIND_TEXT, .text = sKey});
-    p->AddRow({.id = kIdUnitId, .kind = PARAM_KIND_INT, .max = 255, .value = static_cast<float>(nId)});
-    p->AddRow({.id = kIdUnitName, .kind = PARAM_KIND_TEXT, .text = L"Unit " + sKey});
-    p->AddRow({.id = kIdMeters, .kind = PARAM_KIND_ONOFF, .value = 1.0f});
+    p->AddRow({.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = L"KALO"});
+    p->AddRow({.id = kPidSerialNumber, .kind = PARAM_KIND_TEXT, .text = sKey});
+    p->AddRow({.id = kPidUnitId, .kind = PARAM_KIND_INT, .max = 255, .value = static_cast<float>(nId)});
+    p->AddRow({.id = kPidUnitName, .kind = PARAM_KIND_TEXT, .text = L"Unit " + sKey});
+    p->AddRow({.id = kPidPpmFeature, .kind = PARAM_KIND_ONOFF, .value = 1.0f});
     for (uint32_t c = 0; c < CUnitMan::kNumAnalog; ++c) {
         p->AddRow(
-            {.id = kIdAdPresent, .channel = c, .kind = PARAM_KIND_REAL, .value = c < kInputs ? 1.0f : 0.0f});
-        p->AddRow(
-            {.id = kIdDaPresent, .channel = c, .kind = PARAM_KIND_REAL, .value = c < kOutputs ? 1.0f : 0.0f});
+            {.id = kPidAdPresent, .channel = c, .kind = PARAM_KIND_REAL, .value = c < kInputs ? 1.0f : 0.0f});
+        p->AddRow({.id = kPidDaPresent,
+                   .channel = c,
+                   .kind = PARAM_KIND_REAL,
+                   .value = c < kOutputs ? 1.0f : 0.0f});
     }
     std::vector<std::wstring> vGroups = {L"-"};
     for (uint32_t g = 1; g <= 32; ++g)
         vGroups.push_back(L"G" + std::to_wstring(g));
     for (uint32_t c = 0; c < kInputs; ++c) {
-        p->AddRow({.id = kIdType,
+        p->AddRow({.id = kPidAdInput,
                    .channel = c,
                    .kind = PARAM_KIND_ENUM,
                    .max = 2,
                    .value = 1,
                    .name = L"Input Type",
                    .labels = {L"Line", L"Mic", L"Inst"}});
-        p->AddRow({.id = kIdMicGain,
+        p->AddRow({.id = kPidMicGain,
                    .channel = c,
                    .kind = PARAM_KIND_REAL,
                    .max = 60,
@@ -133,7 +107,7 @@ std::unique_ptr<CFakeVlParams> MakeUnit(uint32_t nId)
                    .name = L"Mic Gain",
                    .unit = L"dB",
                    .step = 0.5f});
-        p->AddRow({.id = kIdInstGain,
+        p->AddRow({.id = kPidInstGain,
                    .channel = c,
                    .kind = PARAM_KIND_REAL,
                    .max = 30,
@@ -141,7 +115,7 @@ std::unique_ptr<CFakeVlParams> MakeUnit(uint32_t nId)
                    .name = L"Inst Gain",
                    .unit = L"dB",
                    .step = 0.5f});
-        p->AddRow({.id = kIdLineLevel,
+        p->AddRow({.id = kPidLineClipLevel,
                    .channel = c,
                    .kind = PARAM_KIND_INT,
                    .min = 9,
@@ -149,41 +123,41 @@ std::unique_ptr<CFakeVlParams> MakeUnit(uint32_t nId)
                    .value = 18,
                    .name = L"Line Level",
                    .unit = L"dBu"});
-        p->AddRow({.id = kIdPhantom, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Phantom"});
-        p->AddRow({.id = kIdLowCut, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Low Cut"});
-        p->AddRow({.id = kIdPhase, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Phase"});
-        p->AddRow({.id = kIdAdMute, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Mute"});
-        p->AddRow({.id = kIdDelay,
+        p->AddRow({.id = kPidPhantomPower, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Phantom"});
+        p->AddRow({.id = kPidLowCut, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Low Cut"});
+        p->AddRow({.id = kPidPhaseInversion, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Phase"});
+        p->AddRow({.id = kPidAdMute, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Mute"});
+        p->AddRow({.id = kPidAdDelay,
                    .channel = c,
                    .kind = PARAM_KIND_REAL,
                    .max = 100,
                    .name = L"Delay",
                    .step = 0.1f});
-        p->AddRow({.id = kIdOverload, .channel = c, .kind = PARAM_KIND_ONOFF});
-        p->AddRow({.id = kIdAdSignal, .channel = c, .kind = PARAM_KIND_ONOFF});
-        p->AddRow({.id = kIdGroup,
+        p->AddRow({.id = kPidAdOverload, .channel = c, .kind = PARAM_KIND_ONOFF});
+        p->AddRow({.id = kPidAdSignal, .channel = c, .kind = PARAM_KIND_ONOFF});
+        p->AddRow({.id = kPidAdGroup,
                    .channel = c,
                    .kind = PARAM_KIND_ENUM,
                    .max = 32,
                    .name = L"Group",
                    .labels = vGroups});
-        p->AddRow({.id = kIdInName,
+        p->AddRow({.id = kPidInChannelName,
                    .channel = c,
                    .kind = PARAM_KIND_TEXT,
                    .text = L"In " + std::to_wstring(c + 1)});
     }
     for (uint32_t g = 0; g < 32; ++g) {
-        p->AddRow({.id = kIdGroupGain,
+        p->AddRow({.id = kPidAdGroupGain,
                    .channel = g,
                    .kind = PARAM_KIND_REAL,
                    .min = -60,
                    .max = 60,
                    .name = L"Group Gain",
                    .step = 0.5f});
-        p->AddRow({.id = kIdGroupMute, .channel = g, .kind = PARAM_KIND_ONOFF});
+        p->AddRow({.id = kPidAdGroupMute, .channel = g, .kind = PARAM_KIND_ONOFF});
     }
     for (uint32_t c = 0; c < kOutputs; ++c) {
-        p->AddRow({.id = kIdLevel,
+        p->AddRow({.id = kPidMaxOutputLevel,
                    .channel = c,
                    .kind = PARAM_KIND_REAL,
                    .min = -60,
@@ -191,24 +165,24 @@ std::unique_ptr<CFakeVlParams> MakeUnit(uint32_t nId)
                    .name = L"Max Output Level",
                    .unit = L"dBu",
                    .step = 0.1f});
-        p->AddRow({.id = kIdDaMute, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"DA Mute"});
-        p->AddRow({.id = kIdCount,
+        p->AddRow({.id = kPidDaMute, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"DA Mute"});
+        p->AddRow({.id = kPidDaChannelCount,
                    .channel = c,
                    .kind = PARAM_KIND_INT,
                    .min = 1,
                    .max = 2,
                    .value = 1,
                    .name = L"DA channel count"});
-        p->AddRow({.id = kIdFilter, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"DA Filter"});
-        p->AddRow({.id = kIdDaSignal, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"DA Signal"});
-        p->AddRow({.id = kIdOutName,
+        p->AddRow({.id = kPidDaFilter, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"DA Filter"});
+        p->AddRow({.id = kPidDaSignal, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"DA Signal"});
+        p->AddRow({.id = kPidOutChannelName,
                    .channel = c,
                    .kind = PARAM_KIND_TEXT,
                    .text = L"Out " + std::to_wstring(c + 1),
                    .name = L"Out Channel Name"});
     }
     for (uint32_t c = 0; c < kOutputs + 2; ++c)
-        p->AddRow({.id = kIdCarrier, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"DA Carrier"});
+        p->AddRow({.id = kPidDaCarrier, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"DA Carrier"});
     return p;
 }
 

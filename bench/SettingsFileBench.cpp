@@ -19,16 +19,12 @@
 #include "bench/CountingIpCom.h"
 #include "platform/mainloop/CManualMainLoop.h"
 #include "shared/VlUnit.h"
+#include "shared/vocab/VlParamIds.h"
 #include "tests/core_settings/SettingsFakes.h"
 #include "unit/adapter/KALOAdapt.h"
 #include "unit/object/VlParams.h"
 
 namespace {
-
-constexpr uint32_t kIdDeviceType = 0x1000000;
-constexpr uint32_t kIdSerialText = 0x1000020;
-constexpr uint32_t kIdUnitIdNum = 0x1000028;
-constexpr uint32_t kIdUnitNameText = 0x1000038;
 
 // One connected, ready network unit.
 struct SKaloUnit {
@@ -45,10 +41,10 @@ struct SKaloUnit {
         pAdapter->SetLinkStateQuiet(ULS_READY);
         for (uint32_t i = 0; i < pAdapter->GetNumberParams(); ++i)
             pAdapter->SetPresent(i, true);
-        pAdapter->SetText(pAdapter->IndexOf(kIdDeviceType, 0), L"KALO");
-        pAdapter->SetText(pAdapter->IndexOf(kIdSerialText, 0), L"SN-" + std::to_wstring(1000 + nUnitId));
-        pAdapter->SetValue(pAdapter->IndexOf(kIdUnitIdNum, 0), static_cast<float>(nUnitId));
-        pAdapter->SetText(pAdapter->IndexOf(kIdUnitNameText, 0), L"Stage " + std::to_wstring(nUnitId));
+        pAdapter->SetText(pAdapter->IndexOf(kPidDeviceType, 0), L"KALO");
+        pAdapter->SetText(pAdapter->IndexOf(kPidSerialNumber, 0), L"SN-" + std::to_wstring(1000 + nUnitId));
+        pAdapter->SetValue(pAdapter->IndexOf(kPidUnitId, 0), static_cast<float>(nUnitId));
+        pAdapter->SetText(pAdapter->IndexOf(kPidUnitName, 0), L"Stage " + std::to_wstring(nUnitId));
         facade.SetAdapter(pAdapter.get(), pAdapter.get());
         info.pVlParams = &facade;
         info.pGuiParams = &facade;

@@ -8,6 +8,7 @@
 #include "bench/CountingIpCom.h"
 #include "platform/mainloop/CManualMainLoop.h"
 #include "shared/VlUnit.h"
+#include "shared/vocab/VlParamIds.h"
 #include "unit/adapter/KALOAdapt.h"
 #include "unit/object/VlParams.h"
 
@@ -25,7 +26,7 @@ struct SBenchUnit {
         unit = std::make_unique<CKALOAdapt>(L"KALO", &ipCom, &facade, &link);
         unit->Initialize();
         unit->SetLinkStateQuiet(7);
-        unit->SetValue(unit->IndexOf(0x1000078, 0), 1.0f);  // the gain feature
+        unit->SetValue(unit->IndexOf(kPidGainSumFeature, 0), 1.0f);  // the gain feature
         facade.SetAdapter(unit.get(), unit.get());
     }
     uint32_t Present(uint32_t id, uint32_t channel)
@@ -47,9 +48,9 @@ struct SBenchUnit {
 void BM_InputGainOneFader(benchmark::State& state)
 {
     SBenchUnit b;
-    const uint32_t index = b.Present(0x190000, 0);
-    b.Present(0x190008, 0);
-    b.Present(0x190010, 0);
+    const uint32_t index = b.Present(kPidInputGain, 0);
+    b.Present(kPidInputMute, 0);
+    b.Present(kPidInputPhase, 0);
     float value = -10.0f;
     if (b.facade.SetParam(index, value, nullptr, 0, false, false, 0, false, true) != PR_DONE)
         state.SkipWithError("the unit refuses the gain");
@@ -68,7 +69,7 @@ void BM_InputGainManyFaders(benchmark::State& state)
     const uint32_t faders = static_cast<uint32_t>(state.range(0));
     std::unique_ptr<uint32_t[]> index(new uint32_t[faders]);
     for (uint32_t ch = 0; ch < faders; ++ch)
-        index[ch] = b.Present(0x190000, ch);
+        index[ch] = b.Present(kPidInputGain, ch);
     uint32_t ch = 0;
     float value = -10.0f;
     for (auto _ : state) {
@@ -87,7 +88,7 @@ BENCHMARK(BM_InputGainManyFaders)->Arg(64)->Arg(1024)->Arg(2048);
 void BM_CrossPoint(benchmark::State& state)
 {
     SBenchUnit b;
-    const uint32_t index = b.Present(0x180010, 5);
+    const uint32_t index = b.Present(kPidCrossPoint, 5);
     float value = 1.0f;
     for (auto _ : state) {
         value = value == 1.0f ? 2.0f : 1.0f;
@@ -102,12 +103,12 @@ void BM_EqBandGain(benchmark::State& state)
 {
     SBenchUnit b;
     const uint32_t n = 2 * 1024 + 3;
-    b.unit->SetValue(b.unit->IndexOf(0x80098, 0), 1.0f);
-    b.unit->SetValue(b.Present(0x190060, n), 8.0f);
-    b.unit->SetValue(b.Present(0x190068, n), 1000.0f);
-    b.unit->SetValue(b.Present(0x190070, n), 1.0f);
-    b.Present(0x190089, n);
-    const uint32_t index = b.Present(0x190078, n);
+    b.unit->SetValue(b.unit->IndexOf(kPidActSampleRate, 0), 1.0f);
+    b.unit->SetValue(b.Present(kPidEqType, n), 8.0f);
+    b.unit->SetValue(b.Present(kPidEqFrequency, n), 1000.0f);
+    b.unit->SetValue(b.Present(kPidEqQ, n), 1.0f);
+    b.Present(kPidEqStat, n);
+    const uint32_t index = b.Present(kPidEqGain, n);
     float value = 3.0f;
     for (auto _ : state) {
         value = value == 3.0f ? 4.0f : 3.0f;

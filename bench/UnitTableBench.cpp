@@ -8,6 +8,7 @@
 
 #include "bench/CountingIpCom.h"
 #include "shared/BoardParts.h"
+#include "shared/vocab/VlParamIds.h"
 #include "unit/adapter/KALOAdapt.h"
 #include "unit/table/KALOParamTable.h"
 
@@ -75,7 +76,7 @@ void BM_SixteenFilledUnits(benchmark::State& state)
                 if (grp.def.kind != PARAM_KIND_TEXT)
                     continue;
                 const std::wstring text =
-                    grp.def.id == 0x190089 ? std::wstring(50, L'3') : L"Sixteen chars!!!";
+                    grp.def.id == kPidEqStat ? std::wstring(50, L'3') : L"Sixteen chars!!!";
                 for (uint32_t c = 0; c < grp.count; ++c)
                     unit.SetText(grp.first + c, text);
             }
@@ -123,7 +124,7 @@ void BM_SetParamReal(benchmark::State& state)
 {
     CBenchUnit unit(L"KALO");
     unit.Initialize();
-    const uint32_t index = unit.IndexOf(0x190018, 5);
+    const uint32_t index = unit.IndexOf(kPidOutputGain, 5);
     unit.SetPresent(index, true);
     float v = 0.0f;
     for (auto _ : state) {
@@ -137,9 +138,9 @@ BENCHMARK(BM_SetParamReal);
 // Module slots as the configuration replies leave them: status 1, part number, versions.
 void FitSlot(CKALOAdapt& unit, uint32_t slot, VL_BOARD_KIND kind, const std::wstring& versions = L"")
 {
-    unit.SetValue(unit.IndexOf(0x1000048, slot), 1.0f);
-    unit.SetText(unit.IndexOf(0x1000058, slot), BoardPartW(kind));
-    unit.SetText(unit.IndexOf(0x1000068, slot), versions);
+    unit.SetValue(unit.IndexOf(kPidModuleHwStatus, slot), 1.0f);
+    unit.SetText(unit.IndexOf(kPidModuleType, slot), BoardPartW(kind));
+    unit.SetText(unit.IndexOf(kPidModuleSwVersion, slot), versions);
 }
 
 // The capability build of a configured unit (the first run outside the loop: later runs find

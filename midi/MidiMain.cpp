@@ -7,11 +7,11 @@
 #include "midi/ModeMappers.h"
 #include "shared/CConversions.h"
 #include "shared/vocab/VlDevType.h"
+#include "shared/vocab/VlParamIds.h"
 
 namespace {
 
-constexpr uint32_t ID_DEV_TYPE = 0x1000000;  // the unit's device-type text
-constexpr double TIMER_FIRST = 1.0;          // seconds
+constexpr double TIMER_FIRST = 1.0;  // seconds
 constexpr double TIMER_INTERVAL = 0.1;
 
 // Input hand-over codes.
@@ -114,7 +114,7 @@ bool CMidiMain::IsAdmitted(IVlParams* pParams)
     if (!pParams)
         return true;
     uint32_t nIndex = 0;
-    if (pParams->GetParamIndex(ID_DEV_TYPE, 0, &nIndex) != PR_DONE)
+    if (pParams->GetParamIndex(kPidDeviceType, 0, &nIndex) != PR_DONE)
         return true;
     std::wstring sType;
     pParams->GetParam(nIndex, nullptr, &sType);

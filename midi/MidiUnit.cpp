@@ -2,6 +2,7 @@
 
 #include "midi/IMidiMapper.h"
 #include "midi/MidiMain.h"
+#include "shared/vocab/VlParamIds.h"
 
 CMidiUnit::CMidiUnit(CMidiMain* pMidiMain) : m_pMidiMain(pMidiMain) {}
 
@@ -48,7 +49,7 @@ bool CMidiUnit::UpdNumAdChans()
 {
     if (!m_pParams)
         return false;
-    m_nNumAdChans = ReadChans(ID_AD_PRESENT, m_pAdChans);
+    m_nNumAdChans = ReadChans(kPidAdPresent, m_pAdChans);
     return true;
 }
 
@@ -56,7 +57,7 @@ bool CMidiUnit::UpdNumDaChans()
 {
     if (!m_pParams)
         return false;
-    m_nNumDaChans = ReadChans(ID_DA_PRESENT, m_pDaChans);
+    m_nNumDaChans = ReadChans(kPidDaPresent, m_pDaChans);
     return true;
 }
 
@@ -72,11 +73,11 @@ tVlResult CMidiUnit::UnitParamChanged(uint32_t reason, uint32_t index, float val
         return PR_BAD_INDEX;
     PARAM_DEF def;
     if (m_pParams->GetParamDef(index, &def) == PR_DONE) {
-        if (def.id == ID_DA_PRESENT) {
+        if (def.id == kPidDaPresent) {
             UpdNumDaChans();
             if (m_pMidiMain)
                 m_pMidiMain->UpdateChans();
-        } else if (def.id == ID_AD_PRESENT) {
+        } else if (def.id == kPidAdPresent) {
             UpdNumAdChans();
             if (m_pMidiMain)
                 m_pMidiMain->UpdateChans();

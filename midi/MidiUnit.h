@@ -19,8 +19,6 @@ class IMidiMapper;
 class CMidiUnit : public IVlParCallback {
 public:
     static constexpr uint32_t MAX_CHANS = 64;
-    static constexpr uint32_t ID_AD_PRESENT = 0x2000000;  // AD channel c exists (channel c)
-    static constexpr uint32_t ID_DA_PRESENT = 0x2000008;  // DA channel c exists
 
     explicit CMidiUnit(CMidiMain* pMidiMain);
     // Releases the parameter registration while parameters are known.

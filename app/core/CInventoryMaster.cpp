@@ -11,11 +11,10 @@
 #include "shared/vocab/VlDevType.h"
 #ifdef VELMAR_CORE_HAVE_VLUNIT
 #include "shared/VlLibraries.h"
+#include "shared/vocab/VlParamIds.h"
 #endif
 
 namespace {
-constexpr uint32_t ID_UNIT_ID = 0x1000028;
-constexpr uint32_t ID_UNIT_NAME = 0x1000038;
 constexpr uint32_t MAX_DISCOVERY_RETRIES = 4;
 
 CInventoryMaster::tUnitFactory DefaultFactory()
@@ -365,7 +364,7 @@ float CInventoryMaster::ListedUnitId(const INVENT_DESC& entry) const
 {
     uint32_t index = 0;
     float value = 100.0f;
-    if (!entry.params || entry.params->GetParamIndex(ID_UNIT_ID, 0, &index) != PR_DONE)
+    if (!entry.params || entry.params->GetParamIndex(kPidUnitId, 0, &index) != PR_DONE)
         return 100.0f;
     if (entry.params->GetParam(index, &value, nullptr) != PR_DONE)
         return 100.0f;
@@ -472,15 +471,15 @@ tVlResult CInventoryMaster::OnUnitParam(SSerialInfo* pPort, SDevInfo* pDevice, u
     PARAM_DEF def;
     const bool bDef = pParams && pParams->GetParamDef(index, &def) == PR_DONE;
     if (pDevice && bDef) {
-        if (def.id == ID_UNIT_NAME && text)
+        if (def.id == kPidUnitName && text)
             pDevice->unitName = *text;
-        else if (def.id == ID_UNIT_ID)
+        else if (def.id == kPidUnitId)
             pDevice->unitId = static_cast<int32_t>(value);
     }
     m_ParamCallbacks.NotifyAll(
         [&](IVlInventParamCB* p) { p->InvParamChanged(pPort, pDevice, reason, index, value, text); });
     if (reason == PCR_VALUE && pParams && pParams->GetParamDef(index, &def) == PR_DONE &&
-        (def.id == ID_UNIT_ID || def.id == ID_UNIT_NAME))
+        (def.id == kPidUnitId || def.id == kPidUnitName))
         NotifyInventoryChanged();
     return VL_OK;
 }

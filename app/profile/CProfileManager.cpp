@@ -9,15 +9,9 @@
 #include "shared/BoardParts.h"
 #include "shared/VlRoots.h"
 #include "shared/vocab/VlDevType.h"
+#include "shared/vocab/VlParamIds.h"
 
 namespace {
-
-constexpr uint32_t kIdDeviceType = 0x1000000;
-constexpr uint32_t kIdSerial = 0x1000020;
-constexpr uint32_t kIdUnitId = 0x1000028;
-constexpr uint32_t kIdBoardPresent = 0x1000048;
-constexpr uint32_t kIdBoardPart = 0x1000058;
-constexpr uint32_t kIdResourcesChanged = 0x80098;
 
 // Unit channel at which the mixer's sum outputs begin, by device type.
 uint32_t SumSourceBase(const std::wstring& devType)
@@ -125,7 +119,7 @@ IVlParams* CProfileManager::FindUnitParams(const std::wstring& key, VL_STATUS* p
     if (m_pInvent->GetInventory(&count, &list) != VL_OK || !list)
         return nullptr;
     for (uint32_t i = 0; i < count; ++i) {
-        if (list[i].params && ReadText(list[i].params, kIdSerial) == key) {
+        if (list[i].params && ReadText(list[i].params, kPidSerialNumber) == key) {
             if (pStatus)
                 *pStatus = list[i].status;
             return list[i].params;
@@ -165,11 +159,11 @@ std::vector<SUnitBoard> CProfileManager::ReadBoards(IVlParams* pParams)
         uint32_t iPresent = 0;
         uint32_t iPart = 0;
         float present = 0.0f;
-        if (pParams->GetParamIndex(kIdBoardPresent, slot, &iPresent) != PR_DONE ||
+        if (pParams->GetParamIndex(kPidModuleHwStatus, slot, &iPresent) != PR_DONE ||
             pParams->GetParam(iPresent, &present, nullptr) != PR_DONE || !(present > 0.5f))
             continue;
         SUnitBoard b;
-        if (pParams->GetParamIndex(kIdBoardPart, slot, &iPart) == PR_DONE)
+        if (pParams->GetParamIndex(kPidModuleType, slot, &iPart) == PR_DONE)
             pParams->GetParam(iPart, nullptr, &b.partNumber);
         b.slot = slot;
         b.count = static_cast<uint32_t>(present);
@@ -187,7 +181,7 @@ bool CProfileManager::RemapUnitChannels(const std::wstring& prevKey, const std::
     if (!pNew)
         return false;
     const std::vector<SUnitBoard> newBoards = ReadBoards(pNew);
-    const std::wstring newType = ReadText(pNew, kIdDeviceType);
+    const std::wstring newType = ReadText(pNew, kPidDeviceType);
     if (oldBoards.empty()) {
         if (prevKey.empty())
             return false;
@@ -430,7 +424,7 @@ tVlResult CProfileManager::InventoryChanged(uint32_t count, INVENT_DESC* list)
     for (uint32_t i = 0; i < count; ++i) {
         if (!list[i].params)
             continue;
-        const std::wstring serial = ReadText(list[i].params, kIdSerial);
+        const std::wstring serial = ReadText(list[i].params, kPidSerialNumber);
         if (!m_sMainKey.empty() && serial == m_sMainKey)
             mainPresent = true;
         for (uint32_t p = 0; keys && p < PULT_PLACES; ++p)
@@ -463,7 +457,8 @@ tVlResult CProfileManager::InvParamChanged(SSerialInfo*, SDevInfo* device, uint3
     PARAM_DEF def;
     if (pParams->GetParamDef(index, &def) != PR_DONE)
         return PR_BAD_INDEX;
-    if (def.id == kIdResourcesChanged) {
+    // A new sample rate changes the summing and equaliser resources the unit offers.
+    if (def.id == kPidActSampleRate) {
         m_pMonProc->SyncEqResources();
         m_pMonProc->UpdateMonitor(0, 0, false, 7);
     }

@@ -6,7 +6,7 @@
 // connect, become ready, vanish or change, and offers IVlProfMan and IVlGroups to the GUI,
 // EuCon and the profile editor.
 //
-// Units are referred to by key text only (the serial number, parameter 0x1000020). Main
+// Units are referred to by key text only (the serial number, kPidSerialNumber). Main
 // thread only; callbacks run synchronously inside the operations that cause them and may
 // call back into IVlGroups.
 #include <array>

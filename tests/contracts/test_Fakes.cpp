@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/vocab/VlParamIds.h"
 #include "tests/support/CFakeVlInvent.h"
 #include "tests/support/CFakeVlParams.h"
 #include "tests/support/CFakeVlProfile.h"
@@ -37,16 +38,11 @@ std::vector<int> Listeners(const std::vector<PAR_EVENT>& v)
     return ids;
 }
 
-const uint32_t ID_GAIN = 0x10010;
-const uint32_t ID_SOURCE = 0x10008;
-const uint32_t ID_NAME = 0x1000038;
-const uint32_t ID_LEVEL = 0x190018;
-
 class FakeVlParamsTest : public ::testing::Test {
 protected:
     FakeVlParamsTest()
         : m_Unit({
-              {.id = ID_GAIN,
+              {.id = kPidMicGain,
                .channel = 0,
                .kind = PARAM_KIND_REAL,
                .min = -18,
@@ -55,18 +51,18 @@ protected:
                .name = L"Mic Gain",
                .unit = L"dB",
                .step = 0.1f},
-              {.id = ID_GAIN, .channel = 1, .kind = PARAM_KIND_REAL, .min = -18, .max = 71, .value = 0},
-              {.id = ID_SOURCE,
+              {.id = kPidMicGain, .channel = 1, .kind = PARAM_KIND_REAL, .min = -18, .max = 71, .value = 0},
+              {.id = kPidAdInput,
                .kind = PARAM_KIND_ENUM,
                .min = 0,
                .max = 2,
                .value = 0,
                .labels = {L"Line", L"Mic", L"Inst"}},
-              {.id = ID_NAME, .kind = PARAM_KIND_TEXT, .text = L"Studio A", .name = L"Unit Name"},
-              {.id = 0x1000028, .kind = PARAM_KIND_INT, .max = 255, .value = 5},
+              {.id = kPidUnitName, .kind = PARAM_KIND_TEXT, .text = L"Studio A", .name = L"Unit Name"},
+              {.id = kPidUnitId, .kind = PARAM_KIND_INT, .max = 255, .value = 5},
               {.id = 0x10058, .kind = PARAM_KIND_ONOFF, .flags = PARAM_FLAG_NOFACADE_SET},
               {.id = 0x10059, .kind = PARAM_KIND_ONOFF, .flags = PARAM_FLAG_HIDDEN},
-              {.id = ID_LEVEL, .kind = PARAM_KIND_REAL, .min = -128, .max = 127, .value = 0},
+              {.id = kPidOutputGain, .kind = PARAM_KIND_REAL, .min = -128, .max = 127, .value = 0},
           })
     {
         for (int i = 0; i < 3; ++i) {
@@ -181,11 +177,11 @@ TEST_F(FakeVlParamsTest, SetParam_ResultsLikeTheFacade)
 TEST_F(FakeVlParamsTest, Lookups_AnswerLikeTheFacade)
 {
     uint32_t index = 0;
-    EXPECT_EQ(m_Unit.GetParamIndex(ID_GAIN, 1, &index), PR_DONE);
+    EXPECT_EQ(m_Unit.GetParamIndex(kPidMicGain, 1, &index), PR_DONE);
     EXPECT_EQ(index, 1u);
-    EXPECT_EQ(m_Unit.GetParamIndex(ID_GAIN, 5, &index), PR_NOT_FOUND);
+    EXPECT_EQ(m_Unit.GetParamIndex(kPidMicGain, 5, &index), PR_NOT_FOUND);
     EXPECT_EQ(index, m_Unit.GetNumberParams()) << "an unknown pair writes the count";
-    EXPECT_EQ(m_Unit.GetParamIndex(ID_GAIN, 0, nullptr), PR_BAD_INDEX);
+    EXPECT_EQ(m_Unit.GetParamIndex(kPidMicGain, 0, nullptr), PR_BAD_INDEX);
 
     float v = -1.0f;
     std::wstring text;
@@ -354,7 +350,7 @@ struct InventListener : IVlInventCallback {
 CFakeVlParams* UnitWithId(std::vector<std::unique_ptr<CFakeVlParams>>& v, float id)
 {
     v.push_back(std::make_unique<CFakeVlParams>(
-        std::vector<FAKE_PARAM_ROW>{{.id = 0x1000028, .kind = PARAM_KIND_INT, .max = 255, .value = id}}));
+        std::vector<FAKE_PARAM_ROW>{{.id = kPidUnitId, .kind = PARAM_KIND_INT, .max = 255, .value = id}}));
     return v.back().get();
 }
 

@@ -18,6 +18,7 @@
 #include "app/core/settings/CVlStream.h"
 #include "app/core/settings/SUnitInfo.h"
 #include "platform/mainloop/CManualMainLoop.h"
+#include "shared/vocab/VlParamIds.h"
 #include "tests/core_settings/SettingsFakes.h"
 #include "tests/peers/unitsim/CUnitSim.h"
 #include "tests/support/EmulatedUnits.h"
@@ -37,8 +38,8 @@ struct SIM_UNIT {
 
 const SIM_UNIT kUnits[] = {
     // A different setting on each unit, so a record applied to the wrong unit shows.
-    {"E2E0001", "127.0.0.1", 3, "Stage Left", 0x80018, "gsyncterm", "1", "0"},  // termination
-    {"E2E0002", "127.0.0.2", 9, "Stage Right", 0x80010, "gwclkout", "1", "0"},  // word clock out
+    {"E2E0001", "127.0.0.1", 3, "Stage Left", kPidSyncInTerm, "gsyncterm", "1", "0"},  // termination
+    {"E2E0002", "127.0.0.2", 9, "Stage Right", kPidSyncOutput, "gwclkout", "1", "0"},  // word clock out
 };
 
 std::wstring Wide(const std::string& s)

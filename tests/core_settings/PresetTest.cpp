@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/core/settings/CVlSetup.h"
+#include "shared/vocab/VlParamIds.h"
 #include "tests/core_settings/SettingsFakes.h"
 
 namespace {
@@ -53,9 +54,9 @@ TEST_F(PresetTest, ListForm_SetsOnlySettingsTheTargetHas)
     auto pSource = MakeNetworkUnit(L"SN-A", 5, L"Alpha", 4);
     CFakeVlParams& src = *pSource->pParams;
     for (uint32_t c = 0; c < 4; ++c)
-        src.Store(src.IndexOf(kIdGain, c), -1.0f - static_cast<float>(c));
-    src.StoreText(src.IndexOf(kIdChanName, 0), L"Vox");
-    src.Store(src.IndexOf(kIdMeasured), 17.0f);
+        src.Store(src.IndexOf(kPidMicGain, c), -1.0f - static_cast<float>(c));
+    src.StoreText(src.IndexOf(kPidInChannelName, 0), L"Vox");
+    src.Store(src.IndexOf(kPidInputGain), 17.0f);
     auto pTarget = MakeNetworkUnit(L"SN-B", 9, L"Beta", 2);  // fewer channels
     CFakeVlParams& dst = *pTarget->pParams;
 
@@ -64,12 +65,12 @@ TEST_F(PresetTest, ListForm_SetsOnlySettingsTheTargetHas)
 
     // Identity (category 1), reported values (0) and channels 2, 3 are passed over.
     const std::vector<std::pair<uint32_t, uint32_t>> vExpected = {
-        {kIdGain, 0}, {kIdGain, 1}, {kIdChanName, 0}, {kIdChanName, 1}};
+        {kPidMicGain, 0}, {kPidMicGain, 1}, {kPidInChannelName, 0}, {kPidInChannelName, 1}};
     EXPECT_EQ(SetTargets(dst), vExpected);
-    EXPECT_EQ(dst.Value(dst.IndexOf(kIdGain, 1)), -2.0f);
-    EXPECT_EQ(dst.Text(dst.IndexOf(kIdChanName, 0)), L"Vox");
-    EXPECT_EQ(dst.Text(dst.IndexOf(kIdUnitName)), L"Beta");
-    EXPECT_EQ(dst.Value(dst.IndexOf(kIdMeasured)), 0.0f);
+    EXPECT_EQ(dst.Value(dst.IndexOf(kPidMicGain, 1)), -2.0f);
+    EXPECT_EQ(dst.Text(dst.IndexOf(kPidInChannelName, 0)), L"Vox");
+    EXPECT_EQ(dst.Text(dst.IndexOf(kPidUnitName)), L"Beta");
+    EXPECT_EQ(dst.Value(dst.IndexOf(kPidInputGain)), 0.0f);
     // Numbers are forced, texts are not; nobody's handle, no notify, no block.
     for (const auto& call : dst.m_vSetCalls) {
         EXPECT_EQ(call.force, !call.hasText);
@@ -84,30 +85,31 @@ TEST_F(PresetTest, ListForm_SetsOnlySettingsTheTargetHas)
 TEST_F(PresetTest, ListForm_TextsNeverExceed63Characters)
 {
     auto pSource = MakeNetworkUnit(L"SN-A", 5, L"Alpha");
-    pSource->pParams->StoreText(pSource->pParams->IndexOf(kIdChanName, 1), std::wstring(100, L'n'));
+    pSource->pParams->StoreText(pSource->pParams->IndexOf(kPidInChannelName, 1), std::wstring(100, L'n'));
     auto pTarget = MakeNetworkUnit(L"SN-B", 9, L"Beta");
     auto pBuffer = CloneBuffer(m_Setup, &pSource->info);
     EXPECT_EQ(m_Setup.ReadPreset(pBuffer.get(), &pTarget->info), VL_OK);
-    EXPECT_EQ(pTarget->pParams->Text(pTarget->pParams->IndexOf(kIdChanName, 1)), std::wstring(63, L'n'));
+    EXPECT_EQ(pTarget->pParams->Text(pTarget->pParams->IndexOf(kPidInChannelName, 1)),
+              std::wstring(63, L'n'));
 }
 
 TEST_F(PresetTest, ListForm_NumberWhereRecordHoldsTextStopsThere)
 {
     auto pSource = MakeNetworkUnit(L"SN-A", 5, L"Alpha");
-    pSource->pParams->Store(pSource->pParams->IndexOf(kIdGain, 0), 3.0f);
+    pSource->pParams->Store(pSource->pParams->IndexOf(kPidMicGain, 0), 3.0f);
     auto pTarget = std::make_unique<FAKE_UNIT>();
     pTarget->pParams = std::make_unique<CFakeVlParams>();
     CFakeVlParams& dst = *pTarget->pParams;
-    dst.AddRow({.id = kIdDevType, .kind = PARAM_KIND_TEXT, .text = L"KALO", .setCat = PARAM_SET_NONE});
-    dst.AddRow({.id = kIdGain, .kind = PARAM_KIND_REAL, .min = -60, .max = 12});
-    dst.AddRow({.id = kIdChanName, .channel = 0, .kind = PARAM_KIND_REAL, .min = -60, .max = 12});
-    dst.AddRow({.id = kIdMeasured, .kind = PARAM_KIND_REAL, .min = -100, .max = 100});
+    dst.AddRow({.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = L"KALO", .setCat = PARAM_SET_NONE});
+    dst.AddRow({.id = kPidMicGain, .kind = PARAM_KIND_REAL, .min = -60, .max = 12});
+    dst.AddRow({.id = kPidInChannelName, .channel = 0, .kind = PARAM_KIND_REAL, .min = -60, .max = 12});
+    dst.AddRow({.id = kPidInputGain, .kind = PARAM_KIND_REAL, .min = -100, .max = 100});
     pTarget->info.pVlParams = &dst;
 
     auto pBuffer = CloneBuffer(m_Setup, &pSource->info);
     EXPECT_EQ(m_Setup.ReadPreset(pBuffer.get(), &pTarget->info), VL_E_FAIL);
     // The gain before the mismatch stays applied; nothing after it is.
-    EXPECT_EQ(SetTargets(dst), (std::vector<std::pair<uint32_t, uint32_t>>{{kIdGain, 0}}));
+    EXPECT_EQ(SetTargets(dst), (std::vector<std::pair<uint32_t, uint32_t>>{{kPidMicGain, 0}}));
 }
 
 TEST_F(PresetTest, RecordCutShortFails)
@@ -160,7 +162,7 @@ TEST_F(PresetTest, UnitWithoutDeviceTypeCannotCarryARecord)
 {
     auto pUnit = std::make_unique<FAKE_UNIT>();
     pUnit->pParams = std::make_unique<CFakeVlParams>();
-    pUnit->pParams->AddRow({.id = kIdGain, .kind = PARAM_KIND_REAL, .min = -60, .max = 12});
+    pUnit->pParams->AddRow({.id = kPidMicGain, .kind = PARAM_KIND_REAL, .min = -60, .max = 12});
     pUnit->info.pVlParams = pUnit->pParams.get();
     SUnitInfo noParams;
     CVlStream stream(64);
@@ -184,11 +186,13 @@ TEST_F(PresetTest, CardListSlotsFromModuleEntries)
     auto pSource = MakeNetworkUnit(L"SN-A", 5, L"Alpha", 1);
     CFakeVlParams& src = *pSource->pParams;
     for (uint32_t n = 0; n < 22; ++n)
-        src.AddRow(
-            {.id = 0x1000050, .channel = n, .kind = PARAM_KIND_TEXT, .text = L"Card " + std::to_wstring(n)});
-    src.AddRow({.id = 0x1000068, .channel = 7, .kind = PARAM_KIND_TEXT, .text = L"2.0.9.0"});
-    src.AddRow({.id = 0x10070, .channel = 3, .kind = PARAM_KIND_INT, .max = 9, .value = 2});
-    src.AddRow({.id = 0x1000078, .kind = PARAM_KIND_ONOFF, .value = 1});
+        src.AddRow({.id = kPidModuleDescription,
+                    .channel = n,
+                    .kind = PARAM_KIND_TEXT,
+                    .text = L"Card " + std::to_wstring(n)});
+    src.AddRow({.id = kPidModuleSwVersion, .channel = 7, .kind = PARAM_KIND_TEXT, .text = L"2.0.9.0"});
+    src.AddRow({.id = kPidAdBoardType, .channel = 3, .kind = PARAM_KIND_INT, .max = 9, .value = 2});
+    src.AddRow({.id = kPidGainSumFeature, .kind = PARAM_KIND_ONOFF, .value = 1});
     auto pBuffer = CloneBuffer(m_Setup, &pSource->info);
 
     std::vector<SCardInfo> vCards;

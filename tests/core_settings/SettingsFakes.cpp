@@ -6,29 +6,31 @@ std::unique_ptr<FAKE_UNIT> MakeNetworkUnit(const std::wstring& sSerial, uint32_t
 {
     auto pUnit = std::make_unique<FAKE_UNIT>();
     auto pParams = std::make_unique<CFakeVlParams>();
-    pParams->AddRow({.id = kIdDevType, .kind = PARAM_KIND_TEXT, .text = sDevType, .setCat = PARAM_SET_NONE});
     pParams->AddRow(
-        {.id = kIdModel, .kind = PARAM_KIND_INT, .max = 1000, .value = 12, .setCat = PARAM_SET_NONE});
+        {.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = sDevType, .setCat = PARAM_SET_NONE});
     pParams->AddRow(
-        {.id = kIdSeries, .kind = PARAM_KIND_INT, .max = 1000, .value = 3, .setCat = PARAM_SET_NONE});
+        {.id = kPidModelNumber, .kind = PARAM_KIND_INT, .max = 1000, .value = 12, .setCat = PARAM_SET_NONE});
     pParams->AddRow(
-        {.id = kIdRun, .kind = PARAM_KIND_INT, .max = 1000, .value = 7, .setCat = PARAM_SET_NONE});
-    pParams->AddRow({.id = kIdSerial, .kind = PARAM_KIND_TEXT, .text = sSerial, .setCat = PARAM_SET_NONE});
-    pParams->AddRow({.id = kIdUnitId,
+        {.id = kPidSeriesNumber, .kind = PARAM_KIND_INT, .max = 1000, .value = 3, .setCat = PARAM_SET_NONE});
+    pParams->AddRow(
+        {.id = kPidRunNumber, .kind = PARAM_KIND_INT, .max = 1000, .value = 7, .setCat = PARAM_SET_NONE});
+    pParams->AddRow(
+        {.id = kPidSerialNumber, .kind = PARAM_KIND_TEXT, .text = sSerial, .setCat = PARAM_SET_NONE});
+    pParams->AddRow({.id = kPidUnitId,
                      .kind = PARAM_KIND_INT,
                      .max = 255,
                      .value = static_cast<float>(nUnitId),
                      .setCat = PARAM_SET_IDENTITY});
     pParams->AddRow(
-        {.id = kIdUnitName, .kind = PARAM_KIND_TEXT, .text = sName, .setCat = PARAM_SET_IDENTITY});
+        {.id = kPidUnitName, .kind = PARAM_KIND_TEXT, .text = sName, .setCat = PARAM_SET_IDENTITY});
     pParams->AddRow(
-        {.id = kIdIp, .kind = PARAM_KIND_TEXT, .text = L"10.77.0.2", .setCat = PARAM_SET_IDENTITY});
+        {.id = kPidIpAddress, .kind = PARAM_KIND_TEXT, .text = L"10.77.0.2", .setCat = PARAM_SET_IDENTITY});
     for (uint32_t c = 0; c < nChannels; ++c)
-        pParams->AddRow({.id = kIdGain, .channel = c, .kind = PARAM_KIND_REAL, .min = -60, .max = 12});
+        pParams->AddRow({.id = kPidMicGain, .channel = c, .kind = PARAM_KIND_REAL, .min = -60, .max = 12});
     for (uint32_t c = 0; c < 2 && c < nChannels; ++c)
-        pParams->AddRow({.id = kIdChanName, .channel = c, .kind = PARAM_KIND_TEXT});
+        pParams->AddRow({.id = kPidInChannelName, .channel = c, .kind = PARAM_KIND_TEXT});
     pParams->AddRow(
-        {.id = kIdMeasured, .kind = PARAM_KIND_REAL, .min = -100, .max = 100, .setCat = PARAM_SET_NONE});
+        {.id = kPidInputGain, .kind = PARAM_KIND_REAL, .min = -100, .max = 100, .setCat = PARAM_SET_NONE});
     pUnit->info.pVlParams = pParams.get();
     pUnit->info.pGuiParams = pParams.get();
     pUnit->info.nLinkState = ULS_READY;
@@ -40,9 +42,12 @@ std::unique_ptr<FAKE_UNIT> MakeSerialUnit(float fDevType, uint32_t nPresetSize)
 {
     auto pUnit = std::make_unique<FAKE_UNIT>();
     auto pParams = std::make_unique<CFakeVlParams>();
-    pParams->AddRow(
-        {.id = kIdDevType, .kind = PARAM_KIND_INT, .max = 255, .value = fDevType, .setCat = PARAM_SET_NONE});
-    pParams->AddRow({.id = kIdGain, .kind = PARAM_KIND_REAL, .min = -60, .max = 12});
+    pParams->AddRow({.id = kPidDeviceType,
+                     .kind = PARAM_KIND_INT,
+                     .max = 255,
+                     .value = fDevType,
+                     .setCat = PARAM_SET_NONE});
+    pParams->AddRow({.id = kPidMicGain, .kind = PARAM_KIND_REAL, .min = -60, .max = 12});
     for (uint32_t i = 0; i < nPresetSize; ++i)
         pParams->m_vPreset.push_back(static_cast<uint8_t>(i * 7 + 1));
     pUnit->info.pVlParams = pParams.get();

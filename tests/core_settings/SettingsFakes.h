@@ -14,21 +14,11 @@
 #include "shared/VlInvent.h"
 #include "shared/VlRoots.h"
 #include "shared/VlUnit.h"
+#include "shared/vocab/VlParamIds.h"
 #include "tests/support/CFakeVlParams.h"
 
-// Parameter ids of a unit's identity.
-constexpr uint32_t kIdDevType = 0x1000000;
-constexpr uint32_t kIdModel = 0x1000008;
-constexpr uint32_t kIdSeries = 0x1000010;
-constexpr uint32_t kIdRun = 0x1000018;
-constexpr uint32_t kIdSerial = 0x1000020;
-constexpr uint32_t kIdUnitId = 0x1000028;
-constexpr uint32_t kIdUnitName = 0x1000038;
-constexpr uint32_t kIdIp = 0x800b0;
-// Settings of the fake units.
-constexpr uint32_t kIdGain = 0x10010;      // real, per channel, set category 2
-constexpr uint32_t kIdChanName = 0x10020;  // text, per channel, set category 2
-constexpr uint32_t kIdMeasured = 0x10030;  // real, set category 0 (reported)
+// The fake units' settings: kPidMicGain (real, per channel, set category 2), kPidInChannelName
+// (text, per channel, set category 2) and kPidInputGain (real, set category 0: reported).
 
 class CFakeMidi : public CMidiMaster {
 public:

@@ -206,7 +206,7 @@ TEST_F(SettingsFileTest, Save_UnitWithoutLinkStateIsLeftOut)
 TEST_F(SettingsFileTest, Save_TextsAreCutTo63Characters)
 {
     const std::wstring sLong(80, L'x');
-    m_pA->pParams->StoreText(m_pA->pParams->IndexOf(kIdUnitName), sLong);
+    m_pA->pParams->StoreText(m_pA->pParams->IndexOf(kPidUnitName), sLong);
     const std::vector<uint8_t> v = Save();
     const size_t a = Chunks(v)[4].nStart;
     EXPECT_EQ(TextAt(v, a + 153), std::wstring(63, L'x'));
@@ -292,11 +292,11 @@ TEST_F(SettingsFileTest, Save_MidiChunkFields)
 TEST_F(SettingsFileTest, RoundTrip_TwoUnitsGetTheirSettingsWhenReady)
 {
     CFakeVlParams& a = *m_pA->pParams;
-    a.Store(a.IndexOf(kIdGain, 0), 1.5f);
-    a.Store(a.IndexOf(kIdGain, 3), -7.0f);
-    a.StoreText(a.IndexOf(kIdChanName, 1), L"Kick");
-    a.Store(a.IndexOf(kIdMeasured), 42.0f);
-    m_pB->pParams->Store(m_pB->pParams->IndexOf(kIdGain, 2), -12.0f);
+    a.Store(a.IndexOf(kPidMicGain, 0), 1.5f);
+    a.Store(a.IndexOf(kPidMicGain, 3), -7.0f);
+    a.StoreText(a.IndexOf(kPidInChannelName, 1), L"Kick");
+    a.Store(a.IndexOf(kPidInputGain), 42.0f);
+    m_pB->pParams->Store(m_pB->pParams->IndexOf(kPidMicGain, 2), -12.0f);
     const std::vector<uint8_t> vFile = Save();
 
     // A second installation with the same units in their default state.
@@ -321,14 +321,14 @@ TEST_F(SettingsFileTest, RoundTrip_TwoUnitsGetTheirSettingsWhenReady)
     EXPECT_EQ(target.m_vEdited, std::vector<bool>{false});
 
     CFakeVlParams& a2 = *pA2->pParams;
-    EXPECT_EQ(a2.Value(a2.IndexOf(kIdGain, 0)), 1.5f);
-    EXPECT_EQ(a2.Value(a2.IndexOf(kIdGain, 3)), -7.0f);
-    EXPECT_EQ(a2.Text(a2.IndexOf(kIdChanName, 1)), L"Kick");
-    EXPECT_EQ(pB2->pParams->Value(pB2->pParams->IndexOf(kIdGain, 2)), -12.0f);
+    EXPECT_EQ(a2.Value(a2.IndexOf(kPidMicGain, 0)), 1.5f);
+    EXPECT_EQ(a2.Value(a2.IndexOf(kPidMicGain, 3)), -7.0f);
+    EXPECT_EQ(a2.Text(a2.IndexOf(kPidInChannelName, 1)), L"Kick");
+    EXPECT_EQ(pB2->pParams->Value(pB2->pParams->IndexOf(kPidMicGain, 2)), -12.0f);
     // Identity and reported values stay the target's own.
-    EXPECT_EQ(a2.Value(a2.IndexOf(kIdUnitId)), 9.0f);
-    EXPECT_EQ(a2.Text(a2.IndexOf(kIdUnitName)), L"Renamed");
-    EXPECT_EQ(a2.Value(a2.IndexOf(kIdMeasured)), 0.0f);
+    EXPECT_EQ(a2.Value(a2.IndexOf(kPidUnitId)), 9.0f);
+    EXPECT_EQ(a2.Text(a2.IndexOf(kPidUnitName)), L"Renamed");
+    EXPECT_EQ(a2.Value(a2.IndexOf(kPidInputGain)), 0.0f);
     // Unit A's settings went out as one buffered burst.
     EXPECT_EQ(ipcom.m_nStarts, 1);
     EXPECT_EQ(ipcom.m_nLevel, 0);
@@ -645,7 +645,7 @@ TEST_F(SettingsFileTest, Import_AppliesPortsEuConMidiButConnectsNoUnit)
 
     // The record applies to a connected unit through the cloning road.
     auto pTarget = MakeNetworkUnit(L"SN-X", 1, L"X");
-    m_pB->pParams->Store(m_pB->pParams->IndexOf(kIdGain, 1), 0.0f);
+    m_pB->pParams->Store(m_pB->pParams->IndexOf(kPidMicGain, 1), 0.0f);
     pRecord->Seek(0, CVlStream::SEEK_ORIGIN_SET, nullptr);
     EXPECT_EQ(setup.ReadPreset(pRecord.get(), &pTarget->info), VL_OK);
 }
@@ -721,10 +721,10 @@ TEST_F(LoadStatusTest, RejectedRecordAbandonsLoudlyAndKeepsTheDocumentEdited)
     auto pB2 = std::make_unique<FAKE_UNIT>();
     pB2->pParams = std::make_unique<CFakeVlParams>();
     pB2->pParams->AddRow(
-        {.id = kIdDevType, .kind = PARAM_KIND_TEXT, .text = L"KALO", .setCat = PARAM_SET_NONE});
+        {.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = L"KALO", .setCat = PARAM_SET_NONE});
     pB2->pParams->AddRow(
-        {.id = kIdSerial, .kind = PARAM_KIND_TEXT, .text = L"SN-B", .setCat = PARAM_SET_NONE});
-    pB2->pParams->AddRow({.id = kIdChanName, .kind = PARAM_KIND_REAL, .min = -100, .max = 100});
+        {.id = kPidSerialNumber, .kind = PARAM_KIND_TEXT, .text = L"SN-B", .setCat = PARAM_SET_NONE});
+    pB2->pParams->AddRow({.id = kPidInChannelName, .kind = PARAM_KIND_REAL, .min = -100, .max = 100});
     pB2->info.pVlParams = pB2->pParams.get();
     pB2->info.nLinkState = ULS_READY;
     target.m_vUnits = {&pA2->info, &pB2->info};

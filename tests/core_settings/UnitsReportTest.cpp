@@ -5,18 +5,11 @@
 #include <string>
 
 #include "app/core/settings/GetUnitsReport.h"
+#include "shared/vocab/VlParamIds.h"
 #include "tests/support/CFakeVlInvent.h"
 #include "tests/support/CFakeVlParams.h"
 
 namespace {
-
-constexpr uint32_t kIdFan = 0x800f0;
-constexpr uint32_t kIdPsu = 0x800e8;
-constexpr uint32_t kIdModHw = 0x1000048;
-constexpr uint32_t kIdModDesc = 0x1000050;
-constexpr uint32_t kIdModType = 0x1000058;
-constexpr uint32_t kIdModSerial = 0x1000060;
-constexpr uint32_t kIdModSw = 0x1000068;
 
 const std::vector<std::wstring> kHwLabels = {L"Not present", L"OK", L"Failure"};
 
@@ -32,20 +25,20 @@ std::unique_ptr<CFakeVlParams> MakeUnit(std::vector<float> vFans, std::vector<fl
 {
     auto p = std::make_unique<CFakeVlParams>();
     for (uint32_t c = 0; c < vFans.size(); ++c)
-        p->AddRow({.id = kIdFan, .channel = c, .kind = PARAM_KIND_ONOFF, .value = vFans[c]});
+        p->AddRow({.id = kPidFanStatus, .channel = c, .kind = PARAM_KIND_ONOFF, .value = vFans[c]});
     for (uint32_t c = 0; c < vPsus.size(); ++c)
-        p->AddRow({.id = kIdPsu, .channel = c, .kind = PARAM_KIND_ONOFF, .value = vPsus[c]});
+        p->AddRow({.id = kPidPsuStatus, .channel = c, .kind = PARAM_KIND_ONOFF, .value = vPsus[c]});
     for (const MODULE& m : vModules) {
-        p->AddRow({.id = kIdModHw,
+        p->AddRow({.id = kPidModuleHwStatus,
                    .channel = m.n,
                    .kind = PARAM_KIND_ENUM,
                    .max = 2,
                    .value = m.fHw,
                    .labels = kHwLabels});
-        p->AddRow({.id = kIdModDesc, .channel = m.n, .kind = PARAM_KIND_TEXT, .text = m.sDesc});
-        p->AddRow({.id = kIdModType, .channel = m.n, .kind = PARAM_KIND_TEXT, .text = m.sType});
-        p->AddRow({.id = kIdModSerial, .channel = m.n, .kind = PARAM_KIND_TEXT, .text = m.sSerial});
-        p->AddRow({.id = kIdModSw, .channel = m.n, .kind = PARAM_KIND_TEXT, .text = m.sSw});
+        p->AddRow({.id = kPidModuleDescription, .channel = m.n, .kind = PARAM_KIND_TEXT, .text = m.sDesc});
+        p->AddRow({.id = kPidModuleType, .channel = m.n, .kind = PARAM_KIND_TEXT, .text = m.sType});
+        p->AddRow({.id = kPidModuleSerialNumber, .channel = m.n, .kind = PARAM_KIND_TEXT, .text = m.sSerial});
+        p->AddRow({.id = kPidModuleSwVersion, .channel = m.n, .kind = PARAM_KIND_TEXT, .text = m.sSw});
     }
     return p;
 }
@@ -137,10 +130,10 @@ TEST_F(UnitsReportTest, FailuresSortedFansBeforePowerSupplies)
 TEST_F(UnitsReportTest, FailureTheUnitDoesNotOfferIsNotCounted)
 {
     auto pParams = MakeUnit({1, 1, 0}, {0, 0}, {});
-    pParams->SetCaps(pParams->IndexOf(kIdFan, 0), PR_NOT_PRESENT);
-    pParams->SetCaps(pParams->IndexOf(kIdFan, 1), PR_NO_EFFECT_PARAM);
+    pParams->SetCaps(pParams->IndexOf(kPidFanStatus, 0), PR_NOT_PRESENT);
+    pParams->SetCaps(pParams->IndexOf(kPidFanStatus, 1), PR_NO_EFFECT_PARAM);
     EXPECT_EQ(GetHwStatusText(pParams.get()), L"");
-    pParams->SetCaps(pParams->IndexOf(kIdFan, 1), PR_NOT_SETTABLE);  // offered, just read-only
+    pParams->SetCaps(pParams->IndexOf(kPidFanStatus, 1), PR_NOT_SETTABLE);  // offered, just read-only
     EXPECT_EQ(GetHwStatusText(pParams.get()), L"Fan 2 Fail");
 }
 
@@ -189,7 +182,7 @@ TEST_F(UnitsReportTest, LongDescriptionPushesColumnsRight)
 TEST_F(UnitsReportTest, HardwareLabelOutsideTheEnumerationIsEmpty)
 {
     auto pParams = MakeUnit({}, {}, {{15, L"Card", L"T", L"S", L"V", 1}});
-    pParams->Store(pParams->IndexOf(kIdModHw, 15), 3.0f);  // beyond the labels
+    pParams->Store(pParams->IndexOf(kPidModuleHwStatus, 15), 3.0f);  // beyond the labels
     EXPECT_EQ(GetModuleLine(pParams.get(), 15),
               L"    Card                                T                   S                   V\n");
 }

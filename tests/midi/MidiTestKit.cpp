@@ -1,13 +1,14 @@
 #include "tests/midi/MidiTestKit.h"
+#include "shared/vocab/VlParamIds.h"
 
 std::unique_ptr<CFakeVlParams> MakeMidiUnit(const std::vector<uint32_t>& vAd,
                                             const std::vector<uint32_t>& vDa, const std::wstring& sDevType,
                                             float fUnitId)
 {
     auto pUnit = std::make_unique<CFakeVlParams>();
-    pUnit->AddRow({.id = 0x1000000, .kind = PARAM_KIND_TEXT, .text = sDevType, .name = L"Device Type"});
+    pUnit->AddRow({.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = sDevType, .name = L"Device Type"});
     pUnit->AddRow(
-        {.id = 0x1000028, .kind = PARAM_KIND_INT, .max = 255, .value = fUnitId, .name = L"Unit ID"});
+        {.id = kPidUnitId, .kind = PARAM_KIND_INT, .max = 255, .value = fUnitId, .name = L"Unit ID"});
     for (uint32_t c = 0; c < CMidiUnit::MAX_CHANS; ++c) {
         float fAd = 0.0f;
         float fDa = 0.0f;
@@ -15,18 +16,19 @@ std::unique_ptr<CFakeVlParams> MakeMidiUnit(const std::vector<uint32_t>& vAd,
             fAd = a == c ? 1.0f : fAd;
         for (uint32_t d : vDa)
             fDa = d == c ? 1.0f : fDa;
-        pUnit->AddRow({.id = CMidiUnit::ID_AD_PRESENT,
+        pUnit->AddRow({.id = kPidAdPresent,
                        .channel = c,
                        .kind = PARAM_KIND_ONOFF,
                        .value = fAd,
                        .name = L"AD configuration"});
-        pUnit->AddRow({.id = CMidiUnit::ID_DA_PRESENT,
+        pUnit->AddRow({.id = kPidDaPresent,
                        .channel = c,
                        .kind = PARAM_KIND_ONOFF,
                        .value = fDa,
                        .name = L"DA configuration"});
     }
-    pUnit->AddRow({.id = 0x10010, .kind = PARAM_KIND_REAL, .min = -18.0f, .max = 71.0f, .name = L"Mic Gain"});
+    pUnit->AddRow(
+        {.id = kPidMicGain, .kind = PARAM_KIND_REAL, .min = -18.0f, .max = 71.0f, .name = L"Mic Gain"});
     return pUnit;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/vocab/VlParamIds.h"
 #include "tests/midi/MidiTestKit.h"
 
 namespace {
@@ -77,7 +78,7 @@ TEST_F(MidiUnits, UnitsNotReady_KeepBridgesWithoutChannelsOrMapper)
     EXPECT_EQ(pA->m_Listeners.Count(), 0u);
     EXPECT_EQ(FirstAd({L"A", L"B"}), (std::vector<uint32_t>{0, 0}));
     // Changes of a unit without a bridge registration are not forwarded.
-    pA->UnitReports(pA->IndexOf(0x10010), 10.0f);
+    pA->UnitReports(pA->IndexOf(kPidMicGain), 10.0f);
     EXPECT_EQ(m_pPTools->Count("UnitParamChanged"), 0u);
 }
 
@@ -150,7 +151,7 @@ TEST_F(MidiUnits, ReorderedInventory_KeepsBridgesAndRenumbers)
     EXPECT_EQ(FirstAd({L"A", L"B"}), (std::vector<uint32_t>{0, 8}));
 
     // B's unit ID drops below A's: the inventory lists B first.
-    pB->Store(pB->IndexOf(0x1000028), 0.0f);
+    pB->Store(pB->IndexOf(kPidUnitId), 0.0f);
     m_Invent.Publish();
     EXPECT_EQ(Engine()->GetUnit(0)->key, L"B");
     EXPECT_EQ(Bridge(L"A"), pBridgeA);
@@ -199,7 +200,7 @@ TEST_F(MidiUnits, ParameterChange_ForwardedToActiveMapperWithItsBridge)
 {
     CFakeVlParams* pA = Add(L"A", VL_STATUS_READY, FirstChans(2), {});
     MakeRoot();
-    const uint32_t nGain = pA->IndexOf(0x10010);
+    const uint32_t nGain = pA->IndexOf(kPidMicGain);
     pA->UnitReports(nGain, 30.0f);
     ASSERT_EQ(m_pPTools->m_vParamUnits.size(), 1u);
     EXPECT_EQ(m_pPTools->m_vParamUnits[0], Bridge(L"A"));
@@ -219,11 +220,11 @@ TEST_F(MidiUnits, ChannelEquipmentChange_RenumbersLaterUnitsBeforeForwarding)
     EXPECT_EQ(FirstAd({L"A", L"B"}), (std::vector<uint32_t>{0, 8}));
     m_pPTools->m_vCalls.clear();
 
-    pA->UnitReports(pA->IndexOf(CMidiUnit::ID_AD_PRESENT, 12), 1.0f);
+    pA->UnitReports(pA->IndexOf(kPidAdPresent, 12), 1.0f);
     EXPECT_EQ(FirstAd({L"A", L"B"}), (std::vector<uint32_t>{0, 9}));
     EXPECT_EQ(m_pPTools->m_vCalls, (std::vector<std::string>{"ChanAllocChngd", "UnitParamChanged"}));
 
-    pA->UnitReports(pA->IndexOf(CMidiUnit::ID_DA_PRESENT, 0), 0.0f);
+    pA->UnitReports(pA->IndexOf(kPidDaPresent, 0), 0.0f);
     EXPECT_EQ(FirstDa({L"A", L"B"}), (std::vector<uint32_t>{0, 7}));
 }
 

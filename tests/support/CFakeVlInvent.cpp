@@ -1,4 +1,5 @@
 #include "tests/support/CFakeVlInvent.h"
+#include "shared/vocab/VlParamIds.h"
 
 #include <algorithm>
 
@@ -23,7 +24,7 @@ float CFakeVlInvent::UnitIdOf(IVlParams* pParams)
 {
     uint32_t index = 0;
     float value = 100.0f;
-    if (!pParams || pParams->GetParamIndex(0x1000028, 0, &index) != PR_DONE ||
+    if (!pParams || pParams->GetParamIndex(kPidUnitId, 0, &index) != PR_DONE ||
         pParams->GetParam(index, &value, nullptr) != PR_DONE)
         return 100.0f;
     return value;

@@ -24,7 +24,7 @@ public:
     // Changes a unit's status and parameters without telling anyone; Publish() tells.
     void SetUnit(const std::wstring& name, VL_STATUS status, IVlParams* pParams);
     // Rebuild: StatusChanged for units already listed whose status changed, sort by unit ID
-    // (parameter 0x1000028; 100 without it), then InventoryChanged.
+    // (kPidUnitId; 100 without it), then InventoryChanged.
     void Publish();
     // A link-state report: the status is stored and StatusChanged goes to every listener,
     // even when the status did not change.

@@ -17,7 +17,7 @@
 #include "shared/IVlParams.h"
 
 // One row of the table a fake is built from. Designated initialisers read well:
-//   {.id = 0x1000028, .kind = PARAM_KIND_INT, .max = 255, .value = 5, .name = L"Unit ID"}
+//   {.id = kPidUnitId, .kind = PARAM_KIND_INT, .max = 255, .value = 5, .name = L"Unit ID"}
 // usableMin/usableMax default to min/max.
 struct FAKE_PARAM_ROW {
     uint32_t id = 0;

@@ -4,6 +4,7 @@
 #include <QMenu>
 
 #include "platform/qt/VlQtStrings.h"
+#include "shared/vocab/VlParamIds.h"
 
 void DeviceListFixture::TearDown()
 {
@@ -14,17 +15,17 @@ SFakeUnit* DeviceListFixture::MakeNetUnit(const std::wstring& devType, uint32_t 
 {
     auto pUnit = std::make_unique<SFakeUnit>();
     std::vector<FAKE_PARAM_ROW> rows = {
-        {.id = 0x1000000, .kind = PARAM_KIND_TEXT, .text = devType, .name = L"Device Type"},
-        {.id = 0x1000028, .kind = PARAM_KIND_INT, .max = 255, .value = 1, .name = L"Unit ID"},
-        {.id = 0x1000038, .kind = PARAM_KIND_TEXT, .text = L"Unit", .name = L"Unit Name"},
-        {.id = 0x1000020, .kind = PARAM_KIND_TEXT, .text = L"SN", .name = L"Serial"},
+        {.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = devType, .name = L"Device Type"},
+        {.id = kPidUnitId, .kind = PARAM_KIND_INT, .max = 255, .value = 1, .name = L"Unit ID"},
+        {.id = kPidUnitName, .kind = PARAM_KIND_TEXT, .text = L"Unit", .name = L"Unit Name"},
+        {.id = kPidSerialNumber, .kind = PARAM_KIND_TEXT, .text = L"SN", .name = L"Serial"},
     };
     for (uint32_t i = 0; i < 2; ++i)
-        rows.push_back({.id = 0x800E8, .channel = i, .kind = PARAM_KIND_ONOFF, .name = L"PSU"});
+        rows.push_back({.id = kPidPsuStatus, .channel = i, .kind = PARAM_KIND_ONOFF, .name = L"PSU"});
     for (uint32_t i = 0; i < 3; ++i)
-        rows.push_back({.id = 0x800F0, .channel = i, .kind = PARAM_KIND_ONOFF, .name = L"Fan"});
+        rows.push_back({.id = kPidFanStatus, .channel = i, .kind = PARAM_KIND_ONOFF, .name = L"Fan"});
     for (uint32_t i = 0; i < 22; ++i)
-        rows.push_back({.id = 0x1000048,
+        rows.push_back({.id = kPidModuleHwStatus,
                         .channel = i,
                         .kind = hwKind,
                         .max = 3,
@@ -42,11 +43,11 @@ SFakeUnit* DeviceListFixture::MakeSerialUnit(float devType, uint32_t linkState)
 {
     auto pUnit = std::make_unique<SFakeUnit>();
     pUnit->pParams = std::make_unique<CFakeVlParams>(std::vector<FAKE_PARAM_ROW>{
-        {.id = 0x1000000, .kind = PARAM_KIND_INT, .max = 10, .value = devType, .name = L"Type"},
-        {.id = 0x1000030, .kind = PARAM_KIND_TEXT, .text = L"TARVO", .name = L"Unit Type"},
-        {.id = 0x1000028, .kind = PARAM_KIND_INT, .max = 255, .value = 3, .name = L"Unit ID"},
-        {.id = 0x1000038, .kind = PARAM_KIND_TEXT, .text = L"Serial unit", .name = L"Unit Name"},
-        {.id = 0x1000020, .kind = PARAM_KIND_TEXT, .text = L"T-0042", .name = L"Serial"},
+        {.id = kPidDeviceType, .kind = PARAM_KIND_INT, .max = 10, .value = devType, .name = L"Type"},
+        {.id = kPidUnitType, .kind = PARAM_KIND_TEXT, .text = L"TARVO", .name = L"Unit Type"},
+        {.id = kPidUnitId, .kind = PARAM_KIND_INT, .max = 255, .value = 3, .name = L"Unit ID"},
+        {.id = kPidUnitName, .kind = PARAM_KIND_TEXT, .text = L"Serial unit", .name = L"Unit Name"},
+        {.id = kPidSerialNumber, .kind = PARAM_KIND_TEXT, .text = L"T-0042", .name = L"Serial"},
     });
     pUnit->info.pVlParams = pUnit->pParams.get();
     pUnit->info.pGuiParams = pUnit->pParams.get();

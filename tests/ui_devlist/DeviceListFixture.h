@@ -135,7 +135,7 @@ protected:
     // hwKind: value kind of the module status (real numbers reach values between the labels).
     SFakeUnit* MakeNetUnit(const std::wstring& devType, uint32_t linkState,
                            uint32_t hwKind = PARAM_KIND_ENUM);
-    // A serial unit: numeric device type (0x1000000), type text 0x1000030, ID, name, serial.
+    // A serial unit: numeric device type (kPidDeviceType), type text (kPidUnitType), ID, name, serial.
     SFakeUnit* MakeSerialUnit(float devType, uint32_t linkState);
     // A device found by discovery; with a unit it is connected (connection, record, connected
     // flag, listed with that status).

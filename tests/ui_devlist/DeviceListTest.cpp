@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "platform/qt/VlQtStrings.h"
+#include "shared/vocab/VlParamIds.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/ui_devlist/DeviceListFixture.h"
 
@@ -39,12 +40,12 @@ TEST_P(HardwareStatus, CellShowsFailuresOfSuppliesFansAndCards)
     SFakeUnit* pUnit = MakeNetUnit(L"KALO", 7, PARAM_KIND_REAL);
     CFakeVlParams& p = *pUnit->pParams;
     for (uint32_t i = 0; i < 2; ++i)
-        p.Store(p.IndexOf(0x800E8, i), c.psu[i]);
-    p.SetCaps(p.IndexOf(0x800E8, 0), c.psu0Caps);
+        p.Store(p.IndexOf(kPidPsuStatus, i), c.psu[i]);
+    p.SetCaps(p.IndexOf(kPidPsuStatus, 0), c.psu0Caps);
     for (uint32_t i = 0; i < 3; ++i)
-        p.Store(p.IndexOf(0x800F0, i), c.fan[i]);
+        p.Store(p.IndexOf(kPidFanStatus, i), c.fan[i]);
     for (const auto& [pos, value] : c.cards)
-        p.Store(p.IndexOf(0x1000048, pos), value);
+        p.Store(p.IndexOf(kPidModuleHwStatus, pos), value);
     SDevInfo* pDevice = AddDevice(L"100001", L"KALO", 1, pUnit, c.status);
     if (!c.bConnection) {
         m_Host.m_mConn.clear();
@@ -131,7 +132,7 @@ TEST_F(DeviceListTable, HardwareCellFollowsReportedSupplyFailure)
     SFakeUnit* pUnit = MakeNetUnit(L"KALO", 7);
     SDevInfo* pDevice = AddDevice(L"100001", L"KALO", 1, pUnit);
     ASSERT_EQ(Cell(List().DevModel(), 0, kHW), QStringLiteral("OK"));
-    const uint32_t index = pUnit->pParams->IndexOf(0x800E8, 1);
+    const uint32_t index = pUnit->pParams->IndexOf(kPidPsuStatus, 1);
     pUnit->pParams->Store(index, 1.0f);
     m_Host.m_Invent.ReportParam(nullptr, pDevice, 0, index, 1.0f, nullptr);
     EXPECT_EQ(Cell(List().DevModel(), 0, kHW), QStringLiteral("PSU 2 Fail"));
@@ -206,7 +207,7 @@ TEST_P(UnitIdCommit, WritesTheLeadingNumberAndNothingForTextWithoutDigits)
     }
     ASSERT_EQ(calls.size(), 1u);
     const auto& call = calls[0];
-    EXPECT_EQ(call.index, pUnit->pParams->IndexOf(0x1000028));
+    EXPECT_EQ(call.index, pUnit->pParams->IndexOf(kPidUnitId));
     EXPECT_EQ(call.value, c.value);
     EXPECT_TRUE(call.hasText);
     EXPECT_TRUE(call.text.empty());
@@ -244,7 +245,7 @@ TEST_F(DeviceListTable, NonAsciiNameRoundTripsBetweenCellAndUnit)
     SDevInfo* pDevice = AddDevice(L"100001", L"KALO", 1, pUnit);
     pDevice->unitName = discovered;
     SFakeUnit* pSerial = MakeSerialUnit(2, 7);
-    pSerial->pParams->StoreText(pSerial->pParams->IndexOf(0x1000038), discovered);
+    pSerial->pParams->StoreText(pSerial->pParams->IndexOf(kPidUnitName), discovered);
     AddPort(L"/dev/ttyUSB0", pSerial);
 
     const QString shown = QString::fromUtf8("R\xC3\xA9gie \xF0\x9D\x84\x9E");
@@ -256,7 +257,7 @@ TEST_F(DeviceListTable, NonAsciiNameRoundTripsBetweenCellAndUnit)
     pModel->setData(pModel->index(0, pModel->ColumnOf(QStringLiteral("UnitName"))), typed);
     ASSERT_EQ(pUnit->pParams->m_vSetCalls.size(), 1u);
     const auto& call = pUnit->pParams->m_vSetCalls[0];
-    EXPECT_EQ(call.index, pUnit->pParams->IndexOf(0x1000038));
+    EXPECT_EQ(call.index, pUnit->pParams->IndexOf(kPidUnitName));
     EXPECT_EQ(call.value, 0.0f);
     const std::wstring expected = {L'S', L't',   L'u', L'd',   L'i',   L'o',
                                    L' ', 0x00DC, L' ', 0x20AC, 0xD83C, 0xDFA7};
@@ -501,14 +502,14 @@ TEST_F(DeviceListTable, SelectedDeviceListsItsPresentModules)
 {
     SFakeUnit* pUnit = MakeNetUnit(L"KALO", 7);
     CFakeVlParams& p = *pUnit->pParams;
-    p.AddRow({.id = 0x1000050, .channel = 0, .kind = PARAM_KIND_TEXT, .text = L"Main board"});
-    p.AddRow({.id = 0x1000050, .channel = 9, .kind = PARAM_KIND_TEXT, .text = L"MADI card"});
-    p.AddRow({.id = 0x1000058, .channel = 9, .kind = PARAM_KIND_TEXT, .text = L"1234567"});
-    p.AddRow({.id = 0x1000060, .channel = 9, .kind = PARAM_KIND_TEXT, .text = L"C-99"});
-    p.AddRow({.id = 0x1000068, .channel = 9, .kind = PARAM_KIND_TEXT, .text = L"2.1.0.4"});
-    p.Store(p.IndexOf(0x1000048, 0), 1);
-    p.Store(p.IndexOf(0x1000048, 9), 2);
-    p.Store(p.IndexOf(0x1000048, 3), 0.0f);  // empty position
+    p.AddRow({.id = kPidModuleDescription, .channel = 0, .kind = PARAM_KIND_TEXT, .text = L"Main board"});
+    p.AddRow({.id = kPidModuleDescription, .channel = 9, .kind = PARAM_KIND_TEXT, .text = L"MADI card"});
+    p.AddRow({.id = kPidModuleType, .channel = 9, .kind = PARAM_KIND_TEXT, .text = L"1234567"});
+    p.AddRow({.id = kPidModuleSerialNumber, .channel = 9, .kind = PARAM_KIND_TEXT, .text = L"C-99"});
+    p.AddRow({.id = kPidModuleSwVersion, .channel = 9, .kind = PARAM_KIND_TEXT, .text = L"2.1.0.4"});
+    p.Store(p.IndexOf(kPidModuleHwStatus, 0), 1);
+    p.Store(p.IndexOf(kPidModuleHwStatus, 9), 2);
+    p.Store(p.IndexOf(kPidModuleHwStatus, 3), 0.0f);  // empty position
     AddDevice(L"100001", L"KALO", 1, pUnit);
     AddDevice(L"100002", L"KALO", 2);
     List().SelectRow(DeviceListModel::TABLE_DEVICE, DeviceRow(L"100001"));
@@ -553,7 +554,7 @@ TEST_F(DeviceListTable, SelectedSerialUnitListsItsModulesAndDeselectsDevices)
     AddPort(L"/dev/ttyS0", pUnit.get());
     m_vUnits.push_back(std::move(pUnit));
     SFakeUnit* pNet = MakeNetUnit(L"KALO", 7);
-    pNet->pParams->Store(pNet->pParams->IndexOf(0x1000048, 0), 1);
+    pNet->pParams->Store(pNet->pParams->IndexOf(kPidModuleHwStatus, 0), 1);
     AddDevice(L"100001", L"KALO", 1, pNet);
 
     List().SelectRow(DeviceListModel::TABLE_DEVICE, 0);

@@ -10,6 +10,7 @@
 #include "shared/VlGuiHost.h"
 #include "shared/VlInvent.h"
 #include "shared/VlRoots.h"
+#include "shared/vocab/VlParamIds.h"
 
 using namespace VlSetupIO;
 
@@ -18,15 +19,6 @@ namespace {
 const wchar_t swcProgramName[] = L"Velmar";
 const uint32_t anProgramVersion[4] = {5, 8, 1, 6};
 const wchar_t swcNoPort[] = L"NOPORT";
-
-constexpr uint32_t ID_DEVICE_TYPE = 0x1000000;
-constexpr uint32_t ID_MODEL = 0x1000008;
-constexpr uint32_t ID_SERIES = 0x1000010;
-constexpr uint32_t ID_RUN = 0x1000018;
-constexpr uint32_t ID_SERIAL = 0x1000020;
-constexpr uint32_t ID_UNIT_ID = 0x1000028;
-constexpr uint32_t ID_UNIT_NAME = 0x1000038;
-constexpr uint32_t ID_IP_ADDRESS = 0x800b0;
 
 // A number of the unit, cut to an integer; 0 when the unit lacks it.
 uint32_t ParamNumber(IVlParams* pParams, uint32_t nId)
@@ -346,25 +338,25 @@ tVlResult CVlSetup::WriteUnitChunk(CVlStream* pStream, uint32_t nUnit)
     if (r == VL_OK)
         r = WriteU32(pStream, UNIT_FIXED_SIZE - 1 + nRecord);
     if (r == VL_OK)
-        r = WriteU32(pStream, ParamNumber(pParams, ID_DEVICE_TYPE));
+        r = WriteU32(pStream, ParamNumber(pParams, kPidDeviceType));
     if (r == VL_OK)
-        r = WriteU32(pStream, ParamNumber(pParams, ID_MODEL));
+        r = WriteU32(pStream, ParamNumber(pParams, kPidModelNumber));
     if (r == VL_OK)
-        r = WriteU32(pStream, ParamNumber(pParams, ID_SERIES));
+        r = WriteU32(pStream, ParamNumber(pParams, kPidSeriesNumber));
     if (r == VL_OK)
-        r = WriteU32(pStream, ParamNumber(pParams, ID_RUN));
+        r = WriteU32(pStream, ParamNumber(pParams, kPidRunNumber));
     if (r == VL_OK)
-        r = WriteTextField(pStream, ParamText(pParams, ID_SERIAL));
+        r = WriteTextField(pStream, ParamText(pParams, kPidSerialNumber));
     if (r == VL_OK)
-        r = WriteU32(pStream, ParamNumber(pParams, ID_UNIT_ID));
+        r = WriteU32(pStream, ParamNumber(pParams, kPidUnitId));
     if (r == VL_OK)
-        r = WriteTextField(pStream, ParamText(pParams, ID_UNIT_NAME));
+        r = WriteTextField(pStream, ParamText(pParams, kPidUnitName));
     if (r == VL_OK)
         r = WriteTextField(pStream, PortTextOf(pUnit));
     if (r == VL_OK)
-        r = WriteTextField(pStream, ParamText(pParams, ID_DEVICE_TYPE));
+        r = WriteTextField(pStream, ParamText(pParams, kPidDeviceType));
     if (r == VL_OK)
-        r = WriteTextField(pStream, ParamText(pParams, ID_IP_ADDRESS));
+        r = WriteTextField(pStream, ParamText(pParams, kPidIpAddress));
     if (r == VL_OK)
         r = WriteU32(pStream, nRecord);
     if (r == VL_OK)

@@ -14,6 +14,7 @@
 #include "shared/VlInvent.h"
 #include "shared/VlRoots.h"
 #include "shared/VlUnit.h"
+#include "shared/vocab/VlParamIds.h"
 
 using namespace VlSetupIO;
 
@@ -24,8 +25,6 @@ const wchar_t swcFileLoadError[] = L"File Load Error";
 const wchar_t swcLoading[] = L"Loading settings...";
 const wchar_t swcConnecting[] = L" Connecting to devices: \n";
 
-constexpr uint32_t ID_DEVICE_TYPE = 0x1000000;
-constexpr uint32_t ID_SERIAL = 0x1000020;
 constexpr uint32_t MIDI_ID_NONE_16 = 65535;  // an ID stored by a 16-bit writer
 
 // The smallest size a chunk of this tag can have.
@@ -461,8 +460,8 @@ tVlResult CVlSetup::ConnectLoadedUnits(std::wstring* pStatus, bool bResync)
                 bHole = true;
                 continue;
             }
-            if (TextOf(pUnit->pVlParams, ID_DEVICE_TYPE) == id.sDevType &&
-                TextOf(pUnit->pVlParams, ID_SERIAL) == id.sSerial)
+            if (TextOf(pUnit->pVlParams, kPidDeviceType) == id.sDevType &&
+                TextOf(pUnit->pVlParams, kPidSerialNumber) == id.sSerial)
                 pFound = pUnit;
         }
 

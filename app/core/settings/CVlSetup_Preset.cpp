@@ -10,18 +10,12 @@
 
 #include "app/core/settings/CVlSetup_IO.h"
 #include "app/core/settings/SUnitInfo.h"
+#include "shared/vocab/VlParamIds.h"
 
 using namespace VlSetupIO;
 
 namespace {
 
-constexpr uint32_t ID_DEVICE_TYPE = 0x1000000;
-constexpr uint32_t ID_MODULE_DESC = 0x1000050;
-constexpr uint32_t ID_MODULE_TYPE = 0x1000058;
-constexpr uint32_t ID_MODULE_SERIAL = 0x1000060;
-constexpr uint32_t ID_MODULE_SWVER = 0x1000068;
-constexpr uint32_t ID_GAIN_SUM = 0x1000078;
-constexpr uint32_t ID_AD_BOARD = 0x10070;
 constexpr uint32_t DEVICE_TYPE_LIST_FORM = 3;
 
 constexpr uint32_t TEXT_UNITS = CVlSetup::TEXT_FIELD_BYTES / 2;
@@ -34,14 +28,14 @@ enum class EForm {
     LIST
 };
 
-// The record's form for this unit, from parameter 0x1000000: a number other than 3 with an empty
+// The record's form for this unit, from kPidDeviceType: a number other than 3 with an empty
 // text is an older-family unit (whole preset block); 3 or a text is the parameter list.
 EForm FormOf(IVlParams* pParams)
 {
     uint32_t nIndex = 0;
     float fValue = 0.0f;
     std::wstring sText;
-    if (!pParams || pParams->GetParamIndex(ID_DEVICE_TYPE, 0, &nIndex) != PR_DONE ||
+    if (!pParams || pParams->GetParamIndex(kPidDeviceType, 0, &nIndex) != PR_DONE ||
         pParams->GetParam(nIndex, &fValue, &sText) != PR_DONE)
         return EForm::NONE;
     const int32_t nType =
@@ -271,10 +265,12 @@ tVlResult CVlSetup::ReadFileUnitCards(CVlStream* pStream, std::vector<SCardInfo>
         } else if (!ReadU32(pStream, &nBytes) || !ReadF32(pStream, &fValue)) {
             return VL_E_FAIL;
         }
-        if (nId != ID_MODULE_DESC && nId != ID_MODULE_TYPE && nId != ID_MODULE_SERIAL &&
-            nId != ID_MODULE_SWVER && nId != ID_GAIN_SUM && nId != ID_AD_BOARD)
+        if (nId != kPidModuleDescription && nId != kPidModuleType && nId != kPidModuleSerialNumber &&
+            nId != kPidModuleSwVersion && nId != kPidGainSumFeature && nId != kPidAdBoardType)
             continue;
-        const uint32_t nSlot = nId == ID_GAIN_SUM ? 2 : nId == ID_AD_BOARD ? 9 + nChannel : 2 + nChannel;
+        const uint32_t nSlot = nId == kPidGainSumFeature ? 2
+                               : nId == kPidAdBoardType  ? 9 + nChannel
+                                                         : 2 + nChannel;
         SCardInfo* pCard = nullptr;
         for (SCardInfo& card : *pCards)
             if (card.nSlot == nSlot)
@@ -289,12 +285,12 @@ tVlResult CVlSetup::ReadFileUnitCards(CVlStream* pStream, std::vector<SCardInfo>
             pCard->nSlot = nSlot;
         }
         switch (nId) {
-        case ID_MODULE_DESC: pCard->sDescription = sText; break;
-        case ID_MODULE_TYPE: pCard->sType = sText; break;
-        case ID_MODULE_SERIAL: pCard->sSerial = sText; break;
-        case ID_MODULE_SWVER: pCard->sSwVersion = sText; break;
-        case ID_AD_BOARD: pCard->bAdBoard = fValue > 0.5f ? 1 : 0; break;
-        case ID_GAIN_SUM: pCard->bGainSum = fValue > 0.5f ? 1 : 0; break;
+        case kPidModuleDescription: pCard->sDescription = sText; break;
+        case kPidModuleType: pCard->sType = sText; break;
+        case kPidModuleSerialNumber: pCard->sSerial = sText; break;
+        case kPidModuleSwVersion: pCard->sSwVersion = sText; break;
+        case kPidAdBoardType: pCard->bAdBoard = fValue > 0.5f ? 1 : 0; break;
+        case kPidGainSumFeature: pCard->bGainSum = fValue > 0.5f ? 1 : 0; break;
         default: break;
         }
     }

@@ -2,16 +2,10 @@
 
 #include "app/core/net/CSockCont.h"
 #include "app/core/settings/SUnitInfo.h"
+#include "shared/vocab/VlParamIds.h"
 
 namespace {
 
-constexpr uint32_t ID_FAN_STATUS = 0x800f0;
-constexpr uint32_t ID_PSU_STATUS = 0x800e8;
-constexpr uint32_t ID_MODULE_HW_STATUS = 0x1000048;
-constexpr uint32_t ID_MODULE_DESC = 0x1000050;
-constexpr uint32_t ID_MODULE_TYPE = 0x1000058;
-constexpr uint32_t ID_MODULE_SERIAL = 0x1000060;
-constexpr uint32_t ID_MODULE_SWVER = 0x1000068;
 constexpr uint32_t NUM_MODULES = 22;
 constexpr uint32_t FIRST_CARD_MODULE = 7;  // modules 7..14 sit in card slots 1..8
 constexpr uint32_t LAST_CARD_MODULE = 14;
@@ -160,7 +154,7 @@ std::wstring GetHwStatusText(IVlParams* pParams)
         uint32_t nCount;
         const wchar_t* pwcLabel;
     };
-    const SOURCE aSources[] = {{ID_FAN_STATUS, 3, L"Fan "}, {ID_PSU_STATUS, 2, L"PSU "}};
+    const SOURCE aSources[] = {{kPidFanStatus, 3, L"Fan "}, {kPidPsuStatus, 2, L"PSU "}};
     for (const SOURCE& source : aSources) {
         for (uint32_t n = 1; n <= source.nCount; ++n) {
             uint32_t nIndex = 0;
@@ -194,7 +188,7 @@ std::wstring GetModuleList(IVlParams* pParams)
     for (uint32_t n = 0; n < NUM_MODULES; ++n) {
         uint32_t nIndex = 0;
         float fValue = 0.0f;
-        if (ReadValue(pParams, ID_MODULE_HW_STATUS, n, &nIndex, &fValue) && fValue > 0.5f)
+        if (ReadValue(pParams, kPidModuleHwStatus, n, &nIndex, &fValue) && fValue > 0.5f)
             sList += GetModuleLine(pParams, n);
     }
     return sList;
@@ -203,7 +197,7 @@ std::wstring GetModuleList(IVlParams* pParams)
 std::wstring GetModuleLine(IVlParams* pParams, uint32_t nModule)
 {
     std::wstring sLine = L"    ";
-    sLine += PadRight(ReadText(pParams, ID_MODULE_DESC, nModule), 16);
+    sLine += PadRight(ReadText(pParams, kPidModuleDescription, nModule), 16);
     std::wstring sSlot;
     if (nModule >= FIRST_CARD_MODULE && nModule <= LAST_CARD_MODULE)
         sSlot = std::to_wstring(nModule - 6);
@@ -213,7 +207,7 @@ std::wstring GetModuleLine(IVlParams* pParams, uint32_t nModule)
     uint32_t nIndex = 0;
     float fValue = 0.0f;
     PARAM_DEF def;
-    if (ReadValue(pParams, ID_MODULE_HW_STATUS, nModule, &nIndex, &fValue) &&
+    if (ReadValue(pParams, kPidModuleHwStatus, nModule, &nIndex, &fValue) &&
         pParams->GetParamDef(nIndex, &def) == PR_DONE && def.kind == PARAM_KIND_ENUM && def.labels &&
         fValue >= 0.0f && fValue < 65536.0f) {
         const uint32_t nValue = static_cast<uint32_t>(fValue);
@@ -221,9 +215,9 @@ std::wstring GetModuleLine(IVlParams* pParams, uint32_t nModule)
             sHwStatus = def.labels[nValue];
     }
     sLine += PadRight(sHwStatus, 16);
-    sLine += PadRight(ReadText(pParams, ID_MODULE_TYPE, nModule), 20);
-    sLine += PadRight(ReadText(pParams, ID_MODULE_SERIAL, nModule), 20);
-    sLine += ReadText(pParams, ID_MODULE_SWVER, nModule);
+    sLine += PadRight(ReadText(pParams, kPidModuleType, nModule), 20);
+    sLine += PadRight(ReadText(pParams, kPidModuleSerialNumber, nModule), 20);
+    sLine += ReadText(pParams, kPidModuleSwVersion, nModule);
     sLine += L"\n";
     return sLine;
 }

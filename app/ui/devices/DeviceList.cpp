@@ -24,22 +24,10 @@
 #include "platform/qt/VlQtStrings.h"
 #include "shared/VlSerialRecords.h"
 #include "shared/VlUnit.h"
+#include "shared/vocab/VlParamIds.h"
 
 namespace {
 
-constexpr uint32_t ID_DEVTYPE = 0x1000000;
-constexpr uint32_t ID_SERIAL = 0x1000020;
-constexpr uint32_t ID_UNIT_ID = 0x1000028;
-constexpr uint32_t ID_UNIT_TYPE = 0x1000030;
-constexpr uint32_t ID_UNIT_NAME = 0x1000038;
-constexpr uint32_t ID_HW_STATUS = 0x1000048;
-constexpr uint32_t ID_ITEM = 0x1000050;
-constexpr uint32_t ID_ITEM_TYPE = 0x1000058;
-constexpr uint32_t ID_ITEM_SERIAL = 0x1000060;
-constexpr uint32_t ID_ITEM_FW = 0x1000068;
-constexpr uint32_t ID_PSU = 0x800E8;
-constexpr uint32_t ID_FAN = 0x800F0;
-constexpr uint32_t ID_TEMP = 0x800F8;
 constexpr uint32_t MODULE_POSITIONS = 22;
 
 // The width a table needs to show every column whole: its columns fitted to header and cells,
@@ -639,12 +627,12 @@ void DeviceList::UpdSerialList(bool /*bReload*/)
         SUnitInfo* pUnit = m_Host.GetPortUnit(pPort);
         if (pUnit && pUnit->pVlParams) {
             IVlParams* pParams = pUnit->pVlParams;
-            PutText(record, kUnitType, pParams, ID_UNIT_TYPE, 0);
+            PutText(record, kUnitType, pParams, kPidUnitType, 0);
             float value = 0.0f;
-            if (ReadValue(pParams, ID_UNIT_ID, 0, &value))
+            if (ReadValue(pParams, kPidUnitId, 0, &value))
                 record.insert(kUnitID, QString::number(static_cast<int>(value)));
-            PutText(record, kUnitName, pParams, ID_UNIT_NAME, 0);
-            PutText(record, kSNumber, pParams, ID_SERIAL, 0);
+            PutText(record, kUnitName, pParams, kPidUnitName, 0);
+            PutText(record, kSNumber, pParams, kPidSerialNumber, 0);
         }
         vRows.push_back(std::move(record));
     }
@@ -679,14 +667,14 @@ QString DeviceList::HardwareStatus(SDevInfo* pDevice)
         return pParams->GetParam(index, &value, nullptr) == PR_DONE && value > 0.5f;
     };
     for (uint32_t i = 0; i < 2; ++i)
-        if (checked(ID_PSU, i))
+        if (checked(kPidPsuStatus, i))
             failures << QStringLiteral("PSU %1 Fail").arg(i + 1);
     for (uint32_t i = 0; i < 3; ++i)
-        if (checked(ID_FAN, i))
+        if (checked(kPidFanStatus, i))
             failures << QStringLiteral("Fan %1 Fail").arg(i + 1);
     for (uint32_t i = FIRST_CARD_POSITION; i <= LAST_CARD_POSITION; ++i) {
         float value = 0.0f;
-        if (ReadValue(pParams, ID_HW_STATUS, i, &value) && value > 1.5f)
+        if (ReadValue(pParams, kPidModuleHwStatus, i, &value) && value > 1.5f)
             failures << QStringLiteral("Card %1 Fail").arg(i - 6);
     }
     if (!failures.isEmpty())
@@ -769,26 +757,26 @@ void DeviceList::UpdateUnitInfo(TABLE eTable, int row)
         IVlParams* pParams = pUnit->pVlParams;
         for (uint32_t pos = 0; pos < MODULE_POSITIONS; ++pos) {
             float status = 0.0f;
-            if (!ReadValue(pParams, ID_HW_STATUS, pos, &status))
+            if (!ReadValue(pParams, kPidModuleHwStatus, pos, &status))
                 status = 0.0f;
             if (!(status > 0.5f))
                 continue;
             DeviceListModel::tRecord record;
-            PutText(record, kItem, pParams, ID_ITEM, pos);
+            PutText(record, kItem, pParams, kPidModuleDescription, pos);
             record.insert(kSlot, pos >= FIRST_CARD_POSITION && pos <= LAST_CARD_POSITION
                                      ? QString::number(pos - 6)
                                      : QString());
             uint32_t index = 0;
             PARAM_DEF def;
             QString label;
-            if (pParams->GetParamIndex(ID_HW_STATUS, pos, &index) == PR_DONE &&
+            if (pParams->GetParamIndex(kPidModuleHwStatus, pos, &index) == PR_DONE &&
                 pParams->GetParamDef(index, &def) == PR_DONE && def.kind == PARAM_KIND_ENUM && def.labels &&
                 !(status > def.max))
                 label = VlString2QString(def.labels[static_cast<int>(status)]);
             record.insert(kStatus, label);
-            PutText(record, kTypeVer, pParams, ID_ITEM_TYPE, pos);
-            PutText(record, kSNumber, pParams, ID_ITEM_SERIAL, pos);
-            PutText(record, kFWVer, pParams, ID_ITEM_FW, pos);
+            PutText(record, kTypeVer, pParams, kPidModuleType, pos);
+            PutText(record, kSNumber, pParams, kPidModuleSerialNumber, pos);
+            PutText(record, kFWVer, pParams, kPidModuleSwVersion, pos);
             vRows.push_back(std::move(record));
         }
     }
@@ -892,11 +880,11 @@ void DeviceList::CommitCell(TABLE eTable, const QString& columnId, int row, cons
         if (columnId == kUnitID) {
             int32_t value = 0;
             std::wstring empty;
-            if (ParseUnitId(text, &value) && pParams->GetParamIndex(ID_UNIT_ID, 0, &index) == PR_DONE)
+            if (ParseUnitId(text, &value) && pParams->GetParamIndex(kPidUnitId, 0, &index) == PR_DONE)
                 pParams->SetParam(index, static_cast<float>(value), &empty, 0, false, false, 0, false, false);
         } else {
             std::wstring name = QString2VlString(text);
-            if (pParams->GetParamIndex(ID_UNIT_NAME, 0, &index) == PR_DONE)
+            if (pParams->GetParamIndex(kPidUnitName, 0, &index) == PR_DONE)
                 pParams->SetParam(index, 0.0f, &name, 0, false, false, 0, false, false);
         }
     }
@@ -1022,9 +1010,9 @@ tVlResult DeviceList::InvParamChanged(SSerialInfo* pPort, SDevInfo* pDevice, uin
         return VL_OK;
     auto identityKey = [](uint32_t id) {
         switch (id) {
-        case ID_SERIAL: return kSNumber;
-        case ID_UNIT_ID: return kUnitID;
-        case ID_UNIT_NAME: return kUnitName;
+        case kPidSerialNumber: return kSNumber;
+        case kPidUnitId: return kUnitID;
+        case kPidUnitName: return kUnitName;
         default: return QString();
         }
     };
@@ -1051,15 +1039,15 @@ tVlResult DeviceList::InvParamChanged(SSerialInfo* pPort, SDevInfo* pDevice, uin
     QString key;
     bool bUnitInfo = false;
     switch (def.id) {
-    case ID_PSU:
-    case ID_FAN:
-    case ID_TEMP:
-    case ID_HW_STATUS: key = kHWStat; break;
-    case ID_SERIAL:
-    case ID_UNIT_ID:
-    case ID_UNIT_NAME: key = identityKey(def.id); break;
-    case ID_ITEM:
-    case ID_ITEM_SERIAL: bUnitInfo = true; break;
+    case kPidPsuStatus:
+    case kPidFanStatus:
+    case kPidTemperature:
+    case kPidModuleHwStatus: key = kHWStat; break;
+    case kPidSerialNumber:
+    case kPidUnitId:
+    case kPidUnitName: key = identityKey(def.id); break;
+    case kPidModuleDescription:
+    case kPidModuleSerialNumber: bUnitInfo = true; break;
     default: return VL_OK;
     }
     int iDev = -1;

@@ -8,10 +8,10 @@
 #include "app/ui/devices/DeviceList.h"
 #include "app/ui/services/IVlUiServices.h"
 #include "shared/VlUnit.h"
+#include "shared/vocab/VlParamIds.h"
 
 namespace {
 
-constexpr uint32_t ID_DEVTYPE = 0x1000000;
 // The top four bits carry the serial family's invalid-unit flag, which identify ignores.
 constexpr uint32_t LINK_STATE_LOW_BITS = 0x0FFFFFFF;
 constexpr uint32_t IDENTIFY_VALUE = 10;
@@ -41,7 +41,7 @@ bool UnitCommands::CanIdentify(IDeviceListHost& host, SDevInfo* pDevice)
     if (!pUnit || (pUnit->nLinkState & LINK_STATE_LOW_BITS) != ULS_READY || !pUnit->pVlParams)
         return false;
     uint32_t index = 0;
-    if (pUnit->pVlParams->GetParamIndex(ID_DEVTYPE, 0, &index) != PR_DONE)
+    if (pUnit->pVlParams->GetParamIndex(kPidDeviceType, 0, &index) != PR_DONE)
         return false;
     std::wstring type;
     float value = 0.0f;
@@ -77,7 +77,7 @@ bool UnitCommands::CanRestoreDef(IDeviceListHost& host, SSerialInfo* pPort, SDev
         return false;
     uint32_t index = 0;
     float value = 0.0f;
-    if (pUnit->pVlParams->GetParamIndex(ID_DEVTYPE, 0, &index) != PR_DONE ||
+    if (pUnit->pVlParams->GetParamIndex(kPidDeviceType, 0, &index) != PR_DONE ||
         pUnit->pVlParams->GetParam(index, &value, nullptr) != PR_DONE)
         return false;
     const int type = static_cast<int>(value);
