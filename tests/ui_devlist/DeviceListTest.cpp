@@ -669,8 +669,9 @@ TEST_F(DeviceListTable, OpensWideEnoughForEveryColumnOfItsTables)
     for (QTableView* pTable : {List().SerialList(), List().DeviceTable(), List().UnitInfoTable()}) {
         const std::string name = pTable->objectName().toStdString();
         // A scroll bar only when the screen is too narrow for the columns.
-        if (List().width() < List().screen()->availableGeometry().width())
+        if (List().width() < List().screen()->availableGeometry().width()) {
             EXPECT_FALSE(pTable->horizontalScrollBar()->isVisible()) << name;
+        }
         QHeaderView* pHeader = pTable->horizontalHeader();
         const QAbstractItemView* pView = pTable;
         for (int c = 0; c < pHeader->count(); ++c) {

@@ -11,7 +11,7 @@
 
 #include "shared/vocab/VlKaloLabels.h"
 #include "tests/unit_dispatch/FacadeRig.h"
-#include "unit/adapter/KALOParamIds.h"
+#include "shared/vocab/VlParamIds.h"
 
 namespace {
 
@@ -138,8 +138,9 @@ TEST(CapRefresh, SabaGroupFromFirmware1071_NamesTriggerPortsAndAnnouncesAe6)
 
         rig.Rx(":gcuradatinmode,0,1,1\r");  // ADAT In Stat (0) = 1
         EXPECT_EQ(rig.Label(kPidRouteSources, 4), L"SPDIF 1");
-        if (c.groupF)
+        if (c.groupF) {
             EXPECT_EQ(rig.Label(kPidTriggerPort, 0), L"SPDIF 1");
+        }
     }
 }
 

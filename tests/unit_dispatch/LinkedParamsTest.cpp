@@ -9,7 +9,7 @@
 
 #include "shared/BoardParts.h"
 #include "tests/unit_dispatch/FacadeRig.h"
-#include "unit/adapter/KALOParamIds.h"
+#include "shared/vocab/VlParamIds.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "shared/vocab/VlKaloLabels.h"
 #include "tests/unit_caps/UnitConfigReplies.h"
 #include "tests/unit_dispatch/FacadeRig.h"
-#include "unit/adapter/KALOParamIds.h"
+#include "shared/vocab/VlParamIds.h"
 
 namespace {
 

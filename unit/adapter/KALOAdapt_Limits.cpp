@@ -6,7 +6,7 @@
 
 #include "shared/BoardParts.h"
 #include "unit/adapter/KALOAdaptCore.h"
-#include "unit/adapter/KALOParamIds.h"
+#include "shared/vocab/VlParamIds.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "shared/vocab/VlKaloLabels.h"
 #include "unit/adapter/KALOAdaptCore.h"
-#include "unit/adapter/KALOParamIds.h"
+#include "shared/vocab/VlParamIds.h"
 
 namespace {
 
