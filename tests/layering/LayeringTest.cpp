@@ -40,7 +40,7 @@ const std::vector<SLayerRule> kRules = {
     {"app/profile/", {"app/profile/", "shared/", "platform/mainloop/"}, {}, false},
     {"app/core/", {"app/core/", "app/profile/", "shared/", "platform/"}, {}, true},
     {"app/ui/", {"app/", "shared/", "platform/"}, {}, true},
-    // Test peers play the far side from the specification: none of the code under test.
+    // Test peers play the far side on their own: none of the code under test.
     {"tests/peers/", {"tests/peers/", "shared/", "platform/"}, {}, false},
 };
 
