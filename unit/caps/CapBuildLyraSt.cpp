@@ -2,6 +2,7 @@
 // an optional Thunderbolt module, a built-in equaliser and a front panel. Only the module and
 // the firmware version change what it has.
 
+#include "shared/vocab/VlParamIds.h"
 #include "unit/adapter/KALOAdaptCore.h"
 #include "unit/caps/CapBuildKit.h"
 
@@ -58,28 +59,28 @@ bool CKALOAdaptCore::UpdateCapsLyraSt()
             return matrixRule;
         switch (id) {
         // Analog inputs: two mic/instrument inputs, sixteen line inputs.
-        case 0x10000:
-        case 0x10008:
+        case kPidAdSource:
+        case kPidAdInput:
             if (c <= 1) {
                 Offer(index, {1});
-                Offer(index, {2}, id == 0x10008);
+                Offer(index, {2}, id == kPidAdInput);
             } else if (c <= 17)
                 Offer(index, {0});
             return CAP_PRESENT_LISTED;
-        case 0x10009: return present(c == 0);
-        case 0x10010:
-        case 0x10011:
-        case 0x10020: return present(c <= 1);
-        case 0x10028:
-        case 0x10038: return present(c <= 17);
-        case 0x10048:
+        case kPidAdLinkMode: return present(c == 0);
+        case kPidMicGain:
+        case kPidInstGain:
+        case kPidPhantomPower: return present(c <= 1);
+        case kPidPhaseInversion:
+        case kPidAdMute: return present(c <= 17);
+        case kPidLineClipLevel:
             if (c < 2 || c > 17)
                 return CAP_ABSENT;
             SetEntryDef(index, keep, 24.0f, keep, 24.0f, keep);
             return CAP_PRESENT;
 
         // Outputs: monitor pair, sixteen lines, two headphones (17 and 18).
-        case 0x20008:
+        case kPidMaxOutputLevel:
             if (c >= 1 && c <= 16) {
                 SetEntryDef(index, -66.0f, keep, -66.0f, 18.0f, keep);
             } else if (c == 17 || c == 18) {
@@ -88,18 +89,18 @@ bool CKALOAdaptCore::UpdateCapsLyraSt()
                 SetValue(index, -30.0f);
             }
             return present(c <= 18);
-        case 0x20009: return present(c == 0);
-        case 0x20010:
-        case 0x20011: return present(c <= 18);
-        case 0x20012: return present((c == 17 || c == 18) && v >= 1000812);
-        case 0x20013: return c <= 18 ? CAP_PRESENT_LISTED : CAP_ABSENT;
-        case 0x20030: return present(c <= 21);
-        case 0x180029:
+        case kPidDa6dBGain: return present(c == 0);
+        case kPidDaMute:
+        case kPidDaChannelCount: return present(c <= 18);
+        case kPidDaFilter: return present((c == 17 || c == 18) && v >= 1000812);
+        case kPidDaType: return c <= 18 ? CAP_PRESENT_LISTED : CAP_ABSENT;
+        case kPidDaCarrier: return present(c <= 21);
+        case kPidInputAlias:
             if (c > 17)
                 return CAP_ABSENT;
             SetText(index, c <= 1 ? CapText(L"Mic/inst %u", c + 1) : CapText(L"Line %u", c - 1));
             return CAP_PRESENT;
-        case 0x180031:
+        case kPidOutputAlias:
             if (c > 21)
                 return CAP_ABSENT;
             if (c <= 1)
@@ -109,29 +110,29 @@ bool CKALOAdaptCore::UpdateCapsLyraSt()
             else
                 SetText(index, CapPairText(L"Headphone", c - 18));
             return CAP_PRESENT;
-        case 0x180038: return present(c <= 3);
+        case kPidMainIfLabel: return present(c <= 3);
 
         // Clock and sync.
-        case 0x80000:
-        case 0x80098:
-        case 0x80008:
+        case kPidSampleRate:
+        case kPidActSampleRate:
+        case kPidSyncInput:
             if (c != 0)
                 return CAP_ABSENT;
             OfferRange(index, 0, 5);
             return CAP_PRESENT_LISTED;
-        case 0x80010:
-        case 0x80018:
-        case 0x80078:
-        case 0x80090: return present(c == 0);
-        case 0x80020: return present(c >= 1 && c <= 5);
-        case 0x80028:
+        case kPidSyncOutput:
+        case kPidSyncInTerm:
+        case kPidDigiLinkMode:
+        case kPidExternalSync: return present(c == 0);
+        case kPidSyncPriority: return present(c >= 1 && c <= 5);
+        case kPidSampleRateAdapt:
             if (c != 0)
                 return CAP_ABSENT;
             Offer(index, {0});
             OfferRange(index, 3, 7);
             Offer(index, {8}, tb);
             return CAP_PRESENT_LISTED;
-        case 0x80080:
+        case kPidPhdEmulationMode:
             // Every instance defaults to the studio unit's own emulation.
             SetEntryDef(index, keep, keep, keep, keep, 5.0f);
             SetValue(index, 5.0f);
@@ -141,90 +142,90 @@ bool CKALOAdaptCore::UpdateCapsLyraSt()
             return CAP_PRESENT_LISTED;
 
         // Network: the main port and the two backbone ports; the built-in Dante interface.
-        case 0x800a8:
-        case 0x800b0:
-        case 0x800b8:
-        case 0x800c0:
-        case 0x800c9: return present(c <= 2);
-        case 0x800d0:
-        case 0x800d1:
-        case 0x800d2:
-        case 0x800d3:
-        case 0x800d4:
-        case 0x800d5:
-        case 0x800d6:
-        case 0x800d7:
-        case 0x80108:
-        case 0x80109:
-        case 0x8010a:
-        case 0x80118:
-        case 0x80119:
-        case 0x8011a:
-        case 0x8011b:
-        case 0x800d8:
-        case 0x800d9: return present(c == 0);
-        case 0x80110: return present(c == 0 && tb && v >= 1000801);
-        case 0x800e0:
-        case 0x800e1: return present(c <= 4 || (c == 5 && tb));
-        case 0x800f0: return present(c <= 1);
+        case kPidDhcpEnable:
+        case kPidIpAddress:
+        case kPidSubnetMask:
+        case kPidGatewayAddress:
+        case kPidMacAddress: return present(c <= 2);
+        case kPidDanteName:
+        case kPidDanteSrControl:
+        case kPidDanteSwitchMode:
+        case kPidDanteLatency:
+        case kPidDanteFpp:
+        case kPidDanteMaxLatency:
+        case kPidDantePrefMaster:
+        case kPidDanteLock:
+        case kPidDdmEnrollment:
+        case kPidDdmConnection:
+        case kPidDdmPolicy:
+        case kPidDanteRxChannels:
+        case kPidDanteTxChannels:
+        case kPidDanteRxFlows:
+        case kPidDanteTxFlows:
+        case kPidSystemDelay:
+        case kPidMinSystemDelay: return present(c == 0);
+        case kPidPcieChanCount: return present(c == 0 && tb && v >= 1000801);
+        case kPidInputStatus:
+        case kPidInputSampleRate: return present(c <= 4 || (c == 5 && tb));
+        case kPidFanStatus: return present(c <= 1);
 
         // Routing selections.
-        case 0x180000:
-        case 0x180008:
+        case kPidRouteSources:
+        case kPidRouteDestinations:
             if (c != 0)
                 return CAP_ABSENT;
-            Offer(index, {id == 0x180000 ? 0u : 1u, 4, 5, 6, 7, 43});
+            Offer(index, {id == kPidRouteSources ? 0u : 1u, 4, 5, 6, 7, 43});
             Offer(index, {52}, tb);
             return CAP_PRESENT_LISTED;
 
         // Summing and equaliser.
-        case 0x190030:
-        case 0x190038:
-        case 0x190040:
-        case 0x190048:
-        case 0x190050: return present(c <= 255);
-        case 0x190060:
-        case 0x190068:
-        case 0x190070:
-        case 0x190078:
-        case 0x190080:
-        case 0x190088:
-        case 0x190089: return present(c >= 8192 && c <= 8447);
-        case 0x19008a:
+        case kPidSumInput:
+        case kPidSumOutput:
+        case kPidSumInpGain:
+        case kPidSumInpMute:
+        case kPidSumInpPhase: return present(c <= 255);
+        case kPidEqType:
+        case kPidEqFrequency:
+        case kPidEqQ:
+        case kPidEqGain:
+        case kPidEqSlope:
+        case kPidEqScope:
+        case kPidEqStat: return present(c >= 8192 && c <= 8447);
+        case kPidEqDelay:
             if (c < 1024 || c > 1039)
                 return CAP_ABSENT;
             SetEntryDef(index, keep, 300.0f, keep, 300.0f, keep);
             return CAP_PRESENT;
-        case 0x1000081:
+        case kPidEqAvailable:
             if (c != 0)
                 return CAP_ABSENT;
             SetValue(index, 1.0f);
             return CAP_PRESENT;
 
         // Front panel.
-        case 0x200010: return present(c <= 12);
-        case 0x20001a: return present(c <= 41);
-        case 0x20001b: return present(c <= 10);
-        case 0x200028: return present(c == 0);
-        case 0x200030: return present(c <= 17);
+        case kPidSwitchState: return present(c <= 12);
+        case kPidLedColour: return present(c <= 41);
+        case kPidSwitchLedColour: return present(c <= 10);
+        case kPidRotaryCount: return present(c == 0);
+        case kPidFrontPpmChan: return present(c <= 17);
 
         // Unit identity, module slots, features, converter configuration.
-        case 0x1000000:
-        case 0x1000008:
-        case 0x1000020:
-        case 0x1000028:
-        case 0x1000038:
-        case 0x1000070:
-        case 0x1000078:
-        case 0x1000088:
-        case 0x1000089: return present(c == 0);
-        case 0x1000048:
-        case 0x1000050:
-        case 0x1000058:
-        case 0x1000060:
-        case 0x1000068:
-        case 0x2000000:
-        case 0x2000008: return CAP_PRESENT;
+        case kPidDeviceType:
+        case kPidModelNumber:
+        case kPidSerialNumber:
+        case kPidUnitId:
+        case kPidUnitName:
+        case kPidPpmFeature:
+        case kPidGainSumFeature:
+        case kPidMaster:
+        case kPidRemote: return present(c == 0);
+        case kPidModuleHwStatus:
+        case kPidModuleDescription:
+        case kPidModuleType:
+        case kPidModuleSerialNumber:
+        case kPidModuleSwVersion:
+        case kPidAdPresent:
+        case kPidDaPresent: return CAP_PRESENT;
         default: return CAP_ABSENT;
         }
     });
@@ -232,12 +233,12 @@ bool CKALOAdaptCore::UpdateCapsLyraSt()
     // 5. The converter configuration: eighteen inputs; the monitor pair, sixteen line outputs
     // and the first headphone pair (17, 18), each set in this order per instance.
     for (uint32_t i = 0; i <= 17; ++i)
-        SetReported(0x2000000, i, 1.0f);
+        SetReported(kPidAdPresent, i, 1.0f);
     for (uint32_t i = 0; i <= 18; ++i) {
-        SetReported(0x2000008, i, 1.0f);
+        SetReported(kPidDaPresent, i, 1.0f);
         if (i == 0 || i >= 17) {
-            SetReported(0x20011, i, 2.0f);
-            SetReported(0x20013, i, i == 0 ? 1.0f : 2.0f);
+            SetReported(kPidDaChannelCount, i, 2.0f);
+            SetReported(kPidDaType, i, i == 0 ? 1.0f : 2.0f);
         }
     }
     return true;

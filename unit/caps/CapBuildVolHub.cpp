@@ -5,6 +5,7 @@
 // Card slot k + 1 owns the 128 routing channels from 128k.
 
 #include "shared/vocab/VlDevType.h"
+#include "shared/vocab/VlParamIds.h"
 #include "unit/adapter/KALOAdaptCore.h"
 #include "unit/caps/CapBuildKit.h"
 
@@ -160,80 +161,80 @@ bool CKALOAdaptCore::UpdateCapsVolHub()
         const bool daCard = x.Is(k8, CAP_CARD_DA);
         switch (id) {
         // Converter cards and base boards.
-        case 0x10000:
-        case 0x10008:
+        case kPidAdSource:
+        case kPidAdInput:
             if (adChan)
                 Offer(index, {0, 1});
             else if (analogIn)
-                Offer(index, {id == 0x10000 ? 0u : 2u, 1});
+                Offer(index, {id == kPidAdSource ? 0u : 2u, 1});
             else
                 return CAP_ABSENT;
             return CAP_PRESENT_LISTED;
-        case 0x10010:
-        case 0x10011:
+        case kPidMicGain:
+        case kPidInstGain:
             if (analogIn) {
-                if (id == 0x10010)
+                if (id == kPidMicGain)
                     SetEntryDef(index, keep, keep, keep, 69.0f, keep);
                 else
                     SetEntryDef(index, keep, keep, -15.0f, 69.0f, keep);
                 return CAP_PRESENT;
             }
-            return present(id == 0x10010 && adChan);
-        case 0x10020:
-        case 0x10028:
-        case 0x10038:
-        case 0x10050:
-        case 0x10058: return present(adChan || analogIn);
-        case 0x10048: return present(adChan);
-        case 0x10070: return present(x.IsAd(c));
-        case 0x10078: return present((adChan || analogIn) && v >= 1010008);
-        case 0x10012:
-        case 0x10039: return present(v >= 1010008);
-        case 0x20008:
+            return present(id == kPidMicGain && adChan);
+        case kPidPhantomPower:
+        case kPidPhaseInversion:
+        case kPidAdMute:
+        case kPidAdSignal:
+        case kPidAdOverload: return present(adChan || analogIn);
+        case kPidLineClipLevel: return present(adChan);
+        case kPidAdBoardType: return present(x.IsAd(c));
+        case kPidAdGroup: return present((adChan || analogIn) && v >= 1010008);
+        case kPidAdGroupGain:
+        case kPidAdGroupMute: return present(v >= 1010008);
+        case kPidMaxOutputLevel:
             if (analog && (p == 4 || p == 5))
                 headphoneLevel(index);
             else if (aesHp && p < 2)
                 headphoneLevel(index);
             return present(daCard || (analog && p < 6) || (aesHp && p < 2));
-        case 0x20010:
-        case 0x20011:
-        case 0x20013: return present(daCard || (analog && p < 6) || (aesHp && p < 2));
-        case 0x20012: return present((analog && (p == 4 || p == 5)) || (aesHp && p < 2));
-        case 0x20018: return present(x.Is(c, CAP_CARD_DA));
-        case 0x20020:
-        case 0x20028:
-        case 0x20030: return present(daCard || analog || aesHp);
+        case kPidDaMute:
+        case kPidDaChannelCount:
+        case kPidDaType: return present(daCard || (analog && p < 6) || (aesHp && p < 2));
+        case kPidDaFilter: return present((analog && (p == 4 || p == 5)) || (aesHp && p < 2));
+        case kPidDsdFilter: return present(x.Is(c, CAP_CARD_DA));
+        case kPidDaSignal:
+        case kPidDaOverload:
+        case kPidDaCarrier: return present(daCard || analog || aesHp);
 
         // SDI cards.
-        case 0x30000:
-        case 0x30008:
-        case 0x30020:
-        case 0x30028:
-        case 0x30030: return present(x.Is(c / 2, CAP_CARD_SDI));
-        case 0x30010:
-        case 0x30018:
-        case 0x30039: return present(x.Is(k8, CAP_CARD_SDI));
-        case 0x30038: return present(x.Is(c / 32, CAP_CARD_SDI));
+        case kPidSdiEmbEna:
+        case kPidSdiTxSrcRate:
+        case kPidSdiInputLock:
+        case kPidSdiInputFormat:
+        case kPidSdiInpFrameRate: return present(x.Is(c / 2, CAP_CARD_SDI));
+        case kPidSdiEmbedderMode:
+        case kPidSdiRxSrcEna:
+        case kPidSdiAudioRate: return present(x.Is(k8, CAP_CARD_SDI));
+        case kPidSdiAudioStatus: return present(x.Is(c / 32, CAP_CARD_SDI));
 
         // AES/EBU cards.
-        case 0x80101:
-        case 0x80102:
-        case 0x80103: return present(x.Is(k8, CAP_CARD_AES));
-        case 0x80100: return present(c == 0 && x.Any(CAP_CARD_AES));
+        case kPidAesRxSrcEna:
+        case kPidAesInputStatus:
+        case kPidAesInputRate: return present(x.Is(k8, CAP_CARD_AES));
+        case kPidAesChannelStatus: return present(c == 0 && x.Any(CAP_CARD_AES));
 
         // Clock and sync.
-        case 0x80000:
-        case 0x80098:
-        case 0x80010:
-        case 0x80018:
-        case 0x80090:
-        case 0x800d8:
-        case 0x800d9: return present(c == 0);
-        case 0x80008:
-        case 0x80028: {
+        case kPidSampleRate:
+        case kPidActSampleRate:
+        case kPidSyncOutput:
+        case kPidSyncInTerm:
+        case kPidExternalSync:
+        case kPidSystemDelay:
+        case kPidMinSystemDelay: return present(c == 0);
+        case kPidSyncInput:
+        case kPidSampleRateAdapt: {
             if (c != 0)
                 return CAP_ABSENT;
-            const bool adapt = id == 0x80028;
+            const bool adapt = id == kPidSampleRateAdapt;
             Offer(index, {0, 5, 8});
             if (adapt) {
                 Offer(index, {3, 4});
@@ -247,22 +248,22 @@ bool CKALOAdaptCore::UpdateCapsVolHub()
                 Offer(index, {10 + k}, x.Is(k, CAP_CARD_DANTE) || (adapt && x.Is(k, CAP_CARD_DIGILINK)));
             return CAP_PRESENT_LISTED;
         }
-        case 0x80020: return present((c >= 1 && c <= 8) || (c >= 10 && c <= 17));
+        case kPidSyncPriority: return present((c >= 1 && c <= 8) || (c >= 10 && c <= 17));
 
         // MADI: ports 0 (coax), 1 and 2 (the SFP modules), 3 + 2k and 4 + 2k (card k).
-        case 0x80038:
-        case 0x80040:
-        case 0x80060:
-        case 0x80068:
-        case 0x80069:
-        case 0x8006a:
+        case kPidMadiFrameRate:
+        case kPidMadiFrameUsage:
+        case kPidMadiRxMode:
+        case kPidMadiChannelStatus:
+        case kPidMadiDsdMode:
+        case kPidMadiChannelCount:
             if (c <= 2)
                 return present(c == 0 || x.sfp);
             return present(x.IsMadi((c - 3) / 2));
-        case 0x8006b: return present(c >= 3 && x.IsMadi((c - 3) / 2));
-        case 0x8006c:
-        case 0x8006d: return present(c >= 3 && x.Is((c - 3) / 2, CAP_CARD_MADI_DUAL));
-        case 0x80070:
+        case kPidMadiRxSrc: return present(c >= 3 && x.IsMadi((c - 3) / 2));
+        case kPidMadiTxSrc:
+        case kPidMadiTxSrcRate: return present(c >= 3 && x.Is((c - 3) / 2, CAP_CARD_MADI_DUAL));
+        case kPidOptionMode:
             if (c <= 1) {
                 if (!x.sfp)
                     return CAP_ABSENT;
@@ -274,24 +275,24 @@ bool CKALOAdaptCore::UpdateCapsVolHub()
                 return CAP_ABSENT;
             Offer(index, {0, 1});
             return CAP_PRESENT_LISTED;
-        case 0x80071:
-        case 0x80072:
+        case kPidRedundancy:
+        case kPidRedundancyMode:
             if (c == 0)
                 return present(x.sfp);
             return present(x.IsMadi(c - 1));
-        case 0x80073:
-        case 0x80075: return present(x.IsMadi(c / 2));
-        case 0x80074:
+        case kPidMadiInputStatus:
+        case kPidMadiInputRate: return present(x.IsMadi(c / 2));
+        case kPidInputActiveStatus:
             if (c <= 1)
                 return present(x.sfp);
             return present(x.IsMadi((c - 2) / 2));
 
         // DigiLink: the main board's pair, card k.
-        case 0x80078:
+        case kPidDigiLinkMode:
             if (c == 0)
                 return present(x.digiMain);
             return present(x.Is(c - 1, CAP_CARD_DIGILINK));
-        case 0x80080:
+        case kPidPhdEmulationMode:
             if (c <= 1) {
                 if (!x.digiMain)
                     return CAP_ABSENT;
@@ -302,79 +303,79 @@ bool CKALOAdaptCore::UpdateCapsVolHub()
                 return CAP_ABSENT;
             Offer(index, {3, 4});
             return CAP_PRESENT_LISTED;
-        case 0x80081:
-        case 0x80082: return present(x.Is(c / 2, CAP_CARD_DIGILINK));
+        case kPidPhdInputStatus:
+        case kPidPhdInputRate: return present(x.Is(c / 2, CAP_CARD_DIGILINK));
 
         // Network ports: 0 main, 1 and 2 the backbone, 3 + 2k and 4 + 2k Dante card k.
-        case 0x800a8:
-        case 0x800b0:
-        case 0x800b8:
-        case 0x800c0:
-        case 0x800c9:
+        case kPidDhcpEnable:
+        case kPidIpAddress:
+        case kPidSubnetMask:
+        case kPidGatewayAddress:
+        case kPidMacAddress:
             if (c <= 2)
                 return CAP_PRESENT;
             return present(x.Is((c - 3) / 2, CAP_CARD_DANTE));
 
         // Dante interfaces: 0 the built-in one, 1 + k card k.
-        case 0x800d0:
-        case 0x800d1:
-        case 0x800d2:
-        case 0x800d3:
-        case 0x800d4:
-        case 0x800d5:
-        case 0x800d6:
-        case 0x800d7:
-        case 0x80108:
-        case 0x80109:
-        case 0x8010a:
-        case 0x80118:
-        case 0x80119:
-        case 0x8011a:
-        case 0x8011b:
+        case kPidDanteName:
+        case kPidDanteSrControl:
+        case kPidDanteSwitchMode:
+        case kPidDanteLatency:
+        case kPidDanteFpp:
+        case kPidDanteMaxLatency:
+        case kPidDantePrefMaster:
+        case kPidDanteLock:
+        case kPidDdmEnrollment:
+        case kPidDdmConnection:
+        case kPidDdmPolicy:
+        case kPidDanteRxChannels:
+        case kPidDanteTxChannels:
+        case kPidDanteRxFlows:
+        case kPidDanteTxFlows:
             if (c == 0)
                 return CAP_PRESENT;
             return present(x.Is(c - 1, CAP_CARD_DANTE));
-        case 0x8010b: return present(c >= 1 && x.Is(c - 1, CAP_CARD_DANTE));
-        case 0x8010c:
-        case 0x8010d:
-        case 0x8010e: return present(x.Is(c, CAP_CARD_DANTE));
+        case kPidDanteSrcEnable: return present(c >= 1 && x.Is(c - 1, CAP_CARD_DANTE));
+        case kPidDanteIfStatus:
+        case kPidDanteSrStatus:
+        case kPidDanteChanCount: return present(x.Is(c, CAP_CARD_DANTE));
 
         // Modules and unit status.
-        case 0x80110: return present(c == 0 && x.tb);
-        case 0x800e0:
-        case 0x800e1:
+        case kPidPcieChanCount: return present(c == 0 && x.tb);
+        case kPidInputStatus:
+        case kPidInputSampleRate:
             return present(c <= 2 || c == 5 || ((c == 3 || c == 4) && x.sfp) || (c == 6 && x.tb) ||
                            ((c == 7 || c == 8) && v >= 1000101));
-        case 0x800e8:
-        case 0x800f0: return present(c <= 1);
-        case 0x80120:
-        case 0x80121:
-        case 0x80122: return present(c <= 1 && !x.digiMain);
-        case 0x80128:
-        case 0x80129:
-        case 0x8012a:
-        case 0x8012b:
-        case 0x8012c:
-        case 0x8012d: return present(c <= 1 && v >= 1000303);
-        case 0x80130:
-        case 0x80131: return present(c == 0 && v >= 1000810);
+        case kPidPsuStatus:
+        case kPidFanStatus: return present(c <= 1);
+        case kPidAdatInMode:
+        case kPidAdatOutMode:
+        case kPidAdatInStat: return present(c <= 1 && !x.digiMain);
+        case kPidBrantLinkSn:
+        case kPidBrantLinkId:
+        case kPidBrantLinkName:
+        case kPidBrantLinkType:
+        case kPidBrantLinkIfNo:
+        case kPidBrantLinkIfLabel: return present(c <= 1 && v >= 1000303);
+        case kPidSineFrequency:
+        case kPidSineLevel: return present(c == 0 && v >= 1000810);
 
         // Routing presets.
-        case 0x210000:
-        case 0x210008:
-        case 0x210010:
-        case 0x210018:
-        case 0x210020:
-        case 0x210028:
-        case 0x210030:
-        case 0x210038:
-        case 0x210048:
-        case 0x210050:
-        case 0x210058:
-        case 0x210060:
-        case 0x210070: return present(v >= 1000701);
-        case 0x210001: return present(v >= 1010005);
-        case 0x210040:
+        case kPidPresetEnable:
+        case kPidPresetName:
+        case kPidPresetOutChan:
+        case kPidPresetInName:
+        case kPidPresetInChan:
+        case kPidPresetActIn:
+        case kPidPresetInPriority:
+        case kPidPresetTrgModeIn:
+        case kPidPresetTrgChanIn:
+        case kPidPresetTrgInState:
+        case kPidPresetActInSt:
+        case kPidAe6Valid:
+        case kPidPresetChannels: return present(v >= 1000701);
+        case kPidPresetSort: return present(v >= 1010005);
+        case kPidPresetTrgSlotIn:
             if (v < 1000701)
                 return CAP_ABSENT;
             Offer(index, {0});
@@ -383,7 +384,7 @@ bool CKALOAdaptCore::UpdateCapsVolHub()
                       x.Is(k, CAP_CARD_SDI) || x.Is(k, CAP_CARD_AES) || x.IsMadi(k) ||
                           x.Is(k, CAP_CARD_DIGILINK));
             return CAP_PRESENT_LISTED;
-        case 0x210068:
+        case kPidTriggerPort:
             if (c != 0 || v < 1000701)
                 return CAP_ABSENT;
             Offer(index, {0, 1}, !x.lyraII);
@@ -399,16 +400,16 @@ bool CKALOAdaptCore::UpdateCapsVolHub()
             return CAP_PRESENT_LISTED;
 
         // Routing selections, aliases and interface labels.
-        case 0x180000:
-        case 0x180008: {
+        case kPidRouteSources:
+        case kPidRouteDestinations: {
             if (c != 0)
                 return CAP_ABSENT;
-            const bool* types = id == 0x180000 ? srcType : dstType;
+            const bool* types = id == kPidRouteSources ? srcType : dstType;
             for (uint32_t t = 0; t < static_cast<uint32_t>(kCapNoInterface); ++t)
                 Offer(index, {t}, types[t]);
             return CAP_PRESENT_LISTED;
         }
-        case 0x180029: {
+        case kPidInputAlias: {
             if (c == 1936 || c == 1937) {
                 SetText(index, c == 1936 ? L"AE6 gen." : L"Sine gen.");
                 return CAP_PRESENT;
@@ -421,7 +422,7 @@ bool CKALOAdaptCore::UpdateCapsVolHub()
                 SetText(index, CapText(L"Mic/inst %u", pos + 1));
             return present(x.Is(k, CAP_CARD_ANALOG_BASE));
         }
-        case 0x180031: {
+        case kPidOutputAlias: {
             const uint32_t k = c / 128;
             const uint32_t pos = c % 128;
             if (k >= kCards)
@@ -433,7 +434,7 @@ bool CKALOAdaptCore::UpdateCapsVolHub()
             return present((x.Is(k, CAP_CARD_ANALOG_BASE) && pos < 8) ||
                            (x.Is(k, CAP_CARD_AES_HP_BASE) && pos < 4));
         }
-        case 0x180038:
+        case kPidMainIfLabel:
             if (c <= 1 || c == 19 || c == 20)
                 return CAP_PRESENT;
             if (c >= 21 && c <= 24)
@@ -441,46 +442,46 @@ bool CKALOAdaptCore::UpdateCapsVolHub()
             return present(x.HasIfLabel(c));
 
         // Summing and equaliser: the built-in blocks and VPR cards.
-        case 0x190030:
-        case 0x190038:
-        case 0x190040:
-        case 0x190048:
-        case 0x190050: return CAP_PRESENT;
-        case 0x190058: return present(x.Is(c / 2048, CAP_CARD_VPR));
-        case 0x190060:
-        case 0x190068:
-        case 0x190070:
-        case 0x190078:
-        case 0x190080:
-        case 0x190088:
-        case 0x190089: return present((c >= 8192 && c <= 9215) || x.Is(c / 1024, CAP_CARD_VPR));
-        case 0x19008a: return present((c >= 1024 && c <= 1151) || x.Is(c / 128, CAP_CARD_VPR));
-        case 0x190090:
-        case 0x190098:
-        case 0x1900a0:
-        case 0x1900a8:
-        case 0x1900b0: return present(x.Is(c / 256, CAP_CARD_VPR));
-        case 0x1000081:
+        case kPidSumInput:
+        case kPidSumOutput:
+        case kPidSumInpGain:
+        case kPidSumInpMute:
+        case kPidSumInpPhase: return CAP_PRESENT;
+        case kPidEqCrossPoint: return present(x.Is(c / 2048, CAP_CARD_VPR));
+        case kPidEqType:
+        case kPidEqFrequency:
+        case kPidEqQ:
+        case kPidEqGain:
+        case kPidEqSlope:
+        case kPidEqScope:
+        case kPidEqStat: return present((c >= 8192 && c <= 9215) || x.Is(c / 1024, CAP_CARD_VPR));
+        case kPidEqDelay: return present((c >= 1024 && c <= 1151) || x.Is(c / 128, CAP_CARD_VPR));
+        case kPidEqSumInp:
+        case kPidEqSumOut:
+        case kPidEqSumGain:
+        case kPidEqSumMute:
+        case kPidEqSumPhase: return present(x.Is(c / 256, CAP_CARD_VPR));
+        case kPidEqAvailable:
             if (c != 0)
                 return CAP_ABSENT;
             SetValue(index, 1.0f);
             return CAP_PRESENT;
 
         // Unit identity, module slots, features, converter configuration.
-        case 0x1000000:
-        case 0x1000008:
-        case 0x1000020:
-        case 0x1000028:
-        case 0x1000038:
-        case 0x1000070:
-        case 0x1000078: return present(c == 0);
-        case 0x1000048:
-        case 0x1000050:
-        case 0x1000058:
-        case 0x1000060:
-        case 0x1000068:
-        case 0x2000000:
-        case 0x2000008: return CAP_PRESENT;
+        case kPidDeviceType:
+        case kPidModelNumber:
+        case kPidSerialNumber:
+        case kPidUnitId:
+        case kPidUnitName:
+        case kPidPpmFeature:
+        case kPidGainSumFeature: return present(c == 0);
+        case kPidModuleHwStatus:
+        case kPidModuleDescription:
+        case kPidModuleType:
+        case kPidModuleSerialNumber:
+        case kPidModuleSwVersion:
+        case kPidAdPresent:
+        case kPidDaPresent: return CAP_PRESENT;
         default: return CAP_ABSENT;
         }
     });
@@ -492,12 +493,12 @@ bool CKALOAdaptCore::UpdateCapsVolHub()
         const uint32_t p = i % 8;
         const bool analog = x.Is(k, CAP_CARD_ANALOG_BASE);
         const bool aesHp = x.Is(k, CAP_CARD_AES_HP_BASE);
-        SetReported(0x2000000, i, x.AdChan(k, p) || x.AnalogIn(k, p) ? 1.0f : 0.0f);
+        SetReported(kPidAdPresent, i, x.AdChan(k, p) || x.AnalogIn(k, p) ? 1.0f : 0.0f);
         const bool da = x.Is(k, CAP_CARD_DA) || (analog && p < 6) || (aesHp && p < 2);
-        SetReported(0x2000008, i, da ? 1.0f : 0.0f);
+        SetReported(kPidDaPresent, i, da ? 1.0f : 0.0f);
         if ((analog && (p == 4 || p == 5)) || (aesHp && p < 2)) {
-            SetReported(0x20011, i, 2.0f);
-            SetReported(0x20013, i, 2.0f);
+            SetReported(kPidDaChannelCount, i, 2.0f);
+            SetReported(kPidDaType, i, 2.0f);
         }
     }
     return true;
