@@ -28,6 +28,12 @@ const std::vector<SLayerRule> kRules = {
     {"shared/", {"shared/"}, {}, false},
     {"platform/qt/", {"shared/", "platform/qt/"}, {}, true},
     {"platform/mainloop/", {"shared/", "platform/mainloop/"}, {}, true},
+    {"platform/log/", {"platform/log/"}, {}, false},
+    // The driver layer serves the bridge; the simulated unit on its socket is a test peer.
+    {"platform/lanedriver/",
+     {"shared/", "platform/lanedriver/", "platform/mainloop/", "platform/log/"},
+     {},
+     false},
     {"platform/", {"shared/", "platform/"}, {"platform/qt/"}, false},
     {"viewkit/", {"viewkit/", "shared/"}, {}, true},
     {"unit/", {"unit/", "shared/", "platform/mainloop/"}, {}, false},
@@ -36,7 +42,7 @@ const std::vector<SLayerRule> kRules = {
     {"gui/", {"gui/", "viewkit/", "shared/", "platform/mainloop/"}, {"gui/host/"}, false},
     {"midi/", {"midi/", "shared/", "platform/mainloop/", "platform/midi/"}, {}, false},
     {"eucon/", {"eucon/", "shared/", "platform/mainloop/", "platform/eucon/"}, {}, false},
-    {"bridge/", {"bridge/", "shared/", "platform/"}, {}, false},
+    {"bridge/", {"bridge/", "shared/", "platform/"}, {"platform/midi/", "platform/eucon/"}, false},
     {"app/profile/", {"app/profile/", "shared/", "platform/mainloop/"}, {}, false},
     {"app/core/", {"app/core/", "app/profile/", "shared/", "platform/"}, {}, true},
     {"app/ui/", {"app/", "shared/", "platform/"}, {}, true},
@@ -164,6 +170,11 @@ TEST(Layering, TheCheckerCatchesForbiddenIncludes)
         {"app/ui/shell/X.cpp", "#include \"app/core/TMainWindow.h\"", false},
         {"unit/codec/X.cpp", "#include <cstring>", false},
         {"tests/unit_core/X.cpp", "#include \"unit/object/IpCom.h\"", false},
+        {"bridge/stream/X.cpp", "#include \"app/core/TMainWindow.h\"", true},
+        {"bridge/stream/X.cpp", "#include <QObject>", true},
+        {"bridge/package/X.cpp", "#include \"platform/lanedriver/ILaneDriver.h\"", false},
+        {"platform/lanedriver/X.cpp", "#include \"bridge/package/DataPackage.h\"", true},
+        {"platform/log/X.cpp", "#include \"platform/mainloop/MainLoop.h\"", true},
     };
     for (const SCase& c : kCases)
         EXPECT_EQ(!CheckText(c.file, c.text).empty(), c.bad) << c.file << ": " << c.text;
