@@ -391,7 +391,7 @@ PARAM_RESULT CMonProcProf::SetParamInternal(uint32_t index, float value, std::ws
         break;
     case PARAM_KIND_REAL:
         stored = std::fmin(std::fmax(value, r->def.min), r->def.max);
-        if (std::fabs(stored - old) < 0.005f && !always)
+        if (stored == old && !always)
             return PR_UNCHANGED;
         r->value = stored;
         break;
@@ -684,15 +684,93 @@ PARAM_RESULT CMonProcProf::ProcessChange(uint32_t index)
     const MON_PARAM* r = Row(index);
     if (!m_pGroups || !r)
         return PR_BAD_INDEX;
+    const uint32_t id = r->def.id;
+    const uint32_t ch = r->def.channel;
+    const float value = r->value;
     // The group mode is the model's record of summing; it follows whether or not the monitor
-    // runs.
-    if (r->def.id == kPidMonSourcesSummed) {
-        GROUP_DEF* src = FindGroupByNum(GROUP_TYPE_SOURCES, r->def.channel);
+    // runs (the group callback then updates the monitor).
+    if (id == kPidMonSourcesSummed) {
+        GROUP_DEF* src = FindGroupByNum(GROUP_TYPE_SOURCES, ch);
         if (src)
-            m_pGroups->SetGroupMode(src->grID, r->value > 0.5f ? GROUP_MODE_SUMMED : GROUP_MODE_SWITCHED,
-                                    false);
+            m_pGroups->SetGroupMode(src->grID, value > 0.5f ? GROUP_MODE_SUMMED : GROUP_MODE_SWITCHED, false);
     }
-    return m_bActive ? PR_DONE : PR_NO_EFFECT_PARAM;
+    if (!m_bActive)
+        return PR_NO_EFFECT_PARAM;
+
+    auto eachMonitor = [&](auto pred, uint32_t what) {
+        for (uint32_t n = 0; n < MON_NUMBERS; ++n)
+            if (pred(n))
+                UpdateMonitor(BusOf(n), n, false, what);
+    };
+    auto tbMode = [&](uint32_t n) { return static_cast<uint32_t>(MonValue(kPidMonTBackMode, n) + 0.5f); };
+    const bool tbActive = MonValue(kPidMonTBackActive, 0) > 0.5f;
+    switch (id) {
+    case kPidMonSpeakerLevel:
+    case kPidMonDimSpeakers:
+    case kPidMonMuteSpeakers: UpdateMonitor(BusOf(ch), ch, false, 1); break;
+    case kPidMonDimLevel:
+        eachMonitor(
+            [&](uint32_t n) {
+                return MonValue(kPidMonDimSpeakers, n) > 0.5f ||
+                       (tbActive && (tbMode(n) == 1 || tbMode(n) == 4));
+            },
+            1);
+        break;
+    case kPidMonDelayTime:
+    case kPidMonDelayEnable: UpdateMonitor(BusOf(ch), ch, false, 7); break;
+    case kPidMonMonitorMode:
+        UpdateMonitor(2, ch, false, 7);
+        if (value > 0.5f)
+            UpdateMonitor(1, ch, false, 7);
+        break;
+    case kPidMonTBackMode:
+    case kPidMonMeterMode: UpdateMonitor(BusOf(ch), ch, false, 3); break;
+    case kPidMonTBackLevel:
+        if (tbActive)
+            eachMonitor([&](uint32_t n) { return tbMode(n) >= 3 && tbMode(n) <= 5; }, 1);
+        break;
+    case kPidMonTBackActive:
+        eachMonitor([&](uint32_t n) { return tbMode(n) >= 1 && tbMode(n) <= 5; }, 7);
+        break;
+    case kPidMonElementActive:
+    case kPidMonElementLevel:
+    case kPidMonElementMute:
+    case kPidMonElementSolo:
+    case kPidMonElementPhase:
+    case kPidMonElementPan: {
+        GROUP_DEF* g = FindGroup(ch >> 16);
+        if (g && g->type >= GROUP_TYPE_SOURCES && g->num < MON_NUMBERS)
+            UpdateMonitor(BusOf(g->num), g->num, false, 7);
+        else
+            UpdateMonitor(0, 0, false, 7);
+        break;
+    }
+    case kPidMonElementDelay:
+    case kPidMonEqActive:
+    case kPidMonEqType:
+    case kPidMonBassMngtActive:
+    case kPidMonBassMngtLevel:
+    case kPidMonBassMngtPhase:
+    case kPidMonAllEqActive:
+    case kPidMonGroupBassMngtActive: UpdateMonitorUsingSet(ch >> 16); break;
+    default: break;  // the equaliser bands' own values reach the unit with the equaliser chains
+    }
+    return PR_DONE;
+}
+
+// The first monitor whose Monitor group names the set, when that element is active.
+void CMonProcProf::UpdateMonitorUsingSet(uint32_t setId)
+{
+    for (uint32_t n = 0; n < MON_NUMBERS; ++n) {
+        GROUP_DEF* mon = m_nMonGrp[n] >= 0 ? FindGroup(m_nMonGrp[n]) : nullptr;
+        for (uint32_t e = 0; mon && mon->elems && e < mon->numElems; ++e) {
+            if (mon->elems[e].kind != ELEM_KIND_GROUP || mon->elems[e].ref != setId)
+                continue;
+            if (ElemOn(mon->elems[e], ELEM_PAR_ACTIVE))
+                UpdateMonitor(BusOf(n), n, false, 7);
+            return;
+        }
+    }
 }
 
 void CMonProcProf::GetSumUsage(uint32_t* functionsUsed, uint32_t* functionsMax, uint32_t* inputsUsed,
@@ -725,53 +803,3 @@ void CMonProcProf::ResetMonitorNumber(uint32_t num)
             SetParam(i, m_vTable[i].def.def, nullptr, 0, true, false, 0, false, false);
     }
 }
-
-void CMonProcProf::SetMonitorActive(bool on, bool resetRows)
-{
-    if (on) {
-        const bool changed = !m_bActive;
-        m_bActive = true;
-        MonitorOnStep(changed);
-    } else if (m_bActive) {
-        MonitorOffStep(resetRows);
-    }
-}
-
-void CMonProcProf::MonitorOnStep(bool changed)
-{
-    m_bActive = true;
-    if (changed)
-        SyncEqResources();
-    UpdatePortRegistry(nullptr, false);
-    UpdateMonitor(0, 0, false, 7);
-}
-
-void CMonProcProf::MonitorOffStep(bool resetRows)
-{
-    UpdateMonitor(0, 0, true, 7);
-    UpdatePortRegistry(nullptr, true);
-    if (resetRows) {
-        for (uint32_t i = 0; i < m_vTable.size(); ++i) {
-            const MON_PARAM& r = m_vTable[i];
-            if (!r.valid || r.def.kind == PARAM_KIND_TEXT || (r.def.flags & PARAM_FLAG_READONLY))
-                continue;
-            SetParamInternal(i, r.def.def, nullptr, 0, true, true, false, false);
-        }
-    }
-    SyncEqResources();
-    m_bActive = false;
-}
-
-tVlResult CMonProcProf::UpdateMonitor(uint32_t, uint32_t num, bool, uint32_t)
-{
-    return num < MON_NUMBERS ? VL_OK : PR_BAD_INDEX;
-}
-
-tVlResult CMonProcProf::UpdatePortRegistry(const GROUP_DEF*, bool)
-{
-    return VL_OK;
-}
-
-void CMonProcProf::ValidateSetPorts(GROUP_DEF*) {}
-
-void CMonProcProf::SyncEqResources() {}

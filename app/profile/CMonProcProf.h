@@ -6,9 +6,10 @@
 // them as an IVlGrpCallback and the profile manager calls its element operations).
 //
 // Indexes stay valid for the object's life: retired rows are only marked free and reused.
-// The processing that turns these rows into the main unit's parameters is not built yet:
-// its entry points (UpdateMonitor, UpdatePortRegistry, ValidateSetPorts, SyncEqResources)
-// exist and do nothing, so the table is kept and changes are reported but no unit is written.
+// Behind the table every monitor is realised on the profile's main unit: a change is computed
+// into its cross points, output stages and mixer sums, each output and sum input written as
+// one change (held writes closed by a commit). Equaliser channels are discovered and counted;
+// no output is routed through one yet.
 //
 // Main thread only; callbacks run inside SetParam and the group operations and may call back.
 #include <array>
@@ -100,11 +101,49 @@ public:
     void MonitorOffStep(bool resetRows);
     void MonitorOnStep(bool changed);
 
-    // Entry points of the processing; they do nothing yet.
+    // Recomputes one monitor (bus 1 master, 2 cue; bus 0 every monitor with its own bus and
+    // what 7) and writes it to the main unit. what: 1 levels, 2 routing, 4 equaliser and delay.
+    // keep: nothing is computed or written (switching off). Monitors short of sums are retried
+    // from one work list after another monitor freed some, each at most once per pass.
     tVlResult UpdateMonitor(uint32_t bus, uint32_t num, bool keep, uint32_t what);
+    // Registers the ports of an output set used by a monitor; releases (release) or clears the
+    // registered ports no active monitor element uses any more.
     tVlResult UpdatePortRegistry(const GROUP_DEF* pSet, bool release);
+    // Unassigns (port 0) the elements of a set whose port the main unit does not route.
     void ValidateSetPorts(GROUP_DEF* pGroup);
-    void SyncEqResources();
+    // Discovers the main unit's mixer and equaliser resources; rebuild drops the records first.
+    void SyncEqResources(bool rebuild = false, bool activeCall = false);
+    // Frees the sums monitor num no longer uses and silences its released outputs. pMix null:
+    // every sum and output of the monitor; single: only the registry entry given.
+    struct MIX;
+    void ClearMonitorOutputs(const MIX* pMix, uint32_t num, bool single = false, uint32_t entry = 0);
+    // Zeroes unit stages: mask 1 inputs, 2 outputs (all: also those output sets use), 4 the
+    // mixer's sum inputs (their records are freed).
+    void ResetUnitMixer(uint32_t mask, bool all);
+
+    // Model class of the main unit: A the large matrix units, B "LYRAST", C all others.
+    enum UNIT_CLASS : uint32_t {
+        CLASS_A = 0,
+        CLASS_B = 1,
+        CLASS_C = 2
+    };
+    static UNIT_CLASS ClassOf(const std::wstring& devType);
+    // Equaliser block of a destination index (0..7 blocks, 8 the main matrix, 9 none) and the
+    // channel inside it.
+    static uint32_t EqBlockOf(UNIT_CLASS cls, uint32_t destIndex);
+    static uint32_t EqChannelOf(UNIT_CLASS cls, uint32_t destIndex);
+    struct EQ_CHANNEL {
+        bool free = true;
+        uint32_t owner = 16;  // monitor number; a freed record keeps its last owner
+        uint32_t port = 0;    // destination port of the equaliser channel, from 1
+        uint32_t block = 9;
+        uint32_t speakerPort = 0;
+        int32_t group = -1;
+        int32_t element = -1;
+    };
+    const std::vector<EQ_CHANNEL>& EqChannels() const { return m_vEqChannels; }
+    // Monitor updates computed so far (each full recomputation of one monitor counts one).
+    uint64_t UpdatesRun() const { return m_nUpdatesRun; }
 
     // Group ids recorded per monitor number (-1 none).
     int32_t SourcesGroup(uint32_t num) const { return num < MON_NUMBERS ? m_nSrcGrp[num] : -1; }
@@ -117,6 +156,38 @@ public:
     bool IsPresent(uint32_t index) const;
     // Every parameter id this table can hold, in table order (rows of groups included).
     static std::vector<uint32_t> ParamIds();
+
+    // One output channel of a monitor's mix and the mix itself (built per update).
+    struct CONTRIB {
+        uint32_t src = 0;
+        uint32_t sumIn = NO_SUM;
+        float gain = 0.0f;
+        bool inv = false;
+        bool mute = false;
+    };
+    struct MIX_CHAN {
+        uint32_t role = 0;
+        uint32_t port = 0;
+        std::vector<CONTRIB> v;
+        float gain = 0.0f;
+        bool mute = false;
+        bool inv = false;
+        uint32_t flags = 0;  // bit 1 the element is active, bit 0 it feeds bass management
+        bool needsSum = false;
+        int32_t reuse = -1;  // channel whose sum this one takes
+        float reuseOffset = 0.0f;
+        bool reuseInv = false;
+        uint32_t sumFn = 0;
+        uint32_t type = GROUP_TYPE_MONITOR;  // 32 speaker, 40 meter
+        uint32_t setId = 0;
+        uint32_t elem = 0;
+    };
+    struct MIX {
+        uint32_t fmt = 0;
+        uint32_t num = 0;
+        std::vector<MIX_CHAN> ch;
+    };
+    static constexpr uint32_t NO_SUM = ~0u;
 
 private:
     struct MON_PARAM {
@@ -162,6 +233,7 @@ private:
     void ApplyInterlocks(uint32_t index, float* pValue);
     void SendFollowUps(uint32_t index);
     PARAM_RESULT ProcessChange(uint32_t index);
+    void UpdateMonitorUsingSet(uint32_t setId);
 
     GROUP_DEF* FindGroup(uint32_t grID);
     GROUP_DEF* FindGroupByNum(uint32_t type, uint32_t num);
@@ -171,6 +243,61 @@ private:
     void SetPerMonitorPresence(uint32_t num, bool present);
     void RecordGroup(const GROUP_DEF& group);
     void Modified(bool bModified);
+
+    // Processing (CMonProcProf_Mix.cpp).
+    struct SUM_REC {
+        bool inUse = false;
+        bool eqSum = false;
+        uint32_t owner = 16;
+        uint32_t src = 0;
+        uint32_t dest = 0;
+        uint32_t fn = 0;
+    };
+    struct SUM_TABLE {
+        uint32_t block = 8;  // 8 the mixer, else the equaliser block
+        uint32_t functions = 0;
+        std::vector<SUM_REC> recs;
+    };
+    struct WRITE {
+        uint32_t id;
+        uint32_t channel;
+        float value;
+    };
+    uint32_t BusOf(uint32_t num);
+    float ElemValue(const GROUP_ELEM& el, uint32_t par);
+    bool ElemOn(const GROUP_ELEM& el, uint32_t par) { return ElemValue(el, par) > 0.5f; }
+    const GROUP_ELEM* ActiveElement(const GROUP_DEF* pGroup, uint32_t* pIndex = nullptr);
+    bool TargetFormat(uint32_t num, uint32_t* pFmt, uint32_t* pChans);
+    void InitMix(MIX* pMix, uint32_t fmt, uint32_t chans);
+    void MapSource(MIX* pMix, uint32_t srcFmt, uint32_t srcChan, uint32_t srcRole, const CONTRIB& base,
+                   float pan);
+    MIX BuildSourceMix(uint32_t bus, uint32_t num);
+    bool ApplyFoldDown(MIX* pMix, uint32_t num, const GROUP_DEF& speakers);
+    void ComputeLevels(MIX* pMix, uint32_t num, const GROUP_DEF& speakers, float tbDim, bool tbCut);
+    void AllocateSums(MIX* pMix, uint32_t num, bool* pFreed);
+    void AddMeters(MIX* pMix, uint32_t num, const GROUP_DEF& speakers);
+    void WriteMix(MIX* pMix, uint32_t what);
+    tVlResult UpdateOne(uint32_t bus, uint32_t num, bool keep, uint32_t what);
+    void RetryShortMonitors();
+    void UpdateUsage();
+    void SetCounter(uint32_t id, float value, float capacity);
+
+    // Main-unit access (CMonProcProf_Unit.cpp).
+    IVlParams* Unit();
+    bool UnitIndex(uint32_t id, uint32_t channel, uint32_t* pIndex);
+    float UnitValue(uint32_t id, uint32_t channel, float fallback);
+    // Writes rows as one change: all but the last held, the last committed (and sent even when
+    // unchanged when an earlier row changed, or when forced). Rows the unit lacks are skipped.
+    bool WriteChange(const WRITE* pWrites, size_t count, bool forced = false, bool always = false);
+    bool WriteOne(uint32_t id, uint32_t channel, float value, bool forced = false, bool always = false);
+    // Held writes only (their commit follows later); whether any changed.
+    bool WriteHeld(const WRITE* pWrites, size_t count);
+    PARAM_RESULT WriteRow(const WRITE& w, bool hold, bool forced, bool forceNumeric);
+    void ClearSumInput(SUM_TABLE& table, uint32_t input);
+    void ClearOutputPort(uint32_t port);
+    void SetMinSystemDelay(bool on);
+    void SetDelayLimits(float monMax, float elemMax);
+    SUM_TABLE* MixerSums() { return m_vSumTables.empty() ? nullptr : &m_vSumTables.front(); }
 
     IVlGroups* m_pGroups;
     std::function<void(bool)> m_fnModified;
@@ -184,6 +311,29 @@ private:
     std::array<int32_t, MON_NUMBERS> m_nFoldGrp{};
     std::array<int32_t, MON_NUMBERS> m_nMeterGrp{};
     int32_t m_nTbGrp = -1;
+    // Main unit and its resources.
+    IVlParams* m_pUnit = nullptr;
+    uint32_t m_nUnitBlock = 0;
+    std::wstring m_sUnitType;
+    UNIT_CLASS m_eClass = CLASS_C;
+    std::vector<SUM_TABLE> m_vSumTables;  // the mixer first, then one per equaliser block
+    std::vector<EQ_CHANNEL> m_vEqChannels;
+    uint32_t m_nEqBlocks = 0;
+    uint32_t m_nMatrixBiquads = 0;
+    struct PORT_ENTRY {
+        uint32_t num = 16;
+        uint32_t port = 0;
+    };
+    std::vector<PORT_ENTRY> m_vPorts;  // at most PORT_REGISTRY_MAX
+    static constexpr size_t PORT_REGISTRY_MAX = 1024;
+    std::array<bool, MON_NUMBERS> m_bSumShort{};
+    std::array<bool, MON_NUMBERS> m_bEqChanShort{};
+    std::array<bool, MON_NUMBERS> m_bBiquadShort{};
+    uint32_t m_nUpdateDepth = 0;
+    std::vector<uint32_t> m_vRetry;  // monitors to retry after a net freeing
+    uint64_t m_nUpdatesRun = 0;
+    float m_fElemDelayMax = 200.0f;
+
     std::array<uint8_t, EQ_TYPE_VALUES> m_aEqTypeOk{};
     std::array<std::wstring, EQ_TYPE_VALUES> m_aEqTypeLabels{};
 };

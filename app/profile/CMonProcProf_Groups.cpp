@@ -49,6 +49,8 @@ tVlResult CMonProcProf::CreateElementParams(uint32_t grID, uint32_t elemIndex, G
         const uint32_t index = CreateRow(&cursor, *proto, ElemChannel(grID, elemIndex), false);
         if (k == ELEM_PAR_ACTIVE)
             m_vTable[index].value = startsActive ? 1.0f : 0.0f;
+        if (k == ELEM_PAR_DELAY)
+            m_vTable[index].def.max = m_vTable[index].def.usableMax = m_fElemDelayMax;
         pElem->aParIdx[k] = index;
     }
     UpdateElementPresence(grID, elemIndex, pElem, false);
@@ -460,16 +462,30 @@ tVlResult CMonProcProf::GroupChanged(uint32_t reason, int32_t grID, int32_t elem
     }
     const uint32_t n = static_cast<uint32_t>(num);
     if (gone) {
+        if (m_nMonGrp[n] == grID && m_bActive)
+            ClearMonitorOutputs(nullptr, n);
         for (auto* pTable : {&m_nSrcGrp, &m_nMonGrp, &m_nFoldGrp, &m_nMeterGrp})
             if ((*pTable)[n] == grID)
                 (*pTable)[n] = -1;
     }
     SetPerMonitorPresence(n, m_nMonGrp[n] >= 0);
-    UpdateMonitor(MonValue(kPidMonMonitorMode, n) > 0.5f ? 1 : 2, n, false, 7);
-    if (gone)
+    UpdateMonitor(BusOf(n), n, false, 7);
+    if (gone) {
         UpdatePortRegistry(nullptr, false);
-    else if (reason >= GRP_CHANGED_ELEMENT)
-        UpdatePortRegistry(nullptr, false);
+    } else if (reason >= GRP_CHANGED_ELEMENT) {
+        // The speaker and meter sets the group names bring their ports into the registry.
+        std::vector<uint32_t> vSets;
+        g = FindGroup(static_cast<uint32_t>(grID));
+        for (uint32_t e = 0; g && g->elems && e < g->numElems; ++e) {
+            const GROUP_DEF* set = g->elems[e].kind == ELEM_KIND_GROUP ? FindGroup(g->elems[e].ref) : nullptr;
+            if (set && set->type == GROUP_TYPE_OUTPUT_SET)
+                vSets.push_back(set->grID);
+        }
+        if (vSets.empty())
+            UpdatePortRegistry(nullptr, false);
+        for (uint32_t id : vSets)
+            UpdatePortRegistry(FindGroup(id), false);
+    }
     return VL_OK;
 }
 

@@ -110,7 +110,7 @@ std::wstring CProfileManager::ReadText(IVlParams* pParams, uint32_t id)
     return text;
 }
 
-IVlParams* CProfileManager::FindUnitParams(const std::wstring& key, VL_STATUS* pStatus)
+IVlParams* CProfileManager::FindUnitParams(const std::wstring& key)
 {
     if (!m_pInvent || key.empty())
         return nullptr;
@@ -119,17 +119,16 @@ IVlParams* CProfileManager::FindUnitParams(const std::wstring& key, VL_STATUS* p
     if (m_pInvent->GetInventory(&count, &list) != VL_OK || !list)
         return nullptr;
     for (uint32_t i = 0; i < count; ++i) {
-        if (list[i].params && ReadText(list[i].params, kPidSerialNumber) == key) {
-            if (pStatus)
-                *pStatus = list[i].status;
+        if (list[i].params && ReadText(list[i].params, kPidSerialNumber) == key)
             return list[i].params;
-        }
     }
     return nullptr;
 }
 
-// The device record comes from the device map; whether it is connected and ready is read
-// from the published unit list, which carries the unit's parameters and status.
+// The device record comes from the device map. It is connected when its connection carries a
+// unit with parameters, ready when that unit's link state is ready: the published unit list
+// holds both under the device's key, also while the unit is still initialising and has not
+// reported its serial number yet.
 CProfileManager::DEVICE CProfileManager::FindDevice(const std::wstring& key)
 {
     DEVICE d;
@@ -145,10 +144,18 @@ CProfileManager::DEVICE CProfileManager::FindDevice(const std::wstring& key)
     }
     if (!d.pDev)
         return d;
-    VL_STATUS status = VL_STATUS_PORT_CLOSED;
-    d.pParams = FindUnitParams(key, &status);
-    d.connected = d.pParams != nullptr;
-    d.ready = d.connected && status == VL_STATUS_READY;
+    uint32_t count = 0;
+    INVENT_DESC* list = nullptr;
+    if (m_pInvent->GetInventory(&count, &list) != VL_OK || !list)
+        return d;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (list[i].name == key && list[i].params) {
+            d.pParams = list[i].params;
+            d.connected = true;
+            d.ready = list[i].status == VL_STATUS_READY;
+            break;
+        }
+    }
     return d;
 }
 
@@ -459,7 +466,7 @@ tVlResult CProfileManager::InvParamChanged(SSerialInfo*, SDevInfo* device, uint3
         return PR_BAD_INDEX;
     // A new sample rate changes the summing and equaliser resources the unit offers.
     if (def.id == kPidActSampleRate) {
-        m_pMonProc->SyncEqResources();
+        m_pMonProc->SyncEqResources(false, false);
         m_pMonProc->UpdateMonitor(0, 0, false, 7);
     }
     return VL_OK;

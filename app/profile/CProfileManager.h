@@ -131,7 +131,7 @@ private:
 
     // Units.
     DEVICE FindDevice(const std::wstring& key);
-    IVlParams* FindUnitParams(const std::wstring& key, VL_STATUS* pStatus = nullptr);
+    IVlParams* FindUnitParams(const std::wstring& key);
     static std::vector<SUnitBoard> ReadBoards(IVlParams* pParams);
     static std::wstring ReadText(IVlParams* pParams, uint32_t id);
     bool RemapUnitChannels(const std::wstring& prevKey, const std::wstring& prevType,

@@ -126,6 +126,10 @@ TEST(MonProcTable, StoreOnly_NotifiesEveryoneButTheWriter)
     EXPECT_TRUE(a.m_vEvents.empty());
     ASSERT_EQ(b.m_vEvents.size(), 1u);
     EXPECT_EQ(b.m_vEvents.back().value, -10.0f);
+    // Real rows compare exactly: a thousandth of a dB is a change, the same value again is not.
+    EXPECT_EQ(mon.SetParam(i, -10.001f, nullptr, 0, false, false, 0, true, false), PR_DONE);
+    ASSERT_EQ(b.m_vEvents.size(), 2u);
+    EXPECT_EQ(b.m_vEvents.back().value, -10.001f);
     EXPECT_EQ(mon.SetParam(i, -10.001f, nullptr, 0, false, false, 0, true, false), PR_UNCHANGED);
 }
 

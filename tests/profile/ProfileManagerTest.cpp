@@ -79,6 +79,21 @@ TEST_F(ProfileManager, BindingAnAbsentUnit_FailsAndClearsTheMainUnit)
     EXPECT_EQ(Groups().GetMainUnitParams(nullptr), nullptr);
 }
 
+TEST_F(ProfileManager, UnitStillInitialising_BindsByItsConnection)
+{
+    // Listed under its key, but the unit has not reported its serial number yet.
+    m_vUnits.push_back(MakeUnit(L"", L"SABA", 5));
+    m_Invent.AddConnectedUnit(L"100001", L"SABA", 5, VL_STATUS_INITIALIZING, m_vUnits.back().get());
+    m_Rec.m_vEvents.clear();
+    ASSERT_EQ(Bind(L"100001"), VL_OK);
+    EXPECT_EQ(Groups().GetMainUnit(), L"100001");
+    EXPECT_EQ(m_pProf->GetMainUnitType(), L"SABA");
+    EXPECT_EQ(m_Rec.m_vEvents, (std::vector<GRP_EVENT>{ProfileEvent(1)}));
+    EXPECT_EQ(Mon().GetSumSourceBase(), 2497u);
+    EXPECT_EQ(m_pProf->EnableMonitor(0, true, false), VL_OK);
+    EXPECT_TRUE(m_pProf->IsMonitorEnabled(0));
+}
+
 TEST_F(ProfileManager, EnableMonitor_NeedsAConnectedMainUnit)
 {
     EXPECT_EQ(m_pProf->EnableMonitor(0, true, false), VL_OK);

@@ -150,9 +150,7 @@ public:
                            VL_STATUS status, const std::vector<SUnitBoard>& boards = {})
     {
         m_vUnits.push_back(MakeUnit(serial, type, unitId, boards));
-        SDevInfo* dev = m_Invent.AddDevice(serial, type, static_cast<int32_t>(unitId), serial);
-        dev->connected = true;
-        m_Invent.AddUnit(serial, status, m_vUnits.back().get());
+        m_Invent.AddConnectedUnit(serial, type, static_cast<int32_t>(unitId), status, m_vUnits.back().get());
         return m_vUnits.back().get();
     }
 

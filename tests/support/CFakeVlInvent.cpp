@@ -120,6 +120,15 @@ SDevInfo* CFakeVlInvent::AddDevice(const std::wstring& serial, const std::wstrin
     return m_vDevices.back().get();
 }
 
+SDevInfo* CFakeVlInvent::AddConnectedUnit(const std::wstring& serial, const std::wstring& devType,
+                                          int32_t unitId, VL_STATUS status, IVlParams* pParams)
+{
+    SDevInfo* pDev = AddDevice(serial, devType, unitId, serial);
+    pDev->connected = true;
+    AddUnit(serial, status, pParams);
+    return pDev;
+}
+
 tVlResult CFakeVlInvent::GetUnitStatus(std::wstring name, VL_STATUS* status)
 {
     if (!status)

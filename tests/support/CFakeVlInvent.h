@@ -39,6 +39,11 @@ public:
     SDevInfo* AddDevice(const std::wstring& serial, const std::wstring& devType, int32_t unitId,
                         const std::wstring& unitName);
     void ClearDevices() { m_vDevices.clear(); }
+    // A device whose connection carries the unit, listed under its key with the status. The
+    // unit's own parameters need not know the key yet: a unit still initialising (status 4)
+    // has not reported its serial number.
+    SDevInfo* AddConnectedUnit(const std::wstring& serial, const std::wstring& devType, int32_t unitId,
+                               VL_STATUS status, IVlParams* pParams);
 
     // IVlInvent
     tVlResult GetUnitStatus(std::wstring name, VL_STATUS* status) override;

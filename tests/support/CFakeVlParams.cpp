@@ -93,15 +93,15 @@ uint32_t CFakeVlParams::AddRow(const FAKE_PARAM_ROW& row)
     e.def.unit = &e.unit;
     e.def.name = &e.name;
     e.def.labels = e.labels.empty() ? nullptr : e.labels.data();
-    return static_cast<uint32_t>(m_dEntries.size() - 1);
+    const auto index = static_cast<uint32_t>(m_dEntries.size() - 1);
+    m_mIndex.emplace((static_cast<uint64_t>(row.id) << 32) | row.channel, index);
+    return index;
 }
 
 uint32_t CFakeVlParams::IndexOf(uint32_t id, uint32_t channel) const
 {
-    for (std::size_t i = 0; i < m_dEntries.size(); ++i)
-        if (m_dEntries[i].def.id == id && m_dEntries[i].def.channel == channel)
-            return static_cast<uint32_t>(i);
-    return static_cast<uint32_t>(m_dEntries.size());
+    const auto it = m_mIndex.find((static_cast<uint64_t>(id) << 32) | channel);
+    return it != m_mIndex.end() ? it->second : static_cast<uint32_t>(m_dEntries.size());
 }
 
 CFakeVlParams::ENTRY* CFakeVlParams::Entry(uint32_t index)

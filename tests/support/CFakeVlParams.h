@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -183,7 +184,8 @@ private:
     PARAM_RESULT Caps(const ENTRY& e, float value) const;
     void NotifyAll(uint32_t reason, uint32_t index, float value, std::wstring* text);
 
-    std::deque<ENTRY> m_dEntries;  // deque: definitions point into the entries' strings
+    std::deque<ENTRY> m_dEntries;                     // deque: definitions point into the entries' strings
+    std::unordered_map<uint64_t, uint32_t> m_mIndex;  // (id, channel) -> first entry
     uint32_t m_nBlockCounter = 0;
     bool m_bHasMeters = true;
     CFakePpmCntl m_Ppm;

@@ -1,0 +1,302 @@
+#include "tests/support/CFakeMainUnit.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "shared/vocab/VlParamIds.h"
+
+namespace {
+
+constexpr uint32_t kBlockCrossPoints = 2048;
+constexpr uint32_t kBlockSlots = 1024;
+constexpr uint32_t kBlockSums = 256;
+
+bool IsClassA(const std::wstring& t)
+{
+    return t == L"SABA" || t == L"VOLHUB" || t == L"NOVA" || t == L"LYRAII" || t == L"MIRHUB" ||
+           t == L"ZENHUB";
+}
+
+// Equaliser block of a destination index as the unit numbers them (9: none).
+uint32_t BlockOf(const std::wstring& t, uint32_t p)
+{
+    if (IsClassA(t))
+        return p < 2048 ? p >> 7 : 8;
+    if (t == L"LYRAST")
+        return 8;
+    const uint32_t b = (p >> 6) & 15;
+    return b <= 8 ? b : 9;
+}
+
+struct STAGE {
+    const char* label;  // of the change
+    const char* field;  // of the write inside it
+    uint32_t stage;     // writes of one stage and channel close together
+};
+
+const std::map<uint32_t, STAGE>& Stages()
+{
+    static const std::map<uint32_t, STAGE> m = {
+        {kPidOutputGain, {"Output", "Gain", 1}},
+        {kPidOutputMute, {"Output", "Mute", 1}},
+        {kPidOutputPhase, {"Output", "Phase", 1}},
+        {kPidInputGain, {"Input", "Gain", 2}},
+        {kPidInputMute, {"Input", "Mute", 2}},
+        {kPidInputPhase, {"Input", "Phase", 2}},
+        {kPidSumInput, {"Sum", "Input", 3}},
+        {kPidSumOutput, {"Sum", "Output", 3}},
+        {kPidSumInpMute, {"Sum", "Mute", 3}},
+        {kPidSumInpGain, {"Sum", "Gain", 3}},
+        {kPidSumInpPhase, {"Sum", "Phase", 3}},
+        {kPidEqSumInp, {"Eq sum", "Input", 4}},
+        {kPidEqSumOut, {"Eq sum", "Output", 4}},
+        {kPidEqSumMute, {"Eq sum", "Mute", 4}},
+        {kPidEqSumGain, {"Eq sum", "Gain", 4}},
+        {kPidEqSumPhase, {"Eq sum", "Phase", 4}},
+        {kPidCrossPoint, {"Cross point", "", 5}},
+        {kPidEqCrossPoint, {"Eq cross point", "", 6}},
+        {kPidEqScope, {"Eq scope", "", 7}},
+        {kPidSystemDelay, {"System delay", "", 8}},
+        {kPidMinSystemDelay, {"Min system delay", "", 9}},
+    };
+    return m;
+}
+
+std::string Number(float v)
+{
+    if (std::isinf(v))
+        return v < 0 ? "-inf" : "inf";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.4f", static_cast<double>(v));
+    std::string s = buf;
+    while (!s.empty() && s.back() == '0')
+        s.pop_back();
+    if (!s.empty() && s.back() == '.')
+        s.pop_back();
+    return s == "-0" ? "0" : s;
+}
+
+bool Sent(PARAM_RESULT r)
+{
+    return r == PR_DONE || (r >= PR_NO_EFFECT_VALUE && r <= PR_OUTSIDE_USABLE);
+}
+
+}  // namespace
+
+CFakeMainUnit::CFakeMainUnit(const MAIN_UNIT_SPEC& spec) : m_Spec(spec)
+{
+    const bool classA = IsClassA(spec.type);
+    const bool classB = spec.type == L"LYRAST";
+    const uint32_t sumInputs = classA ? 512 : 256;
+    AddRow({.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = spec.type, .name = L"Device Type"});
+    AddRow({.id = kPidSerialNumber, .kind = PARAM_KIND_TEXT, .text = spec.serial, .name = L"Unit Serial"});
+    AddRow({.id = kPidUnitId,
+            .kind = PARAM_KIND_INT,
+            .max = 255,
+            .value = static_cast<float>(spec.unitId),
+            .name = L"Unit ID"});
+    const uint32_t iEq =
+        AddRow({.id = kPidEqAvailable, .kind = PARAM_KIND_ONOFF, .value = 1, .name = L"Eq. Available"});
+    if (!spec.eqAvailable)
+        SetCaps(iEq, PR_NOT_PRESENT);
+    AddRow({.id = kPidSystemDelay,
+            .kind = PARAM_KIND_INT,
+            .max = 20,
+            .value = spec.systemDelay,
+            .name = L"System Delay"});
+    AddRow({.id = kPidMinSystemDelay, .kind = PARAM_KIND_INT, .max = 20, .name = L"Min system delay"});
+    const float lastPort = static_cast<float>(spec.ports) - 1.0f;
+    AddRow({.id = kPidRouteSources, .kind = PARAM_KIND_INT, .max = lastPort, .name = L"Route Sources"});
+    AddRow({.id = kPidRouteDestinations,
+            .kind = PARAM_KIND_INT,
+            .max = lastPort,
+            .name = L"Route Destinations"});
+
+    std::map<uint32_t, uint32_t> mDestTypes;
+    for (const auto& [index, type] : spec.destTypes)
+        mDestTypes[index] = type;
+    std::set<uint32_t> dests;
+    for (uint32_t c = 0; c < spec.ports; ++c)
+        dests.insert(c);
+    for (const auto& [index, type] : mDestTypes)
+        dests.insert(index);
+    for (uint32_t c : dests) {
+        const auto it = mDestTypes.find(c);
+        AddRow({.id = kPidRouteDestType,
+                .channel = c,
+                .kind = PARAM_KIND_INT,
+                .max = 127,
+                .value = it != mDestTypes.end() ? static_cast<float>(it->second) : 1.0f,
+                .name = L"Route Dest. Type"});
+        AddRow({.id = kPidCrossPoint,
+                .channel = c,
+                .kind = PARAM_KIND_INT,
+                .max = 4095,
+                .name = L"Cross point"});
+    }
+    for (uint32_t c = 0; c < spec.ports; ++c) {
+        AddRow({.id = kPidRouteSrcType,
+                .channel = c,
+                .kind = PARAM_KIND_INT,
+                .max = 127,
+                .value = 1,
+                .name = L"Route Src. Type"});
+        AddRow({.id = kPidInputGain,
+                .channel = c,
+                .kind = PARAM_KIND_REAL,
+                .min = -100,
+                .max = 12,
+                .name = L"Input Gain"});
+        AddRow({.id = kPidInputMute, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Input Mute"});
+        AddRow({.id = kPidInputPhase, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Input Phase"});
+        AddRow({.id = kPidOutputGain,
+                .channel = c,
+                .kind = PARAM_KIND_REAL,
+                .min = spec.outputGainMin,
+                .max = 12,
+                .name = L"Output Gain"});
+        AddRow({.id = kPidOutputMute, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Output Mute"});
+        AddRow({.id = kPidOutputPhase, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Output Phase"});
+    }
+    for (uint32_t s = 0; s < sumInputs; ++s) {
+        AddRow({.id = kPidSumInput, .channel = s, .kind = PARAM_KIND_INT, .max = 4095, .name = L"Sum input"});
+        AddRow({.id = kPidSumOutput,
+                .channel = s,
+                .kind = PARAM_KIND_INT,
+                .max = classA ? 64.0f : 32.0f,
+                .name = L"Sum output"});
+        AddRow({.id = kPidSumInpGain,
+                .channel = s,
+                .kind = PARAM_KIND_REAL,
+                .min = -100,
+                .max = 12,
+                .name = L"Sum Inp Gain"});
+        AddRow({.id = kPidSumInpMute, .channel = s, .kind = PARAM_KIND_ONOFF, .name = L"Sum Inp Mute"});
+        AddRow({.id = kPidSumInpPhase, .channel = s, .kind = PARAM_KIND_ONOFF, .name = L"Sum Inp Phase"});
+    }
+    std::set<uint32_t> blocks;
+    for (const auto& [index, type] : mDestTypes)
+        if (type == 55 && !classB && BlockOf(spec.type, index) < 8)
+            blocks.insert(BlockOf(spec.type, index));
+    for (uint32_t b : blocks) {
+        for (uint32_t k = 0; k < kBlockCrossPoints; ++k)
+            AddRow({.id = kPidEqCrossPoint,
+                    .channel = b * kBlockCrossPoints + k,
+                    .kind = PARAM_KIND_INT,
+                    .max = 4095,
+                    .name = L"Eq cross point"});
+        for (uint32_t k = 0; k < kBlockSlots; ++k)
+            AddRow({.id = kPidEqScope,
+                    .channel = b * kBlockSlots + k,
+                    .kind = PARAM_KIND_INT,
+                    .max = 15,
+                    .name = L"Eq Scope"});
+        for (uint32_t k = 0; k < kBlockSums; ++k) {
+            const uint32_t c = b * kBlockSums + k;
+            AddRow({.id = kPidEqSumInp,
+                    .channel = c,
+                    .kind = PARAM_KIND_INT,
+                    .max = 4095,
+                    .name = L"Eq Sum inp"});
+            AddRow(
+                {.id = kPidEqSumOut, .channel = c, .kind = PARAM_KIND_INT, .max = 32, .name = L"Eq Sum out"});
+            AddRow({.id = kPidEqSumGain,
+                    .channel = c,
+                    .kind = PARAM_KIND_REAL,
+                    .min = -100,
+                    .max = 12,
+                    .name = L"Eq Sum Gain"});
+            AddRow({.id = kPidEqSumMute, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Eq Sum Mute"});
+            AddRow({.id = kPidEqSumPhase, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Eq Sum Phase"});
+        }
+    }
+}
+
+float CFakeMainUnit::OutGain(uint32_t port) const
+{
+    return Get(kPidOutputGain, port - 1);
+}
+
+float CFakeMainUnit::OutMute(uint32_t port) const
+{
+    return Get(kPidOutputMute, port - 1);
+}
+
+float CFakeMainUnit::Cross(uint32_t port) const
+{
+    return Get(kPidCrossPoint, port - 1);
+}
+
+size_t CFakeMainUnit::WritesTo(uint32_t id, uint32_t channel, size_t from) const
+{
+    const uint32_t index = IndexOf(id, channel);
+    size_t n = 0;
+    for (size_t k = from; k < m_vSetCalls.size(); ++k)
+        n += m_vSetCalls[k].index == index ? 1 : 0;
+    return n;
+}
+
+namespace {
+
+struct HELD {
+    uint32_t stage;
+    uint32_t channel;
+    std::string text;
+};
+
+}  // namespace
+
+static void Replay(const CFakeVlParams& unit, const std::vector<CFakeVlParams::SET_PARAM_CALL>& calls,
+                   size_t from, std::vector<std::string>* pChanges, std::vector<HELD>* pHeld)
+{
+    for (size_t k = from; k < calls.size(); ++k) {
+        const CFakeVlParams::SET_PARAM_CALL& c = calls[k];
+        PARAM_DEF def;
+        if (const_cast<CFakeVlParams&>(unit).GetParamDef(c.index, &def) != PR_DONE)
+            continue;
+        const auto it = Stages().find(def.id);
+        const STAGE st = it != Stages().end() ? it->second : STAGE{"Row", "", 100};
+        const std::string field = *st.field ? std::string(st.field) + "=" : std::string();
+        const std::string write = field + Number(c.value);
+        if (c.noSend) {
+            if (Sent(c.result))
+                pHeld->push_back({st.stage, def.channel, write});
+            continue;
+        }
+        if (!Sent(c.result))
+            continue;  // unchanged and not forced: nothing goes out
+        std::string text = std::string(st.label) + "[" + std::to_string(def.channel) + "]";
+        text += *st.field ? " " : "=";
+        for (auto h = pHeld->begin(); h != pHeld->end();) {
+            if (h->stage == st.stage && h->channel == def.channel) {
+                text += h->text + " ";
+                h = pHeld->erase(h);
+            } else {
+                ++h;
+            }
+        }
+        text += write;
+        pChanges->push_back(text);
+    }
+}
+
+std::vector<std::string> CFakeMainUnit::Changes(size_t from) const
+{
+    std::vector<std::string> v;
+    std::vector<HELD> held;
+    Replay(*this, m_vSetCalls, from, &v, &held);
+    return v;
+}
+
+std::vector<std::string> CFakeMainUnit::Dangling(size_t from) const
+{
+    std::vector<std::string> v;
+    std::vector<HELD> held;
+    Replay(*this, m_vSetCalls, from, &v, &held);
+    std::vector<std::string> out;
+    for (const HELD& h : held)
+        out.push_back(std::to_string(h.stage) + "[" + std::to_string(h.channel) + "] " + h.text);
+    return out;
+}
