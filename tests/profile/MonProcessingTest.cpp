@@ -20,9 +20,11 @@ protected:
     // Binds the main unit and switches the monitor on.
     CFakeMainUnit& Start(const MAIN_UNIT_SPEC& spec = MAIN_UNIT_SPEC())
     {
-        m_pUnit = std::make_unique<CFakeMainUnit>(spec);
+        // Earlier main units stay listed (and alive).
+        m_vMainUnits.push_back(std::make_unique<CFakeMainUnit>(spec));
+        m_pUnit = m_vMainUnits.back().get();
         m_Invent.AddConnectedUnit(spec.serial, spec.type, static_cast<int32_t>(spec.unitId), VL_STATUS_READY,
-                                  m_pUnit.get());
+                                  m_pUnit);
         std::wstring key = spec.serial;
         EXPECT_EQ(Groups().SetMainUnit(key, false, 0), VL_OK);
         EXPECT_EQ(m_pProf->EnableMonitor(0, true, false), VL_OK);
@@ -77,7 +79,8 @@ protected:
     }
     float Counter(uint32_t id) { return Read(Index(id, 0)); }
 
-    std::unique_ptr<CFakeMainUnit> m_pUnit;
+    std::vector<std::unique_ptr<CFakeMainUnit>> m_vMainUnits;
+    CFakeMainUnit* m_pUnit = nullptr;
     uint32_t m_aSrc[16] = {};
     uint32_t m_aMon[16] = {};
 };
