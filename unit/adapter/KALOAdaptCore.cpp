@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "shared/vocab/VlParamIds.h"
 #include "unit/codec/TextNarrow.h"
 #include "unit/requests/KALOReq.h"
 
@@ -15,14 +16,6 @@ constexpr int kTxBufferSize = 512;
 constexpr uint32_t kNotResponding = 0x10000;
 constexpr uint32_t kSilentLimit = 5;
 
-constexpr uint32_t kIdHwStatus = 0x1000048;
-constexpr uint32_t kIdType = 0x1000058;
-constexpr uint32_t kIdSwVersion = 0x1000068;
-constexpr uint32_t kIdDescription = 0x1000050;
-constexpr uint32_t kIdAdBoardType = 0x10070;
-constexpr uint32_t kIdSyncPriority = 0x80020;
-constexpr uint32_t kIdSyncInput = 0x80008;
-constexpr uint32_t kIdPresetOutChan = 0x210010;
 constexpr uint32_t kDanteModuleSlot = 16;
 
 // Recovery firmware from which the older main board restarts safely without a cpu entry.
@@ -113,12 +106,12 @@ std::wstring CKALOAdaptCore::SlotText(uint32_t id, uint32_t slot) const
 bool CKALOAdaptCore::SlotFitted(uint32_t slot) const
 {
     bool found = false;
-    return IntOf(kIdHwStatus, slot, &found) == 1 && found;
+    return IntOf(kPidModuleHwStatus, slot, &found) == 1 && found;
 }
 
 VL_BOARD_KIND CKALOAdaptCore::SlotKindAnyStatus(uint32_t slot) const
 {
-    const std::wstring type = SlotText(kIdType, slot);
+    const std::wstring type = SlotText(kPidModuleType, slot);
     return BoardKindOfType(std::wstring_view(type));
 }
 
@@ -256,12 +249,12 @@ tVlResult CKALOAdaptCore::Restart(bool hard)
 
 bool CKALOAdaptCore::RestartRefused() const
 {
-    if (Exists(kIdType, 0)) {
-        const std::wstring type = Text(IndexOf(kIdType, 0));
+    if (Exists(kPidModuleType, 0)) {
+        const std::wstring type = Text(IndexOf(kPidModuleType, 0));
         if (type.size() >= kBoardPartLength &&
             BoardKindOfType(std::wstring_view(type).substr(0, kBoardPartLength)) == BOARD_MAIN_KALO_OLD &&
-            Exists(kIdSwVersion, 0)) {
-            const std::wstring version = Text(IndexOf(kIdSwVersion, 0));
+            Exists(kPidModuleSwVersion, 0)) {
+            const std::wstring version = Text(IndexOf(kPidModuleSwVersion, 0));
             const uint32_t cpu = ExtSwVer(&version, L"cpufw");
             const uint32_t recovery = ExtSwVer(&version, L"recovery");
             if (cpu == 0 && recovery < kOldBoardRecoveryMin)
@@ -404,9 +397,9 @@ bool CKALOAdaptCore::UpdParameter(uint32_t id, uint32_t channel, float value, co
 
 void CKALOAdaptCore::SetDescription(uint32_t slot, const wchar_t* description)
 {
-    if (!Exists(kIdDescription, slot))
+    if (!Exists(kPidModuleDescription, slot))
         return;
-    const uint32_t index = IndexOf(kIdDescription, slot);
+    const uint32_t index = IndexOf(kPidModuleDescription, slot);
     try {
         std::wstring text(description);
         if (Text(index) == text)
@@ -424,21 +417,21 @@ PARAM_RESULT CKALOAdaptCore::UpdSlaveParam(uint32_t index, float value, const st
     const uint32_t id = EntryId(index);
     const uint32_t c = EntryChannel(index);
     switch (id) {
-    case kIdAdBoardType: {
+    case kPidAdBoardType: {
         const uint32_t slot = c + 7;
-        const std::wstring type = SlotText(kIdType, slot);
-        if (!Exists(kIdDescription, slot) || type.size() < kBoardPartLength)
+        const std::wstring type = SlotText(kPidModuleType, slot);
+        if (!Exists(kPidModuleDescription, slot) || type.size() < kBoardPartLength)
             break;
         const VL_BOARD_KIND kind = BoardKindOfType(std::wstring_view(type));
         if (kind == BOARD_AD_MIC || kind == BOARD_AD_2CH_MIC)
             SetDescription(slot, BoardDescription(kind, value == 0.0f));
         break;
     }
-    case kIdSyncPriority: {
+    case kPidSyncPriority: {
         // The unit chose its source itself: stored, nothing is sent.
         const float input = static_cast<float>(SyncWinner(c, value));
-        if (Exists(kIdSyncInput, 0)) {
-            const uint32_t in = IndexOf(kIdSyncInput, 0);
+        if (Exists(kPidSyncInput, 0)) {
+            const uint32_t in = IndexOf(kPidSyncInput, 0);
             if (Value(in) != input) {
                 SetValue(in, input);
                 Notify(PCR_VALUE, in, input);
@@ -446,9 +439,9 @@ PARAM_RESULT CKALOAdaptCore::UpdSlaveParam(uint32_t index, float value, const st
         }
         break;
     }
-    case kIdPresetOutChan: RaisePresetChannels(c, value); break;
-    case kIdType: {
-        if (!Exists(kIdDescription, c))
+    case kPidPresetOutChan: RaisePresetChannels(c, value); break;
+    case kPidModuleType: {
+        if (!Exists(kPidModuleDescription, c))
             break;
         if (c == kDanteModuleSlot) {
             SetDescription(c, L"Dante IP");
@@ -460,7 +453,7 @@ PARAM_RESULT CKALOAdaptCore::UpdSlaveParam(uint32_t index, float value, const st
         bool line = false;
         if ((kind == BOARD_AD_MIC || kind == BOARD_AD_2CH_MIC) && c >= 7) {
             bool found = false;
-            const float board = ValueOf(kIdAdBoardType, c - 7, &found);
+            const float board = ValueOf(kPidAdBoardType, c - 7, &found);
             line = found && board == 0.0f;
         }
         SetDescription(c, kind == BOARD_NONE ? L"" : BoardDescription(kind, line));

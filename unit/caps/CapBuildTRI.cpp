@@ -5,14 +5,11 @@
 #include <initializer_list>
 
 #include "shared/vocab/VlDevType.h"
+#include "shared/vocab/VlParamIds.h"
 #include "unit/adapter/KALOAdaptCore.h"
 #include "unit/caps/CapBuildKit.h"
 
 namespace {
-
-constexpr uint32_t kIdHwStatus = 0x1000048;
-constexpr uint32_t kIdType = 0x1000058;
-constexpr uint32_t kIdSwVersion = 0x1000068;
 
 constexpr uint32_t kSlotSfp = 1;
 constexpr uint32_t kSlotCard1 = 7;
@@ -112,9 +109,9 @@ bool CKALOAdaptCore::UpdateCapsTRI()
     x.lyra = DevTypeIsOneOf(m_DeviceType, {DEVTYPE_LYRA});
     x.digiMain = SlotKindAnyStatus(0) == BOARD_MAIN_KALO;
     x.sfp = SlotKind(kSlotSfp) == BOARD_SFP;
-    x.danteModule = SlotFitted(kSlotDante) && !SlotText(kIdType, kSlotDante).empty();
+    x.danteModule = SlotFitted(kSlotDante) && !SlotText(kPidModuleType, kSlotDante).empty();
     if (x.danteModule) {
-        const std::wstring danteVersion = SlotText(kIdSwVersion, kSlotDante);
+        const std::wstring danteVersion = SlotText(kPidModuleSwVersion, kSlotDante);
         x.danteFw = ExtSwVer(&danteVersion, L"swtessa");
     }
     for (uint32_t k = 0; k < kCards; ++k)
@@ -149,56 +146,56 @@ bool CKALOAdaptCore::UpdateCapsTRI()
         const bool adChan = x.AdChan(k8, c % 8);
         switch (id) {
         // Converter cards.
-        case 0x10000:
-        case 0x10008:
+        case kPidAdSource:
+        case kPidAdInput:
             if (!adChan)
                 return CAP_ABSENT;
             offer(index, {0, 1}, true);
             return CAP_PRESENT_LISTED;
-        case 0x10010:
-        case 0x10020:
-        case 0x10028:
-        case 0x10038:
-        case 0x10048:
-        case 0x10050:
-        case 0x10058: return present(adChan);
-        case 0x10070: return present(x.IsAd(c) && v >= 1030004);
-        case 0x10078: return present(adChan && v >= 2040403);
-        case 0x10012:
-        case 0x10039: return present(v >= 2040403);
-        case 0x20008:
-        case 0x20010:
-        case 0x20011:
-        case 0x20013:
-        case 0x20020:
-        case 0x20028:
-        case 0x20030: return present(x.Is(k8, CAP_CARD_DA));
-        case 0x20018: return present(x.Is(c, CAP_CARD_DA));
+        case kPidMicGain:
+        case kPidPhantomPower:
+        case kPidPhaseInversion:
+        case kPidAdMute:
+        case kPidLineClipLevel:
+        case kPidAdSignal:
+        case kPidAdOverload: return present(adChan);
+        case kPidAdBoardType: return present(x.IsAd(c) && v >= 1030004);
+        case kPidAdGroup: return present(adChan && v >= 2040403);
+        case kPidAdGroupGain:
+        case kPidAdGroupMute: return present(v >= 2040403);
+        case kPidMaxOutputLevel:
+        case kPidDaMute:
+        case kPidDaChannelCount:
+        case kPidDaType:
+        case kPidDaSignal:
+        case kPidDaOverload:
+        case kPidDaCarrier: return present(x.Is(k8, CAP_CARD_DA));
+        case kPidDsdFilter: return present(x.Is(c, CAP_CARD_DA));
 
         // SDI cards.
-        case 0x30000:
-        case 0x30008:
-        case 0x30020:
-        case 0x30028:
-        case 0x30030: return present(x.Is(c / 2, CAP_CARD_SDI));
-        case 0x30010:
-        case 0x30018: return present(x.Is(k8, CAP_CARD_SDI));
-        case 0x30039: return present(x.Is(k8, CAP_CARD_SDI) && v >= 2000711);
-        case 0x30038: return present(x.Is(c / 32, CAP_CARD_SDI));
+        case kPidSdiEmbEna:
+        case kPidSdiTxSrcRate:
+        case kPidSdiInputLock:
+        case kPidSdiInputFormat:
+        case kPidSdiInpFrameRate: return present(x.Is(c / 2, CAP_CARD_SDI));
+        case kPidSdiEmbedderMode:
+        case kPidSdiRxSrcEna: return present(x.Is(k8, CAP_CARD_SDI));
+        case kPidSdiAudioRate: return present(x.Is(k8, CAP_CARD_SDI) && v >= 2000711);
+        case kPidSdiAudioStatus: return present(x.Is(c / 32, CAP_CARD_SDI));
 
         // AES/EBU cards.
-        case 0x80101:
-        case 0x80102: return present(x.Is(k8, CAP_CARD_AES) && v >= 1050212);
-        case 0x80103: return present(x.Is(k8, CAP_CARD_AES) && v >= 2000207);
+        case kPidAesRxSrcEna:
+        case kPidAesInputStatus: return present(x.Is(k8, CAP_CARD_AES) && v >= 1050212);
+        case kPidAesInputRate: return present(x.Is(k8, CAP_CARD_AES) && v >= 2000207);
 
         // Clock and sync.
-        case 0x80000:
-        case 0x80098: return present(c == 0);
-        case 0x80008:
-        case 0x80028: {
+        case kPidSampleRate:
+        case kPidActSampleRate: return present(c == 0);
+        case kPidSyncInput:
+        case kPidSampleRateAdapt: {
             if (c != 0)
                 return CAP_ABSENT;
-            const bool adapt = id == 0x80028;
+            const bool adapt = id == kPidSampleRateAdapt;
             if (adapt) {
                 offer(index, {0, 2, 14}, true);
                 offerRange(index, 4, 11, true);
@@ -215,32 +212,33 @@ bool CKALOAdaptCore::UpdateCapsTRI()
             }
             return CAP_PRESENT_LISTED;
         }
-        case 0x80010: return present(c == 0 && v >= 1020016);
-        case 0x80018:
-        case 0x80090:
-        case 0x800d8:
-        case 0x800d9: return present(c == 0);
-        case 0x80020:
+        case kPidSyncOutput: return present(c == 0 && v >= 1020016);
+        case kPidSyncInTerm:
+        case kPidExternalSync:
+        case kPidSystemDelay:
+        case kPidMinSystemDelay: return present(c == 0);
+        case kPidSyncPriority:
             return present((c >= 1 && c <= 11) || (c >= 14 && c <= 17) ||
                            (c >= 18 && c <= 25 && v >= 2010013));
 
         // MADI: ports 0 (coax), 1 and 2 (the SFP modules), 3 + 2k and 4 + 2k (card k).
-        case 0x80038:
-        case 0x80040:
-        case 0x80060:
-        case 0x80068:
-        case 0x80069:
-        case 0x8006a: {
-            const uint32_t gate = id == 0x80069 ? 1050003 : id == 0x8006a ? 2000207 : 0;
+        case kPidMadiFrameRate:
+        case kPidMadiFrameUsage:
+        case kPidMadiRxMode:
+        case kPidMadiChannelStatus:
+        case kPidMadiDsdMode:
+        case kPidMadiChannelCount: {
+            const uint32_t gate = id == kPidMadiDsdMode ? 1050003 : id == kPidMadiChannelCount ? 2000207 : 0;
             if (c <= 2)
                 return present((c == 0 || x.sfp) && v >= gate);
-            const uint32_t cardGate = id == 0x8006a ? 2000207 : 1050216;
+            const uint32_t cardGate = id == kPidMadiChannelCount ? 2000207 : 1050216;
             return present(x.IsMadi((c - 3) / 2) && v >= cardGate);
         }
-        case 0x8006b: return present(c >= 3 && x.IsMadi((c - 3) / 2));
-        case 0x8006c:
-        case 0x8006d: return present(c >= 3 && x.Is((c - 3) / 2, CAP_CARD_MADI_DUAL) && v >= 1050216);
-        case 0x80070: {
+        case kPidMadiRxSrc: return present(c >= 3 && x.IsMadi((c - 3) / 2));
+        case kPidMadiTxSrc:
+        case kPidMadiTxSrcRate:
+            return present(c >= 3 && x.Is((c - 3) / 2, CAP_CARD_MADI_DUAL) && v >= 1050216);
+        case kPidOptionMode: {
             bool on;
             if (c <= 1)
                 on = x.sfp;
@@ -252,25 +250,25 @@ bool CKALOAdaptCore::UpdateCapsTRI()
             offer(index, {3}, c <= 1 && v >= 2030703);
             return CAP_PRESENT_LISTED;
         }
-        case 0x80071:
-        case 0x80072:
+        case kPidRedundancy:
+        case kPidRedundancyMode:
             if (c == 0)
                 return present(x.sfp && v >= 1050214);
             return present(x.IsMadi(c - 1) && v >= 1050216);
-        case 0x80073: return present(x.IsMadi(c / 2) && v >= 1050216);
-        case 0x80075: return present(x.IsMadi(c / 2) && v >= 2000207);
-        case 0x80074:
+        case kPidMadiInputStatus: return present(x.IsMadi(c / 2) && v >= 1050216);
+        case kPidMadiInputRate: return present(x.IsMadi(c / 2) && v >= 2000207);
+        case kPidInputActiveStatus:
             if (c <= 1)
                 return present(x.sfp && v >= 1050214);
             return present(x.IsMadi((c - 2) / 2) && v >= 1050216);
-        case 0x80076: return present(c == 0 && v >= 2030703);
+        case kPidFastLinkMode: return present(c == 0 && v >= 2030703);
 
         // DigiLink.
-        case 0x80078:
+        case kPidDigiLinkMode:
             if (c == 0)
                 return present(x.digiMain);
             return present(x.Is(c - 1, CAP_CARD_DIGILINK) && v >= 2020003);
-        case 0x80080:
+        case kPidPhdEmulationMode:
             if (c <= 1) {
                 if (!x.digiMain)
                     return CAP_ABSENT;
@@ -289,90 +287,90 @@ bool CKALOAdaptCore::UpdateCapsTRI()
             else
                 offer(index, {3, 4}, true);
             return CAP_PRESENT_LISTED;
-        case 0x80081:
-        case 0x80082: return present(x.Is(c / 2, CAP_CARD_DIGILINK) && v >= 2020003);
+        case kPidPhdInputStatus:
+        case kPidPhdInputRate: return present(x.Is(c / 2, CAP_CARD_DIGILINK) && v >= 2020003);
 
         // Network ports: 0 main, 1 and 2 the Dante module, 3 + 2k and 4 + 2k Dante card k.
-        case 0x800a8:
-        case 0x800b0:
-        case 0x800b8:
-        case 0x800c0:
-        case 0x800c8:
-        case 0x800c9:
+        case kPidDhcpEnable:
+        case kPidIpAddress:
+        case kPidSubnetMask:
+        case kPidGatewayAddress:
+        case kPidDnsAddress:
+        case kPidMacAddress:
             if (c == 0)
-                return present(id != 0x800c8);
+                return present(id != kPidDnsAddress);
             if (c <= 2)
                 return present(x.danteModule && (c == 1 || v >= 1030001));
             return present(x.Is((c - 3) / 2, CAP_CARD_DANTE) && v >= 2010005);
 
         // Dante interfaces: 0 the module, 1 + k card k.
-        case 0x800d0:
-        case 0x800d2:
-        case 0x800d7:
-        case 0x80108:
-        case 0x80109:
-        case 0x8010a:
+        case kPidDanteName:
+        case kPidDanteSwitchMode:
+        case kPidDanteLock:
+        case kPidDdmEnrollment:
+        case kPidDdmConnection:
+        case kPidDdmPolicy:
             if (c == 0) {
                 if (!x.danteModule)
                     return CAP_ABSENT;
-                if (id == 0x800d0)
+                if (id == kPidDanteName)
                     return CAP_PRESENT;
-                if (id == 0x800d2)
+                if (id == kPidDanteSwitchMode)
                     return present(v >= 1030001);
                 return present(v >= 2000710 && x.danteFw >= 40101);
             }
             return present(x.Is(c - 1, CAP_CARD_DANTE) && v >= 2010005);
-        case 0x800d1:
+        case kPidDanteSrControl:
             if (c == 0)
                 return present(x.danteModule && v >= 1020017);
             return present(x.Is(c - 1, CAP_CARD_DANTE) && v >= 2010008);
-        case 0x8010b: return present(c >= 1 && x.Is(c - 1, CAP_CARD_DANTE) && v >= 2010009);
-        case 0x800d3:
-        case 0x800d4:
-        case 0x800d5:
-        case 0x800d6:
+        case kPidDanteSrcEnable: return present(c >= 1 && x.Is(c - 1, CAP_CARD_DANTE) && v >= 2010009);
+        case kPidDanteLatency:
+        case kPidDanteFpp:
+        case kPidDanteMaxLatency:
+        case kPidDantePrefMaster:
             if (c == 0)
-                return present(x.danteModule && v >= (id == 0x800d6 ? 2000103u : 2000102u));
+                return present(x.danteModule && v >= (id == kPidDantePrefMaster ? 2000103u : 2000102u));
             return present(x.Is(c - 1, CAP_CARD_DANTE) && v >= 2010010);
-        case 0x8010c:
-        case 0x8010d:
-        case 0x8010e: return present(x.Is(c, CAP_CARD_DANTE) && v >= 2010012);
-        case 0x80118:
-        case 0x80119:
-        case 0x8011a:
-        case 0x8011b:
+        case kPidDanteIfStatus:
+        case kPidDanteSrStatus:
+        case kPidDanteChanCount: return present(x.Is(c, CAP_CARD_DANTE) && v >= 2010012);
+        case kPidDanteRxChannels:
+        case kPidDanteTxChannels:
+        case kPidDanteRxFlows:
+        case kPidDanteTxFlows:
             if (c == 0)
                 return present(x.danteModule && v >= 2020001);
             return present(x.Is(c - 1, CAP_CARD_DANTE) && v >= 2020001);
 
         // Unit status.
-        case 0x800e0:
-        case 0x800e1: {
-            if (id == 0x800e1 && v < 2000207)
+        case kPidInputStatus:
+        case kPidInputSampleRate: {
+            if (id == kPidInputSampleRate && v < 2000207)
                 return CAP_ABSENT;
             return present(c <= 7 || c == 10 || c == 13 || ((c == 8 || c == 9) && x.digiMain) ||
                            ((c == 11 || c == 12) && x.sfp));
         }
-        case 0x800e8: return present(c <= 1);
-        case 0x800f0: return present(c <= 1 || (c == 2 && v > 1030006));
-        case 0x80100: return present(c == 0 && v >= 1050001);
-        case 0x80128:
-        case 0x80129:
-        case 0x8012a:
-        case 0x8012b:
-        case 0x8012c:
-        case 0x8012d: return present(c <= 1 && v >= 2030703);
+        case kPidPsuStatus: return present(c <= 1);
+        case kPidFanStatus: return present(c <= 1 || (c == 2 && v > 1030006));
+        case kPidAesChannelStatus: return present(c == 0 && v >= 1050001);
+        case kPidBrantLinkSn:
+        case kPidBrantLinkId:
+        case kPidBrantLinkName:
+        case kPidBrantLinkType:
+        case kPidBrantLinkIfNo:
+        case kPidBrantLinkIfLabel: return present(c <= 1 && v >= 2030703);
 
         // Routing matrix.
-        case 0x180000:
-        case 0x180008: {
+        case kPidRouteSources:
+        case kPidRouteDestinations: {
             if (c != 0)
                 return CAP_ABSENT;
             offer(index, {3, 24}, true);
             offer(index, {6, 7}, x.digiMain);
             offer(index, {25, 26}, x.sfp);
             offer(index, {43}, x.danteModule);
-            if (id == 0x180000)
+            if (id == kPidRouteSources)
                 offer(index, {0}, x.Any(CAP_CARD_AD) || x.Any(CAP_CARD_AD2));
             else
                 offer(index, {1}, x.Any(CAP_CARD_DA));
@@ -384,7 +382,7 @@ bool CKALOAdaptCore::UpdateCapsTRI()
             }
             return CAP_PRESENT_LISTED;
         }
-        case 0x180038: {
+        case kPidMainIfLabel: {
             if (v < 2020006)
                 return CAP_ABSENT;
             if (c == 19 || c == 20)
@@ -397,26 +395,26 @@ bool CKALOAdaptCore::UpdateCapsTRI()
         }
 
         // Mixer and equaliser.
-        case 0x190030:
-        case 0x190038:
-        case 0x190040:
-        case 0x190048:
-        case 0x190050: return present(c <= 255 && v >= 1040103);
-        case 0x190058: return present(x.Is(c / 2048, CAP_CARD_VPR) && v >= 2000703);
-        case 0x190060:
-        case 0x190068:
-        case 0x190070:
-        case 0x190078:
-        case 0x190080:
-        case 0x190088:
-        case 0x190089: return present(x.Is(c / 1024, CAP_CARD_VPR) && v >= 2000703);
-        case 0x19008a: return present(x.Is(c / 128, CAP_CARD_VPR) && v >= 2000706);
-        case 0x190090:
-        case 0x190098:
-        case 0x1900a0:
-        case 0x1900a8:
-        case 0x1900b0: return present(x.Is(c / 256, CAP_CARD_VPR) && v >= 2000703);
-        case 0x1000081:
+        case kPidSumInput:
+        case kPidSumOutput:
+        case kPidSumInpGain:
+        case kPidSumInpMute:
+        case kPidSumInpPhase: return present(c <= 255 && v >= 1040103);
+        case kPidEqCrossPoint: return present(x.Is(c / 2048, CAP_CARD_VPR) && v >= 2000703);
+        case kPidEqType:
+        case kPidEqFrequency:
+        case kPidEqQ:
+        case kPidEqGain:
+        case kPidEqSlope:
+        case kPidEqScope:
+        case kPidEqStat: return present(x.Is(c / 1024, CAP_CARD_VPR) && v >= 2000703);
+        case kPidEqDelay: return present(x.Is(c / 128, CAP_CARD_VPR) && v >= 2000706);
+        case kPidEqSumInp:
+        case kPidEqSumOut:
+        case kPidEqSumGain:
+        case kPidEqSumMute:
+        case kPidEqSumPhase: return present(x.Is(c / 256, CAP_CARD_VPR) && v >= 2000703);
+        case kPidEqAvailable:
             if (c == 0 && anyVpr && v >= 2000703) {
                 SetValue(index, 1.0f);
                 return CAP_PRESENT;
@@ -424,23 +422,23 @@ bool CKALOAdaptCore::UpdateCapsTRI()
             return CAP_ABSENT;
 
         // Unit identity and features.
-        case 0x100010:
-        case 0x100018:
-        case 0x2000000:
-        case 0x2000008: return CAP_PRESENT;
-        case 0x1000000:
-        case 0x1000008:
-        case 0x1000020:
-        case 0x1000028:
-        case 0x1000038: return present(c == 0);
-        case kIdHwStatus:
-        case 0x1000050:
-        case kIdType:
-        case 0x1000060:
-        case kIdSwVersion: return CAP_PRESENT;
-        case 0x1000070: return present(c == 0 && v >= 1040005);
-        case 0x1000078: return present(c == 0 && v >= 1040011);
-        case 0x1000080: return present(c == 0 && v >= 2000304);
+        case kPidInChannelName:
+        case kPidOutChannelName:
+        case kPidAdPresent:
+        case kPidDaPresent: return CAP_PRESENT;
+        case kPidDeviceType:
+        case kPidModelNumber:
+        case kPidSerialNumber:
+        case kPidUnitId:
+        case kPidUnitName: return present(c == 0);
+        case kPidModuleHwStatus:
+        case kPidModuleDescription:
+        case kPidModuleType:
+        case kPidModuleSerialNumber:
+        case kPidModuleSwVersion: return CAP_PRESENT;
+        case kPidPpmFeature: return present(c == 0 && v >= 1040005);
+        case kPidGainSumFeature: return present(c == 0 && v >= 1040011);
+        case kPidAllCardFeature: return present(c == 0 && v >= 2000304);
         default: return CAP_ABSENT;
         }
     });

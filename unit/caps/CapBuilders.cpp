@@ -6,15 +6,11 @@
 #include <new>
 
 #include "shared/vocab/VlDevType.h"
+#include "shared/vocab/VlParamIds.h"
 #include "unit/adapter/KALOAdaptCore.h"
 #include "unit/caps/CapBuildKit.h"
 
 namespace {
-
-constexpr uint32_t kIdSwVersion = 0x1000068;
-constexpr uint32_t kIdAdConfig = 0x2000000;
-constexpr uint32_t kIdDaConfig = 0x2000008;
-constexpr uint32_t kIdSumInput = 0x190030;
 
 constexpr uint32_t kPenLedIntensityFw = 12;
 
@@ -99,7 +95,7 @@ void CKALOAdaptCore::KeepFirstIndex(uint32_t id, uint32_t first, bool anyPresent
 void CKALOAdaptCore::SetConverterConfig(const bool (&ad)[64], const bool (&da)[64])
 {
     for (uint32_t which = 0; which < 2; ++which) {
-        const uint32_t id = which == 0 ? kIdAdConfig : kIdDaConfig;
+        const uint32_t id = which == 0 ? kPidAdPresent : kPidDaPresent;
         for (uint32_t i = 0; i < 64; ++i)
             SetReported(id, i, (which == 0 ? ad[i] : da[i]) ? 1.0f : 0.0f);
     }
@@ -118,7 +114,7 @@ void CKALOAdaptCore::SetReported(uint32_t id, uint32_t channel, float value)
 
 uint32_t CKALOAdaptCore::ReadFirmware()
 {
-    const std::wstring version = SlotText(kIdSwVersion, 0);
+    const std::wstring version = SlotText(kPidModuleSwVersion, 0);
     m_nFwVersion = ExtSwVer(&version, L"cpufw");
     return m_nFwVersion;
 }
@@ -150,8 +146,8 @@ void CKALOAdaptCore::SetEntryDef(uint32_t index, float min, float max, float usa
 
 void CKALOAdaptCore::LimitSumInputs()
 {
-    SetMaxOverride(kIdSumInput, 2048.0f);
-    if (const PARAM_GROUP* sum = Layout()->FindGroup(kIdSumInput))
+    SetMaxOverride(kPidSumInput, 2048.0f);
+    if (const PARAM_GROUP* sum = Layout()->FindGroup(kPidSumInput))
         for (uint32_t c = 0; c < sum->count; ++c)
             SetUsableRange(sum->first + c, sum->def.usableMin, 2048.0f);
 }
@@ -164,24 +160,24 @@ bool CKALOAdaptCore::MatrixRule(const CAP_MATRIX& m, uint32_t index, uint32_t id
         return true;
     };
     switch (id) {
-    case 0x180010: return present(ch != nullptr && ch->cross);  // "Cross point"
-    case 0x180018:                                              // "Route Src. Type"
-    case 0x180020: {                                            // "Route Dest. Type"
+    case kPidCrossPoint: return present(ch != nullptr && ch->cross);  // "Cross point"
+    case kPidRouteSrcType:                                            // "Route Src. Type"
+    case kPidRouteDestType: {                                         // "Route Dest. Type"
         if (ch == nullptr)
             return present(false);
-        const int type = id == 0x180018 ? ch->srcType : ch->dstType;
+        const int type = id == kPidRouteSrcType ? ch->srcType : ch->dstType;
         if (type != kCapNoWrite)
             SetValue(index, static_cast<float>(type));
-        return present(id == 0x180018 ? ch->source : ch->dest);
+        return present(id == kPidRouteSrcType ? ch->source : ch->dest);
     }
-    case 0x180028: return present(ch != nullptr && ch->source);  // "Input Label"
-    case 0x180030: return present(ch != nullptr && ch->dest);    // "Output Label"
-    case 0x190000:
-    case 0x190008:
-    case 0x190010: return present(ch != nullptr && ch->source && m.inputGains);
-    case 0x190018:
-    case 0x190020:
-    case 0x190028: return present(ch != nullptr && ch->dest && m.outputGains);
+    case kPidInputLabel: return present(ch != nullptr && ch->source);  // "Input Label"
+    case kPidOutputLabel: return present(ch != nullptr && ch->dest);   // "Output Label"
+    case kPidInputGain:
+    case kPidInputMute:
+    case kPidInputPhase: return present(ch != nullptr && ch->source && m.inputGains);
+    case kPidOutputGain:
+    case kPidOutputMute:
+    case kPidOutputPhase: return present(ch != nullptr && ch->dest && m.outputGains);
     default: return false;
     }
 }
@@ -191,32 +187,32 @@ bool CKALOAdaptCore::UpdateCapsPEN()
     const uint32_t fw = ReadFirmware();
     WalkCaps([fw](uint32_t, uint32_t id, uint32_t c) -> CAP_RULE {
         switch (id) {
-        case 0x200000:  // "Switch Mode"
-        case 0x200008:  // "Switch Mode Value"
-        case 0x200018:  // "Switch LED State"
-        case 0x200020:  // "Ring LED State"
+        case kPidSwitchMode:       // "Switch Mode"
+        case kPidSwitchModeValue:  // "Switch Mode Value"
+        case kPidSwitchLedState:   // "Switch LED State"
+        case kPidRingLedState:     // "Ring LED State"
             return CAP_PRESENT;
-        case 0x200010:  // "Switch State": the twelve keys
+        case kPidSwitchState:  // "Switch State": the twelve keys
             return c <= 11 ? CAP_PRESENT : CAP_ABSENT;
-        case 0x200019:  // "LED Intensity"
+        case kPidLedIntensity:  // "LED Intensity"
             return c == 0 && fw >= kPenLedIntensityFw ? CAP_PRESENT : CAP_ABSENT;
-        case 0x200028:  // "Rotary Count"
-        case 0x1000000:
-        case 0x1000008:
-        case 0x1000020:
-        case 0x1000028:
-        case 0x1000038:
-        case 0x1000088:  // "Master"
-        case 0x800a8:
-        case 0x800b0:
-        case 0x800b8:
-        case 0x800c0:
-        case 0x800c9:
-        case 0x1000050:
-        case 0x1000058:
-        case 0x1000060:
-        case 0x1000068: return c == 0 ? CAP_PRESENT : CAP_ABSENT;
-        case 0x1000048:  // "HW Status" of the main board, offering no index
+        case kPidRotaryCount:  // "Rotary Count"
+        case kPidDeviceType:
+        case kPidModelNumber:
+        case kPidSerialNumber:
+        case kPidUnitId:
+        case kPidUnitName:
+        case kPidMaster:  // "Master"
+        case kPidDhcpEnable:
+        case kPidIpAddress:
+        case kPidSubnetMask:
+        case kPidGatewayAddress:
+        case kPidMacAddress:
+        case kPidModuleDescription:
+        case kPidModuleType:
+        case kPidModuleSerialNumber:
+        case kPidModuleSwVersion: return c == 0 ? CAP_PRESENT : CAP_ABSENT;
+        case kPidModuleHwStatus:  // "HW Status" of the main board, offering no index
             return c == 0 ? CAP_PRESENT_LISTED : CAP_ABSENT;
         default: return CAP_ABSENT;
         }

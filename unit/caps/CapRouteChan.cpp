@@ -1,27 +1,10 @@
 // Which routing-matrix channels exist right now: the cards in the slots, interface modes,
 // redundancy, Dante and PCIe channel counts, ADAT modes and the sample rate decide. A channel
 // that does not exist gives 3 for every value (2 where redundancy took its port over).
+#include "shared/vocab/VlParamIds.h"
 #include "unit/adapter/KALOAdaptCore.h"
 
 namespace {
-
-enum : uint32_t {
-    ID_CROSS_POINT = 0x180010,
-    ID_ROUTE_SRC_TYPE = 0x180018,
-    ID_ROUTE_DEST_TYPE = 0x180020,
-    ID_MADI_FRAME_USAGE = 0x80040,
-    ID_MADI_DSD = 0x80069,
-    ID_OPTION_MODE = 0x80070,
-    ID_REDUNDANCY = 0x80071,
-    ID_DIGILINK_MODE = 0x80078,
-    ID_ACT_RATE = 0x80098,
-    ID_INPUT_RATE = 0x800e1,
-    ID_PCIE_CHANNELS = 0x80110,
-    ID_DANTE_RX_CHANNELS = 0x80118,
-    ID_DANTE_TX_CHANNELS = 0x80119,
-    ID_ADAT_OUT_MODE = 0x80121,
-    ID_ADAT_IN_STAT = 0x80122,
-};
 
 constexpr uint32_t kFwDanteCounts = 2020001;  // the main Dante interface reports its counts
 constexpr uint32_t kFwDsdMadi = 1050003;
@@ -84,7 +67,7 @@ PARAM_RESULT CKALOAdaptCore::CheckRouteChan(uint32_t id, uint32_t channel, uint3
     PARAM_RESULT r;
     if (IsLyraSt(m_DeviceType))
         r = RouteChanLyraSt(channel);
-    else if (id == ID_ROUTE_SRC_TYPE)
+    else if (id == kPidRouteSrcType)
         r = RouteChanInput(channel);
     else
         r = RouteChanOutput(channel);
@@ -94,10 +77,10 @@ PARAM_RESULT CKALOAdaptCore::CheckRouteChan(uint32_t id, uint32_t channel, uint3
 PARAM_RESULT CKALOAdaptCore::RouteChanLyraSt(uint32_t c) const
 {
     if (c >= 512 && c <= 575) {
-        if (static_cast<int>(c - 512) >= IntOf(ID_PCIE_CHANNELS, 0))
+        if (static_cast<int>(c - 512) >= IntOf(kPidPcieChanCount, 0))
             return kGone;
     } else if (c >= 128 && c <= 191) {
-        if (c - 128 >= 16 && IntOf(ID_DIGILINK_MODE, 0) == 0)
+        if (c - 128 >= 16 && IntOf(kPidDigiLinkMode, 0) == 0)
             return kGone;
     }
     return PR_DONE;
@@ -112,7 +95,7 @@ bool CKALOAdaptCore::CardSlotOf(uint32_t c, bool saba, int& type, uint32_t& offs
     if (!firstHalf && !secondHalf)
         return false;
     bool found = false;
-    type = IntOf(ID_ROUTE_DEST_TYPE, c, &found);
+    type = IntOf(kPidRouteDestType, c, &found);
     if (!found)
         return false;
     const uint32_t blockSize = saba ? 128 : 64;
@@ -124,10 +107,10 @@ PARAM_RESULT CKALOAdaptCore::RouteChanInput(uint32_t c) const
 {
     const bool saba = IsSabaGroup(m_DeviceType);
     const LAYOUT& lay = saba ? kSabaLayout : kOtherLayout;
-    const int rate = IntOf(ID_ACT_RATE, 0);
+    const int rate = IntOf(kPidActSampleRate, 0);
 
     if (lay.digiLinkMain.Has(c)) {
-        if (c - lay.digiLinkMain.first >= 16 && IntOf(ID_DIGILINK_MODE, 0) == 0)
+        if (c - lay.digiLinkMain.first >= 16 && IntOf(kPidDigiLinkMode, 0) == 0)
             return kGone;
         return PR_DONE;
     }
@@ -135,21 +118,21 @@ PARAM_RESULT CKALOAdaptCore::RouteChanInput(uint32_t c) const
         const BLOCK& blk = module == 0 ? lay.module1 : lay.module2;
         if (!blk.Has(c))
             continue;
-        if (module == 1 && ValueOf(ID_REDUNDANCY, 0) > 0.5f)
+        if (module == 1 && ValueOf(kPidRedundancy, 0) > 0.5f)
             return PR_NO_EFFECT_VALUE;
         const uint32_t off = c - blk.first;
-        switch (IntOf(ID_OPTION_MODE, module)) {
+        switch (IntOf(kPidOptionMode, module)) {
         case 1:  // MADI
             return off >= 64 ? kGone : PR_DONE;
         case 3:  // BrantLink
-            return BrantLinkInput(IntOf(ID_INPUT_RATE, saba ? 3 + module : 11 + module), off);
+            return BrantLinkInput(IntOf(kPidInputSampleRate, saba ? 3 + module : 11 + module), off);
         default: return PR_DONE;
         }
     }
     if (lay.danteMain.Has(c)) {
         const uint32_t off = c - lay.danteMain.first;
         if (saba || m_nFwVersion >= kFwDanteCounts)
-            return static_cast<int>(off) >= IntOf(ID_DANTE_RX_CHANNELS, 0) ? kGone : PR_DONE;
+            return static_cast<int>(off) >= IntOf(kPidDanteRxChannels, 0) ? kGone : PR_DONE;
         if ((rate == 2 || rate == 3) && off >= 32)
             return kGone;
         if ((rate == 4 || rate == 5) && off >= 16)
@@ -157,10 +140,10 @@ PARAM_RESULT CKALOAdaptCore::RouteChanInput(uint32_t c) const
         return PR_DONE;
     }
     if (lay.pcie.Has(c))
-        return static_cast<int>(c - lay.pcie.first) >= IntOf(ID_PCIE_CHANNELS, 0) ? kGone : PR_DONE;
+        return static_cast<int>(c - lay.pcie.first) >= IntOf(kPidPcieChanCount, 0) ? kGone : PR_DONE;
     if (lay.adat.Has(c)) {
         // S/PDIF carries audio on the first two channels of each eight-channel port only.
-        if (IntOf(ID_ADAT_IN_STAT, (c - lay.adat.first) >> 3) == 1 && (c & 6) != 0)
+        if (IntOf(kPidAdatInStat, (c - lay.adat.first) >> 3) == 1 && (c & 6) != 0)
             return kGone;
         return PR_DONE;
     }
@@ -171,10 +154,10 @@ PARAM_RESULT CKALOAdaptCore::RouteChanInput(uint32_t c) const
         return PR_DONE;
     const uint32_t blockSize = saba ? 128 : 64;
     if (t >= 44 && t <= 51)
-        return static_cast<int>(off) >= IntOf(ID_DANTE_RX_CHANNELS, static_cast<uint32_t>(t - 43)) ? kGone
-                                                                                                   : PR_DONE;
+        return static_cast<int>(off) >= IntOf(kPidDanteRxChannels, static_cast<uint32_t>(t - 43)) ? kGone
+                                                                                                  : PR_DONE;
     if (t >= 8 && t <= 23) {
-        if (c % blockSize >= 16 && IntOf(ID_DIGILINK_MODE, static_cast<uint32_t>(((t - 8) >> 1) + 1)) == 0)
+        if (c % blockSize >= 16 && IntOf(kPidDigiLinkMode, static_cast<uint32_t>(((t - 8) >> 1) + 1)) == 0)
             return kGone;
     }
     return PR_DONE;
@@ -250,21 +233,21 @@ PARAM_RESULT CKALOAdaptCore::RouteChanOutput(uint32_t c) const
 {
     const bool saba = IsSabaGroup(m_DeviceType);
     const LAYOUT& lay = saba ? kSabaLayout : kOtherLayout;
-    const RATE_CTX x = {IntOf(ID_ACT_RATE, 0), saba, m_nFwVersion};
+    const RATE_CTX x = {IntOf(kPidActSampleRate, 0), saba, m_nFwVersion};
     // A MADI block: a known port p (-1 for none) brings its frame usage and DSD mode.
     const auto madi = [&](int p, uint32_t off) {
         bool ext = true;
         bool dsd = false;
         if (p >= 0) {
             const uint32_t port = static_cast<uint32_t>(p);
-            ext = IntOf(ID_MADI_FRAME_USAGE, port) != 0;
-            dsd = (saba || m_nFwVersion >= kFwDsdMadi) && (IntOf(ID_MADI_DSD, port) == 1 || port >= 3);
+            ext = IntOf(kPidMadiFrameUsage, port) != 0;
+            dsd = (saba || m_nFwVersion >= kFwDsdMadi) && (IntOf(kPidMadiDsdMode, port) == 1 || port >= 3);
         }
         return RateRule(x, RB_MADI, off, ext, dsd);
     };
 
     if (lay.digiLinkMain.Has(c)) {
-        if (c - lay.digiLinkMain.first >= 16 && IntOf(ID_DIGILINK_MODE, 0) == 0)
+        if (c - lay.digiLinkMain.first >= 16 && IntOf(kPidDigiLinkMode, 0) == 0)
             return kGone;
         return PR_DONE;
     }
@@ -274,10 +257,10 @@ PARAM_RESULT CKALOAdaptCore::RouteChanOutput(uint32_t c) const
         const BLOCK& blk = module == 0 ? lay.module1 : lay.module2;
         if (!blk.Has(c))
             continue;
-        if (module == 1 && ValueOf(ID_REDUNDANCY, 0) > 0.5f)
+        if (module == 1 && ValueOf(kPidRedundancy, 0) > 0.5f)
             return PR_NO_EFFECT_VALUE;
         const uint32_t off = c - blk.first;
-        switch (IntOf(ID_OPTION_MODE, module)) {
+        switch (IntOf(kPidOptionMode, module)) {
         case 1: return off >= 64 ? kGone : madi(static_cast<int>(module) + 1, off);
         case 2:  // ZEL Hotlink carries every channel at every rate
             return PR_DONE;
@@ -289,13 +272,13 @@ PARAM_RESULT CKALOAdaptCore::RouteChanOutput(uint32_t c) const
     if (lay.danteMain.Has(c)) {
         const uint32_t off = c - lay.danteMain.first;
         if (saba || m_nFwVersion >= kFwDanteCounts)
-            return static_cast<int>(off) >= IntOf(ID_DANTE_TX_CHANNELS, 0) ? kGone : PR_DONE;
+            return static_cast<int>(off) >= IntOf(kPidDanteTxChannels, 0) ? kGone : PR_DONE;
         return RateRule(x, RB_OTHER, off, true, false);
     }
     if (lay.pcie.Has(c))
-        return static_cast<int>(c - lay.pcie.first) >= IntOf(ID_PCIE_CHANNELS, 0) ? kGone : PR_DONE;
+        return static_cast<int>(c - lay.pcie.first) >= IntOf(kPidPcieChanCount, 0) ? kGone : PR_DONE;
     if (lay.adat.Has(c)) {
-        if (IntOf(ID_ADAT_OUT_MODE, (c - lay.adat.first) >> 3) == 1 && (c & 6) != 0)
+        if (IntOf(kPidAdatOutMode, (c - lay.adat.first) >> 3) == 1 && (c & 6) != 0)
             return kGone;
         return PR_DONE;
     }
@@ -325,8 +308,8 @@ PARAM_RESULT CKALOAdaptCore::RouteChanOutput(uint32_t c) const
             k = second ? (c - 1024) / 64 : c / 64;
             off = c % 64;
         }
-        const int mode = IntOf(ID_OPTION_MODE, k + 2);
-        if (second && mode == 1 && ValueOf(ID_REDUNDANCY, k + 1) > 0.5f)
+        const int mode = IntOf(kPidOptionMode, k + 2);
+        if (second && mode == 1 && ValueOf(kPidRedundancy, k + 1) > 0.5f)
             return PR_NO_EFFECT_VALUE;
         if (mode == 1)
             return madi(static_cast<int>(2 * k + 3 + (second ? 1 : 0)), off);
@@ -335,13 +318,13 @@ PARAM_RESULT CKALOAdaptCore::RouteChanOutput(uint32_t c) const
         return madi(-1, off);
     }
     if (t >= 44 && t <= 51)
-        return static_cast<int>(cardOff) >= IntOf(ID_DANTE_TX_CHANNELS, static_cast<uint32_t>(t - 43))
+        return static_cast<int>(cardOff) >= IntOf(kPidDanteTxChannels, static_cast<uint32_t>(t - 43))
                    ? kGone
                    : PR_DONE;
     if (t == 55)
         return RateRule(x, RB_BLOCK2, cardOff, true, false);
     if (t >= 8 && t <= 23) {
-        if (c % blockSize >= 16 && IntOf(ID_DIGILINK_MODE, static_cast<uint32_t>(((t - 8) >> 1) + 1)) == 0)
+        if (c % blockSize >= 16 && IntOf(kPidDigiLinkMode, static_cast<uint32_t>(((t - 8) >> 1) + 1)) == 0)
             return kGone;
     }
     return PR_DONE;

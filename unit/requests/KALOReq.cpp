@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "shared/vocab/VlDevType.h"
+#include "shared/vocab/VlParamIds.h"
 #include "unit/adapter/KALOAdaptCore.h"
 #include "unit/codec/TextNarrow.h"
 #include "unit/table/KaloProtoTables.h"
@@ -17,8 +18,6 @@ constexpr uint32_t kLinkUp = 0x1;
 constexpr uint32_t kConfigDone = 0x2;
 constexpr uint32_t kStatusDone = 0x4;
 constexpr uint32_t kRestarting = 0x1000;
-
-constexpr uint32_t kIdSwVersion = 0x1000068;
 
 constexpr size_t kGainQueue = 4096;
 constexpr size_t kEqQueue = 8192;
@@ -185,16 +184,22 @@ namespace {
 
 // Values that arrive inside the reply to another request.
 constexpr uint32_t kAwaitedOnly[] = {
-    0x30028,  0x30030,  0x80040,  0x80068,  0x8006d,  0x80072,  0x80080,  0x800b0,   0x800b8,   0x800c0,
-    0x800c8,  0x800c9,  0x80109,  0x8010a,  0x80119,  0x8011a,  0x8011b,  0x80129,   0x8012a,   0x8012b,
-    0x8012c,  0x8012d,  0x190008, 0x190010, 0x190020, 0x190028, 0x190038, 0x190040,  0x190048,  0x190050,
-    0x190098, 0x1900a0, 0x1900a8, 0x1900b0, 0x200008, 0x210040, 0x210048, 0x1000008, 0x1000020,
+    kPidSdiInputFormat,  kPidSdiInpFrameRate,  kPidMadiFrameUsage, kPidMadiChannelStatus, kPidMadiTxSrcRate,
+    kPidRedundancyMode,  kPidPhdEmulationMode, kPidIpAddress,      kPidSubnetMask,        kPidGatewayAddress,
+    kPidDnsAddress,      kPidMacAddress,       kPidDdmConnection,  kPidDdmPolicy,         kPidDanteTxChannels,
+    kPidDanteRxFlows,    kPidDanteTxFlows,     kPidBrantLinkId,    kPidBrantLinkName,     kPidBrantLinkType,
+    kPidBrantLinkIfNo,   kPidBrantLinkIfLabel, kPidInputMute,      kPidInputPhase,        kPidOutputMute,
+    kPidOutputPhase,     kPidSumOutput,        kPidSumInpGain,     kPidSumInpMute,        kPidSumInpPhase,
+    kPidEqSumOut,        kPidEqSumGain,        kPidEqSumMute,      kPidEqSumPhase,        kPidSwitchModeValue,
+    kPidPresetTrgSlotIn, kPidPresetTrgChanIn,  kPidModelNumber,    kPidSerialNumber,
 };
 
 // Band settings the unit never reports one by one, and what the resync itself collected.
 constexpr uint32_t kNotPolled[] = {
-    0x190060,  0x190068,  0x190070,  0x190078,  0x190080,  0x190088,  0x1000028,
-    0x1000038, 0x1000048, 0x1000050, 0x1000058, 0x1000060, 0x1000068,
+    kPidEqType,          kPidEqFrequency,       kPidEqQ,        kPidEqGain,
+    kPidEqSlope,         kPidEqScope,           kPidUnitId,     kPidUnitName,
+    kPidModuleHwStatus,  kPidModuleDescription, kPidModuleType, kPidModuleSerialNumber,
+    kPidModuleSwVersion,
 };
 
 template <size_t N>
@@ -216,19 +221,20 @@ struct POLL_LIST {
 };
 
 constexpr POLL_LIST kPollLists[] = {
-    {0x180028, 32, 0},   {0x180030, 32, 0},      {0x210008, 32, 0},    {0x210018, 32, 0},
-    {0x180010, 128, 0},  {0x190058, 128, 2048},  {0x210000, 128, 0},   {0x210001, 128, 0},
-    {0x210010, 128, 0},  {0x210020, 128, 0},     {0x210028, 128, 0},   {0x210030, 128, 0},
-    {0x210050, 128, 0},  {0x210058, 128, 0},     {0x190000, 1024, 0},  {0x190018, 1024, 0},
-    {0x190030, 1024, 0}, {0x190089, 1024, 1024}, {0x19008a, 128, 128}, {0x190090, 1024, 256},
-    {0x210038, 1024, 0},
+    {kPidInputLabel, 32, 0},        {kPidOutputLabel, 32, 0},    {kPidPresetName, 32, 0},
+    {kPidPresetInName, 32, 0},      {kPidCrossPoint, 128, 0},    {kPidEqCrossPoint, 128, 2048},
+    {kPidPresetEnable, 128, 0},     {kPidPresetSort, 128, 0},    {kPidPresetOutChan, 128, 0},
+    {kPidPresetInChan, 128, 0},     {kPidPresetActIn, 128, 0},   {kPidPresetInPriority, 128, 0},
+    {kPidPresetTrgInState, 128, 0}, {kPidPresetActInSt, 128, 0}, {kPidInputGain, 1024, 0},
+    {kPidOutputGain, 1024, 0},      {kPidSumInput, 1024, 0},     {kPidEqStat, 1024, 1024},
+    {kPidEqDelay, 128, 128},        {kPidEqSumInp, 1024, 256},   {kPidPresetTrgModeIn, 1024, 0},
 };
 
 }  // namespace
 
 bool CKALOReq::AwaitedWithoutRequest(uint32_t id, uint32_t channel) const
 {
-    if (id == 0x30038)
+    if (id == kPidSdiAudioStatus)
         return (channel & 3) != 0;
     return In(kAwaitedOnly, id);
 }
@@ -239,9 +245,9 @@ bool CKALOReq::NeitherRequestedNorAwaited(uint32_t id, uint32_t channel, uint32_
         return true;
     const std::wstring& type = m_pAdapter->DeviceType();
     const bool lyraSt = CKALOParamTable::IsLyraSt(type);
-    if (lyraSt && (id == 0x190058 || (id == 0x10008 && channel > 1)))
+    if (lyraSt && (id == kPidEqCrossPoint || (id == kPidAdInput && channel > 1)))
         return true;
-    if (id == 0x10011)
+    if (id == kPidInstGain)
         return !((lyraSt && cpuFw > 110) || CKALOParamTable::IsSabaGroup(type));
     return false;
 }
@@ -273,7 +279,7 @@ tVlResult CKALOReq::GetStatAll()
 
     uint32_t cpuFw = 0;
     uint32_t versionIndex = 0;
-    if (a.GetParamIndex(kIdSwVersion, 0, &versionIndex) == PR_DONE) {
+    if (a.GetParamIndex(kPidModuleSwVersion, 0, &versionIndex) == PR_DONE) {
         try {
             const std::wstring version = a.Text(versionIndex);
             cpuFw = CKALOAdaptCore::ExtSwVer(&version, L"cpufw");

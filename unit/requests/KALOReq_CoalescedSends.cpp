@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "shared/vocab/VlParamIds.h"
 #include "unit/adapter/KALOAdaptCore.h"
 #include "unit/requests/KALOReq.h"
 
@@ -17,21 +18,6 @@ constexpr uint32_t kEqMaskLyraSt = 0xff;
 constexpr uint32_t kOutputKey = 0x800;  // gain keys above it are outputs
 constexpr uint32_t kDrainPerTick = 10;
 constexpr double kTick = 0.1;
-
-constexpr uint32_t kIdInputGain = 0x190000;
-constexpr uint32_t kIdInputMute = 0x190008;
-constexpr uint32_t kIdInputPhase = 0x190010;
-constexpr uint32_t kIdOutputGain = 0x190018;
-constexpr uint32_t kIdOutputMute = 0x190020;
-constexpr uint32_t kIdOutputPhase = 0x190028;
-constexpr uint32_t kIdEqType = 0x190060;
-constexpr uint32_t kIdEqFrequency = 0x190068;
-constexpr uint32_t kIdEqQ = 0x190070;
-constexpr uint32_t kIdEqGain = 0x190078;
-constexpr uint32_t kIdEqSlope = 0x190080;
-constexpr uint32_t kIdEqScope = 0x190088;
-constexpr uint32_t kIdEqStat = 0x190089;
-constexpr uint32_t kIdActRate = 0x80098;
 
 constexpr double kRates[9] = {0, 44100, 48000, 88200, 96000, 176400, 192000, 352800, 384000};
 
@@ -110,12 +96,12 @@ void CKALOReq::AppendGain(uint32_t key)
 void CKALOReq::SendGainFast(uint32_t id, uint32_t channel)
 {
     CKALOAdaptCore& a = *m_pAdapter;
-    const bool output = id >= kIdOutputGain;
+    const bool output = id >= kPidOutputGain;
     AppendGain(output ? channel + kOutputKey + 1 : channel + 1);
 
-    const float gain = Companion(a, output ? kIdOutputGain : kIdInputGain, channel);
-    const int32_t mute = Trunc(Companion(a, output ? kIdOutputMute : kIdInputMute, channel));
-    const int32_t phase = Trunc(Companion(a, output ? kIdOutputPhase : kIdInputPhase, channel));
+    const float gain = Companion(a, output ? kPidOutputGain : kPidInputGain, channel);
+    const int32_t mute = Trunc(Companion(a, output ? kPidOutputMute : kPidInputMute, channel));
+    const int32_t phase = Trunc(Companion(a, output ? kPidOutputPhase : kPidInputPhase, channel));
 
     // 14-bit signed mantissa in 1/1024 over a 6-bit exponent of 2 biased by 32.
     uint32_t word = 0;
@@ -156,9 +142,9 @@ void CKALOReq::SendGainKey(uint32_t key)
     Prepare(msg, TRI_SGAIN);
     msg.SetI(14, output ? 1 : 0);
     msg.SetI(18, static_cast<int32_t>(number));
-    msg.SetD(22, VlDecimal(Companion(a, output ? kIdOutputGain : kIdInputGain, channel)));
-    msg.SetI(30, Trunc(Companion(a, output ? kIdOutputPhase : kIdInputPhase, channel)));
-    msg.SetI(34, Trunc(Companion(a, output ? kIdOutputMute : kIdInputMute, channel)));
+    msg.SetD(22, VlDecimal(Companion(a, output ? kPidOutputGain : kPidInputGain, channel)));
+    msg.SetI(30, Trunc(Companion(a, output ? kPidOutputPhase : kPidInputPhase, channel)));
+    msg.SetI(34, Trunc(Companion(a, output ? kPidOutputMute : kPidInputMute, channel)));
     a.MxROBCall(msg, true);
 }
 
@@ -201,7 +187,7 @@ void CKALOReq::SendEqBand(uint32_t channel)
 {
     CKALOAdaptCore& a = *m_pAdapter;
     uint32_t statIndex = 0;
-    if (a.GetParamIndex(kIdEqStat, channel, &statIndex) != PR_DONE)
+    if (a.GetParamIndex(kPidEqStat, channel, &statIndex) != PR_DONE)
         return;
     const std::wstring& type = a.DeviceType();
     const bool lyraSt = CKALOParamTable::IsLyraSt(type);
@@ -223,7 +209,7 @@ void CKALOReq::SendEqBand(uint32_t channel)
                        {6, 192000}, {1, 44100}, {1, 44100}, {7, 352800}, {8, 384000}};
     uint32_t code = 0;
     bool found = false;
-    const int32_t act = Trunc(Companion(a, kIdActRate, 0, &found));
+    const int32_t act = Trunc(Companion(a, kPidActSampleRate, 0, &found));
     if (found) {
         const auto& r = act >= 1 && act <= 9 ? kActRates[act] : kActRates[0];
         code = r.code;
@@ -301,12 +287,12 @@ void CKALOReq::CreateBiqString(char* out, unsigned rateCode, unsigned instance)
     double values[5] = {0, 0, 0, 0, 0};
     if (m_pAdapter != nullptr) {
         CKALOAdaptCore& a = *m_pAdapter;
-        const float type = Companion(a, kIdEqType, instance);
-        const float frequency = Companion(a, kIdEqFrequency, instance);
-        const float q = Companion(a, kIdEqQ, instance);
-        const float gain = Companion(a, kIdEqGain, instance);
-        const float slope = Companion(a, kIdEqSlope, instance);
-        const int32_t scope = Trunc(Companion(a, kIdEqScope, instance));
+        const float type = Companion(a, kPidEqType, instance);
+        const float frequency = Companion(a, kPidEqFrequency, instance);
+        const float q = Companion(a, kPidEqQ, instance);
+        const float gain = Companion(a, kPidEqGain, instance);
+        const float slope = Companion(a, kPidEqSlope, instance);
+        const int32_t scope = Trunc(Companion(a, kPidEqScope, instance));
         if (rateCode >= 1 && rateCode <= 8)
             SetSampleRate(kRates[rateCode]);
         unsigned count = 0;

@@ -9,6 +9,7 @@
 
 #include "shared/BoardParts.h"
 #include "shared/vocab/VlDevType.h"
+#include "shared/vocab/VlParamIds.h"
 #include "unit/adapter/KALOAdaptCore.h"
 #include "unit/codec/TRIProtIF_Layouts.h"
 #include "unit/requests/KALOReq.h"
@@ -17,47 +18,6 @@ namespace {
 
 constexpr uint32_t kConfigDone = 0x2;
 constexpr uint32_t kLinkUpConfigDone = 0x3;
-
-enum : uint32_t {
-    ID_DEVICE_TYPE = 0x1000000,
-    ID_MODEL_NUMBER = 0x1000008,
-    ID_SERIAL_NUMBER = 0x1000020,
-    ID_UNIT_ID = 0x1000028,
-    ID_UNIT_NAME = 0x1000038,
-    ID_HW_STATUS = 0x1000048,
-    ID_TYPE = 0x1000058,
-    ID_SLOT_SERIAL = 0x1000060,
-    ID_SW_VERSION = 0x1000068,
-    ID_PPM_FEATURE = 0x1000070,
-    ID_GAIN_SUM_FEATURE = 0x1000078,
-    ID_ALL_CARD_FEATURE = 0x1000080,
-    ID_DHCP = 0x800a8,
-    ID_IP = 0x800b0,
-    ID_MASK = 0x800b8,
-    ID_GATEWAY = 0x800c0,
-    ID_DNS = 0x800c8,
-    ID_MAC = 0x800c9,
-    ID_MAX_OUT_LEVEL = 0x20008,
-    ID_DA_MUTE = 0x20010,
-    ID_DA_FILTER = 0x20012,
-    ID_INPUT_LABEL = 0x180028,
-    ID_OUTPUT_LABEL = 0x180030,
-    ID_MAIN_IF_LABEL = 0x180038,
-    ID_CROSS = 0x180010,
-    ID_EQ_CROSS = 0x190058,
-    ID_EQ_DELAY = 0x19008a,
-    ID_SDI_AUDIO_STATUS = 0x30038,
-    ID_PRESET_ENABLE = 0x210000,
-    ID_PRESET_SORT = 0x210001,
-    ID_PRESET_NAME = 0x210008,
-    ID_PRESET_OUT_CHAN = 0x210010,
-    ID_PRESET_IN_NAME = 0x210018,
-    ID_PRESET_IN_CHAN = 0x210020,
-    ID_PRESET_ACT_IN = 0x210028,
-    ID_PRESET_IN_PRIO = 0x210030,
-    ID_PRESET_TRG_STATE = 0x210050,
-    ID_PRESET_ACT_IN_ST = 0x210058,
-};
 
 // Module slot of the Dante network module.
 constexpr uint32_t kDanteSlot = 16;
@@ -127,13 +87,13 @@ constexpr bool F = true;
 // Rows of one word stand together, in the order their updates are made.
 const DISPATCH_ROW kRows[] = {
     // Unit identity and features.
-    RF(GDEVINFO, ID_DEVICE_TYPE, CH_K, 0, 0, 0, V_TEXT, 1),
-    RF(GDEVINFO, ID_MODEL_NUMBER, CH_K, 0, 0, 0, V_INT, 2),
-    RF(GDEVINFO, ID_SERIAL_NUMBER, CH_K, 0, 0, 0, V_TEXT, 3),
-    RF(GDEVID, ID_UNIT_ID, CH_K, 0, 0, 0, V_INT, 1),
-    RF(GDEVID, ID_UNIT_NAME, CH_K, 0, 0, 0, V_TEXT, 2),
-    RF(SDEVID, ID_UNIT_ID, CH_K, 0, 0, 0, V_INT, 1),
-    RF(SDEVID, ID_UNIT_NAME, CH_K, 0, 0, 0, V_TEXT, 2),
+    RF(GDEVINFO, kPidDeviceType, CH_K, 0, 0, 0, V_TEXT, 1),
+    RF(GDEVINFO, kPidModelNumber, CH_K, 0, 0, 0, V_INT, 2),
+    RF(GDEVINFO, kPidSerialNumber, CH_K, 0, 0, 0, V_TEXT, 3),
+    RF(GDEVID, kPidUnitId, CH_K, 0, 0, 0, V_INT, 1),
+    RF(GDEVID, kPidUnitName, CH_K, 0, 0, 0, V_TEXT, 2),
+    RF(SDEVID, kPidUnitId, CH_K, 0, 0, 0, V_INT, 1),
+    RF(SDEVID, kPidUnitName, CH_K, 0, 0, 0, V_TEXT, 2),
     AT0(GMASTER, 0x1000088, V_INT, 1),
     AT0(SMASTER, 0x1000088, V_INT, 1),
     AT0(GREMOTE, 0x1000089, V_INT, 1),
@@ -166,31 +126,36 @@ const DISPATCH_ROW kRows[] = {
     AT0(GPCIECHAN, 0x80110, V_INT, 1),
 
     // Network ports: 0 main, 1 backbone, 2 backbone secondary, 2c + 1 / 2c + 2 Dante card c.
-    RF(GIP, ID_DHCP, CH_K, 0, 0, 0, V_INT, 1),
-    RF(GIP, ID_IP, CH_K, 0, 0, 0, V_TEXT, 2),
-    RF(GIP, ID_MASK, CH_K, 0, 0, 0, V_TEXT, 3),
-    RF(GIP, ID_GATEWAY, CH_K, 0, 0, 0, V_TEXT, 4),
-    RF(GIP, ID_MAC, CH_K, 0, 0, 0, V_TEXT, 5),
-    RF(SIP, ID_DHCP, CH_K, 0, 0, 0, V_INT, 1),
-    RF(SIP, ID_IP, CH_K, 0, 0, 0, V_TEXT, 2),
-    RF(SIP, ID_MASK, CH_K, 0, 0, 0, V_TEXT, 3),
-    RF(SIP, ID_GATEWAY, CH_K, 0, 0, 0, V_TEXT, 4),
-    RF(SIP, ID_MAC, CH_K, 0, 0, 0, V_EMPTY, 0),
-#define BKIP(tag, port, macVal, macPos)                                                                  \
-    RF(tag, ID_DHCP, CH_K, 0, 0, port, V_INT, 1), RF(tag, ID_IP, CH_K, 0, 0, port, V_TEXT, 2),           \
-        RF(tag, ID_MASK, CH_K, 0, 0, port, V_TEXT, 3), RF(tag, ID_GATEWAY, CH_K, 0, 0, port, V_TEXT, 4), \
-        RF(tag, ID_DNS, CH_K, 0, 0, port, V_TEXT, 5), RF(tag, ID_MAC, CH_K, 0, 0, port, macVal, macPos)
+    RF(GIP, kPidDhcpEnable, CH_K, 0, 0, 0, V_INT, 1),
+    RF(GIP, kPidIpAddress, CH_K, 0, 0, 0, V_TEXT, 2),
+    RF(GIP, kPidSubnetMask, CH_K, 0, 0, 0, V_TEXT, 3),
+    RF(GIP, kPidGatewayAddress, CH_K, 0, 0, 0, V_TEXT, 4),
+    RF(GIP, kPidMacAddress, CH_K, 0, 0, 0, V_TEXT, 5),
+    RF(SIP, kPidDhcpEnable, CH_K, 0, 0, 0, V_INT, 1),
+    RF(SIP, kPidIpAddress, CH_K, 0, 0, 0, V_TEXT, 2),
+    RF(SIP, kPidSubnetMask, CH_K, 0, 0, 0, V_TEXT, 3),
+    RF(SIP, kPidGatewayAddress, CH_K, 0, 0, 0, V_TEXT, 4),
+    RF(SIP, kPidMacAddress, CH_K, 0, 0, 0, V_EMPTY, 0),
+#define BKIP(tag, port, macVal, macPos)                           \
+    RF(tag, kPidDhcpEnable, CH_K, 0, 0, port, V_INT, 1),          \
+        RF(tag, kPidIpAddress, CH_K, 0, 0, port, V_TEXT, 2),      \
+        RF(tag, kPidSubnetMask, CH_K, 0, 0, port, V_TEXT, 3),     \
+        RF(tag, kPidGatewayAddress, CH_K, 0, 0, port, V_TEXT, 4), \
+        RF(tag, kPidDnsAddress, CH_K, 0, 0, port, V_TEXT, 5),     \
+        RF(tag, kPidMacAddress, CH_K, 0, 0, port, macVal, macPos)
     BKIP(GBKIP, 1, V_TEXT, 6),
-    RF(GBKIP, ID_SLOT_SERIAL, CH_K, 0, 0, kDanteSlot, V_TEXT, 6),
+    RF(GBKIP, kPidModuleSerialNumber, CH_K, 0, 0, kDanteSlot, V_TEXT, 6),
     BKIP(SBKIP, 1, V_EMPTY, 0),
-    RF(SBKIP, ID_SLOT_SERIAL, CH_K, 0, 0, kDanteSlot, V_EMPTY, 0),
+    RF(SBKIP, kPidModuleSerialNumber, CH_K, 0, 0, kDanteSlot, V_EMPTY, 0),
     BKIP(GBKSECIP, 2, V_TEXT, 6),
     BKIP(SBKSECIP, 2, V_EMPTY, 0),
 #undef BKIP
-#define DNTIP(tag, k, macVal, macPos)                                                                  \
-    RF(tag, ID_DHCP, CH_2P1, 0, 0, k, V_INT, 2), RF(tag, ID_IP, CH_2P1, 0, 0, k, V_TEXT, 3),           \
-        RF(tag, ID_MASK, CH_2P1, 0, 0, k, V_TEXT, 4), RF(tag, ID_GATEWAY, CH_2P1, 0, 0, k, V_TEXT, 5), \
-        RF(tag, ID_DNS, CH_2P1, 0, 0, k, V_TEXT, 6), RF(tag, ID_MAC, CH_2P1, 0, 0, k, macVal, macPos)
+#define DNTIP(tag, k, macVal, macPos)                                                                       \
+    RF(tag, kPidDhcpEnable, CH_2P1, 0, 0, k, V_INT, 2), RF(tag, kPidIpAddress, CH_2P1, 0, 0, k, V_TEXT, 3), \
+        RF(tag, kPidSubnetMask, CH_2P1, 0, 0, k, V_TEXT, 4),                                                \
+        RF(tag, kPidGatewayAddress, CH_2P1, 0, 0, k, V_TEXT, 5),                                            \
+        RF(tag, kPidDnsAddress, CH_2P1, 0, 0, k, V_TEXT, 6),                                                \
+        RF(tag, kPidMacAddress, CH_2P1, 0, 0, k, macVal, macPos)
     DNTIP(GCDNTIP, 1, V_TEXT, 7),
     DNTIP(SCDNTIP, 1, V_EMPTY, 0),
     DNTIP(GCDNTSECIP, 2, V_TEXT, 7),
@@ -378,50 +343,50 @@ const DISPATCH_ROW kRows[] = {
     AT_C8(GADOVLDET, 0x10058, V_INT, 3),
     AT_C8(GADGRP, 0x10078, V_INT, 3),
     AT_C8(SADGRP, 0x10078, V_INT, 3),
-    AT_C8(GDAOUTLEVEL, ID_MAX_OUT_LEVEL, V_DEC, 3),
-    AT_C8(SDAOUTLEVEL, ID_MAX_OUT_LEVEL, V_DEC, 3),
-    AT_C8(GDAMUTE, ID_DA_MUTE, V_INT, 3),
-    AT_C8(SDAMUTE, ID_DA_MUTE, V_INT, 3),
+    AT_C8(GDAOUTLEVEL, kPidMaxOutputLevel, V_DEC, 3),
+    AT_C8(SDAOUTLEVEL, kPidMaxOutputLevel, V_DEC, 3),
+    AT_C8(GDAMUTE, kPidDaMute, V_INT, 3),
+    AT_C8(SDAMUTE, kPidDaMute, V_INT, 3),
     AT_C8(GDASIGDET, 0x20020, V_INT, 3),
     AT_C8(GDAOVLDET, 0x20028, V_INT, 3),
     AT_C8(GDACARDET, 0x20030, V_INT, 3),
     AT_P1M1(GDADSDFILTER, 0x20018, V_INT, 2),
     AT_P1M1(SDADSDFILTER, 0x20018, V_INT, 2),
-    AT_P1(GLTDAOUTLEVEL, ID_MAX_OUT_LEVEL, V_DEC, 2),
-    AT_P1(SLTDAOUTLEVEL, ID_MAX_OUT_LEVEL, V_DEC, 2),
-    AT_P1(GLTDAMUTE, ID_DA_MUTE, V_INT, 2),
-    AT_P1(SLTDAMUTE, ID_DA_MUTE, V_INT, 2),
-    AT0(GMONDAOUTLEVEL, ID_MAX_OUT_LEVEL, V_DEC, 1),
-    AT0(SMONDAOUTLEVEL, ID_MAX_OUT_LEVEL, V_DEC, 1),
-    AT0(GMONDAMUTE, ID_DA_MUTE, V_INT, 1),
-    AT0(SMONDAMUTE, ID_DA_MUTE, V_INT, 1),
-    R(GHPDAOUTLEVEL, ID_MAX_OUT_LEVEL, CH_P1, 0, 0, 16, V_DEC, 2),
-    R(SHPDAOUTLEVEL, ID_MAX_OUT_LEVEL, CH_P1, 0, 0, 16, V_DEC, 2),
-    R(GHPDAMUTE, ID_DA_MUTE, CH_P1, 0, 0, 16, V_INT, 2),
-    R(SHPDAMUTE, ID_DA_MUTE, CH_P1, 0, 0, 16, V_INT, 2),
-    R(GHPDAFILT, ID_DA_FILTER, CH_P1, 0, 0, 16, V_INT, 2),
-    R(SHPDAFILT, ID_DA_FILTER, CH_P1, 0, 0, 16, V_INT, 2),
+    AT_P1(GLTDAOUTLEVEL, kPidMaxOutputLevel, V_DEC, 2),
+    AT_P1(SLTDAOUTLEVEL, kPidMaxOutputLevel, V_DEC, 2),
+    AT_P1(GLTDAMUTE, kPidDaMute, V_INT, 2),
+    AT_P1(SLTDAMUTE, kPidDaMute, V_INT, 2),
+    AT0(GMONDAOUTLEVEL, kPidMaxOutputLevel, V_DEC, 1),
+    AT0(SMONDAOUTLEVEL, kPidMaxOutputLevel, V_DEC, 1),
+    AT0(GMONDAMUTE, kPidDaMute, V_INT, 1),
+    AT0(SMONDAMUTE, kPidDaMute, V_INT, 1),
+    R(GHPDAOUTLEVEL, kPidMaxOutputLevel, CH_P1, 0, 0, 16, V_DEC, 2),
+    R(SHPDAOUTLEVEL, kPidMaxOutputLevel, CH_P1, 0, 0, 16, V_DEC, 2),
+    R(GHPDAMUTE, kPidDaMute, CH_P1, 0, 0, 16, V_INT, 2),
+    R(SHPDAMUTE, kPidDaMute, CH_P1, 0, 0, 16, V_INT, 2),
+    R(GHPDAFILT, kPidDaFilter, CH_P1, 0, 0, 16, V_INT, 2),
+    R(SHPDAFILT, kPidDaFilter, CH_P1, 0, 0, 16, V_INT, 2),
     AT0(GLTDAGAIN, 0x20009, V_INT, 1),
     AT0(SLTDAGAIN, 0x20009, V_INT, 1),
     AT_P1M1(GLTDACARDET, 0x20030, V_INT, 2),
 
     // Routing matrix, labels, mixer and equaliser.
-    AT_P1M1(GCROSS, ID_CROSS, V_INT, 2),
-    AT_P1M1(SCROSS, ID_CROSS, V_INT, 2),
-    R(GDLCIFLABEL, ID_MAIN_IF_LABEL, CH_BLK, 2, 0, 2, V_TEXT, 3),
-    R(SDLCIFLABEL, ID_MAIN_IF_LABEL, CH_BLK, 2, 0, 2, V_TEXT, 3),
-    R(GCIFLABEL, ID_MAIN_IF_LABEL, CH_BLK, 4, 0, 25, V_TEXT, 3),
-    R(SCIFLABEL, ID_MAIN_IF_LABEL, CH_BLK, 4, 0, 25, V_TEXT, 3),
-    R(GSDIIFLABEL, ID_MAIN_IF_LABEL, CH_BLK, 2, 0, 58, V_TEXT, 3),
-    R(SSDIIFLABEL, ID_MAIN_IF_LABEL, CH_BLK, 2, 0, 58, V_TEXT, 3),
+    AT_P1M1(GCROSS, kPidCrossPoint, V_INT, 2),
+    AT_P1M1(SCROSS, kPidCrossPoint, V_INT, 2),
+    R(GDLCIFLABEL, kPidMainIfLabel, CH_BLK, 2, 0, 2, V_TEXT, 3),
+    R(SDLCIFLABEL, kPidMainIfLabel, CH_BLK, 2, 0, 2, V_TEXT, 3),
+    R(GCIFLABEL, kPidMainIfLabel, CH_BLK, 4, 0, 25, V_TEXT, 3),
+    R(SCIFLABEL, kPidMainIfLabel, CH_BLK, 4, 0, 25, V_TEXT, 3),
+    R(GSDIIFLABEL, kPidMainIfLabel, CH_BLK, 2, 0, 58, V_TEXT, 3),
+    R(SSDIIFLABEL, kPidMainIfLabel, CH_BLK, 2, 0, 58, V_TEXT, 3),
 #define SUMCROSS(tag)                                                                                     \
     AT_P1M1(tag, 0x190030, V_INT, 2), AT_P1M1(tag, 0x190038, V_INT, 3), AT_P1M1(tag, 0x190040, V_DEC, 4), \
         AT_P1M1(tag, 0x190048, V_INT, 6), AT_P1M1(tag, 0x190050, V_INT, 5)
     SUMCROSS(GSUMCROSS),
     SUMCROSS(SSUMCROSS),
 #undef SUMCROSS
-    R(GCCROSS, ID_EQ_CROSS, CH_BLK, 2048, 0, 0, V_INT, 3),
-    R(SCCROSS, ID_EQ_CROSS, CH_BLK, 2048, 0, 0, V_INT, 3),
+    R(GCCROSS, kPidEqCrossPoint, CH_BLK, 2048, 0, 0, V_INT, 3),
+    R(SCCROSS, kPidEqCrossPoint, CH_BLK, 2048, 0, 0, V_INT, 3),
 #define CSUMCROSS(tag)                                                                                \
     R(tag, 0x190090, CH_BLK, 256, 0, 0, V_INT, 3), R(tag, 0x190098, CH_BLK, 256, 0, 0, V_INT, 4),     \
         R(tag, 0x1900a0, CH_BLK, 256, 0, 0, V_DEC, 5), R(tag, 0x1900a8, CH_BLK, 256, 0, 0, V_INT, 7), \
@@ -431,36 +396,36 @@ const DISPATCH_ROW kRows[] = {
 #undef CSUMCROSS
     R(GCBIQUAD, 0x190089, CH_BLK, 1024, 0, 0, V_TEXT, 4),
     R(GBIQUAD, 0x190089, CH_P1, 0, 0, 8192 - 1, V_TEXT, 3),
-    R(GCDELAY, ID_EQ_DELAY, CH_BLK, 128, 0, 0, V_DIV1000, 3),
-    R(SCDELAY, ID_EQ_DELAY, CH_BLK, 128, 0, 0, V_DIV1000, 3),
-    R(GDELAY, ID_EQ_DELAY, CH_P1, 0, 0, 1024 - 1, V_DIV1000, 2),
-    R(SDELAY, ID_EQ_DELAY, CH_P1, 0, 0, 1024 - 1, V_DIV1000, 2),
+    R(GCDELAY, kPidEqDelay, CH_BLK, 128, 0, 0, V_DIV1000, 3),
+    R(SCDELAY, kPidEqDelay, CH_BLK, 128, 0, 0, V_DIV1000, 3),
+    R(GDELAY, kPidEqDelay, CH_P1, 0, 0, 1024 - 1, V_DIV1000, 2),
+    R(SDELAY, kPidEqDelay, CH_P1, 0, 0, 1024 - 1, V_DIV1000, 2),
 
     // Routing presets and the remote control surface.
-    AT_P1M1(GRTPREENA, ID_PRESET_ENABLE, V_INT, 2),
-    AT_P1M1(SRTPREENA, ID_PRESET_ENABLE, V_INT, 2),
-    AT_P1M1(GRTPRESORT, ID_PRESET_SORT, V_INT, 2),
-    AT_P1M1(SRTPRESORT, ID_PRESET_SORT, V_INT, 2),
-    AT_P1M1(GRTPRENAME, ID_PRESET_NAME, V_TEXT, 2),
-    AT_P1M1(SRTPRENAME, ID_PRESET_NAME, V_TEXT, 2),
-    R(GRTPREOUTCH, ID_PRESET_OUT_CHAN, CH_BLK, 256, 0, 0, V_INT, 3),
-    R(SRTPREOUTCH, ID_PRESET_OUT_CHAN, CH_BLK, 256, 0, 0, V_INT, 3),
-    R(GRTPREINCH, ID_PRESET_IN_CHAN, CH_BLK3, 1024, 256, 0, V_INT, 4),
-    R(SRTPREINCH, ID_PRESET_IN_CHAN, CH_BLK3, 1024, 256, 0, V_INT, 4),
-    R(GRTPREINNAME, ID_PRESET_IN_NAME, CH_BLK, 4, 0, 0, V_TEXT, 3),
-    R(SRTPREINNAME, ID_PRESET_IN_NAME, CH_BLK, 4, 0, 0, V_TEXT, 3),
-    AT_P1M1(GRTPREACTIN, ID_PRESET_ACT_IN, V_INT, 2),
-    AT_P1M1(SRTPREACTIN, ID_PRESET_ACT_IN, V_INT, 2),
-    AT_P1M1(GRTPREACTINST, ID_PRESET_ACT_IN_ST, V_INT, 2),
-    R(GRTPRETRGPRIO, ID_PRESET_IN_PRIO, CH_BLK, 4, 0, 0, V_INT, 3),
-    R(SRTPRETRGPRIO, ID_PRESET_IN_PRIO, CH_BLK, 4, 0, 0, V_INT, 3),
+    AT_P1M1(GRTPREENA, kPidPresetEnable, V_INT, 2),
+    AT_P1M1(SRTPREENA, kPidPresetEnable, V_INT, 2),
+    AT_P1M1(GRTPRESORT, kPidPresetSort, V_INT, 2),
+    AT_P1M1(SRTPRESORT, kPidPresetSort, V_INT, 2),
+    AT_P1M1(GRTPRENAME, kPidPresetName, V_TEXT, 2),
+    AT_P1M1(SRTPRENAME, kPidPresetName, V_TEXT, 2),
+    R(GRTPREOUTCH, kPidPresetOutChan, CH_BLK, 256, 0, 0, V_INT, 3),
+    R(SRTPREOUTCH, kPidPresetOutChan, CH_BLK, 256, 0, 0, V_INT, 3),
+    R(GRTPREINCH, kPidPresetInChan, CH_BLK3, 1024, 256, 0, V_INT, 4),
+    R(SRTPREINCH, kPidPresetInChan, CH_BLK3, 1024, 256, 0, V_INT, 4),
+    R(GRTPREINNAME, kPidPresetInName, CH_BLK, 4, 0, 0, V_TEXT, 3),
+    R(SRTPREINNAME, kPidPresetInName, CH_BLK, 4, 0, 0, V_TEXT, 3),
+    AT_P1M1(GRTPREACTIN, kPidPresetActIn, V_INT, 2),
+    AT_P1M1(SRTPREACTIN, kPidPresetActIn, V_INT, 2),
+    AT_P1M1(GRTPREACTINST, kPidPresetActInSt, V_INT, 2),
+    R(GRTPRETRGPRIO, kPidPresetInPriority, CH_BLK, 4, 0, 0, V_INT, 3),
+    R(SRTPRETRGPRIO, kPidPresetInPriority, CH_BLK, 4, 0, 0, V_INT, 3),
 #define PRINTRG(tag)                                                                                 \
     R(tag, 0x210038, CH_BLK3, 16, 4, 0, V_MINUS1, 4), R(tag, 0x210040, CH_BLK3, 16, 4, 0, V_INT, 5), \
         R(tag, 0x210048, CH_BLK3, 16, 4, 0, V_INT, 6)
     PRINTRG(GRTPRINTRG),
     PRINTRG(SRTPRINTRG),
 #undef PRINTRG
-    R(GRTPRINTRGST, ID_PRESET_TRG_STATE, CH_BLK3, 16, 4, 0, V_INT, 4),
+    R(GRTPRINTRGST, kPidPresetTrgInState, CH_BLK3, 16, 4, 0, V_INT, 4),
     AT_P1M1(GKEYMODE, 0x200000, V_MINUS1, 2),
     AT_P1M1(GKEYMODE, 0x200008, V_INT, 3),
     AT_P1M1(SKEYMODE, 0x200000, V_MINUS1, 2),
@@ -664,9 +629,10 @@ void DispatchGain(CKALOAdaptCore& a, const tsROBMsg& msg)
         return;
     const uint32_t c = static_cast<uint32_t>(x);
     const bool in = side == 0;
-    a.UpdParameter(in ? 0x190000 : 0x190018, c, Dec(msg, 3), nullptr, false);
-    a.UpdParameter(in ? 0x190008 : 0x190020, c, static_cast<float>(msg.GetI(34)), nullptr, false);
-    a.UpdParameter(in ? 0x190010 : 0x190028, c, static_cast<float>(msg.GetI(30)), nullptr, false);
+    a.UpdParameter(in ? kPidInputGain : kPidOutputGain, c, Dec(msg, 3), nullptr, false);
+    a.UpdParameter(in ? kPidInputMute : kPidOutputMute, c, static_cast<float>(msg.GetI(34)), nullptr, false);
+    a.UpdParameter(in ? kPidInputPhase : kPidOutputPhase, c, static_cast<float>(msg.GetI(30)), nullptr,
+                   false);
 }
 
 void DispatchIfLabel(CKALOAdaptCore& a, const tsROBMsg& msg)
@@ -685,7 +651,7 @@ void DispatchIfLabel(CKALOAdaptCore& a, const tsROBMsg& msg)
         i = p1 + 16;
     if (i < 0)
         return;
-    a.UpdParameter(ID_MAIN_IF_LABEL, static_cast<uint32_t>(i), 0.0f, msg.GetS(18), false);
+    a.UpdParameter(kPidMainIfLabel, static_cast<uint32_t>(i), 0.0f, msg.GetS(18), false);
 }
 
 void DispatchCardHeadphone(CKALOAdaptCore& a, const tsROBMsg& msg)
@@ -695,7 +661,7 @@ void DispatchCardHeadphone(CKALOAdaptCore& a, const tsROBMsg& msg)
     if (slot < 0 || slot > 0xFFFF)
         return;
     uint32_t typeIndex = 0;
-    if (a.GetParamIndex(ID_TYPE, static_cast<uint32_t>(slot), &typeIndex) != PR_DONE)
+    if (a.GetParamIndex(kPidModuleType, static_cast<uint32_t>(slot), &typeIndex) != PR_DONE)
         return;
     std::wstring type;
     float unused = 0.0f;
@@ -709,12 +675,12 @@ void DispatchCardHeadphone(CKALOAdaptCore& a, const tsROBMsg& msg)
     const uint32_t ch = static_cast<uint32_t>(c);
     switch (msg.tag) {
     case TRI_GCHPDAOUTLEVEL:
-    case TRI_SCHPDAOUTLEVEL: a.UpdParameter(ID_MAX_OUT_LEVEL, ch, Dec(msg, 3), nullptr, false); break;
+    case TRI_SCHPDAOUTLEVEL: a.UpdParameter(kPidMaxOutputLevel, ch, Dec(msg, 3), nullptr, false); break;
     case TRI_GCHPDAMUTE:
     case TRI_SCHPDAMUTE:
-        a.UpdParameter(ID_DA_MUTE, ch, static_cast<float>(msg.GetI(22)), nullptr, false);
+        a.UpdParameter(kPidDaMute, ch, static_cast<float>(msg.GetI(22)), nullptr, false);
         break;
-    default: a.UpdParameter(ID_DA_FILTER, ch, static_cast<float>(msg.GetI(22)), nullptr, false); break;
+    default: a.UpdParameter(kPidDaFilter, ch, static_cast<float>(msg.GetI(22)), nullptr, false); break;
     }
 }
 
@@ -732,20 +698,20 @@ void DispatchList(CKALOAdaptCore& a, const tsROBMsg& msg)
     bool delay = false;
     switch (msg.tag) {
     case TRI_LCROSS:
-        id = ID_CROSS, base = p1 - 1, count = static_cast<int>(p2);
+        id = kPidCrossPoint, base = p1 - 1, count = static_cast<int>(p2);
         codec.GetCrossLst(count, items);
         break;
     case TRI_LCCROSS:
-        id = ID_EQ_CROSS, base = (p1 - 1) * 2048 + p2 - 1, count = static_cast<int>(p3);
+        id = kPidEqCrossPoint, base = (p1 - 1) * 2048 + p2 - 1, count = static_cast<int>(p3);
         codec.GetCrossLst(count, items);
         break;
     case TRI_LCDELAY:
-        id = ID_EQ_DELAY, base = (p1 - 1) * 128 + p2 - 1, count = static_cast<int>(p3);
+        id = kPidEqDelay, base = (p1 - 1) * 128 + p2 - 1, count = static_cast<int>(p3);
         codec.GetCardDelayLst(count, items);
         delay = true;
         break;
     case TRI_LDELAY:
-        id = ID_EQ_DELAY, base = 1024 + p1 - 1, count = static_cast<int>(p2);
+        id = kPidEqDelay, base = 1024 + p1 - 1, count = static_cast<int>(p2);
         codec.GetCardDelayLst(count, items);
         delay = true;
         break;
@@ -753,28 +719,28 @@ void DispatchList(CKALOAdaptCore& a, const tsROBMsg& msg)
     case TRI_LRTPRESORT:
     case TRI_LRTPREACTIN:
     case TRI_LRTPREACTINST:
-        id = msg.tag == TRI_LRTPREENA     ? ID_PRESET_ENABLE
-             : msg.tag == TRI_LRTPRESORT  ? ID_PRESET_SORT
-             : msg.tag == TRI_LRTPREACTIN ? ID_PRESET_ACT_IN
-                                          : ID_PRESET_ACT_IN_ST;
+        id = msg.tag == TRI_LRTPREENA     ? kPidPresetEnable
+             : msg.tag == TRI_LRTPRESORT  ? kPidPresetSort
+             : msg.tag == TRI_LRTPREACTIN ? kPidPresetActIn
+                                          : kPidPresetActInSt;
         base = p1 - 1, count = static_cast<int>(p2);
         codec.GetRoutePreChns(count, items);
         break;
     case TRI_LRTPREOUTCH:
-        id = ID_PRESET_OUT_CHAN, base = (p1 - 1) * 256 + p2 - 1, count = static_cast<int>(p3);
+        id = kPidPresetOutChan, base = (p1 - 1) * 256 + p2 - 1, count = static_cast<int>(p3);
         codec.GetRoutePreChns(count, items);
         break;
     case TRI_LRTPREINCH:
-        id = ID_PRESET_IN_CHAN, base = (p1 - 1) * 1024 + (p2 - 1) * 256 + p3 - 1;
+        id = kPidPresetInChan, base = (p1 - 1) * 1024 + (p2 - 1) * 256 + p3 - 1;
         count = static_cast<int>(P(msg, 4));
         codec.GetRoutePreChns(count, items);
         break;
     case TRI_LRTPRETRGPRIO:
-        id = ID_PRESET_IN_PRIO, base = (p1 - 1) * 4 + p2 - 1, count = static_cast<int>(p3);
+        id = kPidPresetInPriority, base = (p1 - 1) * 4 + p2 - 1, count = static_cast<int>(p3);
         codec.GetRoutePreChns(count, items);
         break;
     case TRI_LRTPRINTRGST:
-        id = ID_PRESET_TRG_STATE, base = (p1 - 1) * 16 + (p2 - 1) * 4 + p3 - 1;
+        id = kPidPresetTrgInState, base = (p1 - 1) * 16 + (p2 - 1) * 4 + p3 - 1;
         count = static_cast<int>(P(msg, 4));
         codec.GetRoutePreChns(count, items);
         break;
@@ -810,7 +776,7 @@ void DispatchNameList(CKALOAdaptCore& a, const tsROBMsg& msg)
         for (int i = 0; i < count; ++i) {
             labels[i].label[sizeof labels[i].label - 1] = 0;
             if (base + i >= 0)
-                a.UpdParameter(group == 0 ? ID_INPUT_LABEL : ID_OUTPUT_LABEL, static_cast<uint32_t>(base + i),
+                a.UpdParameter(group == 0 ? kPidInputLabel : kPidOutputLabel, static_cast<uint32_t>(base + i),
                                0.0f, labels[i].label, false);
         }
         return;
@@ -825,10 +791,10 @@ void DispatchNameList(CKALOAdaptCore& a, const tsROBMsg& msg)
         int64_t c;
         uint32_t id;
         if (msg.tag == TRI_LRTPRENAME) {
-            id = ID_PRESET_NAME;
+            id = kPidPresetName;
             c = static_cast<int64_t>(P(msg, 1)) - 1 + i;
         } else {
-            id = ID_PRESET_IN_NAME;
+            id = kPidPresetInName;
             c = (static_cast<int64_t>(names[i].first) - 1) * 4 + names[i].second - 1;
         }
         if (c >= 0)
@@ -853,7 +819,7 @@ void CKALOReq::DispatchMsg(tsROBMsg& msg, int)
     case TRI_GHWCONF: DispatchHwConf(msg); return;
     case TRI_GSWVER: DispatchSwVer(msg); return;
     case TRI_GDEVFEATURE: {
-        static constexpr uint32_t kFeature[] = {ID_PPM_FEATURE, ID_GAIN_SUM_FEATURE, ID_ALL_CARD_FEATURE};
+        static constexpr uint32_t kFeature[] = {kPidPpmFeature, kPidGainSumFeature, kPidAllCardFeature};
         const int32_t which = msg.GetI(14);
         if (which >= 1 && which <= 3)
             a.UpdParameter(kFeature[which - 1], 0, static_cast<float>(msg.GetI(18)), nullptr, true);
@@ -867,7 +833,7 @@ void CKALOReq::DispatchMsg(tsROBMsg& msg, int)
             return;
         const int64_t ch = static_cast<int64_t>(P(msg, 2)) - 1;
         if (ch >= 0)
-            a.UpdParameter(group == 0 ? ID_INPUT_LABEL : ID_OUTPUT_LABEL, static_cast<uint32_t>(ch), 0.0f,
+            a.UpdParameter(group == 0 ? kPidInputLabel : kPidOutputLabel, static_cast<uint32_t>(ch), 0.0f,
                            msg.GetS(22), false);
         return;
     }
@@ -889,7 +855,7 @@ void CKALOReq::DispatchMsg(tsROBMsg& msg, int)
         for (unsigned k = 0; k < 4; ++k) {
             if (b + k < 0)
                 continue;
-            a.UpdParameter(ID_SDI_AUDIO_STATUS, static_cast<uint32_t>(b + k),
+            a.UpdParameter(kPidSdiAudioStatus, static_cast<uint32_t>(b + k),
                            valid ? static_cast<float>(P(msg, 5 + k)) : 0.0f, nullptr, false);
         }
         return;
@@ -915,9 +881,9 @@ void CKALOReq::DispatchHwConf(const tsROBMsg& msg)
         return;  // no such slot: nothing stored, nothing counted
     const uint32_t slot = static_cast<uint32_t>(card - kFirstCard);
     bool changed = false;
-    changed |= a.UpdParameter(ID_HW_STATUS, slot, static_cast<float>(msg.GetI(18)), nullptr, true);
-    changed |= a.UpdParameter(ID_TYPE, slot, 0.0f, msg.GetS(22), true);
-    changed |= a.UpdParameter(ID_SLOT_SERIAL, slot, 0.0f, msg.GetS(39), true);
+    changed |= a.UpdParameter(kPidModuleHwStatus, slot, static_cast<float>(msg.GetI(18)), nullptr, true);
+    changed |= a.UpdParameter(kPidModuleType, slot, 0.0f, msg.GetS(22), true);
+    changed |= a.UpdParameter(kPidModuleSerialNumber, slot, 0.0f, msg.GetS(39), true);
     if ((a.LinkState() & kConfigDone) == 0) {
         HwConfRx(slot);
         return;
@@ -960,7 +926,7 @@ void CKALOReq::DispatchSwVer(const tsROBMsg& msg)
     if (card < kFirstCard)
         return;
     const uint32_t slot = static_cast<uint32_t>(card - kFirstCard);
-    a.UpdParameter(ID_SW_VERSION, slot, 0.0f, text, true);
+    a.UpdParameter(kPidModuleSwVersion, slot, 0.0f, text, true);
     if ((a.LinkState() & kConfigDone) == 0)
         SwVerRx(slot);
 }

@@ -8,19 +8,14 @@
 
 #include "shared/vocab/VlDevType.h"
 #include "shared/vocab/VlKaloLabels.h"
+#include "shared/vocab/VlParamIds.h"
 #include "unit/table/KaloProtoTables.h"
 
 namespace {
 
 // Ids whose labels each unit copies, so that suffixes and later label changes stay per unit.
-constexpr uint32_t kOwnLabelIds[] = {0x80008, 0x80028, 0x80080, 0x180000, 0x180008, 0x210068};
-constexpr uint32_t kSyncInput = 0x80008;
-constexpr uint32_t kSampleRateAdapt = 0x80028;
-constexpr uint32_t kRouteSources = 0x180000;
-constexpr uint32_t kRouteDestinations = 0x180008;
-constexpr uint32_t kTriggerPort = 0x210068;
-constexpr uint32_t kInChannelName = 0x100010;
-constexpr uint32_t kOutChannelName = 0x100018;
+constexpr uint32_t kOwnLabelIds[] = {kPidSyncInput,    kPidSampleRateAdapt,   kPidPhdEmulationMode,
+                                     kPidRouteSources, kPidRouteDestinations, kPidTriggerPort};
 
 bool OwnsLabels(uint32_t id)
 {
@@ -171,7 +166,7 @@ bool CKALOParamTable::MakeOwnLabels(uint32_t index, uint32_t id)
 {
     const PARAM_DEF& def = Layout()->GroupOf(index).def;
     const std::wstring* source = def.labels;
-    if (id == kSyncInput || id == kSampleRateAdapt) {
+    if (id == kPidSyncInput || id == kPidSampleRateAdapt) {
         if (IsLyraSt(m_DeviceType))
             source = pwcLStSync;
         else if (IsSabaGroup(m_DeviceType))
@@ -185,11 +180,11 @@ bool CKALOParamTable::MakeOwnLabels(uint32_t index, uint32_t id)
     try {
         const int count = static_cast<int>(def.max) + 1;
         labels.assign(source, source + std::max(count, 0));
-        if (id == kSyncInput || id == kSampleRateAdapt)
+        if (id == kPidSyncInput || id == kPidSampleRateAdapt)
             SyncSuffixes(labels, m_DeviceType);
-        else if (id == kRouteSources || id == kRouteDestinations)
+        else if (id == kPidRouteSources || id == kPidRouteDestinations)
             RouteSuffixes(labels, m_DeviceType);
-        else if (id == kTriggerPort)
+        else if (id == kPidTriggerPort)
             TriggerSuffixes(labels);
     } catch (const std::bad_alloc&) {
         return false;
@@ -201,9 +196,9 @@ PARAM_RESULT CKALOParamTable::DefaultString(uint32_t id, std::wstring* text)
 {
     if (text == nullptr)
         return PR_BAD_INDEX;
-    if (id == kInChannelName)
+    if (id == kPidInChannelName)
         *text = L"< AD >";
-    else if (id == kOutChannelName)
+    else if (id == kPidOutChannelName)
         *text = L"< DA >";
     return PR_DONE;
 }
