@@ -1,5 +1,5 @@
 #pragma once
-// The board part numbers by which network units report their modules in "Type" (0x1000058,
+// The board part numbers by which network units report their modules in "Type" (kPidModuleType,
 // one instance per module slot). A unit reports a seven-character part number, possibly
 // followed by more (a revision); only the first seven characters name the board.
 //

@@ -55,8 +55,8 @@ struct SDevInfo {
     std::wstring address{};           // IPv4 text; empty for a Thunderbolt unit
     std::wstring tbName{};            // "Thunderbolt@..." interface name; empty for a network unit
     int32_t protocol = 0;             // reply field 1: non-zero TCP 10003 with meters, 0 port 23
-    int32_t unitId = 0;               // later updated from parameter 0x1000028
-    std::wstring unitName{};          // later updated from parameter 0x1000038
+    int32_t unitId = 0;               // later updated from kPidUnitId
+    std::wstring unitName{};          // later updated from kPidUnitName
     std::wstring devType{};           // one of the pwcDevType names
     int32_t field5 = 0;               // kept, not interpreted
     std::wstring serial{};            // the device's key

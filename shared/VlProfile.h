@@ -147,7 +147,7 @@ enum : uint32_t {
     FORMAT_MULTI = 128,
 };
 
-// One board of a unit (parameters 0x1000058 and 0x1000048 of the slot).
+// One board of a unit (kPidModuleType and kPidModuleHwStatus of the slot).
 struct SUnitBoard {
     std::wstring partNumber{};  // seven characters are compared
     uint32_t slot = 0;          // 0..21; 0 the main board

@@ -8,27 +8,11 @@
 #include "gui/kit/VlGuiColors.h"
 #include "gui/model/UnitMan.h"
 #include "gui/section/VlSectionHost.h"
+#include "shared/vocab/VlParamIds.h"
 
 using namespace VSTGUI;
 
 namespace {
-
-constexpr uint32_t kIdInputType = 0x10008;
-constexpr uint32_t kIdLink = 0x10009;
-constexpr uint32_t kIdMicGain = 0x10010;
-constexpr uint32_t kIdInstGain = 0x10011;
-constexpr uint32_t kIdDelay = 0x10018;
-constexpr uint32_t kIdPhantom = 0x10020;
-constexpr uint32_t kIdPhase = 0x10028;
-constexpr uint32_t kIdLowCut = 0x10030;
-constexpr uint32_t kIdMute = 0x10038;
-constexpr uint32_t kIdLineLevel = 0x10048;
-constexpr uint32_t kIdSignal = 0x10050;
-constexpr uint32_t kIdOverload = 0x10058;
-constexpr uint32_t kIdGroup = 0x10078;
-constexpr uint32_t kIdInputLabel = 0x180028;
-constexpr uint32_t kIdChanName = 0x100010;
-constexpr uint32_t kIdMetersPresent = 0x1000070;
 
 // Strip geometry (points, relative to the strip's origin).
 constexpr double kStripWidth = 73;
@@ -232,20 +216,20 @@ void CADStrip::LookUpIndices()
     IVlParams* p = Params();
     const uint32_t c = m_nLocalChan;
     const uint32_t nCount = p->GetNumberParams();
-    m_nTypeIndex = GetParameterIndex(kIdInputType, InstanceOf(kIdInputType));
+    m_nTypeIndex = GetParameterIndex(kPidAdInput, InstanceOf(kPidAdInput));
     m_nGainIndex = nCount;
-    m_nLinkIndex = GetParameterIndex(kIdLink, c);
-    m_nPhantomIndex = GetParameterIndex(kIdPhantom, InstanceOf(kIdPhantom));
-    m_nLowCutIndex = GetParameterIndex(kIdLowCut, c);
-    m_nPhaseIndex = GetParameterIndex(kIdPhase, c);
-    m_nMuteIndex = GetParameterIndex(kIdMute, c);
-    m_nDelayIndex = GetParameterIndex(kIdDelay, c);
-    m_nOverloadIndex = GetParameterIndex(kIdOverload, c);
-    m_nSignalIndex = GetParameterIndex(kIdSignal, c);
-    m_nGroupIndex = GetParameterIndex(kIdGroup, c);
+    m_nLinkIndex = GetParameterIndex(kPidAdLinkMode, c);
+    m_nPhantomIndex = GetParameterIndex(kPidPhantomPower, InstanceOf(kPidPhantomPower));
+    m_nLowCutIndex = GetParameterIndex(kPidLowCut, c);
+    m_nPhaseIndex = GetParameterIndex(kPidPhaseInversion, c);
+    m_nMuteIndex = GetParameterIndex(kPidAdMute, c);
+    m_nDelayIndex = GetParameterIndex(kPidAdDelay, c);
+    m_nOverloadIndex = GetParameterIndex(kPidAdOverload, c);
+    m_nSignalIndex = GetParameterIndex(kPidAdSignal, c);
+    m_nGroupIndex = GetParameterIndex(kPidAdGroup, c);
 
     uint32_t nRaw = 0;
-    m_bGroupPresent = p->GetParamIndex(kIdGroup, c, &nRaw) == PR_DONE;
+    m_bGroupPresent = p->GetParamIndex(kPidAdGroup, c, &nRaw) == PR_DONE;
     m_bGroupUsable = m_bGroupPresent && p->CheckCaps(nRaw, 0.0f, 0) != PR_NOT_PRESENT;
     m_bGroupOffered = m_bGroupPresent && p->CheckCaps(nRaw, 0.0f, 0) == PR_DONE;
 
@@ -262,18 +246,18 @@ void CADStrip::SetupNames()
     uint32_t x = 0;
     if (m_pUnit->Conv2XPoint(CHAN_AD, c, &x, nullptr))
     {
-        const uint32_t nLabel = GetParameterIndex(kIdInputLabel, x);
+        const uint32_t nLabel = GetParameterIndex(kPidInputLabel, x);
         if (Exists(nLabel) && p->CheckCaps(nLabel, 0.0f, 0) == PR_DONE)
         {
             m_vNameIndex.push_back(nLabel);
             if (m_bLinked)
-                m_vNameIndex.push_back(GetParameterIndex(kIdInputLabel, x + 1));
+                m_vNameIndex.push_back(GetParameterIndex(kPidInputLabel, x + 1));
             return;
         }
     }
-    m_vNameIndex.push_back(GetParameterIndex(kIdChanName, c));
+    m_vNameIndex.push_back(GetParameterIndex(kPidInChannelName, c));
     if (m_bLinked)
-        m_vNameIndex.push_back(GetParameterIndex(kIdChanName, c + 1));
+        m_vNameIndex.push_back(GetParameterIndex(kPidInChannelName, c + 1));
 }
 
 void CADStrip::SetupLevelButtons()
@@ -281,7 +265,7 @@ void CADStrip::SetupLevelButtons()
     PARAM_DEF def;
     uint32_t n = 0;
     int32_t nTop = 0;
-    if (ReadDef(GetParameterIndex(kIdLineLevel, m_nLocalChan), def) && def.max >= def.min)
+    if (ReadDef(GetParameterIndex(kPidLineClipLevel, m_nLocalChan), def) && def.max >= def.min)
     {
         n = static_cast<uint32_t>(std::max(0, TruncInt((def.max - def.min) / 3.0f + 1.5f)));
         nTop = TruncInt(def.max);
@@ -580,9 +564,9 @@ void CADStrip::SetMode(uint32_t eMode)
     if (!p || !m_pFaderStrip || !m_pSwitchRow || !m_pLevelButtons || !m_pDelayKnob)
         return;
     const uint32_t nCount = p->GetNumberParams();
-    const uint32_t nGainId = eMode == INPUT_INST   ? kIdInstGain
-                             : eMode == INPUT_MIC  ? kIdMicGain
-                             : eMode == INPUT_LINE ? kIdLineLevel
+    const uint32_t nGainId = eMode == INPUT_INST   ? kPidInstGain
+                             : eMode == INPUT_MIC  ? kPidMicGain
+                             : eMode == INPUT_LINE ? kPidLineClipLevel
                                                    : 0;
     bool bGainFound = false;
     if (nGainId != 0)
@@ -602,7 +586,7 @@ void CADStrip::SetMode(uint32_t eMode)
     m_bDelayAvail = Exists(m_nDelayIndex) && IsAvailable(m_nDelayIndex, 0.0f);
     m_pDelayKnob->SetAvail(m_bDelayAvail);
 
-    const uint32_t nMeters = !Exists(GetParameterIndex(kIdMetersPresent, 0)) ? 0 : m_bLinked ? 2 : 1;
+    const uint32_t nMeters = !Exists(GetParameterIndex(kPidPpmFeature, 0)) ? 0 : m_bLinked ? 2 : 1;
     const CPoint origin = m_GroupRect.getTopLeft();
     CRect rect(origin.x, origin.y, origin.x + kStripWidth, origin.y + kStripHeight);
     if (nMeters >= 2)

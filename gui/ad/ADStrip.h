@@ -23,7 +23,7 @@
 class CUnitMan;
 class IVlSectionHost;
 
-// Input type of an analog input (parameter 0x10008).
+// Input type of an analog input (kPidAdInput).
 enum INPUTTYPE : uint32_t
 {
     INPUT_LINE = 0,

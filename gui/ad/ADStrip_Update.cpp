@@ -6,15 +6,9 @@
 
 #include "gui/model/UnitMan.h"
 #include "gui/section/VlSectionHost.h"
+#include "shared/vocab/VlParamIds.h"
 
 using namespace VSTGUI;
-
-namespace {
-
-constexpr uint32_t kIdGroupGain = 0x10012;
-constexpr uint32_t kIdGroupMute = 0x10039;
-
-}  // namespace
 
 // ------------------------------------------------------------------------------ user input
 
@@ -47,7 +41,7 @@ void CADStrip::valueChanged(CControl* pControl)
     {
         bFader = true;
         bRefresh = nTag == kTagGainField;
-        nIndex = bGroupMode ? GetParameterIndex(kIdGroupGain, nGroupInst) : m_nGainIndex;
+        nIndex = bGroupMode ? GetParameterIndex(kPidAdGroupGain, nGroupInst) : m_nGainIndex;
         if (pControl->getAlt())
             m_nRingCountdown = 0;
         else if (m_pFaderStrip)
@@ -68,7 +62,7 @@ void CADStrip::valueChanged(CControl* pControl)
     else if (nTag == kTagPhase)
         nIndex = m_nPhaseIndex;
     else if (nTag == kTagMute)
-        nIndex = bGroupMode ? GetParameterIndex(kIdGroupMute, nGroupInst) : m_nMuteIndex;
+        nIndex = bGroupMode ? GetParameterIndex(kPidAdGroupMute, nGroupInst) : m_nMuteIndex;
     else if (nTag == kTagInputType)
         nIndex = m_nTypeIndex;
     else if (nTag == kTagLink)

@@ -4,13 +4,12 @@
 
 #include "gui/model/UnitMan.h"
 #include "gui/section/VlSectionHost.h"
+#include "shared/vocab/VlParamIds.h"
 
 using namespace VSTGUI;
 
 namespace {
 
-constexpr uint32_t kIdPropertyEvent = 0x3000000;  // the older family's property event
-constexpr uint32_t kIdLink = 0x10009;
 constexpr uint32_t kLastMeterEntry = PPM_MAX_CHANNEL - 1;
 
 }  // namespace
@@ -171,7 +170,7 @@ tVlResult CADView::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t re
         return PR_BAD_INDEX;
     PARAM_DEF def;
     if (!bEnableChange && pParams->GetParamDef(index, &def) == PR_DONE &&
-        (def.id == kIdPropertyEvent || def.id == kIdLink))
+        (def.id == kPidPropertyEvent || def.id == kPidAdLinkMode))
     {
         // Not under an open popup menu: the rebuild may drop the menu running it.
         SharedPointer<CADView> pKeep(this);

@@ -7,20 +7,11 @@
 #include "gui/section/Header.h"
 #include "gui/section/VlSectionHost.h"
 #include "shared/CConversions.h"
+#include "shared/vocab/VlParamIds.h"
 
 using namespace VSTGUI;
 
 namespace {
-
-constexpr uint32_t kIdLevel = 0x20008;
-constexpr uint32_t kIdMute = 0x20010;
-constexpr uint32_t kIdChannels = 0x20011;
-constexpr uint32_t kIdFilter = 0x20012;
-constexpr uint32_t kIdSignal = 0x20020;
-constexpr uint32_t kIdCarrier = 0x20030;
-constexpr uint32_t kIdOutputLabel = 0x180030;
-constexpr uint32_t kIdOutChanName = 0x100018;
-constexpr uint32_t kIdMeters = 0x1000070;
 
 constexpr double kStripHeight = 260;
 constexpr double kFaderLength = 198;
@@ -104,7 +95,7 @@ bool CDAStrip::Initialize(CUnitMan* pUnit, uint32_t nStrip, uint32_t nMeterOffse
     // Meters only where the unit sends them (the unit model takes its meter control by the
     // same rule).
     float fMeters = 0.0f;
-    const bool bMeters = p->GetParam(IndexOf(p, kIdMeters, 0), &fMeters, nullptr) == PR_DONE &&
+    const bool bMeters = p->GetParam(IndexOf(p, kPidPpmFeature, 0), &fMeters, nullptr) == PR_DONE &&
                          std::isfinite(fMeters) && std::trunc(fMeters) != 0.0f;
     BuildViews(p, bMeters ? m_nChannels : 0);
     SetupButtons(p);
@@ -128,26 +119,26 @@ bool CDAStrip::BindIndices(IVlParams* p)
     const uint32_t nMissing = p->GetNumberParams();
     float f = 0.0f;
     m_nChannels = 1;
-    if (p->GetParam(IndexOf(p, kIdChannels, m_nLocalChan), &f, nullptr) == PR_DONE && f >= 1.5f)
+    if (p->GetParam(IndexOf(p, kPidDaChannelCount, m_nLocalChan), &f, nullptr) == PR_DONE && f >= 1.5f)
         m_nChannels = 2;
-    m_nLevelIndex = IndexOf(p, kIdLevel, m_nLocalChan);
-    m_nMuteIndex = IndexOf(p, kIdMute, m_nLocalChan);
-    m_nFilterIndex = IndexOf(p, kIdFilter, m_nLocalChan);
-    m_nSignalIndex = IndexOf(p, kIdSignal, m_nLocalChan);
+    m_nLevelIndex = IndexOf(p, kPidMaxOutputLevel, m_nLocalChan);
+    m_nMuteIndex = IndexOf(p, kPidDaMute, m_nLocalChan);
+    m_nFilterIndex = IndexOf(p, kPidDaFilter, m_nLocalChan);
+    m_nSignalIndex = IndexOf(p, kPidDaSignal, m_nLocalChan);
 
     uint32_t nXPoint = 0, nFirstOut = 0;
     const bool bXPoint = m_pUnitMan->Conv2XPoint(CHAN_DA, m_nLocalChan, &nXPoint, &nFirstOut);
     m_nXPoint = nXPoint;
     m_vCarrierIndices.assign(m_nChannels, nMissing);
-    m_vNameIndices.assign(m_nChannels, IndexOf(p, kIdOutChanName, m_nLocalChan));
+    m_vNameIndices.assign(m_nChannels, IndexOf(p, kPidOutChannelName, m_nLocalChan));
     if (bXPoint)
     {
         for (uint32_t i = 0; i < m_nChannels; ++i)
-            m_vCarrierIndices[i] = IndexOf(p, kIdCarrier, nFirstOut + i);
+            m_vCarrierIndices[i] = IndexOf(p, kPidDaCarrier, nFirstOut + i);
         // Routing labels name the outputs when the unit offers them.
-        if (p->CheckCaps(IndexOf(p, kIdOutputLabel, nXPoint), 0.0f, 0) == PR_DONE)
+        if (p->CheckCaps(IndexOf(p, kPidOutputLabel, nXPoint), 0.0f, 0) == PR_DONE)
             for (uint32_t i = 0; i < m_nChannels; ++i)
-                m_vNameIndices[i] = IndexOf(p, kIdOutputLabel, nXPoint + i);
+                m_vNameIndices[i] = IndexOf(p, kPidOutputLabel, nXPoint + i);
     }
     return bXPoint;
 }

@@ -6,14 +6,12 @@
 #include "gui/model/UnitMan.h"
 #include "gui/section/VlSectionHost.h"
 #include "shared/vocab/VlDevType.h"
+#include "shared/vocab/VlParamIds.h"
 
 using namespace VSTGUI;
 
 namespace {
 
-constexpr uint32_t kIdDevType = 0x1000000;
-constexpr uint32_t kIdDaType = 0x20013;
-constexpr uint32_t kIdProperties = 0x3000000;
 // A DA type that could not be read: above the highest kind, so its run gets no label.
 constexpr uint32_t kDaTypeUnknown = 3;
 constexpr uint32_t kDaTypeLine = 0;
@@ -39,7 +37,7 @@ bool CDAView::IsLyrast(IVlParams* pParams)
 {
     uint32_t index = 0;
     std::wstring sType;
-    return pParams->GetParamIndex(kIdDevType, 0, &index) == PR_DONE &&
+    return pParams->GetParamIndex(kPidDeviceType, 0, &index) == PR_DONE &&
            pParams->GetParam(index, nullptr, &sType) == PR_DONE && sType == pwcDevType[DEVTYPE_LYRAST];
 }
 
@@ -49,7 +47,7 @@ std::vector<uint32_t> CDAView::ReadDaTypes(IVlParams* pParams, uint32_t n, bool*
     for (uint32_t k = 0; k < n; ++k)
     {
         uint32_t index = 0;
-        if (pParams->GetParamIndex(kIdDaType, k, &index) != PR_DONE)
+        if (pParams->GetParamIndex(kPidDaType, k, &index) != PR_DONE)
             continue;
         float f = static_cast<float>(kDaTypeUnknown);
         if (pParams->GetParam(index, &f, nullptr) != PR_DONE || !std::isfinite(f) || f < 0.0f || f > 255.0f)
@@ -65,7 +63,7 @@ std::string CDAView::DaTypeLabel(IVlParams* pParams, uint32_t nChannel, uint32_t
 {
     uint32_t index = 0;
     PARAM_DEF def;
-    if (pParams->GetParamIndex(kIdDaType, nChannel, &index) != PR_DONE ||
+    if (pParams->GetParamIndex(kPidDaType, nChannel, &index) != PR_DONE ||
         pParams->GetParamDef(index, &def) != PR_DONE)
         return std::string();
     if (!def.labels || !(static_cast<float>(nType) <= def.max))
@@ -256,7 +254,7 @@ tVlResult CDAView::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t re
     if (!p)
         return PR_BAD_INDEX;
     PARAM_DEF def;
-    if (!bEnableChange && p->GetParamDef(index, &def) == PR_DONE && def.id == kIdProperties)
+    if (!bEnableChange && p->GetParamDef(index, &def) == PR_DONE && def.id == kPidPropertyEvent)
         UpdateView();
     // Copies: a header or strip may rebuild the section while it is told.
     const auto vHeaders = m_vHeaders;

@@ -6,14 +6,9 @@
 #include "gui/meters/VlPpmBar.h"
 #include "shared/VlProfile.h"
 #include "shared/vocab/VlDevType.h"
+#include "shared/vocab/VlParamIds.h"
 
 namespace {
-
-constexpr uint32_t kIdDevType = 0x1000000;
-constexpr uint32_t kIdUnitKey = 0x1000020;
-constexpr uint32_t kIdUnitId = 0x1000028;
-constexpr uint32_t kIdAdPresent = 0x2000000;
-constexpr uint32_t kIdDaPresent = 0x2000008;
 
 // The text of a parameter at channel 0; empty when it cannot be found or read.
 bool ReadText(IVlParams* pParams, uint32_t id, std::wstring* pText)
@@ -43,7 +38,7 @@ bool AnyPresent(IVlParams* pParams, uint32_t id)
 bool CVstEditor::IsUsable(IVlParams* pParams) const
 {
     std::wstring sType;
-    if (!ReadText(pParams, kIdDevType, &sType))
+    if (!ReadText(pParams, kPidDeviceType, &sType))
         return true;
     return !DevTypeIsOneOf(sType, {DEVTYPE_PEN, DEVTYPE_PENMOD});
 }
@@ -154,7 +149,7 @@ tVlResult CVstEditor::ParamChanged(CUnitMan* pUnit, bool bUnitLevel, uint32_t re
     const bool bDef = pUnit->m_pVlParams->GetParamDef(index, &def) == PR_DONE;
     for (VL_SECTION s : kSectionFanOutOrder)
         m_aSections[s]->ParamChanged(pUnit, bUnitLevel, reason, index, value, text);
-    if (frame && !bUnitLevel && bDef && def.id == kIdUnitId)
+    if (frame && !bUnitLevel && bDef && def.id == kPidUnitId)
         m_bRedrawAll = true;
     return VL_OK;
 }
@@ -188,12 +183,12 @@ PARAM_RESULT CVstEditor::CheckCaps(uint32_t index, float)
             return PR_NO_EFFECT_PARAM;
         if (def.id == LO_PARAM_AD)
         {
-            if (AnyPresent(pParams, kIdAdPresent))
+            if (AnyPresent(pParams, kPidAdPresent))
                 return PR_DONE;
         }
         else if (def.id == LO_PARAM_DA)
         {
-            if (AnyPresent(pParams, kIdDaPresent))
+            if (AnyPresent(pParams, kPidDaPresent))
                 return PR_DONE;
         }
         else
@@ -260,7 +255,7 @@ CUnitMan* CVstEditor::GetMonUnitMan()
     for (const auto& d : m_vUnits)
     {
         std::wstring sKey;
-        if (d.pVlParams && ReadText(d.pVlParams, kIdUnitKey, &sKey) && sKey == sMain)
+        if (d.pVlParams && ReadText(d.pVlParams, kPidSerialNumber, &sKey) && sKey == sMain)
             return d.pUnitMan;
     }
     return nullptr;

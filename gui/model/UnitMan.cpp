@@ -3,21 +3,9 @@
 #include <cmath>
 
 #include "shared/vocab/VlDevType.h"
+#include "shared/vocab/VlParamIds.h"
 
 namespace {
-
-constexpr uint32_t kIdDevType = 0x1000000;
-constexpr uint32_t kIdMetersPresent = 0x1000070;
-constexpr uint32_t kIdAdPresent = 0x2000000;
-constexpr uint32_t kIdDaPresent = 0x2000008;
-constexpr uint32_t kIdPresetPresent = 0x210000;
-constexpr uint32_t kIdPresetSortKey = 0x210001;
-constexpr uint32_t kIdDaOutputs = 0x20011;  // outputs an analog output channel drives
-// The routing matrix's source and destination selectors, and the older ids for them.
-constexpr uint32_t kIdMatrixSrc = 0x180000;
-constexpr uint32_t kIdMatrixSrcOld = 0x20000;
-constexpr uint32_t kIdMatrixDst = 0x180008;
-constexpr uint32_t kIdMatrixDstOld = 0x10068;
 
 // Units whose cross points come in blocks of 128 per eight channels; all others use 64.
 constexpr std::initializer_list<VL_DEV_TYPE> kWideBlockTypes = {
@@ -66,7 +54,7 @@ bool CUnitMan::ReadPresence(uint32_t id, uint32_t channel) const
 float CUnitMan::ReadSortKey(uint32_t n) const
 {
     float f = 0.0f;
-    if (!ReadValue(kIdPresetSortKey, n, &f) || std::isnan(f))
+    if (!ReadValue(kPidPresetSort, n, &f) || std::isnan(f))
         return 0.0f;
     return f;
 }
@@ -75,7 +63,7 @@ std::wstring CUnitMan::ReadDevType() const
 {
     uint32_t index = 0;
     std::wstring sType;
-    if (!FindIndex(kIdDevType, 0, &index) || m_pVlParams->GetParam(index, nullptr, &sType) != PR_DONE)
+    if (!FindIndex(kPidDeviceType, 0, &index) || m_pVlParams->GetParam(index, nullptr, &sType) != PR_DONE)
         return std::wstring();
     return sType;
 }
@@ -105,8 +93,8 @@ bool CUnitMan::Initialize(IVlParams* pParams)
     m_nDaCount = 0;
     for (uint32_t i = 0; i < kNumAnalog; ++i)
     {
-        m_aAdPresent[i] = ReadPresence(kIdAdPresent, i);
-        m_aDaPresent[i] = ReadPresence(kIdDaPresent, i);
+        m_aAdPresent[i] = ReadPresence(kPidAdPresent, i);
+        m_aDaPresent[i] = ReadPresence(kPidDaPresent, i);
         m_nAdCount += m_aAdPresent[i] ? 1 : 0;
         m_nDaCount += m_aDaPresent[i] ? 1 : 0;
     }
@@ -115,16 +103,17 @@ bool CUnitMan::Initialize(IVlParams* pParams)
     m_nPresetCount = 0;
     for (uint32_t i = 0; i < kNumPresets; ++i)
     {
-        m_aPresetPresent[i] = ReadPresence(kIdPresetPresent, i);
+        m_aPresetPresent[i] = ReadPresence(kPidPresetEnable, i);
         m_nPresetCount += m_aPresetPresent[i] ? 1 : 0;
         UpdRtPreSort(i);
     }
 
-    // A usable matrix needs at least one offered source and one offered destination.
+    // A usable matrix needs at least one offered source and one offered destination (the older
+    // family selects them through the DA source and the AD outputs).
     m_bMatrix = false;
     uint32_t a = 0, b = 0;
-    const bool bHasA = (FindIndex(kIdMatrixSrc, 0, &a) || FindIndex(kIdMatrixSrcOld, 0, &a)) && a != 0;
-    const bool bHasB = (FindIndex(kIdMatrixDst, 0, &b) || FindIndex(kIdMatrixDstOld, 0, &b)) && b != 0;
+    const bool bHasA = (FindIndex(kPidRouteSources, 0, &a) || FindIndex(kPidDaSource, 0, &a)) && a != 0;
+    const bool bHasB = (FindIndex(kPidRouteDestinations, 0, &b) || FindIndex(kPidAdOutputs, 0, &b)) && b != 0;
     if (bHasA && bHasB)
         m_bMatrix = CountMatrixChoices(a) != 0 && CountMatrixChoices(b) != 0;
 
@@ -136,7 +125,7 @@ bool CUnitMan::Initialize(IVlParams* pParams)
 
     m_pPpmCntl = nullptr;
     float fMeters = 0.0f;
-    if (ReadValue(kIdMetersPresent, 0, &fMeters) && TruncInt(fMeters) != 0)
+    if (ReadValue(kPidPpmFeature, 0, &fMeters) && TruncInt(fMeters) != 0)
         m_pPpmCntl = m_pVlParams->GetPpmCntl();
     if (m_hPpmCallback == 0 && m_pPpmCntl)
         m_hPpmCallback = m_pPpmCntl->SetPpmCallback(this);
@@ -222,7 +211,7 @@ bool CUnitMan::Conv2XPoint(CHAN_TYPE type, uint32_t c, uint32_t* pXPoint, uint32
 
     auto outputsOf = [this](uint32_t i) -> uint32_t {
         uint32_t index = 0;
-        if (!FindIndex(kIdDaOutputs, i, &index))
+        if (!FindIndex(kPidDaChannelCount, i, &index))
             return 0;
         float f = 0.0f;
         if (m_pVlParams->GetParam(index, &f, nullptr) != PR_DONE)
@@ -261,7 +250,7 @@ bool CUnitMan::Conv2XPoint(CHAN_TYPE type, uint32_t c, uint32_t* pXPoint, uint32
             for (uint32_t i = b; i < c; ++i)
             {
                 float fPresent = 0.0f;
-                if (ReadValue(kIdDaPresent, i, &fPresent) && fPresent > 0.5f)
+                if (ReadValue(kPidDaPresent, i, &fPresent) && fPresent > 0.5f)
                     nSum += outputsOf(i);
             }
             nXPoint = (c / 8) * 128 + nSum;
@@ -323,19 +312,19 @@ tVlResult CUnitMan::UnitParamChanged(uint32_t reason, uint32_t index, float valu
         uint32_t nSize = 0;
         // Channels beyond a table's size are not presence changes we track; they go on as
         // ordinary changes.
-        if (def.id == kIdAdPresent && def.channel < kNumAnalog)
+        if (def.id == kPidAdPresent && def.channel < kNumAnalog)
         {
             pTable = m_aAdPresent.data();
             nSize = kNumAnalog;
             pCount = &m_nAdCount;
         }
-        else if (def.id == kIdDaPresent && def.channel < kNumAnalog)
+        else if (def.id == kPidDaPresent && def.channel < kNumAnalog)
         {
             pTable = m_aDaPresent.data();
             nSize = kNumAnalog;
             pCount = &m_nDaCount;
         }
-        else if (def.id == kIdPresetPresent && def.channel < kNumPresets)
+        else if (def.id == kPidPresetEnable && def.channel < kNumPresets)
         {
             pTable = m_aPresetPresent.data();
             nSize = kNumPresets;
@@ -352,14 +341,14 @@ tVlResult CUnitMan::UnitParamChanged(uint32_t reason, uint32_t index, float valu
                 for (uint32_t i = 0; i < nSize; ++i)
                     nCount += pTable[i] ? 1 : 0;
                 *pCount = nCount;
-                if (def.id == kIdPresetPresent)
+                if (def.id == kPidPresetEnable)
                     UpdRtPreSort(def.channel);
                 m_pEditor->UpdChanRefs();
                 m_pEditor->UpdViewsOnIdle(VC_ALL);
                 return PR_DONE;
             }
         }
-        else if (def.id == kIdPresetSortKey)
+        else if (def.id == kPidPresetSort)
         {
             UpdRtPreSort(def.channel);
             m_pEditor->UpdViewsOnIdle(VC_ALL);

@@ -8,19 +8,11 @@
 #include "gui/da/DAStrip.h"
 #include "gui/model/UnitMan.h"
 #include "gui/section/VlSectionHost.h"
+#include "shared/vocab/VlParamIds.h"
 
 using namespace VSTGUI;
 
 namespace {
-
-constexpr uint32_t kIdDevUnitId = 0x1000028;
-constexpr uint32_t kIdDevName = 0x1000038;
-constexpr uint32_t kIdLineLevel = 0x10048;
-constexpr uint32_t kIdSyncInput = 0x80008;
-constexpr uint32_t kIdExtSync = 0x80090;
-constexpr uint32_t kIdDaUnlock = 0x80088;
-constexpr uint32_t kIdEqAvail = 0x1000081;
-constexpr uint32_t kIdDaGain6dB = 0x20009;
 
 constexpr double kGainButtonWidth = 56;
 constexpr double kGainButtonHeight = 16;
@@ -226,7 +218,7 @@ bool CHeader::Initialize(CUnitMan* pUnit, HEADER_MODE eMode)
     MoveTo(box.getTopLeft());
     AddSubviews();
 
-    ShowUnitId(ReadValue(kIdDevUnitId));
+    ShowUnitId(ReadValue(kPidUnitId));
     ShowUnitName();
     EnableByUnit();
     if (m_pStatusText && (eMode & HM_STATUS))
@@ -252,9 +244,9 @@ void CHeader::RenewFields(IVlParams* pParams)
 {
     uint32_t nIndex = 0;
     // An index that does not exist gets a tag no change can match.
-    const int32_t nIdTag = IndexOf(kIdDevUnitId, nIndex) ? static_cast<int32_t>(nIndex) : -1;
-    const int32_t nNameTag = IndexOf(kIdDevName, nIndex) ? static_cast<int32_t>(nIndex) : -1;
-    const int32_t nMenuTag = IndexOf(kIdLineLevel, nIndex) ? static_cast<int32_t>(nIndex) : -1;
+    const int32_t nIdTag = IndexOf(kPidUnitId, nIndex) ? static_cast<int32_t>(nIndex) : -1;
+    const int32_t nNameTag = IndexOf(kPidUnitName, nIndex) ? static_cast<int32_t>(nIndex) : -1;
+    const int32_t nMenuTag = IndexOf(kPidLineClipLevel, nIndex) ? static_cast<int32_t>(nIndex) : -1;
 
     if (!m_pIdField)
     {
@@ -352,7 +344,7 @@ void CHeader::ShowUnitName()
 {
     IVlParams* pParams = Params();
     uint32_t nIndex = 0;
-    if (!m_pNameField || !pParams || !IndexOf(kIdDevName, nIndex))
+    if (!m_pNameField || !pParams || !IndexOf(kPidUnitName, nIndex))
         return;
     std::wstring name;
     float fDummy = 0;
@@ -376,9 +368,9 @@ void CHeader::UpdStatus(bool bUpdUsage, bool bSumError, uint32_t nFxUsed, uint32
 {
     if (!m_pStatusText || !m_pUnit || !Params())
         return;
-    const float fSyncInput = ReadValue(kIdSyncInput);
-    const float fExtSync = ReadValue(kIdExtSync);
-    const float fDaUnlock = ReadValue(kIdDaUnlock);
+    const float fSyncInput = ReadValue(kPidSyncInput);
+    const float fExtSync = ReadValue(kPidExternalSync);
+    const float fDaUnlock = ReadValue(kPidDaUnlock);
 
     if (bUpdUsage && m_apUsage[0] && m_apUsage[1])
     {
@@ -389,7 +381,7 @@ void CHeader::UpdStatus(bool bUpdUsage, bool bSumError, uint32_t nFxUsed, uint32
         m_apUsage[0]->setText(text);
         std::snprintf(text, sizeof text, "Sum inp: %u/%u", nInpUsed, nInpTotal);
         m_apUsage[1]->setText(text);
-        if (ReadValue(kIdEqAvail) > 0.5f && m_apUsage[2] && m_apUsage[3])
+        if (ReadValue(kPidEqAvailable) > 0.5f && m_apUsage[2] && m_apUsage[3])
         {
             std::snprintf(text, sizeof text, "VPR ch: %u/%u", nChanUsed, nChanTotal);
             m_apUsage[2]->setText(text);
@@ -590,7 +582,7 @@ PARAM_RESULT CHeader::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t
     }
     PARAM_DEF def;
     if (m_pStatusText && pParams->GetParamDef(index, &def) == PR_DONE &&
-        (def.id == kIdExtSync || def.id == kIdSyncInput || def.id == kIdDaUnlock))
+        (def.id == kPidExternalSync || def.id == kPidSyncInput || def.id == kPidDaUnlock))
         UpdStatus(false, false, 0, 0, 0, 0, false, 0, 0, 0, 0);
     if (m_pLevelMenu && m_pLevelMenu->getTag() == nTag)
         UpdMenu(m_pLevelMenu);
@@ -615,7 +607,7 @@ void CHeader::valueChanged(CControl* pControl)
     const auto nIndex = static_cast<uint32_t>(pControl->getTag());
     switch (def.id)
     {
-    case kIdLineLevel:
+    case kPidLineClipLevel:
     {
         auto* pMenu = dynamic_cast<COptionMenu*>(pControl);
         CMenuItem* pItem = pMenu && pMenu->getValue() >= 0
@@ -626,7 +618,7 @@ void CHeader::valueChanged(CControl* pControl)
                               false);
         break;
     }
-    case kIdDevUnitId:
+    case kPidUnitId:
     {
         auto* pField = dynamic_cast<CTextLabel*>(pControl);
         float fValue = 0;
@@ -637,13 +629,13 @@ void CHeader::valueChanged(CControl* pControl)
         if (!bNumber || fWhole < def.min || fWhole > def.max)
         {
             if (pControl == m_pIdField.get())
-                ShowUnitId(ReadValue(kIdDevUnitId));
+                ShowUnitId(ReadValue(kPidUnitId));
             break;
         }
         pParams->SetParam(nIndex, fWhole, nullptr, 0, false, false, 0, false, false);
         break;
     }
-    case kIdDevName:
+    case kPidUnitName:
     {
         auto* pField = dynamic_cast<CTextLabel*>(pControl);
         if (!pField)
@@ -724,7 +716,7 @@ bool CSimpleHeader::Initialize(CUnitMan* pUnit, bool bWithGain)
 
     IVlParams* pParams = Params();
     uint32_t nGainIndex = 0;
-    if (bWithGain && pParams && pParams->GetParamIndex(kIdDaGain6dB, 0, &nGainIndex) == PR_DONE)
+    if (bWithGain && pParams && pParams->GetParamIndex(kPidDa6dBGain, 0, &nGainIndex) == PR_DONE)
     {
         if (!m_pGainButton)
         {

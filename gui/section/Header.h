@@ -24,7 +24,7 @@ enum HEADER_MODE : uint32_t
 {
     HM_NONE = 0,
     HM_STATUS = 1,      // status text
-    HM_LEVEL_MENU = 2,  // line-level menu (0x10048, 0)
+    HM_LEVEL_MENU = 2,  // line-level menu (kPidLineClipLevel, 0)
     HM_USAGE = 4,       // the monitor's four usage counters; box at least 381 wide
 };
 
@@ -162,7 +162,7 @@ private:
 };
 
 // The header of a group of strips inside a unit box: a label and, when asked for and offered,
-// the "6dB Gain" button (0x20009, 0) above a row of member strips. Parameter changes go on to
+// the "6dB Gain" button (kPidDa6dBGain, 0) above a row of member strips. Parameter changes go on to
 // the DA strips among its members.
 class CSimpleHeader : public CHeaderRow
 {

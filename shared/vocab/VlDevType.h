@@ -1,5 +1,5 @@
 #pragma once
-// Device-type names of the network family, as units report them in parameter 0x1000000 and as
+// Device-type names of the network family, as units report them in kPidDeviceType and as
 // VlUnitMain receives them. Code compares a unit's text with these rows; the named rows below
 // exist so nobody counts positions by hand.
 //
