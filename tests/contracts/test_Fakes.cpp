@@ -60,7 +60,7 @@ protected:
                .labels = {L"Line", L"Mic", L"Inst"}},
               {.id = kPidUnitName, .kind = PARAM_KIND_TEXT, .text = L"Studio A", .name = L"Unit Name"},
               {.id = kPidUnitId, .kind = PARAM_KIND_INT, .max = 255, .value = 5},
-              {.id = 0x10058, .kind = PARAM_KIND_ONOFF, .flags = PARAM_FLAG_NOFACADE_SET},
+              {.id = kPidAdOverload, .kind = PARAM_KIND_ONOFF, .flags = PARAM_FLAG_NOFACADE_SET},
               {.id = 0x10059, .kind = PARAM_KIND_ONOFF, .flags = PARAM_FLAG_HIDDEN},
               {.id = kPidOutputGain, .kind = PARAM_KIND_REAL, .min = -128, .max = 127, .value = 0},
           })

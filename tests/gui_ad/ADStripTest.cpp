@@ -88,7 +88,7 @@ TEST_F(AdFixture, LineLevel_ReportedLevelSelectsItsStepAndShowsTheRestOnTheFader
     };
     for (const CASE& c : aCases) {
         // Stored nowhere: an integer parameter of the fake would round the level.
-        P().Inject(PCR_VALUE, Idx(kIdLineLevel, 0), c.fLevel);
+        P().Inject(PCR_VALUE, Idx(kPidLineClipLevel, 0), c.fLevel);
         EXPECT_EQ(PressedLevels(s), std::vector<std::string>{c.pPressed}) << c.fLevel;
         EXPECT_EQ(s->GetLineStep(), c.nStep) << c.fLevel;
         CVlVertSlider* pFader = s->GetFaderStrip()->GetFader();
@@ -113,7 +113,7 @@ TEST_F(AdFixture, LevelButton_WritesTheLevelOfItsStepAndNothingForTheSelectedOne
 
     Click(LevelButton(s, "24 dBu"));
     ASSERT_EQ(Writes().size(), 1u);
-    EXPECT_EQ(Writes()[0], std::make_pair(Idx(kIdLineLevel, 0), 24.0f));
+    EXPECT_EQ(Writes()[0], std::make_pair(Idx(kPidLineClipLevel, 0), 24.0f));
     // The unit's echo moves the mark.
     EXPECT_EQ(PressedLevels(s), std::vector<std::string>{"24 dBu"});
 }
@@ -147,7 +147,7 @@ TEST_F(AdFixture, LineFader_TrimNeverReachesTheNextStep)
         ClearWrites();
         UserSets(pFader, c.fFader);
         ASSERT_EQ(Writes().size(), 1u) << c.fFader;
-        EXPECT_EQ(Writes()[0], std::make_pair(Idx(kIdLineLevel, 0), c.fWritten)) << c.fFader;
+        EXPECT_EQ(Writes()[0], std::make_pair(Idx(kPidLineClipLevel, 0), c.fWritten)) << c.fFader;
     }
 }
 
@@ -166,12 +166,12 @@ TEST_F(AdFixture, MicFader_GroupedWritesGroupGainDifferenceAlternateWritesOwnGai
         float fWritten;
     };
     const CASE aCases[] = {
-        {"grouped", false, 26.0f, Idx(kIdGroupGain, 1), 6.0f},
-        {"grouped, below own gain", false, 12.5f, Idx(kIdGroupGain, 1), -7.5f},
-        {"alternate", true, 30.0f, Idx(kIdMicGain, 0), 30.0f},
+        {"grouped", false, 26.0f, Idx(kPidAdGroupGain, 1), 6.0f},
+        {"grouped, below own gain", false, 12.5f, Idx(kPidAdGroupGain, 1), -7.5f},
+        {"alternate", true, 30.0f, Idx(kPidMicGain, 0), 30.0f},
     };
     for (const CASE& c : aCases) {
-        P().Store(Idx(kIdMicGain, 0), 20.0f);
+        P().Store(Idx(kPidMicGain, 0), 20.0f);
         ClearWrites();
         UserSets(s->GetFaderStrip()->GetFader(), c.fFader, c.bAlt);
         ASSERT_EQ(Writes().size(), 1u) << c.name;
@@ -188,9 +188,9 @@ TEST_F(AdFixture, MicFader_WithoutGroupOrInLineModeWritesOwnGain)
     UserSets(Strip(0)->GetFaderStrip()->GetFader(), 25.0f);
     UserSets(Strip(1)->GetFaderStrip()->GetFader(), 0.0f);
     ASSERT_EQ(Writes(0).size(), 1u);
-    EXPECT_EQ(Writes(0)[0], std::make_pair(Idx(kIdMicGain, 0, 0), 25.0f));
+    EXPECT_EQ(Writes(0)[0], std::make_pair(Idx(kPidMicGain, 0, 0), 25.0f));
     ASSERT_EQ(Writes(1).size(), 1u);
-    EXPECT_EQ(Writes(1)[0], std::make_pair(Idx(kIdLineLevel, 0, 1), 18.0f));
+    EXPECT_EQ(Writes(1)[0], std::make_pair(Idx(kPidLineClipLevel, 0, 1), 18.0f));
 }
 
 TEST_F(AdFixture, GroupedMute_WritesGroupMute)
@@ -200,11 +200,11 @@ TEST_F(AdFixture, GroupedMute_WritesGroupMute)
     ClearWrites();
     Click(Strip(0)->GetSwitchRow()->GetButton(3));
     ASSERT_EQ(Writes().size(), 1u);
-    EXPECT_EQ(Writes()[0], std::make_pair(Idx(kIdGroupMute, 4), 1.0f));
+    EXPECT_EQ(Writes()[0], std::make_pair(Idx(kPidAdGroupMute, 4), 1.0f));
     ClearWrites();
     Click(Strip(0)->GetSwitchRow()->GetButton(3), true);
     ASSERT_EQ(Writes().size(), 1u);
-    EXPECT_EQ(Writes()[0].first, Idx(kIdMute, 0));
+    EXPECT_EQ(Writes()[0].first, Idx(kPidAdMute, 0));
 }
 
 TEST_F(AdFixture, TypedGain_QuantisedClampedWrittenAndShownInTheField)
@@ -221,7 +221,7 @@ TEST_F(AdFixture, TypedGain_QuantisedClampedWrittenAndShownInTheField)
         ClearWrites();
         UserSets(pField, c.fTyped);
         ASSERT_EQ(Writes().size(), 1u) << c.fTyped;
-        EXPECT_EQ(Writes()[0], std::make_pair(Idx(kIdMicGain, 0), c.fWritten)) << c.fTyped;
+        EXPECT_EQ(Writes()[0], std::make_pair(Idx(kPidMicGain, 0), c.fWritten)) << c.fTyped;
         EXPECT_FLOAT_EQ(pField->getValue(), c.fWritten) << c.fTyped;
     }
 }
@@ -244,10 +244,10 @@ TEST_F(AdRing, AlternateDragHidesRingUntilSecondTick)
     Open();
     CADStrip* s = Strip(0);
     const QColor shown = RingPixel();
-    P().UnitReports(Idx(kIdGroup, 0), 0);
+    P().UnitReports(Idx(kPidAdGroup, 0), 0);
     const QColor none = RingPixel();
     ASSERT_NE(shown, none);
-    P().UnitReports(Idx(kIdGroup, 0), 2);
+    P().UnitReports(Idx(kPidAdGroup, 0), 2);
     ASSERT_EQ(RingPixel(), shown);
 
     UserSets(s->GetFaderStrip()->GetFader(), 30.0f, true);
@@ -274,9 +274,9 @@ TEST_F(AdRing, FaderDrag_AltOrMetaWritesOwnGainAndHidesRingPlainWritesGroupGain)
         bool bRingHidden;
     };
     const CASE aCases[] = {
-        {"plain", Qt::NoModifier, Idx(kIdGroupGain, 3), false},
-        {"alt", Qt::AltModifier, Idx(kIdMicGain, 0), true},
-        {"meta", Qt::MetaModifier, Idx(kIdMicGain, 0), true},
+        {"plain", Qt::NoModifier, Idx(kPidAdGroupGain, 3), false},
+        {"alt", Qt::AltModifier, Idx(kPidMicGain, 0), true},
+        {"meta", Qt::MetaModifier, Idx(kPidMicGain, 0), true},
     };
     QWidget* pWidget = VSTGUI::GetFrameWidget(Frame());
     ASSERT_NE(pWidget, nullptr);
@@ -308,11 +308,11 @@ TEST_F(AdRing, GroupBeyond32HidesRingAndNoGroupReadsDash)
     CADStrip* s = Strip(0);
     const QColor none = RingPixel();
     EXPECT_EQ(s->GetGroupMenu()->valueToText(0), "-");
-    P().UnitReports(Idx(kIdGroup, 0), 32);
+    P().UnitReports(Idx(kPidAdGroup, 0), 32);
     const QColor g32 = RingPixel();
     EXPECT_NE(g32, none);
     EXPECT_EQ(s->GetGroupMenu()->valueToText(0), "G32");
-    P().Inject(PCR_VALUE, Idx(kIdGroup, 0), 33);
+    P().Inject(PCR_VALUE, Idx(kPidAdGroup, 0), 33);
     EXPECT_EQ(RingPixel(), none);
 }
 
@@ -365,7 +365,7 @@ TEST_F(AdFixture, InputTypeButton_TextsRangeAndImageFollowTheTypesTheUnitAccepts
         const std::wstring key(1, static_cast<wchar_t>(L'A' + nId - 1));
         CFakeVlParams& p = AddUnit({.key = key, .id = nId++, .nChans = 1, .fType = c.fType});
         for (float v : c.vRefused)
-            p.SetCapsForValue(p.IndexOf(kIdType, 0), v, PR_BAD_ENUM);
+            p.SetCapsForValue(p.IndexOf(kPidAdInput, 0), v, PR_BAD_ENUM);
     }
     CAdEditor& ed = Open();
     for (uint32_t i = 0; i < std::size(aCases); ++i) {
@@ -396,19 +396,19 @@ TEST_F(AdFixture, InputTypeChange_SwitchesFaderBetweenGainAndLineLevel)
     AddUnit({.nChans = 1, .fType = 1, .fLineLevel = 18, .fMicGain = 20});
     Open();
     CADStrip* s = Strip(0);
-    EXPECT_EQ(s->GetGainIndex(), Idx(kIdMicGain, 0));
+    EXPECT_EQ(s->GetGainIndex(), Idx(kPidMicGain, 0));
     EXPECT_FALSE(s->IsLevelAvail());
     EXPECT_FALSE(OnFrame(s->GetLevelButtons()->GetButton(0)));
 
-    P().UnitReports(Idx(kIdType, 0), 0);
-    EXPECT_EQ(s->GetGainIndex(), Idx(kIdLineLevel, 0));
+    P().UnitReports(Idx(kPidAdInput, 0), 0);
+    EXPECT_EQ(s->GetGainIndex(), Idx(kPidLineClipLevel, 0));
     EXPECT_TRUE(s->IsLevelAvail());
     EXPECT_TRUE(OnFrame(s->GetLevelButtons()->GetButton(0)));
     EXPECT_TRUE(OnFrame(s->GetFaderStrip()->GetFader()));
     EXPECT_NEAR(s->GetFaderStrip()->GetGainField()->getValue(), 18.0f, 1e-4);
 
-    P().UnitReports(Idx(kIdType, 0), 2);
-    EXPECT_EQ(s->GetGainIndex(), Idx(kIdInstGain, 0));
+    P().UnitReports(Idx(kPidAdInput, 0), 2);
+    EXPECT_EQ(s->GetGainIndex(), Idx(kPidInstGain, 0));
     EXPECT_FALSE(OnFrame(s->GetLevelButtons()->GetButton(0)));
     EXPECT_NEAR(s->GetFaderStrip()->GetGainField()->getValue(), 10.0f, 1e-4);
 }
@@ -435,8 +435,8 @@ TEST_F(AdFixture, RebuildAndTypeChange_KeepRowsDrawnAboveTheStripBackground)
     EXPECT_EQ(centre(3), mute);
     EXPECT_EQ(typeCentre(), type);
     // Type changes re-initialise the fader strip.
-    P().UnitReports(Idx(kIdType, 0), 2);
-    P().UnitReports(Idx(kIdType, 0), 1);
+    P().UnitReports(Idx(kPidAdInput, 0), 2);
+    P().UnitReports(Idx(kPidAdInput, 0), 1);
     EXPECT_EQ(centre(0), phantom);
     EXPECT_EQ(centre(3), mute);
     EXPECT_EQ(typeCentre(), type);
@@ -451,11 +451,11 @@ TEST_F(AdFixture, InputTypeReport_KeepsTheChannelNameBeingEditedAndItsFocus)
         std::function<void()> report;
     };
     const CASE aCases[] = {
-        {"same type reported again", true, 1, [this] { P().UnitReports(Idx(kIdType, 0), 1); }},
-        {"Mic to Inst", true, 1, [this] { P().UnitReports(Idx(kIdType, 0), 2); }},
-        {"what it accepts, Mic", true, 1, [this] { P().ChangeCaps(Idx(kIdType, 0), PR_DONE); }},
-        {"what it accepts, Line", true, 0, [this] { P().ChangeCaps(Idx(kIdType, 0), PR_DONE); }},
-        {"LEDs instead of meters", false, 1, [this] { P().UnitReports(Idx(kIdType, 0), 1); }},
+        {"same type reported again", true, 1, [this] { P().UnitReports(Idx(kPidAdInput, 0), 1); }},
+        {"Mic to Inst", true, 1, [this] { P().UnitReports(Idx(kPidAdInput, 0), 2); }},
+        {"what it accepts, Mic", true, 1, [this] { P().ChangeCaps(Idx(kPidAdInput, 0), PR_DONE); }},
+        {"what it accepts, Line", true, 0, [this] { P().ChangeCaps(Idx(kPidAdInput, 0), PR_DONE); }},
+        {"LEDs instead of meters", false, 1, [this] { P().UnitReports(Idx(kPidAdInput, 0), 1); }},
     };
     for (const CASE& c : aCases) {
         if (m_pEditor) {
@@ -506,13 +506,13 @@ TEST_F(AdFixture, EachControlWritesItsOwnParameter)
         float fWritten;
     };
     const CASE aCases[] = {
-        {"48", s->GetSwitchRow()->GetButton(0), 1, Idx(kIdPhantom, 0), 1},
-        {"LC", s->GetSwitchRow()->GetButton(1), 1, Idx(kIdLowCut, 0), 1},
-        {"phase", s->GetSwitchRow()->GetButton(2), 1, Idx(kIdPhase, 0), 1},
-        {"M", s->GetSwitchRow()->GetButton(3), 1, Idx(kIdMute, 0), 1},
-        {"input type", s->GetTypeRow()->GetButton(0), 2, Idx(kIdType, 0), 2},
-        {"delay field", s->GetDelayKnob()->GetField(), 250, Idx(kIdDelay, 0), 100},
-        {"group menu", s->GetGroupMenu(), 7, Idx(kIdGroup, 0), 7},
+        {"48", s->GetSwitchRow()->GetButton(0), 1, Idx(kPidPhantomPower, 0), 1},
+        {"LC", s->GetSwitchRow()->GetButton(1), 1, Idx(kPidLowCut, 0), 1},
+        {"phase", s->GetSwitchRow()->GetButton(2), 1, Idx(kPidPhaseInversion, 0), 1},
+        {"M", s->GetSwitchRow()->GetButton(3), 1, Idx(kPidAdMute, 0), 1},
+        {"input type", s->GetTypeRow()->GetButton(0), 2, Idx(kPidAdInput, 0), 2},
+        {"delay field", s->GetDelayKnob()->GetField(), 250, Idx(kPidAdDelay, 0), 100},
+        {"group menu", s->GetGroupMenu(), 7, Idx(kPidAdGroup, 0), 7},
     };
     for (const CASE& c : aCases) {
         ClearWrites();
@@ -524,14 +524,14 @@ TEST_F(AdFixture, EachControlWritesItsOwnParameter)
     EXPECT_FLOAT_EQ(s->GetDelayKnob()->GetField()->getValue(), 100.0f);
 
     // The knob by keyboard (a user change): one percent of 0..100 up from the unit's 100 - 100.
-    P().UnitReports(Idx(kIdDelay, 0), 50);
+    P().UnitReports(Idx(kPidAdDelay, 0), 50);
     ClearWrites();
     VSTGUI::VstKeyCode key;
     key.virt = VSTGUI::VKEY_UP;
     s->GetDelayKnob()->GetKnob()->setValue(50);
     s->GetDelayKnob()->GetKnob()->onKeyDown(key);
     ASSERT_EQ(Writes().size(), 1u);
-    EXPECT_EQ(Writes()[0].first, Idx(kIdDelay, 0));
+    EXPECT_EQ(Writes()[0].first, Idx(kPidAdDelay, 0));
     EXPECT_NEAR(Writes()[0].second, std::round(s->GetDelayKnob()->GetKnob()->getValue() * 10) / 10, 1e-4);
     EXPECT_GT(Writes()[0].second, 0.0f);
 }
@@ -548,11 +548,11 @@ TEST_F(AdFixture, ChannelName_WritesTextToInputLabelOrChannelName)
         std::wstring sWritten;
     };
     const CASE aCases[] = {
-        {0, "Kick", Idx(kIdInputLabel, 0, 0), L"Kick"},
+        {0, "Kick", Idx(kPidInputLabel, 0, 0), L"Kick"},
         {1,
          "Gr\xC3\xBC\xC3\x9F"
          "e",
-         Idx(kIdChanName, 0, 1), L"Gr\u00FC\u00DFe"},
+         Idx(kPidInChannelName, 0, 1), L"Gr\u00FC\u00DFe"},
     };
     for (const CASE& c : aCases) {
         ClearWrites();
@@ -567,7 +567,7 @@ TEST_F(AdFixture, ChannelName_WritesTextToInputLabelOrChannelName)
         EXPECT_EQ(vCalls[0].text, c.sWritten);
     }
     // The shown name follows the unit.
-    P(1).UnitReportsText(Idx(kIdChanName, 0, 1), L"Snare");
+    P(1).UnitReportsText(Idx(kPidInChannelName, 0, 1), L"Snare");
     EXPECT_STREQ(Strip(1)->GetFaderStrip()->GetNameField(0)->getText(), "Snare");
     EXPECT_STREQ(Strip(0)->GetFaderStrip()->GetNameField(0)->getText(), "Kick");
 }
@@ -583,13 +583,13 @@ TEST_F(AdFixture, SwitchUpdates_ValueOnReportAndHiddenWhenTheUnitRefuses)
         EXPECT_EQ(pRow->GetButton(i)->getTooltipText(), "On/Off");
         EXPECT_TRUE(pRow->GetButtonAvail(i));
     }
-    P().UnitReports(Idx(kIdPhantom, 0), 1);
+    P().UnitReports(Idx(kPidPhantomPower, 0), 1);
     EXPECT_TRUE(pRow->GetButtonVal(0));
-    P().ChangeCaps(Idx(kIdLowCut, 0), PR_NOT_PRESENT);
+    P().ChangeCaps(Idx(kPidLowCut, 0), PR_NOT_PRESENT);
     EXPECT_FALSE(pRow->GetButtonAvail(1));
     EXPECT_FALSE(OnFrame(pRow->GetButton(1)));
     EXPECT_TRUE(OnFrame(pRow->GetButton(0)));
-    P().ChangeCaps(Idx(kIdLowCut, 0), PR_DONE);
+    P().ChangeCaps(Idx(kPidLowCut, 0), PR_DONE);
     EXPECT_TRUE(OnFrame(pRow->GetButton(1)));
 }
 
@@ -602,9 +602,9 @@ TEST_F(AdFixture, PhantomPerPair_BothInputsOfAPairWriteAndShowThePairsSwitch)
         ClearWrites();
         UserSets(Strip(j)->GetSwitchRow()->GetButton(0), 0);
         ASSERT_EQ(Writes().size(), 1u) << j;
-        EXPECT_EQ(Writes()[0].first, Idx(kIdPhantom, j / 2)) << j;
+        EXPECT_EQ(Writes()[0].first, Idx(kPidPhantomPower, j / 2)) << j;
     }
-    P().UnitReports(Idx(kIdPhantom, 1), 1);
+    P().UnitReports(Idx(kPidPhantomPower, 1), 1);
     for (uint32_t j = 0; j < 4; ++j)
         EXPECT_EQ(Strip(j)->GetSwitchRow()->GetButtonVal(0), j >= 2) << j;
 }
@@ -619,10 +619,10 @@ TEST_F(AdFixture, NoMetersParameter_ShowsOlAndSigLedsThatFollowTheUnit)
     ASSERT_NE(f->GetLed2(), nullptr);
     EXPECT_EQ(f->GetBackground()->GetLedText(0), "ol");
     EXPECT_EQ(f->GetBackground()->GetLedText(1), "sig");
-    P().UnitReports(Idx(kIdOverload, 0), 1);
+    P().UnitReports(Idx(kPidAdOverload, 0), 1);
     EXPECT_FLOAT_EQ(f->GetLed1(0)->getValue(), 1.0f);
     EXPECT_FLOAT_EQ(f->GetLed2()->getValue(), 0.0f);
-    P().UnitReports(Idx(kIdSignal, 0), 1);
+    P().UnitReports(Idx(kPidAdSignal, 0), 1);
     EXPECT_FLOAT_EQ(f->GetLed2()->getValue(), 1.0f);
     EXPECT_FALSE(Strip(0)->HasMeter());
 }

@@ -16,6 +16,7 @@
 #include "gui/ad/ADStrip.h"
 #include "gui/ad/ADView.h"
 #include "gui/host/VstEditor.h"
+#include "shared/vocab/VlParamIds.h"
 #include "tests/support/CFakeVlInvent.h"
 #include "tests/support/CFakeVlParams.h"
 #include "tests/support/CFakeVlProfile.h"
@@ -25,31 +26,6 @@ namespace adtest {
 
 using VSTGUI::CPoint;
 using VSTGUI::CRect;
-
-constexpr uint32_t kIdDevType = 0x1000000;
-constexpr uint32_t kIdUnitKey = 0x1000020;
-constexpr uint32_t kIdUnitId = 0x1000028;
-constexpr uint32_t kIdUnitName = 0x1000038;
-constexpr uint32_t kIdMeters = 0x1000070;
-constexpr uint32_t kIdAd = 0x2000000;
-constexpr uint32_t kIdDa = 0x2000008;
-constexpr uint32_t kIdType = 0x10008;
-constexpr uint32_t kIdLink = 0x10009;
-constexpr uint32_t kIdMicGain = 0x10010;
-constexpr uint32_t kIdInstGain = 0x10011;
-constexpr uint32_t kIdGroupGain = 0x10012;
-constexpr uint32_t kIdDelay = 0x10018;
-constexpr uint32_t kIdPhantom = 0x10020;
-constexpr uint32_t kIdPhase = 0x10028;
-constexpr uint32_t kIdLowCut = 0x10030;
-constexpr uint32_t kIdMute = 0x10038;
-constexpr uint32_t kIdGroupMute = 0x10039;
-constexpr uint32_t kIdLineLevel = 0x10048;
-constexpr uint32_t kIdSignal = 0x10050;
-constexpr uint32_t kIdOverload = 0x10058;
-constexpr uint32_t kIdGroup = 0x10078;
-constexpr uint32_t kIdChanName = 0x100010;
-constexpr uint32_t kIdInputLabel = 0x180028;
 
 struct UNIT_SPEC {
     std::wstring key = L"A";
@@ -69,28 +45,31 @@ struct UNIT_SPEC {
 inline std::unique_ptr<CFakeVlParams> MakeAdUnit(const UNIT_SPEC& s)
 {
     auto p = std::make_unique<CFakeVlParams>();
-    p->AddRow({.id = kIdDevType, .kind = PARAM_KIND_TEXT, .text = L"KALO"});
-    p->AddRow({.id = kIdUnitKey, .kind = PARAM_KIND_TEXT, .text = s.key});
-    p->AddRow({.id = kIdUnitId, .kind = PARAM_KIND_INT, .max = 255, .value = static_cast<float>(s.id)});
-    p->AddRow({.id = kIdUnitName, .kind = PARAM_KIND_TEXT, .text = L"Unit " + s.key});
+    p->AddRow({.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = L"KALO"});
+    p->AddRow({.id = kPidSerialNumber, .kind = PARAM_KIND_TEXT, .text = s.key});
+    p->AddRow({.id = kPidUnitId, .kind = PARAM_KIND_INT, .max = 255, .value = static_cast<float>(s.id)});
+    p->AddRow({.id = kPidUnitName, .kind = PARAM_KIND_TEXT, .text = L"Unit " + s.key});
     if (s.bMeters)
-        p->AddRow({.id = kIdMeters, .kind = PARAM_KIND_ONOFF, .value = 1.0f});
+        p->AddRow({.id = kPidPpmFeature, .kind = PARAM_KIND_ONOFF, .value = 1.0f});
     for (uint32_t i = 0; i < 64; ++i) {
-        p->AddRow({.id = kIdAd, .channel = i, .kind = PARAM_KIND_REAL, .value = i < s.nChans ? 1.0f : 0.0f});
-        p->AddRow({.id = kIdDa, .channel = i, .kind = PARAM_KIND_REAL, .value = 0.0f});
+        p->AddRow({.id = kPidAdPresent,
+                   .channel = i,
+                   .kind = PARAM_KIND_REAL,
+                   .value = i < s.nChans ? 1.0f : 0.0f});
+        p->AddRow({.id = kPidDaPresent, .channel = i, .kind = PARAM_KIND_REAL, .value = 0.0f});
     }
     std::vector<std::wstring> vGroups = {L"-"};
     for (uint32_t g = 1; g <= 32; ++g)
         vGroups.push_back(L"G" + std::to_wstring(g));
     for (uint32_t c = 0; c < s.nChans; ++c) {
-        p->AddRow({.id = kIdType,
+        p->AddRow({.id = kPidAdInput,
                    .channel = c,
                    .kind = PARAM_KIND_ENUM,
                    .max = 2,
                    .value = s.fType,
                    .name = L"Input Type",
                    .labels = {L"Line", L"Mic", L"Inst"}});
-        p->AddRow({.id = kIdMicGain,
+        p->AddRow({.id = kPidMicGain,
                    .channel = c,
                    .kind = PARAM_KIND_REAL,
                    .min = 0,
@@ -99,7 +78,7 @@ inline std::unique_ptr<CFakeVlParams> MakeAdUnit(const UNIT_SPEC& s)
                    .name = L"Mic Gain",
                    .unit = L"dB",
                    .step = 0.5f});
-        p->AddRow({.id = kIdInstGain,
+        p->AddRow({.id = kPidInstGain,
                    .channel = c,
                    .kind = PARAM_KIND_REAL,
                    .min = 0,
@@ -108,7 +87,7 @@ inline std::unique_ptr<CFakeVlParams> MakeAdUnit(const UNIT_SPEC& s)
                    .name = L"Inst Gain",
                    .unit = L"dB",
                    .step = 0.5f});
-        p->AddRow({.id = kIdLineLevel,
+        p->AddRow({.id = kPidLineClipLevel,
                    .channel = c,
                    .kind = PARAM_KIND_INT,
                    .min = 9,
@@ -118,55 +97,55 @@ inline std::unique_ptr<CFakeVlParams> MakeAdUnit(const UNIT_SPEC& s)
                    .unit = L"dBu",
                    .flags = s.lineLevelFlags});
         if (auto it = s.mapLink.find(c); it != s.mapLink.end())
-            p->AddRow({.id = kIdLink,
+            p->AddRow({.id = kPidAdLinkMode,
                        .channel = c,
                        .kind = PARAM_KIND_ONOFF,
                        .value = it->second,
                        .name = L"Link"});
         const bool bPerPair = s.phantomFlags == PARAM_COUNT_PER_PAIR;
         if (!bPerPair || c % 2 == 0)
-            p->AddRow({.id = kIdPhantom,
+            p->AddRow({.id = kPidPhantomPower,
                        .channel = bPerPair ? c / 2 : c,
                        .kind = PARAM_KIND_ONOFF,
                        .name = L"Phantom",
                        .flags = s.phantomFlags});
-        p->AddRow({.id = kIdLowCut, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Low Cut"});
-        p->AddRow({.id = kIdPhase, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Phase"});
-        p->AddRow({.id = kIdMute, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Mute"});
-        p->AddRow({.id = kIdDelay,
+        p->AddRow({.id = kPidLowCut, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Low Cut"});
+        p->AddRow({.id = kPidPhaseInversion, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Phase"});
+        p->AddRow({.id = kPidAdMute, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Mute"});
+        p->AddRow({.id = kPidAdDelay,
                    .channel = c,
                    .kind = PARAM_KIND_REAL,
                    .max = 100,
                    .name = L"Delay",
                    .step = 0.1f});
-        p->AddRow({.id = kIdOverload, .channel = c, .kind = PARAM_KIND_ONOFF});
-        p->AddRow({.id = kIdSignal, .channel = c, .kind = PARAM_KIND_ONOFF});
-        p->AddRow({.id = kIdGroup,
+        p->AddRow({.id = kPidAdOverload, .channel = c, .kind = PARAM_KIND_ONOFF});
+        p->AddRow({.id = kPidAdSignal, .channel = c, .kind = PARAM_KIND_ONOFF});
+        p->AddRow({.id = kPidAdGroup,
                    .channel = c,
                    .kind = PARAM_KIND_ENUM,
                    .max = 32,
                    .value = s.fGroup,
                    .name = L"Group",
                    .labels = vGroups});
-        p->AddRow({.id = kIdChanName,
+        p->AddRow({.id = kPidInChannelName,
                    .channel = c,
                    .kind = PARAM_KIND_TEXT,
                    .text = L"In " + std::to_wstring(c + 1)});
     }
     for (uint32_t x : s.vInputLabels)
-        p->AddRow({.id = kIdInputLabel,
+        p->AddRow({.id = kPidInputLabel,
                    .channel = x,
                    .kind = PARAM_KIND_TEXT,
                    .text = L"Label " + std::to_wstring(x)});
     for (uint32_t g = 0; g < 32; ++g) {
-        p->AddRow({.id = kIdGroupGain,
+        p->AddRow({.id = kPidAdGroupGain,
                    .channel = g,
                    .kind = PARAM_KIND_REAL,
                    .min = -60,
                    .max = 60,
                    .name = L"Group Gain",
                    .step = 0.5f});
-        p->AddRow({.id = kIdGroupMute, .channel = g, .kind = PARAM_KIND_ONOFF});
+        p->AddRow({.id = kPidAdGroupMute, .channel = g, .kind = PARAM_KIND_ONOFF});
     }
     return p;
 }

@@ -1,3 +1,4 @@
+#include "shared/vocab/VlParamIds.h"
 #include "tests/gui_ad/ADTestFixture.h"
 
 namespace adtest {
@@ -136,14 +137,14 @@ TEST_F(AdFixture, LinkChange_RebuildsSectionRightChannelLosesItsStrip)
     pLink->setValue(1);
     pLink->valueChanged();
     ASSERT_EQ(Writes().size(), 1u);
-    EXPECT_EQ(Writes()[0], std::make_pair(Idx(kIdLink, 2), 1.0f));
+    EXPECT_EQ(Writes()[0], std::make_pair(Idx(kPidAdLinkMode, 2), 1.0f));
     EXPECT_TRUE(Strip(2)->IsLinked());
     EXPECT_EQ(Strip(3), nullptr);
     EXPECT_EQ(Strip(2)->GetEmbeddedStrip(), nullptr);
     EXPECT_EQ(Strip(2)->GetFaderStrip()->GetNumMeters(), 2u);
 
     // Unlinking the first pair brings channel 2 back, inside the first strip.
-    P().UnitReports(Idx(kIdLink, 0), 0);
+    P().UnitReports(Idx(kPidAdLinkMode, 0), 0);
     ASSERT_NE(Strip(1), nullptr);
     EXPECT_TRUE(Strip(1)->IsEmbedded());
     EXPECT_EQ(Strip(0)->GetEmbeddedStrip(), Strip(1));
@@ -157,7 +158,7 @@ TEST_F(AdFixture, LinkChange_WaitsForAnOpenPopupMenuToClose)
     Open();
     VSTGUI::SharedPointer<CADStrip> pRight(Strip(3));
     Frame()->beginPopup();
-    P().UnitReports(Idx(kIdLink, 2), 1);
+    P().UnitReports(Idx(kPidAdLinkMode, 2), 1);
     EXPECT_EQ(Strip(3), pRight.get());
     Frame()->endPopup();
     EXPECT_EQ(Strip(3), nullptr);
@@ -173,8 +174,8 @@ TEST_F(AdFixture, RightTypeButton_WritesTheRightChannelAndFollowsIt)
     pRight->setValue(2);
     pRight->valueChanged();
     ASSERT_EQ(Writes().size(), 1u);
-    EXPECT_EQ(Writes()[0], std::make_pair(Idx(kIdType, 3), 2.0f));
-    P().UnitReports(Idx(kIdType, 3), 2);
+    EXPECT_EQ(Writes()[0], std::make_pair(Idx(kPidAdInput, 3), 2.0f));
+    P().UnitReports(Idx(kPidAdInput, 3), 2);
     EXPECT_FLOAT_EQ(Strip(2)->GetTypeRow()->GetButton(2)->getValue(), 2.0f);
     EXPECT_FLOAT_EQ(Strip(2)->GetTypeRow()->GetButton(0)->getValue(), 1.0f);
 }
@@ -182,12 +183,12 @@ TEST_F(AdFixture, RightTypeButton_WritesTheRightChannelAndFollowsIt)
 TEST_F(AdFixture, PropertyEvent_RebuildsSectionFromTheUnitsState)
 {
     CFakeVlParams& p = AddUnit(Pairs());
-    const uint32_t nEvent = p.AddRow({.id = 0x3000000, .kind = PARAM_KIND_INT, .max = 100});
+    const uint32_t nEvent = p.AddRow({.id = kPidPropertyEvent, .kind = PARAM_KIND_INT, .max = 100});
     Open();
     ASSERT_NE(Strip(3), nullptr);
     // The link changed without its own report: only the event shows it.
-    p.Store(Idx(kIdLink, 2), 1);
-    P().UnitReports(Idx(kIdPhantom, 0), 1);
+    p.Store(Idx(kPidAdLinkMode, 2), 1);
+    P().UnitReports(Idx(kPidPhantomPower, 0), 1);
     ASSERT_NE(Strip(3), nullptr);
     p.UnitReports(nEvent, 1);
     EXPECT_EQ(Strip(3), nullptr);
@@ -219,8 +220,8 @@ TEST_F(AdFixture, NoAnalogInputs_SectionEmptyAndHostResized)
     Ad()->GetGroupSize(r);
     ASSERT_GT(r.getWidth(), 0);
     m_Host.m_vSizes.clear();
-    p.UnitReports(p.IndexOf(kIdAd, 0), 0);
-    p.UnitReports(p.IndexOf(kIdAd, 1), 0);
+    p.UnitReports(p.IndexOf(kPidAdPresent, 0), 0);
+    p.UnitReports(p.IndexOf(kPidAdPresent, 1), 0);
     ed.idle();
     Ad()->GetGroupSize(r);
     EXPECT_EQ(r.getWidth(), 0);
@@ -415,7 +416,7 @@ TEST_F(AdFixture, ParamChange_OfAnotherUnitLeavesStripsAlone)
     AddUnit({.key = L"A", .id = 1, .nChans = 1});
     AddUnit({.key = L"B", .id = 2, .nChans = 1});
     Open();
-    P(1).UnitReports(Idx(kIdPhantom, 0, 1), 1);
+    P(1).UnitReports(Idx(kPidPhantomPower, 0, 1), 1);
     EXPECT_FALSE(Strip(0)->GetSwitchRow()->GetButtonVal(0));
     EXPECT_TRUE(Strip(1)->GetSwitchRow()->GetButtonVal(0));
 }

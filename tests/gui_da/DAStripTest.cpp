@@ -39,7 +39,7 @@ TEST_F(DaStrip, FaderDrag_WritesLevelRoundedToStepHalvesAwayFromZero)
         pFader->valueChanged();
         const auto* pSet = LastSet(p);
         ASSERT_NE(pSet, nullptr) << c.fDragged;
-        EXPECT_EQ(pSet->index, p.IndexOf(kIdLevel, 0));
+        EXPECT_EQ(pSet->index, p.IndexOf(kPidMaxOutputLevel, 0));
         EXPECT_NEAR(pSet->value, c.fWritten, 1e-4) << c.fDragged;
         EXPECT_FALSE(pSet->hasText);
         EXPECT_EQ(pSet->callerHandle, 0u);
@@ -59,11 +59,11 @@ TEST_F(DaStrip, ValueFieldTyped30_WritesTheUpperLimitAndShowsIt)
     Type(pGain, "30", Qt::Key_Return);
     const auto* pSet = LastSet(p);
     ASSERT_NE(pSet, nullptr);
-    EXPECT_EQ(pSet->index, p.IndexOf(kIdLevel, 0));
+    EXPECT_EQ(pSet->index, p.IndexOf(kPidMaxOutputLevel, 0));
     EXPECT_FLOAT_EQ(pSet->value, 24.0f);
     EXPECT_FLOAT_EQ(pGain->getValue(), 24.0f);
     EXPECT_EQ(pGain->valueToText(pGain->getValue()), "24.0");
-    EXPECT_FLOAT_EQ(p.Value(p.IndexOf(kIdLevel, 0)), 24.0f);
+    EXPECT_FLOAT_EQ(p.Value(p.IndexOf(kPidMaxOutputLevel, 0)), 24.0f);
 }
 
 TEST_F(DaStrip, ValueFieldBeyondItsOwnRange_IsClampedToTheUnitsLimitsAndEchoed)
@@ -97,7 +97,7 @@ TEST_F(DaStrip, ChannelName_ReturnWritesTextLeavingRestoresUnitsName)
     CVlTextEdit* pName = Strip(1)->GetFaderStrip()->GetNameField(0);
     ASSERT_NE(pName, nullptr);
     EXPECT_STREQ(pName->getText(), "Out 2");
-    const uint32_t nIndex = p.IndexOf(kIdOutName, 1);
+    const uint32_t nIndex = p.IndexOf(kPidOutChannelName, 1);
 
     ClearSets();
     Type(pName, "Sub", 0);
@@ -124,8 +124,8 @@ TEST_F(DaStrip, MuteAndFilterButtons_WriteTheirOwnParameters)
         const char* pText;
         uint32_t id;
     };
-    for (const CASE& c : {CASE{CDAStrip::kButtonMute, CDAStrip::kTagMute, "M", kIdMute},
-                          CASE{CDAStrip::kButtonFilter, CDAStrip::kTagFilter, "SD", kIdFilter}}) {
+    for (const CASE& c : {CASE{CDAStrip::kButtonMute, CDAStrip::kTagMute, "M", kPidDaMute},
+                          CASE{CDAStrip::kButtonFilter, CDAStrip::kTagFilter, "SD", kPidDaFilter}}) {
         CVlButton* pButton = pRow->GetButton(c.nButton);
         ASSERT_NE(pButton, nullptr);
         EXPECT_EQ(pButton->getTag(), c.nTag);
@@ -160,7 +160,7 @@ TEST_F(DaStrip, UnitReport_MovesFaderAndValueField)
     CFakeVlParams& p = AddUnit({});
     Open();
     CVlStrip* pFader = Strip(1)->GetFaderStrip();
-    p.UnitReports(p.IndexOf(kIdLevel, 1), -6.5f);
+    p.UnitReports(p.IndexOf(kPidMaxOutputLevel, 1), -6.5f);
     EXPECT_FLOAT_EQ(pFader->GetFader()->getValue(), -6.5f);
     EXPECT_FLOAT_EQ(pFader->GetGainField()->getValue(), -6.5f);
     // The other strip keeps its level.
@@ -172,7 +172,7 @@ TEST_F(DaStrip, UsableRangeChange_ReappliesFaderLimits)
     CFakeVlParams& p = AddUnit({});
     Open();
     CVlStrip* pFader = Strip(0)->GetFaderStrip();
-    p.ChangeUsableRange(p.IndexOf(kIdLevel, 0), -30, 12);
+    p.ChangeUsableRange(p.IndexOf(kPidMaxOutputLevel, 0), -30, 12);
     EXPECT_FLOAT_EQ(pFader->GetFader()->getMin(), -30);
     EXPECT_FLOAT_EQ(pFader->GetFader()->getMax(), 12);
     EXPECT_FLOAT_EQ(pFader->GetGainField()->GetClampHigh(), 12);
@@ -222,7 +222,7 @@ TEST_F(DaStrip, TwoChannelStrip_HasTwoMetersNumberedAfterTheOffsetAndTwoCarriers
     EXPECT_EQ(pFader->GetLedRow1()->GetNumButtons(), 2u);
     EXPECT_EQ(pFader->GetLed2(), nullptr) << "a strip with meters has no signal lamp";
     // Carriers by output: strip 1 of a KALO starts at output 1.
-    p.UnitReports(p.IndexOf(kIdCarrier, 2), 1.0f);
+    p.UnitReports(p.IndexOf(kPidDaCarrier, 2), 1.0f);
     EXPECT_FLOAT_EQ(pFader->GetLed1(1)->getValue(), 1.0f);
     EXPECT_FLOAT_EQ(pFader->GetLed1(0)->getValue(), 0.0f);
     // Two meter streams of outputs, from cross point 1.
@@ -243,9 +243,9 @@ TEST_F(DaStrip, WithoutMeterFeature_ShowsCarrierAndSignalLampsCaptioned)
     ASSERT_NE(pFader->GetLed2(), nullptr);
     EXPECT_TRUE(OnFrame(pFader->GetLed2()));
     EXPECT_EQ(pFader->GetLed2()->getTooltipTitle(), "DA Signal");
-    p.UnitReports(p.IndexOf(kIdSignal, 0), 1.0f);
+    p.UnitReports(p.IndexOf(kPidDaSignal, 0), 1.0f);
     EXPECT_FLOAT_EQ(pFader->GetLed2()->getValue(), 1.0f);
-    p.UnitReports(p.IndexOf(kIdCarrier, 0), 1.0f);
+    p.UnitReports(p.IndexOf(kPidDaCarrier, 0), 1.0f);
     EXPECT_FLOAT_EQ(pFader->GetLed1(0)->getValue(), 1.0f);
     EXPECT_TRUE(p.Ppm().m_vEnabled.empty()) << "no meter streams without meters";
 }
@@ -305,40 +305,40 @@ TEST_F(DaStrip, Names_FromOutputLabelWhenOfferedElseFromChannelName)
     CFakeVlParams& p =
         AddUnit({.key = L"A", .id = 1, .type = L"SABA", .strips = 2, .counts = {2, 1}, .outputLabels = true});
     CFakeVlParams& q = AddUnit({.key = L"B", .id = 2, .strips = 1, .outputLabels = true});
-    q.SetCaps(q.IndexOf(kIdOutLabel, 0), PR_NOT_PRESENT);
+    q.SetCaps(q.IndexOf(kPidOutputLabel, 0), PR_NOT_PRESENT);
     Open();
     CVlStrip* pFader = Strip(0)->GetFaderStrip();
     EXPECT_STREQ(pFader->GetNameField(0)->getText(), "Label 0");
     EXPECT_STREQ(pFader->GetNameField(1)->getText(), "Label 1");
-    p.UnitReportsText(p.IndexOf(kIdOutLabel, 1), L"Right");
+    p.UnitReportsText(p.IndexOf(kPidOutputLabel, 1), L"Right");
     EXPECT_STREQ(pFader->GetNameField(1)->getText(), "Right");
     EXPECT_STREQ(Strip(1)->GetFaderStrip()->GetNameField(0)->getText(), "Label 2")
         << "strip 1 starts at output 2";
 
     ASSERT_EQ(Strip(2)->GetUnitMan(), Model(L"B"));
     EXPECT_STREQ(Strip(2)->GetFaderStrip()->GetNameField(0)->getText(), "Out 1");
-    EXPECT_EQ(Strip(2)->GetNameIndices()[0], q.IndexOf(kIdOutName, 0));
+    EXPECT_EQ(Strip(2)->GetNameIndices()[0], q.IndexOf(kPidOutChannelName, 0));
 }
 
 TEST_F(DaStrip, RefusedButtons_AreHiddenAndComeBackOnAvailabilityChange)
 {
     CFakeVlParams& p = AddUnit({.strips = 1});
-    p.SetCaps(p.IndexOf(kIdMute, 0), PR_NOT_PRESENT);
-    p.SetCaps(p.IndexOf(kIdFilter, 0), PR_NO_EFFECT_PARAM);
+    p.SetCaps(p.IndexOf(kPidDaMute, 0), PR_NOT_PRESENT);
+    p.SetCaps(p.IndexOf(kPidDaFilter, 0), PR_NO_EFFECT_PARAM);
     Open();
     CButArr* pRow = Strip(0)->GetButtons();
     EXPECT_FALSE(pRow->GetButtonAvail(CDAStrip::kButtonMute));
     EXPECT_FALSE(pRow->GetButtonAvail(CDAStrip::kButtonFilter));
     EXPECT_FALSE(OnFrame(pRow->GetButton(CDAStrip::kButtonMute)));
 
-    p.Store(p.IndexOf(kIdMute, 0), 1.0f);
-    p.ChangeCaps(p.IndexOf(kIdMute, 0), PR_DONE);
+    p.Store(p.IndexOf(kPidDaMute, 0), 1.0f);
+    p.ChangeCaps(p.IndexOf(kPidDaMute, 0), PR_DONE);
     EXPECT_TRUE(pRow->GetButtonAvail(CDAStrip::kButtonMute));
     EXPECT_TRUE(OnFrame(pRow->GetButton(CDAStrip::kButtonMute)));
     EXPECT_FLOAT_EQ(pRow->GetButton(CDAStrip::kButtonMute)->getValue(), 1.0f);
     EXPECT_FALSE(pRow->GetButtonAvail(CDAStrip::kButtonFilter));
     // A value report moves the button but leaves availability alone.
-    p.UnitReports(p.IndexOf(kIdFilter, 0), 1.0f);
+    p.UnitReports(p.IndexOf(kPidDaFilter, 0), 1.0f);
     EXPECT_FLOAT_EQ(pRow->GetButton(CDAStrip::kButtonFilter)->getValue(), 1.0f);
     EXPECT_FALSE(pRow->GetButtonAvail(CDAStrip::kButtonFilter));
 }
@@ -362,7 +362,7 @@ TEST_F(DaStrip, UnitNotReady_DisablesControlsUntilReady)
     EXPECT_FALSE(pFader->getEnabled());
     EXPECT_FALSE(Strip(0)->GetFaderStrip()->GetGainField()->getEnabled());
     EXPECT_FALSE(Strip(0)->GetButtons()->GetButton(CDAStrip::kButtonMute)->getEnabled());
-    p.UnitReports(p.IndexOf(kIdLevel, 0), -3.0f);
+    p.UnitReports(p.IndexOf(kPidMaxOutputLevel, 0), -3.0f);
     m_Invent.ReportStatus(L"A", VL_STATUS_READY);
     EXPECT_TRUE(pFader->getEnabled());
 }

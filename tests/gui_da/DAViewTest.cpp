@@ -155,7 +155,7 @@ TEST_F(DaView, Lyrast_GroupsEveryUnitAndOnlyItsLineGroupCarries6dBGain)
     vB[0].pGain->setValue(1.0f);
     vB[0].pGain->valueChanged();
     ASSERT_EQ(ly.m_vSetCalls.size(), 1u);
-    EXPECT_EQ(ly.m_vSetCalls[0].index, ly.IndexOf(kIdGain6, 0));
+    EXPECT_EQ(ly.m_vSetCalls[0].index, ly.IndexOf(kPidDa6dBGain, 0));
     EXPECT_FLOAT_EQ(ly.m_vSetCalls[0].value, 1.0f);
 }
 
@@ -166,7 +166,7 @@ TEST_F(DaView, UnreadableDaType_RunWithoutLabelAndStripsKeepTheirChannels)
     ASSERT_TRUE(View().IsGrouped());
     EXPECT_EQ(Summary(View().GetHeaders()[0]), (SUMMARY{{"Line", 1}, {"", 1}, {"Headphone", 2}}));
     for (uint32_t g = 0; g < 4; ++g)
-        EXPECT_EQ(Strip(g)->GetLevelIndex(), p.IndexOf(kIdLevel, g)) << g;
+        EXPECT_EQ(Strip(g)->GetLevelIndex(), p.IndexOf(kPidMaxOutputLevel, g)) << g;
 }
 
 TEST_F(DaView, NoDaUnit_SectionIsEmptyAndBuildsOnceOutputsAppear)
@@ -179,14 +179,14 @@ TEST_F(DaView, NoDaUnit_SectionIsEmptyAndBuildsOnceOutputsAppear)
     EXPECT_EQ(View().GetBackground(), nullptr);
     EXPECT_EQ(View().GetLayoutHandle(), 0u);
 
-    p.UnitReports(p.IndexOf(kIdDaPresent, 0), 1.0f);
+    p.UnitReports(p.IndexOf(kPidDaPresent, 0), 1.0f);
     m_pEditor->idle();
     ASSERT_NE(View().GetBackground(), nullptr);
     EXPECT_EQ(View().GetNumStrips(), 1u);
     EXPECT_TRUE(OnFrame(View().GetCollapseButton()));
     EXPECT_NE(View().GetLayoutHandle(), 0u);
 
-    p.UnitReports(p.IndexOf(kIdDaPresent, 0), 0.0f);
+    p.UnitReports(p.IndexOf(kPidDaPresent, 0), 0.0f);
     m_pEditor->idle();
     EXPECT_EQ(Rect().getWidth(), 0);
     EXPECT_FALSE(OnFrame(View().GetCollapseButton()));
@@ -196,10 +196,10 @@ TEST_F(DaView, NoDaUnit_SectionIsEmptyAndBuildsOnceOutputsAppear)
 TEST_F(DaView, PropertyEvent_RebuildsBeforePassingTheChangeOn)
 {
     CFakeVlParams& p = AddUnit({.strips = 2, .daTypes = {0, 0}});
-    const uint32_t nProp = p.AddRow({.id = kIdProperties, .kind = PARAM_KIND_INT, .max = 255});
+    const uint32_t nProp = p.AddRow({.id = kPidPropertyEvent, .kind = PARAM_KIND_INT, .max = 255});
     Open();
     EXPECT_FALSE(View().IsGrouped());
-    p.Store(p.IndexOf(kIdDaType, 1), 1.0f);  // the older family says so only by the event
+    p.Store(p.IndexOf(kPidDaType, 1), 1.0f);  // the older family says so only by the event
     p.UnitReports(nProp, 1.0f);
     EXPECT_TRUE(View().IsGrouped());
     EXPECT_EQ(Summary(View().GetHeaders()[0]), (SUMMARY{{"Line", 1}, {"Monitor", 1}}));
@@ -232,7 +232,7 @@ TEST_F(DaView, Rebuild_LeavesExactlyTheNewViewsOnTheFrame)
         pFader->setValueRaw(-10.0f);
         pFader->valueChanged();
         ASSERT_EQ(p.m_vSetCalls.size(), 1u);
-        EXPECT_EQ(p.m_vSetCalls[0].index, p.IndexOf(kIdLevel, 1));
+        EXPECT_EQ(p.m_vSetCalls[0].index, p.IndexOf(kPidMaxOutputLevel, 1));
     }
 }
 
@@ -414,12 +414,12 @@ TEST_F(DaView, TerminateView_TakesEverythingOffTheFrameAndReleasesTheLayoutCallb
 TEST_F(DaView, GroupedRebuild_ReusedStripsButtonsAreDrawnAboveItsBackground)
 {
     CFakeVlParams& p = AddUnit({.strips = 2, .daTypes = {0, 1}});
-    p.SetCaps(p.IndexOf(kIdMute, 0), PR_NOT_PRESENT);
+    p.SetCaps(p.IndexOf(kPidDaMute, 0), PR_NOT_PRESENT);
     Open();
     ASSERT_TRUE(View().IsGrouped());
     SharedPointer<CDAStrip> s = View().GetStrips()[0];
     // Offered again and seen at the next rebuild, which takes the strip over.
-    p.SetCaps(p.IndexOf(kIdMute, 0), PR_DONE);
+    p.SetCaps(p.IndexOf(kPidDaMute, 0), PR_DONE);
     m_pEditor->UpdViewsOnIdle(VC_ALL);
     m_pEditor->idle();
     ASSERT_EQ(Strip(0), s.get());

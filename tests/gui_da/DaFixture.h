@@ -18,6 +18,7 @@
 #include "gui/da/DAView.h"
 #include "gui/host/VstEditor.h"
 #include "gui/model/UnitMan.h"
+#include "shared/vocab/VlParamIds.h"
 #include "tests/support/CFakeVlInvent.h"
 #include "tests/support/CFakeVlParams.h"
 #include "tests/support/CFakeVlProfile.h"
@@ -27,24 +28,6 @@ namespace datest {
 
 using VSTGUI::CPoint;
 using VSTGUI::CRect;
-
-constexpr uint32_t kIdDevType = 0x1000000;
-constexpr uint32_t kIdUnitKey = 0x1000020;
-constexpr uint32_t kIdUnitId = 0x1000028;
-constexpr uint32_t kIdUnitName = 0x1000038;
-constexpr uint32_t kIdMeters = 0x1000070;
-constexpr uint32_t kIdDaPresent = 0x2000008;
-constexpr uint32_t kIdLevel = 0x20008;
-constexpr uint32_t kIdGain6 = 0x20009;
-constexpr uint32_t kIdMute = 0x20010;
-constexpr uint32_t kIdCount = 0x20011;
-constexpr uint32_t kIdFilter = 0x20012;
-constexpr uint32_t kIdDaType = 0x20013;
-constexpr uint32_t kIdSignal = 0x20020;
-constexpr uint32_t kIdCarrier = 0x20030;
-constexpr uint32_t kIdOutLabel = 0x180030;
-constexpr uint32_t kIdOutName = 0x100018;
-constexpr uint32_t kIdProperties = 0x3000000;
 
 // What a fake unit with analog outputs offers.
 struct DA_UNIT {
@@ -64,24 +47,26 @@ struct DA_UNIT {
 inline std::unique_ptr<CFakeVlParams> MakeDaUnit(const DA_UNIT& u)
 {
     auto p = std::make_unique<CFakeVlParams>();
-    p->AddRow({.id = kIdDevType, .kind = PARAM_KIND_TEXT, .text = u.type});
-    p->AddRow({.id = kIdUnitKey, .kind = PARAM_KIND_TEXT, .text = u.key});
-    p->AddRow({.id = kIdUnitId,
+    p->AddRow({.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = u.type});
+    p->AddRow({.id = kPidSerialNumber, .kind = PARAM_KIND_TEXT, .text = u.key});
+    p->AddRow({.id = kPidUnitId,
                .kind = PARAM_KIND_INT,
                .max = 255,
                .value = static_cast<float>(u.id),
                .name = L"Unit ID"});
-    p->AddRow({.id = kIdUnitName, .kind = PARAM_KIND_TEXT, .text = L"Unit " + u.key, .name = L"Unit Name"});
+    p->AddRow({.id = kPidUnitName, .kind = PARAM_KIND_TEXT, .text = L"Unit " + u.key, .name = L"Unit Name"});
     if (u.meters)
-        p->AddRow({.id = kIdMeters, .kind = PARAM_KIND_ONOFF, .value = 1.0f, .name = L"PPM Feature"});
+        p->AddRow({.id = kPidPpmFeature, .kind = PARAM_KIND_ONOFF, .value = 1.0f, .name = L"PPM Feature"});
     if (u.gain6)
-        p->AddRow({.id = kIdGain6, .kind = PARAM_KIND_ONOFF, .name = L"6dB Gain"});
+        p->AddRow({.id = kPidDa6dBGain, .kind = PARAM_KIND_ONOFF, .name = L"6dB Gain"});
     for (uint32_t c = 0; c < 64; ++c)
-        p->AddRow(
-            {.id = kIdDaPresent, .channel = c, .kind = PARAM_KIND_REAL, .value = c < u.strips ? 1.0f : 0.0f});
+        p->AddRow({.id = kPidDaPresent,
+                   .channel = c,
+                   .kind = PARAM_KIND_REAL,
+                   .value = c < u.strips ? 1.0f : 0.0f});
     for (uint32_t c = 0; c < u.strips; ++c) {
         if (u.level)
-            p->AddRow({.id = kIdLevel,
+            p->AddRow({.id = kPidMaxOutputLevel,
                        .channel = c,
                        .kind = PARAM_KIND_REAL,
                        .min = -60,
@@ -90,26 +75,26 @@ inline std::unique_ptr<CFakeVlParams> MakeDaUnit(const DA_UNIT& u)
                        .name = L"Max Output Level",
                        .unit = L"dBu",
                        .step = 0.1f});
-        p->AddRow({.id = kIdMute, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"DA Mute"});
+        p->AddRow({.id = kPidDaMute, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"DA Mute"});
         const float fCount = c < u.counts.size() ? static_cast<float>(u.counts[c]) : 1.0f;
-        p->AddRow({.id = kIdCount,
+        p->AddRow({.id = kPidDaChannelCount,
                    .channel = c,
                    .kind = PARAM_KIND_INT,
                    .min = 1,
                    .max = u.countMax,
                    .value = fCount,
                    .name = L"DA channel count"});
-        p->AddRow({.id = kIdFilter, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"DA Filter"});
+        p->AddRow({.id = kPidDaFilter, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"DA Filter"});
         if (c < u.daTypes.size() && u.daTypes[c] >= 0)
-            p->AddRow({.id = kIdDaType,
+            p->AddRow({.id = kPidDaType,
                        .channel = c,
                        .kind = PARAM_KIND_ENUM,
                        .max = 2,
                        .value = static_cast<float>(u.daTypes[c]),
                        .name = L"DA Type",
                        .labels = {L"Line", L"Monitor", L"Headphone"}});
-        p->AddRow({.id = kIdSignal, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"DA Signal"});
-        p->AddRow({.id = kIdOutName,
+        p->AddRow({.id = kPidDaSignal, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"DA Signal"});
+        p->AddRow({.id = kPidOutChannelName,
                    .channel = c,
                    .kind = PARAM_KIND_TEXT,
                    .text = L"Out " + std::to_wstring(c + 1),
@@ -117,10 +102,10 @@ inline std::unique_ptr<CFakeVlParams> MakeDaUnit(const DA_UNIT& u)
     }
     // Carriers by output channel: a strip of two channels reaches one past its local channel.
     for (uint32_t c = 0; c < u.strips + 2; ++c)
-        p->AddRow({.id = kIdCarrier, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"DA Carrier"});
+        p->AddRow({.id = kPidDaCarrier, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"DA Carrier"});
     if (u.outputLabels)
         for (uint32_t x = 0; x < 512; ++x)
-            p->AddRow({.id = kIdOutLabel,
+            p->AddRow({.id = kPidOutputLabel,
                        .channel = x,
                        .kind = PARAM_KIND_TEXT,
                        .text = L"Label " + std::to_wstring(x),
@@ -235,7 +220,7 @@ protected:
         const double x = r.left + 3, y = r.top + r.getHeight() / 2;
         Render();
         const QColor off = Pixel(x, y);
-        p.UnitReports(p.IndexOf(kIdMute, nChannel), 1.0f);
+        p.UnitReports(p.IndexOf(kPidDaMute, nChannel), 1.0f);
         Render();
         return {off, Pixel(x, y)};
     }

@@ -17,6 +17,7 @@
 
 #include "gui/ad/ADView.h"
 #include "gui/da/DAView.h"
+#include "shared/vocab/VlParamIds.h"
 
 namespace {
 
@@ -138,15 +139,14 @@ bool GuiE2eFixture::Pump(const std::function<bool()>& cond, bool bIdle)
 
 bool GuiE2eFixture::SyncUnit(size_t i)
 {
-    constexpr uint32_t kIdPhase = 0x10028;
     constexpr uint32_t kMarkerChannel = 7;
     m_Loop.RunPending();
     m_Loop.Advance(1.0);
     IVlParams* pParams = ParamsOf(i);
-    const uint32_t nIndex = IndexOf(i, kIdPhase, kMarkerChannel);
+    const uint32_t nIndex = IndexOf(i, kPidPhaseInversion, kMarkerChannel);
     if (!pParams || nIndex == UINT32_MAX)
         return false;
-    const float fMarker = ValueOf(i, kIdPhase, kMarkerChannel) > 0.5f ? 0.f : 1.f;
+    const float fMarker = ValueOf(i, kPidPhaseInversion, kMarkerChannel) > 0.5f ? 0.f : 1.f;
     const std::string marker =
         "%sadphase,1," + std::to_string(kMarkerChannel + 1) + "," + std::to_string(static_cast<int>(fMarker));
     const size_t nBefore = ReceivedOf(i, marker).size();

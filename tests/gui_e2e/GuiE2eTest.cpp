@@ -4,6 +4,7 @@
 
 #include "gui/ad/ADStrip.h"
 #include "gui/strips/ButArr.h"
+#include "shared/vocab/VlParamIds.h"
 
 #include <QColor>
 #include <QImage>
@@ -16,9 +17,6 @@
 
 namespace {
 
-constexpr uint32_t kIdInputType = 0x10008;
-constexpr uint32_t kIdMicGain = 0x10010;
-constexpr uint32_t kIdDaLevel = 0x20008;
 constexpr float kInputMic = 1.f;
 
 // The card and channel address of the unit's analog channel c in its protocol words (eight
@@ -128,12 +126,12 @@ TEST_F(GuiE2e, MicFaderDrag_SendsGainSetToItsOwnUnitAndChannel)
     ASSERT_NE(pAd, nullptr) << "the editor made no AD section";
     const uint32_t k = 2;
     const uint32_t c = Local(1, CHAN_AD, k);
-    ASSERT_EQ(ValueOf(1, kIdInputType, c), kInputMic);
+    ASSERT_EQ(ValueOf(1, kPidAdInput, c), kInputMic);
     const std::vector<CVlStrip*> vStrips = StripsOf(pAd, CHAN_AD);
     ASSERT_LT(Global(1, CHAN_AD, k), vStrips.size());
     CVlVertSlider* pFader = vStrips[Global(1, CHAN_AD, k)]->GetFader();
     ASSERT_NE(pFader, nullptr);
-    const float fBefore = ValueOf(1, kIdMicGain, c);
+    const float fBefore = ValueOf(1, kPidMicGain, c);
     for (size_t u = 0; u < 2; ++u)
         Sim(u).ClearReceived(0);
 
@@ -149,8 +147,8 @@ TEST_F(GuiE2e, MicFaderDrag_SendsGainSetToItsOwnUnitAndChannel)
     ASSERT_FALSE(vSets.empty()) << Diagnose(1);
     const std::string sStored = Sim(1).GetValue(0, "gadmiclevel", CardChan(c));
     EXPECT_EQ("%sadmiclevel," + sStored, vSets.back());
-    EXPECT_GT(ValueOf(1, kIdMicGain, c), fBefore) << "a drag upwards must raise the gain";
-    EXPECT_NEAR(pFader->getValue(), ValueOf(1, kIdMicGain, c), 0.01f)
+    EXPECT_GT(ValueOf(1, kPidMicGain, c), fBefore) << "a drag upwards must raise the gain";
+    EXPECT_NEAR(pFader->getValue(), ValueOf(1, kPidMicGain, c), 0.01f)
         << "the fader stays where it was dragged";
 }
 
@@ -175,9 +173,9 @@ TEST_F(GuiE2e, UnitReportsMicGain_FaderOfThatChannelMoves)
 
     // Another client's set, as the unit tells every client.
     Sim(1).ReportValue(0, "sadmiclevel", CardChan(c) + ",-47.50");
-    ASSERT_TRUE(Pump([&] { return std::fabs(ValueOf(1, kIdMicGain, c) - fBefore) > 3.f; }))
+    ASSERT_TRUE(Pump([&] { return std::fabs(ValueOf(1, kPidMicGain, c) - fBefore) > 3.f; }))
         << "the library never took the report; " << Diagnose(1);
-    const float fReported = ValueOf(1, kIdMicGain, c);
+    const float fReported = ValueOf(1, kPidMicGain, c);
     EXPECT_TRUE(Pump([&] { return std::fabs(pStrip->GetFader()->getValue() - fReported) < 0.01f; }))
         << "fader at " << pStrip->GetFader()->getValue() << ", reported " << fReported;
     EXPECT_FLOAT_EQ(pNeighbour->GetFader()->getValue(), fNeighbour);
@@ -210,7 +208,7 @@ TEST_F(GuiE2e, InputTypeReportedByTheUnit_PhantomSwitchFollowsIt)
     EXPECT_FALSE(phantomShown()) << "a line input offers no phantom power";
 
     Sim(0).ReportValue(0, "sadinpmode", CardChan(c) + ",1");
-    ASSERT_TRUE(Pump([&] { return ValueOf(0, kIdInputType, c) == kInputMic; }))
+    ASSERT_TRUE(Pump([&] { return ValueOf(0, kPidAdInput, c) == kInputMic; }))
         << "the library never took the report; " << Diagnose(0);
     EXPECT_TRUE(Pump([&] { return phantomShown(); })) << "the strip never offered phantom power";
 
@@ -357,28 +355,29 @@ TEST_F(GuiE2e, DaFaderDrag_WritesOutputLevelOfItsChannel_AndReportMovesIt)
     CVlStrip* pStrip = vStrips[Global(1, CHAN_DA, k)];
     CVlVertSlider* pFader = pStrip->GetFader();
     ASSERT_NE(pFader, nullptr);
-    const float fBefore = ValueOf(1, kIdDaLevel, c);
+    const float fBefore = ValueOf(1, kPidMaxOutputLevel, c);
     for (size_t u = 0; u < 2; ++u)
         Sim(u).ClearReceived(0);
 
     DragFader(pFader, 50);  // down: less level
     // Every set of the drag reaches the unit, the last one with the value the library holds.
     EXPECT_TRUE(Pump([&] {
-        return std::fabs(Number(Sim(1).GetValue(0, "gdaoutlevel", CardChan(c))) - ValueOf(1, kIdDaLevel, c)) <
-               0.01f;
+        return std::fabs(Number(Sim(1).GetValue(0, "gdaoutlevel", CardChan(c))) -
+                         ValueOf(1, kPidMaxOutputLevel, c)) < 0.01f;
     })) << Diagnose(1);
     for (const std::string& set : ReceivedOf(1, "%sdaoutlevel"))
         EXPECT_EQ(set.rfind("%sdaoutlevel," + CardChan(c) + ",", 0), 0u) << set;
     EXPECT_TRUE(ReceivedOf(0, "%sda").empty()) << "the other unit got a set: " << Diagnose(0);
     const float fStored = Number(Sim(1).GetValue(0, "gdaoutlevel", CardChan(c)));
     EXPECT_LT(fStored, fBefore) << "a drag downwards must lower the level";
-    EXPECT_NEAR(fStored, ValueOf(1, kIdDaLevel, c), 0.01f) << "(0x20008, " << c << ") holds what was sent";
+    EXPECT_NEAR(fStored, ValueOf(1, kPidMaxOutputLevel, c), 0.01f)
+        << "(kPidMaxOutputLevel, " << c << ") holds what was sent";
 
     // The unit's report moves the fader back.
     Sim(1).ReportValue(0, "sdaoutlevel", CardChan(c) + ",-12.50");
     EXPECT_TRUE(Pump([&] { return std::fabs(pStrip->GetGain() + 12.5f) < 0.01f; }))
         << "fader at " << pStrip->GetGain();
-    EXPECT_NEAR(ValueOf(1, kIdDaLevel, c), -12.5f, 0.01f);
+    EXPECT_NEAR(ValueOf(1, kPidMaxOutputLevel, c), -12.5f, 0.01f);
 }
 
 // --- Units coming and going ---------------------------------------------------------------------

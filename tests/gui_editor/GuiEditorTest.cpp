@@ -12,6 +12,7 @@
 #include "gui/host/GuiMaster.h"
 #include "gui/host/VstEditor.h"
 #include "shared/VlLibraries.h"
+#include "shared/vocab/VlParamIds.h"
 #include "tests/support/CFakeVlInvent.h"
 #include "tests/support/CFakeVlParams.h"
 #include "tests/support/CFakeVlProfile.h"
@@ -21,13 +22,6 @@ namespace {
 
 using VSTGUI::CPoint;
 using VSTGUI::CRect;
-
-constexpr uint32_t kIdDevType = 0x1000000;
-constexpr uint32_t kIdUnitKey = 0x1000020;
-constexpr uint32_t kIdUnitId = 0x1000028;
-constexpr uint32_t kIdMeters = 0x1000070;
-constexpr uint32_t kIdAd = 0x2000000;
-constexpr uint32_t kIdDa = 0x2000008;
 
 class CRecordingHost : public IGuiCont {
 public:
@@ -98,14 +92,14 @@ std::unique_ptr<CFakeVlParams> MakeUnit(const std::wstring& sKey, uint32_t nId, 
                                         std::vector<uint32_t> vAd, bool bMeters = true)
 {
     auto p = std::make_unique<CFakeVlParams>();
-    p->AddRow({.id = kIdDevType, .kind = PARAM_KIND_TEXT, .text = sType});
-    p->AddRow({.id = kIdUnitKey, .kind = PARAM_KIND_TEXT, .text = sKey});
-    p->AddRow({.id = kIdUnitId, .kind = PARAM_KIND_INT, .max = 255, .value = static_cast<float>(nId)});
-    p->AddRow({.id = kIdMeters, .kind = PARAM_KIND_ONOFF, .value = bMeters ? 1.0f : 0.0f});
+    p->AddRow({.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = sType});
+    p->AddRow({.id = kPidSerialNumber, .kind = PARAM_KIND_TEXT, .text = sKey});
+    p->AddRow({.id = kPidUnitId, .kind = PARAM_KIND_INT, .max = 255, .value = static_cast<float>(nId)});
+    p->AddRow({.id = kPidPpmFeature, .kind = PARAM_KIND_ONOFF, .value = bMeters ? 1.0f : 0.0f});
     for (uint32_t i = 0; i < 64; ++i) {
         const bool bAd = std::find(vAd.begin(), vAd.end(), i) != vAd.end();
-        p->AddRow({.id = kIdAd, .channel = i, .kind = PARAM_KIND_REAL, .value = bAd ? 1.0f : 0.0f});
-        p->AddRow({.id = kIdDa, .channel = i, .kind = PARAM_KIND_REAL, .value = 0.0f});
+        p->AddRow({.id = kPidAdPresent, .channel = i, .kind = PARAM_KIND_REAL, .value = bAd ? 1.0f : 0.0f});
+        p->AddRow({.id = kPidDaPresent, .channel = i, .kind = PARAM_KIND_REAL, .value = 0.0f});
     }
     return p;
 }
@@ -340,7 +334,7 @@ TEST_F(EditorFixture, DpiChangeRebuildsSectionsAndResizesHostOnceAtTheEnd)
 
 TEST_F(EditorFixture, ChannelRangesFollowListOrderAndSkipPenUnits)
 {
-    m_vParams[1]->StoreText(m_vParams[1]->IndexOf(kIdDevType), L"PEN");
+    m_vParams[1]->StoreText(m_vParams[1]->IndexOf(kPidDeviceType), L"PEN");
     CTestEditor& ed = Open();
     ASSERT_EQ(ed.GetUnits().size(), 3u);
     EXPECT_EQ(ed.GetNumChans(CHAN_AD), 3u);
@@ -453,7 +447,7 @@ TEST_F(EditorFixture, ParamChangeReachesSectionsInFanOutOrder)
 {
     CTestEditor& ed = Open();
     ed.m_vLog.clear();
-    m_vParams[0]->UnitReports(m_vParams[0]->IndexOf(kIdUnitId), 9);
+    m_vParams[0]->UnitReports(m_vParams[0]->IndexOf(kPidUnitId), 9);
     EXPECT_EQ(ed.m_vLog, std::vector<VL_SECTION>(kSectionFanOutOrder.begin(), kSectionFanOutOrder.end()));
     EXPECT_EQ(ed.Sized(SECTION_AD)->m_vParamUnits.back(), Model(L"A"));
     CUnitMan orphan(&ed);
@@ -497,7 +491,7 @@ TEST_F(EditorFixture, UnitIdChangeRedrawsWholeFrameOnNextIdleOnly)
     ed.idle();
     EXPECT_TRUE(VSTGUI::TakePresentedRegion(pFrame).isEmpty()) << "nothing dirty, nothing drawn";
 
-    m_vParams[2]->UnitReports(m_vParams[2]->IndexOf(kIdUnitId), 7);
+    m_vParams[2]->UnitReports(m_vParams[2]->IndexOf(kPidUnitId), 7);
     EXPECT_TRUE(VSTGUI::TakePresentedRegion(pFrame).isEmpty()) << "not inside the notification";
     ed.idle();
     const QRegion all = VSTGUI::TakePresentedRegion(pFrame);

@@ -16,6 +16,7 @@
 
 #include "gui/host/VstEditor.h"
 #include "gui/section/Header.h"
+#include "shared/vocab/VlParamIds.h"
 #include "tests/support/CFakeVlInvent.h"
 #include "tests/support/CFakeVlParams.h"
 #include "tests/support/CFakeVlProfile.h"
@@ -26,20 +27,6 @@ namespace hdrtest {
 using VSTGUI::CPoint;
 using VSTGUI::CRect;
 using VSTGUI::SharedPointer;
-
-constexpr uint32_t kIdDevType = 0x1000000;
-constexpr uint32_t kIdUnitId = 0x1000028;
-constexpr uint32_t kIdName = 0x1000038;
-constexpr uint32_t kIdEqAvail = 0x1000081;
-constexpr uint32_t kIdSyncInput = 0x80008;
-constexpr uint32_t kIdExtSync = 0x80090;
-constexpr uint32_t kIdDaUnlock = 0x80088;
-constexpr uint32_t kIdLineLevel = 0x10048;
-constexpr uint32_t kIdGain6dB = 0x20009;
-constexpr uint32_t kIdDaType = 0x20013;
-constexpr uint32_t kIdDaMute = 0x20010;
-constexpr uint32_t kIdAd = 0x2000000;
-constexpr uint32_t kIdDa = 0x2000008;
 
 // Passes changes and ticks on to the registered headers; the first section on screen is large
 // enough for every header a test places.
@@ -105,31 +92,31 @@ struct UNIT_SPEC {
 inline std::unique_ptr<CFakeVlParams> MakeUnit(const UNIT_SPEC& spec)
 {
     auto p = std::make_unique<CFakeVlParams>();
-    p->AddRow({.id = kIdDevType, .kind = PARAM_KIND_TEXT, .text = L"KALO"});
-    p->AddRow({.id = kIdUnitId, .kind = PARAM_KIND_INT, .min = 0, .max = 99, .value = spec.fUnitId});
-    p->AddRow({.id = kIdName, .kind = PARAM_KIND_TEXT, .text = spec.name});
-    p->AddRow({.id = kIdEqAvail, .kind = PARAM_KIND_ONOFF, .value = 0});
-    p->AddRow({.id = kIdSyncInput, .kind = PARAM_KIND_INT, .max = 8, .value = 0});
-    p->AddRow({.id = kIdExtSync, .kind = PARAM_KIND_ONOFF, .value = 0});
-    p->AddRow({.id = kIdDaUnlock, .kind = PARAM_KIND_ONOFF, .value = 0});
-    p->AddRow({.id = kIdLineLevel,
+    p->AddRow({.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = L"KALO"});
+    p->AddRow({.id = kPidUnitId, .kind = PARAM_KIND_INT, .min = 0, .max = 99, .value = spec.fUnitId});
+    p->AddRow({.id = kPidUnitName, .kind = PARAM_KIND_TEXT, .text = spec.name});
+    p->AddRow({.id = kPidEqAvailable, .kind = PARAM_KIND_ONOFF, .value = 0});
+    p->AddRow({.id = kPidSyncInput, .kind = PARAM_KIND_INT, .max = 8, .value = 0});
+    p->AddRow({.id = kPidExternalSync, .kind = PARAM_KIND_ONOFF, .value = 0});
+    p->AddRow({.id = kPidDaUnlock, .kind = PARAM_KIND_ONOFF, .value = 0});
+    p->AddRow({.id = kPidLineClipLevel,
                .kind = PARAM_KIND_ENUM,
                .max = 3,
                .value = 1,
                .labels = {L"+24 dBu", L"+22 dBu", L"+18 dBu", L"+15 dBu"}});
     if (spec.bGain6dB)
-        p->AddRow({.id = kIdGain6dB, .kind = PARAM_KIND_ONOFF, .value = 0});
+        p->AddRow({.id = kPidDa6dBGain, .kind = PARAM_KIND_ONOFF, .value = 0});
     for (uint32_t c = 0; c < 4; ++c)
-        p->AddRow({.id = kIdDaMute, .channel = c, .kind = PARAM_KIND_ONOFF});
+        p->AddRow({.id = kPidDaMute, .channel = c, .kind = PARAM_KIND_ONOFF});
     for (uint32_t c = 0; c < 4; ++c)
-        p->AddRow({.id = kIdDaType,
+        p->AddRow({.id = kPidDaType,
                    .channel = c,
                    .kind = PARAM_KIND_ENUM,
                    .max = 2,
                    .labels = {L"Line", L"Monitor", L"Headphone"}});
     for (uint32_t c = 0; c < 64; ++c) {
-        p->AddRow({.id = kIdAd, .channel = c, .kind = PARAM_KIND_REAL, .value = c < 2 ? 1.0f : 0.0f});
-        p->AddRow({.id = kIdDa, .channel = c, .kind = PARAM_KIND_REAL, .value = c < 4 ? 1.0f : 0.0f});
+        p->AddRow({.id = kPidAdPresent, .channel = c, .kind = PARAM_KIND_REAL, .value = c < 2 ? 1.0f : 0.0f});
+        p->AddRow({.id = kPidDaPresent, .channel = c, .kind = PARAM_KIND_REAL, .value = c < 4 ? 1.0f : 0.0f});
     }
     return p;
 }

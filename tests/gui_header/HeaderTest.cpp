@@ -55,9 +55,9 @@ TEST_F(HeaderFixture, Status_FirstApplyingRuleWinsAndAlarmsBlink)
     for (const CASE& c : aCases) {
         SCOPED_TRACE(c.name);
         CFakeVlParams& params = Params(L"A");
-        params.Store(Index(L"A", kIdSyncInput), c.fSync);
-        params.Store(Index(L"A", kIdExtSync), c.fExt);
-        params.Store(Index(L"A", kIdDaUnlock), c.fUnlock);
+        params.Store(Index(L"A", kPidSyncInput), c.fSync);
+        params.Store(Index(L"A", kPidExternalSync), c.fExt);
+        params.Store(Index(L"A", kPidDaUnlock), c.fUnlock);
         m_Invent.ReportStatus(L"A", c.bReady ? VL_STATUS_READY : VL_STATUS_NOT_RESPONDING);
         pHeader->UpdStatus(true, c.bSumError, 0, 0, 0, 0, c.bProcError, 0, 0, 0, 0);
         EXPECT_EQ(pHeader->HasAlarm(), c.bAlarm);
@@ -113,21 +113,21 @@ TEST_F(HeaderFixture, Status_UnitReportsOfSyncAndUnlockRefreshIt)
         const char* pText;
     };
     const CASE aCases[] = {
-        {"external sync raised with a sync input chosen", kIdExtSync, 2, "Sync. loss"},
-        {"sync input chosen with external sync raised", kIdSyncInput, 0, "Sync. loss"},
-        {"DA unlock raised", kIdDaUnlock, 0, "DA unlock"},
+        {"external sync raised with a sync input chosen", kPidExternalSync, 2, "Sync. loss"},
+        {"sync input chosen with external sync raised", kPidSyncInput, 0, "Sync. loss"},
+        {"DA unlock raised", kPidDaUnlock, 0, "DA unlock"},
     };
     for (const CASE& c : aCases) {
         SCOPED_TRACE(c.name);
         CHeader* pHeader = MakeHeader(L"A", kAdMode);
         CFakeVlParams& params = Params(L"A");
-        params.Store(Index(L"A", kIdSyncInput), c.fSyncBefore);
-        params.Store(Index(L"A", kIdExtSync), c.nId == kIdSyncInput ? 1.f : 0.f);
-        params.Store(Index(L"A", kIdDaUnlock), 0);
+        params.Store(Index(L"A", kPidSyncInput), c.fSyncBefore);
+        params.Store(Index(L"A", kPidExternalSync), c.nId == kPidSyncInput ? 1.f : 0.f);
+        params.Store(Index(L"A", kPidDaUnlock), 0);
         m_Invent.ReportStatus(L"A", VL_STATUS_READY);
         ASSERT_FALSE(pHeader->HasAlarm());
 
-        params.UnitReports(Index(L"A", c.nId), c.nId == kIdSyncInput ? 2.f : 1.f);
+        params.UnitReports(Index(L"A", c.nId), c.nId == kPidSyncInput ? 2.f : 1.f);
         EXPECT_TRUE(pHeader->HasAlarm());
         EXPECT_EQ(TextsOverTwoTicks(pHeader), (std::set<std::string>{c.pText, ""}));
 
@@ -153,14 +153,14 @@ TEST_F(HeaderFixture, Usage_ProcessingCountersOnlyWithTheProcessingCard)
 {
     CHeader* pHeader = MakeHeader(L"A", kMonitorMode);
     CFakeVlParams& params = Params(L"A");
-    params.Store(Index(L"A", kIdEqAvail), 1);
+    params.Store(Index(L"A", kPidEqAvailable), 1);
     pHeader->UpdStatus(true, false, 3, 8, 5, 16, false, 7, 32, 2, 4);
     EXPECT_STREQ(pHeader->GetUsageText(0)->getText(), "Sum fx: 3/8");
     EXPECT_STREQ(pHeader->GetUsageText(1)->getText(), "Sum inp: 5/16");
     EXPECT_STREQ(pHeader->GetUsageText(2)->getText(), "VPR ch: 7/32");
     EXPECT_STREQ(pHeader->GetUsageText(3)->getText(), "VPR eq: 2/4");
 
-    params.Store(Index(L"A", kIdEqAvail), 0);
+    params.Store(Index(L"A", kPidEqAvailable), 0);
     pHeader->UpdStatus(true, false, 4, 8, 6, 16, false, 9, 32, 3, 4);
     EXPECT_STREQ(pHeader->GetUsageText(0)->getText(), "Sum fx: 4/8");
     EXPECT_STREQ(pHeader->GetUsageText(1)->getText(), "Sum inp: 6/16");
@@ -194,7 +194,7 @@ TEST_F(HeaderFixture, UnitId_BorderColourIsFrameColourOfIdModEight)
     EXPECT_EQ(pHeader->GetBox()->GetHighlightColor(), ccFrameColor[2]) << "unit ID 10 at start";
     EXPECT_TRUE(pHeader->GetBox()->GetHighlight());
     for (const CASE& c : aCases) {
-        Params(L"A").UnitReports(Index(L"A", kIdUnitId), c.fId);
+        Params(L"A").UnitReports(Index(L"A", kPidUnitId), c.fId);
         EXPECT_EQ(pHeader->GetBox()->GetHighlightColor(), ccFrameColor[c.nEntry]) << c.fId;
         EXPECT_EQ(std::string(pHeader->GetIdField()->getText()), std::to_string(static_cast<int>(c.fId)));
     }
@@ -225,7 +225,7 @@ TEST_F(HeaderFixture, UnitId_TypedTextWritesWholeNumbersWithinLimitsOnly)
     };
     CHeader* pHeader = MakeHeader(L"A", HM_NONE);
     CVlTextEdit* pField = pHeader->GetIdField();
-    const uint32_t nIndex = Index(L"A", kIdUnitId);
+    const uint32_t nIndex = Index(L"A", kPidUnitId);
     for (const CASE& c : aCases) {
         SCOPED_TRACE(c.pText);
         Params(L"A").m_vSetCalls.clear();
@@ -260,7 +260,7 @@ TEST_F(HeaderFixture, Name_UnitTextsShowAsUtf8AndTypedUtf8IsWrittenDecoded)
     };
     CHeader* pHeader = MakeHeader(L"A", HM_NONE);
     EXPECT_STREQ(pHeader->GetNameField()->getText(), "Stage");
-    const uint32_t nIndex = Index(L"A", kIdName);
+    const uint32_t nIndex = Index(L"A", kPidUnitName);
     for (const auto& n : aNames) {
         SCOPED_TRACE(n.utf8);
         Params(L"A").UnitReportsText(nIndex, n.wide);
@@ -289,10 +289,10 @@ TEST_F(HeaderFixture, Name_AtStartShowsNonAsciiUnitNameDecoded)
 TEST_F(HeaderFixture, Changes_OfAnotherUnitAreIgnored)
 {
     CHeader* pHeader = MakeHeader(L"A", kAdMode);
-    const uint32_t nIdB = Index(L"B", kIdUnitId);
-    const uint32_t nNameB = Index(L"B", kIdName);
+    const uint32_t nIdB = Index(L"B", kPidUnitId);
+    const uint32_t nNameB = Index(L"B", kPidUnitName);
     // Unit B's indexes equal unit A's: only the unit decides.
-    ASSERT_EQ(nIdB, Index(L"A", kIdUnitId));
+    ASSERT_EQ(nIdB, Index(L"A", kPidUnitId));
     Params(L"B").UnitReports(nIdB, 13);
     Params(L"B").UnitReportsText(nNameB, L"Other");
     m_Invent.ReportStatus(L"B", VL_STATUS_NOT_RESPONDING);
@@ -320,7 +320,7 @@ TEST_F(HeaderFixture, Initialize_FailsWithoutUnitOrItsParametersAndChangesThenAn
 
 TEST_F(HeaderFixture, LevelMenu_ListsOnlyAcceptedValuesAndShowsTheSelectedTitle)
 {
-    const uint32_t nIndex = Index(L"A", kIdLineLevel);
+    const uint32_t nIndex = Index(L"A", kPidLineClipLevel);
     Params(L"A").SetCapsForValue(nIndex, 2, PR_BAD_ENUM);
     Params(L"A").Store(nIndex, 3);
     CHeader* pHeader = MakeHeader(L"A", kAdMode);
@@ -347,7 +347,7 @@ TEST_F(HeaderFixture, LevelMenu_ListsOnlyAcceptedValuesAndShowsTheSelectedTitle)
 
 TEST_F(HeaderFixture, LevelMenu_ChoosingAnEntryWritesItsValueNotItsPosition)
 {
-    const uint32_t nIndex = Index(L"A", kIdLineLevel);
+    const uint32_t nIndex = Index(L"A", kPidLineClipLevel);
     Params(L"A").SetCapsForValue(nIndex, 1, PR_BAD_ENUM);
     CHeader* pHeader = MakeHeader(L"A", kAdMode);
     CVlOptionMenu* pMenu = pHeader->GetLevelMenu();
@@ -366,7 +366,7 @@ TEST_F(HeaderFixture, LevelMenu_ChoosingAnEntryWritesItsValueNotItsPosition)
 
 TEST_F(HeaderFixture, LevelMenu_HiddenWhenTheUnitRefusesIt)
 {
-    const uint32_t nIndex = Index(L"A", kIdLineLevel);
+    const uint32_t nIndex = Index(L"A", kPidLineClipLevel);
     Params(L"A").SetCaps(nIndex, PR_NOT_PRESENT);
     CHeader* pHeader = MakeHeader(L"A", kAdMode);
     EXPECT_FALSE(OnFrame(pHeader->GetLevelMenu()));

@@ -1,4 +1,5 @@
 #include "gui/da/DAStrip.h"
+#include "shared/vocab/VlParamIds.h"
 #include "tests/gui_header/HeaderFixture.h"
 
 namespace hdrtest {
@@ -104,7 +105,7 @@ TEST_F(SimpleHeaderFixture, GainButton_OnlyWhenAskedForAndOffered)
     const CASE aCases[] = {
         {"asked for and offered", L"A", true, true},
         {"offered but not asked for", L"A", false, false},
-        {"asked for, unit without 0x20009", L"B", true, false},
+        {"asked for, unit without kPidDa6dBGain", L"B", true, false},
     };
     for (const CASE& c : aCases) {
         SCOPED_TRACE(c.name);
@@ -115,7 +116,7 @@ TEST_F(SimpleHeaderFixture, GainButton_OnlyWhenAskedForAndOffered)
         if (!pButton)
             continue;
         EXPECT_EQ(pButton->GetOffText(), "6dB Gain");
-        EXPECT_EQ(pButton->getTag(), static_cast<int32_t>(Index(c.key, kIdGain6dB)));
+        EXPECT_EQ(pButton->getTag(), static_cast<int32_t>(Index(c.key, kPidDa6dBGain)));
         EXPECT_EQ(pButton->getViewSize().getTopLeft(), CPoint(10 + 1 + 89, 300 + 1 + 3));
         EXPECT_EQ(p->GetFirstMember(), 3u);
     }
@@ -130,7 +131,7 @@ TEST_F(SimpleHeaderFixture, GainButton_ClickWritesAndUnitReportShowsThroughTheUn
     Show(pUnitHeader);
     CVlButton* pButton = p->GetGainButton();
     ASSERT_NE(pButton, nullptr);
-    const uint32_t nIndex = Index(L"A", kIdGain6dB);
+    const uint32_t nIndex = Index(L"A", kPidDa6dBGain);
 
     pButton->setValue(1);
     p->valueChanged(pButton);
@@ -157,7 +158,7 @@ TEST_F(SimpleHeaderFixture, Changes_ReachTheDaStripsAmongTheMembers)
     p->AddGroup(pOther.get());
     p->AddGroup(pStrip.get());
     ASSERT_NE(pStrip->GetButtons(), nullptr);
-    const uint32_t nMute = Index(L"A", kIdDaMute, 0);
+    const uint32_t nMute = Index(L"A", kPidDaMute, 0);
     ASSERT_FALSE(pStrip->GetButtons()->GetButtonVal(CDAStrip::kButtonMute));
     EXPECT_EQ(p->ParamChanged(Model(L"A"), false, 0, nMute, 1, nullptr), PR_DONE);
     EXPECT_TRUE(pStrip->GetButtons()->GetButtonVal(CDAStrip::kButtonMute));

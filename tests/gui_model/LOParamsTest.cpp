@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gui/model/LOParams.h"
+#include "shared/vocab/VlParamIds.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST(LOParams, GetParamIndex_FindsIdsAndAnswersCountForUnknown)
         {6, 0, PR_DONE, 6},
         {7, 0, PR_NOT_FOUND, 7},
         {2, 1, PR_NOT_FOUND, 7},  // wrong channel
-        {0x2000000, 0, PR_NOT_FOUND, 7},
+        {kPidAdPresent, 0, PR_NOT_FOUND, 7},
     };
     CTestLOParams lo;
     for (const CASE& c : aCases) {

@@ -8,17 +8,10 @@
 
 #include "gui/model/UnitMan.h"
 #include "shared/vocab/VlDevType.h"
+#include "shared/vocab/VlParamIds.h"
 #include "tests/support/CFakeVlParams.h"
 
 namespace {
-
-constexpr uint32_t kIdDevType = 0x1000000;
-constexpr uint32_t kIdMeters = 0x1000070;
-constexpr uint32_t kIdAd = 0x2000000;
-constexpr uint32_t kIdDa = 0x2000008;
-constexpr uint32_t kIdPreset = 0x210000;
-constexpr uint32_t kIdSortKey = 0x210001;
-constexpr uint32_t kIdDaOutputs = 0x20011;
 
 // Records what a unit model asks of its editor.
 class CFakeUnitEditor : public IUnitManEditor {
@@ -58,7 +51,7 @@ struct UNIT_SPEC {
     std::wstring sType = L"KALO";
     std::vector<uint32_t> vAd{};               // present AD channels
     std::vector<uint32_t> vDa{};               // present DA channels
-    std::map<uint32_t, float> mapDaOutputs{};  // 0x20011 per DA channel
+    std::map<uint32_t, float> mapDaOutputs{};  // kPidDaChannelCount per DA channel
     std::map<uint32_t, float> mapPresets{};    // present preset -> sort key
     bool bMatrix = false;                      // source and destination selectors
     bool bMeters = false;
@@ -67,32 +60,32 @@ struct UNIT_SPEC {
 std::unique_ptr<CFakeVlParams> MakeUnit(const UNIT_SPEC& spec)
 {
     auto p = std::make_unique<CFakeVlParams>();
-    p->AddRow({.id = kIdDevType, .kind = PARAM_KIND_TEXT, .text = spec.sType});
-    p->AddRow({.id = kIdMeters, .kind = PARAM_KIND_ONOFF, .value = spec.bMeters ? 1.0f : 0.0f});
+    p->AddRow({.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = spec.sType});
+    p->AddRow({.id = kPidPpmFeature, .kind = PARAM_KIND_ONOFF, .value = spec.bMeters ? 1.0f : 0.0f});
     // Every presence row exists; absent channels read 0. Real values so 0.7 stays 0.7.
     for (uint32_t i = 0; i < 64; ++i) {
         const bool bAd = std::find(spec.vAd.begin(), spec.vAd.end(), i) != spec.vAd.end();
         const bool bDa = std::find(spec.vDa.begin(), spec.vDa.end(), i) != spec.vDa.end();
-        p->AddRow({.id = kIdAd, .channel = i, .kind = PARAM_KIND_REAL, .value = bAd ? 1.0f : 0.0f});
-        p->AddRow({.id = kIdDa, .channel = i, .kind = PARAM_KIND_REAL, .value = bDa ? 1.0f : 0.0f});
+        p->AddRow({.id = kPidAdPresent, .channel = i, .kind = PARAM_KIND_REAL, .value = bAd ? 1.0f : 0.0f});
+        p->AddRow({.id = kPidDaPresent, .channel = i, .kind = PARAM_KIND_REAL, .value = bDa ? 1.0f : 0.0f});
     }
     for (const auto& [ch, n] : spec.mapDaOutputs)
-        p->AddRow({.id = kIdDaOutputs, .channel = ch, .kind = PARAM_KIND_INT, .max = 8, .value = n});
+        p->AddRow({.id = kPidDaChannelCount, .channel = ch, .kind = PARAM_KIND_INT, .max = 8, .value = n});
     for (uint32_t i = 0; i < 32; ++i) {
         auto it = spec.mapPresets.find(i);
-        p->AddRow({.id = kIdPreset,
+        p->AddRow({.id = kPidPresetEnable,
                    .channel = i,
                    .kind = PARAM_KIND_REAL,
                    .value = it != spec.mapPresets.end() ? 1.0f : 0.0f});
-        p->AddRow({.id = kIdSortKey,
+        p->AddRow({.id = kPidPresetSort,
                    .channel = i,
                    .kind = PARAM_KIND_REAL,
                    .max = 100,
                    .value = it != spec.mapPresets.end() ? it->second : 0.0f});
     }
     if (spec.bMatrix) {
-        p->AddRow({.id = 0x180000, .kind = PARAM_KIND_ENUM, .max = 3});
-        p->AddRow({.id = 0x180008, .kind = PARAM_KIND_ENUM, .max = 3});
+        p->AddRow({.id = kPidRouteSources, .kind = PARAM_KIND_ENUM, .max = 3});
+        p->AddRow({.id = kPidRouteDestinations, .kind = PARAM_KIND_ENUM, .max = 3});
     }
     return p;
 }
@@ -176,16 +169,16 @@ TEST(UnitMan, Matrix_NeedsOfferedSourceAndDestination)
         bool expected;
     };
     const CASE aCases[] = {
-        {"new ids", 0x180000, 0x180008, false, false, true},
-        {"older ids", 0x20000, 0x10068, false, false, true},
-        {"no source offered", 0x180000, 0x180008, true, false, false},
-        {"source max -1", 0x180000, 0x180008, false, true, false},
-        {"destination missing", 0x180000, 0x999999, false, false, false},
+        {"new ids", kPidRouteSources, kPidRouteDestinations, false, false, true},
+        {"older ids", kPidDaSource, kPidAdOutputs, false, false, true},
+        {"no source offered", kPidRouteSources, kPidRouteDestinations, true, false, false},
+        {"source max -1", kPidRouteSources, kPidRouteDestinations, false, true, false},
+        {"destination missing", kPidRouteSources, 0x999999, false, false, false},
     };
     for (const CASE& c : aCases) {
         CFakeVlParams p;
         // Index 0 counts as missing, so something else takes it.
-        p.AddRow({.id = kIdDevType, .kind = PARAM_KIND_TEXT, .text = L"KALO"});
+        p.AddRow({.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = L"KALO"});
         const uint32_t a = p.AddRow(
             {.id = c.srcId, .kind = PARAM_KIND_INT, .min = -1, .max = c.bSrcMaxMinusOne ? -1.f : 3.f});
         p.AddRow({.id = c.dstId, .kind = PARAM_KIND_INT, .max = 3});
@@ -202,8 +195,8 @@ TEST(UnitMan, Matrix_NeedsOfferedSourceAndDestination)
 TEST(UnitMan, Matrix_SelectorAtIndexZeroCountsAsMissing)
 {
     CFakeVlParams p;
-    p.AddRow({.id = 0x180000, .kind = PARAM_KIND_INT, .max = 3});
-    p.AddRow({.id = 0x180008, .kind = PARAM_KIND_INT, .max = 3});
+    p.AddRow({.id = kPidRouteSources, .kind = PARAM_KIND_INT, .max = 3});
+    p.AddRow({.id = kPidRouteDestinations, .kind = PARAM_KIND_INT, .max = 3});
     CFakeUnitEditor ed;
     CUnitMan u(&ed);
     ASSERT_TRUE(u.Initialize(&p));
@@ -223,7 +216,7 @@ TEST(UnitMan, Initialize_RefusesNullAndAnotherInterfaceButReadsSameAgain)
     EXPECT_EQ(u.GetNumChans(CHAN_AD), 1u);
 
     // The same interface is read again, and the callback is not registered twice.
-    p1->Store(p1->IndexOf(kIdAd, 3), 1.0f);
+    p1->Store(p1->IndexOf(kPidAdPresent, 3), 1.0f);
     ASSERT_TRUE(u.Initialize(p1.get()));
     EXPECT_EQ(u.GetNumChans(CHAN_AD), 2u);
     EXPECT_EQ(p1->m_Listeners.Count(), 1u);
@@ -340,7 +333,7 @@ TEST(UnitMan, SortKeyChange_MovesPresetConsumedAndRebuildScheduled)
     auto p = MakeUnit({.mapPresets = {{3, 0.f}, {7, 0.f}, {1, 2.f}, {5, 1.f}}});
     CUnitMan u(&ed);
     ASSERT_TRUE(u.Initialize(p.get()));
-    p->UnitReports(p->IndexOf(kIdSortKey, 5), 3.0f);
+    p->UnitReports(p->IndexOf(kPidPresetSort, 5), 3.0f);
     EXPECT_EQ(Sorted(u), (std::vector<uint32_t>{3, 7, 1, 5}));
     EXPECT_TRUE(ed.m_vChanges.empty());
     EXPECT_EQ(ed.m_vViewUpdates, std::vector<VIEW_CLASS>{VC_ALL});
@@ -359,12 +352,12 @@ TEST(UnitMan, PresenceChange_OnlyRealChangesRenumberOthersPassOn)
     };
     // Start: AD {0, 1}, DA {2}, presets {4}.
     const CASE aCases[] = {
-        {"DA 1.0 -> 0.7 still present", kIdDa, 2, 0.7f, false, CHAN_DA, 1},
-        {"DA 1.0 -> 0.2 gone", kIdDa, 2, 0.2f, true, CHAN_DA, 0},
-        {"AD new channel", kIdAd, 40, 1.0f, true, CHAN_AD, 3},
-        {"AD absent stays absent", kIdAd, 41, 0.4f, false, CHAN_AD, 2},
-        {"preset appears", kIdPreset, 6, 1.0f, true, CHAN_RTPRESET, 2},
-        {"preset leaves", kIdPreset, 4, 0.0f, true, CHAN_RTPRESET, 0},
+        {"DA 1.0 -> 0.7 still present", kPidDaPresent, 2, 0.7f, false, CHAN_DA, 1},
+        {"DA 1.0 -> 0.2 gone", kPidDaPresent, 2, 0.2f, true, CHAN_DA, 0},
+        {"AD new channel", kPidAdPresent, 40, 1.0f, true, CHAN_AD, 3},
+        {"AD absent stays absent", kPidAdPresent, 41, 0.4f, false, CHAN_AD, 2},
+        {"preset appears", kPidPresetEnable, 6, 1.0f, true, CHAN_RTPRESET, 2},
+        {"preset leaves", kPidPresetEnable, 4, 0.0f, true, CHAN_RTPRESET, 0},
     };
     for (const CASE& c : aCases) {
         CFakeUnitEditor ed;
@@ -395,9 +388,9 @@ TEST(UnitMan, PresenceChange_NewPresetJoinsDisplayOrder)
     auto p = MakeUnit({.mapPresets = {{4, 0.f}, {8, 0.f}}});
     CUnitMan u(&ed);
     ASSERT_TRUE(u.Initialize(p.get()));
-    p->UnitReports(p->IndexOf(kIdPreset, 6), 1.0f);
+    p->UnitReports(p->IndexOf(kPidPresetEnable, 6), 1.0f);
     EXPECT_EQ(Sorted(u), (std::vector<uint32_t>{4, 6, 8}));
-    p->UnitReports(p->IndexOf(kIdPreset, 4), 0.0f);
+    p->UnitReports(p->IndexOf(kPidPresetEnable, 4), 0.0f);
     EXPECT_EQ(Sorted(u), (std::vector<uint32_t>{6, 8}));
 }
 
@@ -408,7 +401,11 @@ TEST(UnitMan, PresenceChange_OutOfRangeChannelLeavesTablesAlone)
         uint32_t id;
         uint32_t channel;
     };
-    const CASE aCases[] = {{kIdAd, 64}, {kIdDa, 100}, {kIdPreset, 32}, {kIdSortKey, 40}, {kIdAd, 0xFFFFFFFF}};
+    const CASE aCases[] = {{kPidAdPresent, 64},
+                           {kPidDaPresent, 100},
+                           {kPidPresetEnable, 32},
+                           {kPidPresetSort, 40},
+                           {kPidAdPresent, 0xFFFFFFFF}};
     for (const CASE& c : aCases) {
         CFakeUnitEditor ed;
         auto p = MakeUnit({.vAd = {0}, .vDa = {0}, .mapPresets = {{1, 0.f}}});
@@ -429,7 +426,7 @@ TEST(UnitMan, OtherChanges_PassedToEditorWithReason)
 {
     CFakeUnitEditor ed;
     auto p = MakeUnit({});
-    const uint32_t index = p->AddRow({.id = 0x1000028, .kind = PARAM_KIND_INT, .max = 255, .value = 5});
+    const uint32_t index = p->AddRow({.id = kPidUnitId, .kind = PARAM_KIND_INT, .max = 255, .value = 5});
     CUnitMan u(&ed);
     ASSERT_TRUE(u.Initialize(p.get()));
     p->Inject(2, index, 9.0f);

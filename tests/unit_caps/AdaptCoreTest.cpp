@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/vocab/VlParamIds.h"
 #include "tests/unit_caps/TestCapsUnit.h"
 
 namespace {
@@ -71,7 +72,7 @@ TEST(Supervision, RefusedReply_DoesNotCountAsAnswer)
     rig.unit->ProcessTimer();
     Feed(rig, ":gdevid,5\r");
     EXPECT_EQ(rig.unit->SilentTicks(), 2u);
-    EXPECT_EQ(rig.unit->Text(rig.Index(0x1000038)), L"");
+    EXPECT_EQ(rig.unit->Text(rig.Index(kPidUnitName)), L"");
 }
 
 TEST(Supervision, ResyncAndClear_RestartTheCount)

@@ -8,49 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "shared/vocab/VlParamIds.h"
 #include "tests/unit_caps/TestCapsUnit.h"
 #include "tests/unit_caps/UnitConfigReplies.h"
 
 namespace {
-
-enum : uint32_t {
-    AD_INPUT_LOCAL = 0x10000,
-    AD_INPUT = 0x10008,
-    MIC_GAIN = 0x10010,
-    INST_GAIN = 0x10011,
-    PHANTOM = 0x10020,
-    MAX_OUT_LEVEL = 0x20008,
-    DA_MUTE = 0x20010,
-    DA_CHAN_COUNT = 0x20011,
-    DA_FILTER = 0x20012,
-    DA_TYPE = 0x20013,
-    DA_SIGNAL = 0x20020,
-    SYNC_INPUT = 0x80008,
-    RATE_ADAPT = 0x80028,
-    MADI_RX_SRC = 0x8006b,
-    MADI_TX_SRC = 0x8006c,
-    PHD_EMULATION = 0x80080,
-    DHCP = 0x800a8,
-    DANTE_NAME = 0x800d0,
-    DANTE_IF_STATUS = 0x8010c,
-    PCIE_CHAN_COUNT = 0x80110,
-    ADAT_IN_MODE = 0x80120,
-    PRESET_TRG_SLOT = 0x210040,
-    TRIGGER_PORT = 0x210068,
-    ROUTE_SOURCES = 0x180000,
-    ROUTE_DESTS = 0x180008,
-    CROSS_POINT = 0x180010,
-    ROUTE_SRC_TYPE = 0x180018,
-    ROUTE_DEST_TYPE = 0x180020,
-    INPUT_LABEL = 0x180028,
-    INPUT_ALIAS = 0x180029,
-    OUTPUT_LABEL = 0x180030,
-    OUTPUT_ALIAS = 0x180031,
-    OUTPUT_GAIN = 0x190018,
-    INPUT_GAIN = 0x190000,
-    AD_CONFIG = 0x2000000,
-    DA_CONFIG = 0x2000008,
-};
 
 typedef std::vector<uint32_t> ITEMS;
 
@@ -131,11 +93,11 @@ TEST(LyraStBuilder, ThunderboltModule_ChannelsAndOffers)
         SCapsRig rig(L"LYRAST");
         Configure(rig, LyraSt("1.0.8.12", tb));
         for (uint32_t c : {512u, 543u, 575u}) {
-            for (uint32_t id :
-                 {CROSS_POINT, ROUTE_SRC_TYPE, ROUTE_DEST_TYPE, INPUT_LABEL, OUTPUT_LABEL, OUTPUT_GAIN})
+            for (uint32_t id : {kPidCrossPoint, kPidRouteSrcType, kPidRouteDestType, kPidInputLabel,
+                                kPidOutputLabel, kPidOutputGain})
                 EXPECT_EQ(rig.Present(id, c), tb) << std::hex << id << std::dec << " " << c;
-            EXPECT_EQ(rig.Get(ROUTE_SRC_TYPE, c), tb ? 52.0f : 58.0f) << c;
-            EXPECT_EQ(rig.Get(ROUTE_DEST_TYPE, c), tb ? 52.0f : 58.0f) << c;
+            EXPECT_EQ(rig.Get(kPidRouteSrcType, c), tb ? 52.0f : 58.0f) << c;
+            EXPECT_EQ(rig.Get(kPidRouteDestType, c), tb ? 52.0f : 58.0f) << c;
         }
         ITEMS sources{0, 4, 5, 6, 7, 43};
         ITEMS dests{1, 4, 5, 6, 7, 43};
@@ -145,11 +107,11 @@ TEST(LyraStBuilder, ThunderboltModule_ChannelsAndOffers)
             dests.push_back(52);
             adapt.push_back(8);
         }
-        EXPECT_EQ(rig.OfferedList(ROUTE_SOURCES), sources) << tb;
-        EXPECT_EQ(rig.OfferedList(ROUTE_DESTS), dests) << tb;
-        EXPECT_EQ(rig.OfferedList(RATE_ADAPT), adapt) << tb;
-        EXPECT_EQ(rig.OfferedList(SYNC_INPUT), (ITEMS{0, 1, 2, 3, 4, 5}));
-        EXPECT_EQ(rig.Present(0x800e0, 5), tb);
+        EXPECT_EQ(rig.OfferedList(kPidRouteSources), sources) << tb;
+        EXPECT_EQ(rig.OfferedList(kPidRouteDestinations), dests) << tb;
+        EXPECT_EQ(rig.OfferedList(kPidSampleRateAdapt), adapt) << tb;
+        EXPECT_EQ(rig.OfferedList(kPidSyncInput), (ITEMS{0, 1, 2, 3, 4, 5}));
+        EXPECT_EQ(rig.Present(kPidInputStatus, 5), tb);
         EXPECT_EQ(rig.unit->PpmChanMax(), 255u);
         EXPECT_TRUE(rig.unit->Ppm16Bit());
     }
@@ -178,19 +140,19 @@ TEST(LyraStBuilder, MatrixChannels_RolesAndTypes)
     for (const ROW& row : rows) {
         const uint32_t c = row.channel;
         // Cross points belong to the sources on this model.
-        EXPECT_EQ(rig.Present(CROSS_POINT, c), row.source) << c;
-        EXPECT_EQ(rig.Present(ROUTE_SRC_TYPE, c), row.source) << c;
-        EXPECT_EQ(rig.Present(INPUT_LABEL, c), row.source) << c;
-        EXPECT_EQ(rig.Present(ROUTE_DEST_TYPE, c), row.dest) << c;
-        EXPECT_EQ(rig.Present(OUTPUT_LABEL, c), row.dest) << c;
-        EXPECT_EQ(rig.Present(OUTPUT_GAIN, c), row.dest) << c;
-        EXPECT_FALSE(rig.Present(INPUT_GAIN, c)) << c;
-        EXPECT_EQ(rig.Get(ROUTE_SRC_TYPE, c), row.srcType) << c;
-        EXPECT_EQ(rig.Get(ROUTE_DEST_TYPE, c), row.dstType) << c;
+        EXPECT_EQ(rig.Present(kPidCrossPoint, c), row.source) << c;
+        EXPECT_EQ(rig.Present(kPidRouteSrcType, c), row.source) << c;
+        EXPECT_EQ(rig.Present(kPidInputLabel, c), row.source) << c;
+        EXPECT_EQ(rig.Present(kPidRouteDestType, c), row.dest) << c;
+        EXPECT_EQ(rig.Present(kPidOutputLabel, c), row.dest) << c;
+        EXPECT_EQ(rig.Present(kPidOutputGain, c), row.dest) << c;
+        EXPECT_FALSE(rig.Present(kPidInputGain, c)) << c;
+        EXPECT_EQ(rig.Get(kPidRouteSrcType, c), row.srcType) << c;
+        EXPECT_EQ(rig.Get(kPidRouteDestType, c), row.dstType) << c;
     }
     // Channels above the matrix are never present and keep their values.
-    EXPECT_FALSE(rig.Present(CROSS_POINT, 3000));
-    EXPECT_EQ(rig.Get(ROUTE_SRC_TYPE, 3000), 0.0f);
+    EXPECT_FALSE(rig.Present(kPidCrossPoint, 3000));
+    EXPECT_EQ(rig.Get(kPidRouteSrcType, 3000), 0.0f);
 }
 
 TEST(LyraStBuilder, PcieChannelCount_WithModuleFromFirmware1000801)
@@ -204,9 +166,10 @@ TEST(LyraStBuilder, PcieChannelCount_WithModuleFromFirmware1000801)
                            ROW{false, "1.0.8.1", false}, ROW{true, "0.0.1.5", false}}) {
         SCapsRig rig(L"LYRAST");
         Configure(rig, LyraSt(row.fw, row.tb));
-        EXPECT_EQ(rig.Present(PCIE_CHAN_COUNT), row.present) << row.fw << " " << row.tb;
+        EXPECT_EQ(rig.Present(kPidPcieChanCount), row.present) << row.fw << " " << row.tb;
         uint32_t index = 0;
-        EXPECT_EQ(rig.unit->GetParamIndex(PCIE_CHAN_COUNT, 0, &index), row.present ? PR_DONE : PR_NOT_FOUND);
+        EXPECT_EQ(rig.unit->GetParamIndex(kPidPcieChanCount, 0, &index),
+                  row.present ? PR_DONE : PR_NOT_FOUND);
     }
 }
 
@@ -216,35 +179,35 @@ TEST(LyraStBuilder, HeadphoneLevels_RangeByFirmwareAndMinus30AfterEveryRun)
         SCapsRig rig(L"LYRAST");
         Configure(rig, LyraSt(fw, false));
         for (uint32_t c : {17u, 18u}) {
-            const PARAM_DEF def = Def(rig, MAX_OUT_LEVEL, c);
+            const PARAM_DEF def = Def(rig, kPidMaxOutputLevel, c);
             EXPECT_EQ(def.min, -80.0f) << fw;
             EXPECT_EQ(def.usableMin, -80.0f) << fw;
             EXPECT_EQ(def.max, max) << fw;
             EXPECT_EQ(def.usableMax, max) << fw;
             EXPECT_EQ(def.def, -30.0f) << fw;
-            EXPECT_EQ(rig.Get(MAX_OUT_LEVEL, c), -30.0f) << fw;
-            const uint32_t index = rig.Index(MAX_OUT_LEVEL, c);
+            EXPECT_EQ(rig.Get(kPidMaxOutputLevel, c), -30.0f) << fw;
+            const uint32_t index = rig.Index(kPidMaxOutputLevel, c);
             EXPECT_EQ(rig.unit->CheckCaps(index, -79.0f, 0), PR_DONE);
             EXPECT_EQ(rig.unit->CheckCaps(index, max + 0.5f, 0), PR_OUT_OF_RANGE);
         }
         // Line outputs: -66 to 18 usable within the table's -66 to 24; the monitor keeps the table's.
-        const PARAM_DEF line = Def(rig, MAX_OUT_LEVEL, 5);
+        const PARAM_DEF line = Def(rig, kPidMaxOutputLevel, 5);
         EXPECT_EQ(line.min, -66.0f);
         EXPECT_EQ(line.usableMin, -66.0f);
         EXPECT_EQ(line.max, 24.0f);
         EXPECT_EQ(line.usableMax, 18.0f);
-        EXPECT_EQ(rig.unit->CheckCaps(rig.Index(MAX_OUT_LEVEL, 5), 20.0f, 0), PR_OUTSIDE_USABLE);
-        const PARAM_DEF monitor = Def(rig, MAX_OUT_LEVEL, 0);
+        EXPECT_EQ(rig.unit->CheckCaps(rig.Index(kPidMaxOutputLevel, 5), 20.0f, 0), PR_OUTSIDE_USABLE);
+        const PARAM_DEF monitor = Def(rig, kPidMaxOutputLevel, 0);
         EXPECT_EQ(monitor.min, -60.0f);
         EXPECT_EQ(monitor.max, 24.0f);
 
         // Another value in between: the next run writes -30 again, without a report.
-        rig.unit->SetValue(rig.Index(MAX_OUT_LEVEL, 17), 3.0f);
-        rig.unit->SetValue(rig.Index(PHD_EMULATION, 4), 1.0f);
+        rig.unit->SetValue(rig.Index(kPidMaxOutputLevel, 17), 3.0f);
+        rig.unit->SetValue(rig.Index(kPidPhdEmulationMode, 4), 1.0f);
         rig.facade.m_vNotes.clear();
         rig.unit->UpdateCaps();
-        EXPECT_EQ(rig.Get(MAX_OUT_LEVEL, 17), -30.0f);
-        EXPECT_EQ(rig.Get(PHD_EMULATION, 4), 5.0f);
+        EXPECT_EQ(rig.Get(kPidMaxOutputLevel, 17), -30.0f);
+        EXPECT_EQ(rig.Get(kPidPhdEmulationMode, 4), 5.0f);
         EXPECT_TRUE(rig.facade.m_vNotes.empty());
     }
 }
@@ -253,50 +216,51 @@ TEST(LyraStBuilder, InputsAndOutputs_OffersAndPresence)
 {
     SCapsRig rig(L"LYRAST");
     Configure(rig, LyraSt("1.0.8.11", false));
-    EXPECT_EQ(rig.OfferedList(AD_INPUT_LOCAL, 0), (ITEMS{1}));
-    EXPECT_EQ(rig.OfferedList(AD_INPUT, 1), (ITEMS{1, 2}));
-    EXPECT_EQ(rig.OfferedList(AD_INPUT, 2), (ITEMS{0}));
-    EXPECT_EQ(rig.OfferedList(AD_INPUT, 17), (ITEMS{0}));
+    EXPECT_EQ(rig.OfferedList(kPidAdSource, 0), (ITEMS{1}));
+    EXPECT_EQ(rig.OfferedList(kPidAdInput, 1), (ITEMS{1, 2}));
+    EXPECT_EQ(rig.OfferedList(kPidAdInput, 2), (ITEMS{0}));
+    EXPECT_EQ(rig.OfferedList(kPidAdInput, 17), (ITEMS{0}));
     // Instance 30 is present and refuses every value.
-    for (uint32_t id : {AD_INPUT_LOCAL, AD_INPUT}) {
+    for (uint32_t id : {kPidAdSource, kPidAdInput}) {
         EXPECT_TRUE(rig.Present(id, 30));
         for (float value : {0.0f, 1.0f, 2.0f})
             EXPECT_EQ(rig.unit->CheckCaps(rig.Index(id, 30), value, 0), PR_BAD_ENUM) << value;
     }
-    EXPECT_TRUE(rig.Present(MIC_GAIN, 1));
-    EXPECT_FALSE(rig.Present(MIC_GAIN, 2));
-    EXPECT_TRUE(rig.Present(INST_GAIN, 1));
-    EXPECT_TRUE(rig.Present(0x10038, 17));
-    EXPECT_FALSE(rig.Present(0x10038, 18));
-    EXPECT_FALSE(rig.Present(0x10048, 1));
-    EXPECT_EQ(Def(rig, 0x10048, 2).max, 24.0f);
-    EXPECT_EQ(Def(rig, 0x10048, 2).usableMax, 24.0f);
-    EXPECT_TRUE(rig.Present(DA_MUTE, 18));
-    EXPECT_FALSE(rig.Present(DA_MUTE, 19));
-    EXPECT_TRUE(rig.Present(DA_TYPE, 18));
-    EXPECT_TRUE(rig.OfferedList(DA_TYPE, 0).empty());
-    EXPECT_FALSE(rig.Present(DA_FILTER, 17));  // below 1000812
-    EXPECT_TRUE(rig.Present(0x20030, 21));
-    EXPECT_EQ(rig.OfferedList(PHD_EMULATION, 0), (ITEMS{5}));
-    EXPECT_FALSE(rig.Present(PHD_EMULATION, 2));
-    EXPECT_EQ(Def(rig, PHD_EMULATION, 17).def, 5.0f);
-    EXPECT_TRUE(rig.Present(DHCP, 2));
-    EXPECT_FALSE(rig.Present(DHCP, 3));
-    EXPECT_FALSE(rig.Present(0x800c8, 0));  // DNS
-    EXPECT_TRUE(rig.Present(0x200010, 12));
-    EXPECT_TRUE(rig.Present(0x20001a, 41));
-    EXPECT_TRUE(rig.Present(0x190060, 8447));
-    EXPECT_FALSE(rig.Present(0x190060, 8448));
-    EXPECT_EQ(Def(rig, 0x19008a, 1039).max, 300.0f);
-    EXPECT_FALSE(rig.Present(0x19008a, 1040));
-    EXPECT_EQ(Def(rig, 0x190030, 400).max, 2048.0f);
-    EXPECT_EQ(rig.Get(0x1000081), 1.0f);
-    for (uint32_t id : {0x200000u, 0x210000u, 0x190058u, 0x100010u, 0x1000080u})
+    EXPECT_TRUE(rig.Present(kPidMicGain, 1));
+    EXPECT_FALSE(rig.Present(kPidMicGain, 2));
+    EXPECT_TRUE(rig.Present(kPidInstGain, 1));
+    EXPECT_TRUE(rig.Present(kPidAdMute, 17));
+    EXPECT_FALSE(rig.Present(kPidAdMute, 18));
+    EXPECT_FALSE(rig.Present(kPidLineClipLevel, 1));
+    EXPECT_EQ(Def(rig, kPidLineClipLevel, 2).max, 24.0f);
+    EXPECT_EQ(Def(rig, kPidLineClipLevel, 2).usableMax, 24.0f);
+    EXPECT_TRUE(rig.Present(kPidDaMute, 18));
+    EXPECT_FALSE(rig.Present(kPidDaMute, 19));
+    EXPECT_TRUE(rig.Present(kPidDaType, 18));
+    EXPECT_TRUE(rig.OfferedList(kPidDaType, 0).empty());
+    EXPECT_FALSE(rig.Present(kPidDaFilter, 17));  // below 1000812
+    EXPECT_TRUE(rig.Present(kPidDaCarrier, 21));
+    EXPECT_EQ(rig.OfferedList(kPidPhdEmulationMode, 0), (ITEMS{5}));
+    EXPECT_FALSE(rig.Present(kPidPhdEmulationMode, 2));
+    EXPECT_EQ(Def(rig, kPidPhdEmulationMode, 17).def, 5.0f);
+    EXPECT_TRUE(rig.Present(kPidDhcpEnable, 2));
+    EXPECT_FALSE(rig.Present(kPidDhcpEnable, 3));
+    EXPECT_FALSE(rig.Present(kPidDnsAddress, 0));  // DNS
+    EXPECT_TRUE(rig.Present(kPidSwitchState, 12));
+    EXPECT_TRUE(rig.Present(kPidLedColour, 41));
+    EXPECT_TRUE(rig.Present(kPidEqType, 8447));
+    EXPECT_FALSE(rig.Present(kPidEqType, 8448));
+    EXPECT_EQ(Def(rig, kPidEqDelay, 1039).max, 300.0f);
+    EXPECT_FALSE(rig.Present(kPidEqDelay, 1040));
+    EXPECT_EQ(Def(rig, kPidSumInput, 400).max, 2048.0f);
+    EXPECT_EQ(rig.Get(kPidEqAvailable), 1.0f);
+    for (uint32_t id :
+         {kPidSwitchMode, kPidPresetEnable, kPidEqCrossPoint, kPidInChannelName, kPidAllCardFeature})
         EXPECT_FALSE(rig.Present(id, 0)) << std::hex << id;
 
     SCapsRig newer(L"LYRAST");
     Configure(newer, LyraSt("1.0.8.12", false));
-    EXPECT_TRUE(newer.Present(DA_FILTER, 17));
+    EXPECT_TRUE(newer.Present(kPidDaFilter, 17));
 }
 
 TEST(LyraStBuilder, AliasTexts)
@@ -306,14 +270,14 @@ TEST(LyraStBuilder, AliasTexts)
     const std::map<uint32_t, std::wstring> inputs = {
         {0, L"Mic/inst 1"}, {1, L"Mic/inst 2"}, {2, L"Line 1"}, {17, L"Line 16"}};
     for (const auto& [c, text] : inputs)
-        EXPECT_EQ(rig.unit->Text(rig.Index(INPUT_ALIAS, c)), text) << c;
+        EXPECT_EQ(rig.unit->Text(rig.Index(kPidInputAlias, c)), text) << c;
     const std::map<uint32_t, std::wstring> outputs = {
         {0, L"Mon L"},         {1, L"Mon R"},         {2, L"Line 1"},        {17, L"Line 16"},
         {18, L"Headphone 1L"}, {19, L"Headphone 1R"}, {20, L"Headphone 2L"}, {21, L"Headphone 2R"}};
     for (const auto& [c, text] : outputs)
-        EXPECT_EQ(rig.unit->Text(rig.Index(OUTPUT_ALIAS, c)), text) << c;
-    EXPECT_FALSE(rig.Present(INPUT_ALIAS, 18));
-    EXPECT_FALSE(rig.Present(OUTPUT_ALIAS, 22));
+        EXPECT_EQ(rig.unit->Text(rig.Index(kPidOutputAlias, c)), text) << c;
+    EXPECT_FALSE(rig.Present(kPidInputAlias, 18));
+    EXPECT_FALSE(rig.Present(kPidOutputAlias, 22));
 }
 
 TEST(LyraStBuilder, ClosingStep_ConverterValuesReportedOnce)
@@ -321,21 +285,21 @@ TEST(LyraStBuilder, ClosingStep_ConverterValuesReportedOnce)
     SCapsRig rig(L"LYRAST");
     Configure(rig, LyraSt("1.0.8.12", false));
     for (uint32_t i = 0; i < 64; ++i) {
-        EXPECT_EQ(rig.Get(AD_CONFIG, i), i <= 17 ? 1.0f : 0.0f) << i;
-        EXPECT_EQ(rig.Get(DA_CONFIG, i), i <= 18 ? 1.0f : 0.0f) << i;
+        EXPECT_EQ(rig.Get(kPidAdPresent, i), i <= 17 ? 1.0f : 0.0f) << i;
+        EXPECT_EQ(rig.Get(kPidDaPresent, i), i <= 18 ? 1.0f : 0.0f) << i;
     }
-    EXPECT_EQ(rig.Get(DA_TYPE, 0), 1.0f);
-    EXPECT_EQ(rig.Get(DA_TYPE, 17), 2.0f);
-    EXPECT_EQ(rig.Get(DA_TYPE, 18), 2.0f);
-    EXPECT_EQ(rig.Get(DA_TYPE, 5), 0.0f);  // kept
+    EXPECT_EQ(rig.Get(kPidDaType, 0), 1.0f);
+    EXPECT_EQ(rig.Get(kPidDaType, 17), 2.0f);
+    EXPECT_EQ(rig.Get(kPidDaType, 18), 2.0f);
+    EXPECT_EQ(rig.Get(kPidDaType, 5), 0.0f);  // kept
     for (uint32_t c : {0u, 17u, 18u})
-        EXPECT_EQ(rig.Get(DA_CHAN_COUNT, c), 2.0f) << c;
-    EXPECT_EQ(rig.Get(DA_CHAN_COUNT, 5), 1.0f);  // kept
-    for (uint32_t index : {rig.Index(AD_CONFIG, 0), rig.Index(DA_CONFIG, 18), rig.Index(DA_TYPE, 17),
-                           rig.Index(DA_CHAN_COUNT, 0)})
+        EXPECT_EQ(rig.Get(kPidDaChannelCount, c), 2.0f) << c;
+    EXPECT_EQ(rig.Get(kPidDaChannelCount, 5), 1.0f);  // kept
+    for (uint32_t index : {rig.Index(kPidAdPresent, 0), rig.Index(kPidDaPresent, 18),
+                           rig.Index(kPidDaType, 17), rig.Index(kPidDaChannelCount, 0)})
         EXPECT_EQ(Notified(rig, index), (std::vector<uint32_t>{PCR_VALUE})) << index;
-    EXPECT_TRUE(Notified(rig, rig.Index(DA_TYPE, 5)).empty());
-    EXPECT_TRUE(Notified(rig, rig.Index(AD_CONFIG, 18)).empty());
+    EXPECT_TRUE(Notified(rig, rig.Index(kPidDaType, 5)).empty());
+    EXPECT_TRUE(Notified(rig, rig.Index(kPidAdPresent, 18)).empty());
 }
 
 // ---------------------------------------------------------------------------- SABA group
@@ -346,25 +310,26 @@ TEST(SabaBuilder, DigiLinkMainBoard_PortsInPlaceOfAdat)
         SCapsRig rig(L"SABA");
         Configure(rig, {Main(digi ? BOARD_MAIN_LYRAII : BOARD_MAIN_SABA, "1.1.0.8")});
         for (uint32_t c = 1856; c <= 1919; ++c) {
-            ASSERT_EQ(rig.Present(CROSS_POINT, c), digi) << c;
-            ASSERT_EQ(rig.Present(ROUTE_SRC_TYPE, c), digi) << c;
-            ASSERT_EQ(rig.Get(ROUTE_SRC_TYPE, c), digi ? (c < 1888 ? 6.0f : 7.0f) : 58.0f) << c;
-            ASSERT_EQ(rig.Get(ROUTE_DEST_TYPE, c), digi ? (c < 1888 ? 6.0f : 7.0f) : 58.0f) << c;
+            ASSERT_EQ(rig.Present(kPidCrossPoint, c), digi) << c;
+            ASSERT_EQ(rig.Present(kPidRouteSrcType, c), digi) << c;
+            ASSERT_EQ(rig.Get(kPidRouteSrcType, c), digi ? (c < 1888 ? 6.0f : 7.0f) : 58.0f) << c;
+            ASSERT_EQ(rig.Get(kPidRouteDestType, c), digi ? (c < 1888 ? 6.0f : 7.0f) : 58.0f) << c;
         }
         for (uint32_t c = 1920; c <= 1935; ++c) {
-            ASSERT_EQ(rig.Present(CROSS_POINT, c), !digi) << c;
-            ASSERT_EQ(rig.Get(ROUTE_SRC_TYPE, c), digi ? 58.0f : (c < 1928 ? 4.0f : 5.0f)) << c;
+            ASSERT_EQ(rig.Present(kPidCrossPoint, c), !digi) << c;
+            ASSERT_EQ(rig.Get(kPidRouteSrcType, c), digi ? 58.0f : (c < 1928 ? 4.0f : 5.0f)) << c;
         }
-        EXPECT_EQ(rig.OfferedList(SYNC_INPUT), digi ? (ITEMS{0, 1, 2, 5, 8}) : (ITEMS{0, 1, 2, 3, 4, 5, 8}));
-        EXPECT_EQ(rig.OfferedList(RATE_ADAPT), (ITEMS{0, 3, 4, 5, 8}));
-        EXPECT_EQ(rig.Present(ADAT_IN_MODE, 1), !digi);
-        EXPECT_EQ(rig.Present(0x80078, 0), digi);
-        EXPECT_EQ(rig.Present(PHD_EMULATION, 1), digi);
+        EXPECT_EQ(rig.OfferedList(kPidSyncInput),
+                  digi ? (ITEMS{0, 1, 2, 5, 8}) : (ITEMS{0, 1, 2, 3, 4, 5, 8}));
+        EXPECT_EQ(rig.OfferedList(kPidSampleRateAdapt), (ITEMS{0, 3, 4, 5, 8}));
+        EXPECT_EQ(rig.Present(kPidAdatInMode, 1), !digi);
+        EXPECT_EQ(rig.Present(kPidDigiLinkMode, 0), digi);
+        EXPECT_EQ(rig.Present(kPidPhdEmulationMode, 1), digi);
         if (digi) {
-            EXPECT_EQ(rig.OfferedList(PHD_EMULATION, 0), (ITEMS{3}));
+            EXPECT_EQ(rig.OfferedList(kPidPhdEmulationMode, 0), (ITEMS{3}));
         }
-        EXPECT_EQ(rig.Offered(ROUTE_SOURCES, 0, 6), digi);
-        EXPECT_EQ(rig.Offered(ROUTE_SOURCES, 0, 4), !digi);
+        EXPECT_EQ(rig.Offered(kPidRouteSources, 0, 6), digi);
+        EXPECT_EQ(rig.Offered(kPidRouteSources, 0, 4), !digi);
     }
 }
 
@@ -387,9 +352,9 @@ TEST(SabaBuilder, TriggerPort_ByModelModulesAndCards)
                         {21, 1, Part(BOARD_SFP), ""},
                         Card(2, BOARD_AES_EBU),
                         Card(5, BOARD_MADI)});
-        EXPECT_EQ(rig.OfferedList(TRIGGER_PORT), row.offered) << row.type;
-        EXPECT_FALSE(rig.Present(TRIGGER_PORT, 1));
-        EXPECT_EQ(rig.OfferedList(PRESET_TRG_SLOT, 7), (ITEMS{0, 2, 5})) << row.type;
+        EXPECT_EQ(rig.OfferedList(kPidTriggerPort), row.offered) << row.type;
+        EXPECT_FALSE(rig.Present(kPidTriggerPort, 1));
+        EXPECT_EQ(rig.OfferedList(kPidPresetTrgSlotIn, 7), (ITEMS{0, 2, 5})) << row.type;
     }
 }
 
@@ -400,20 +365,20 @@ TEST(SabaBuilder, MadiDualSrcCard_EmptyAt1000805CompleteAt1000806)
         Configure(rig, {Main(BOARD_MAIN_SABA, fw), Card(3, BOARD_MADI_DUAL_SRC)});
         // Card slot 3 (k = 2): MADI ports 7 and 8, channels 256 to 383 of types 31 and 32.
         for (uint32_t port : {7u, 8u}) {
-            EXPECT_EQ(rig.Present(MADI_RX_SRC, port), fitted) << fw;
-            EXPECT_EQ(rig.Present(MADI_TX_SRC, port), fitted) << fw;
-            EXPECT_EQ(rig.Present(0x8006d, port), fitted) << fw;
-            EXPECT_EQ(rig.Present(0x80038, port), fitted) << fw;
+            EXPECT_EQ(rig.Present(kPidMadiRxSrc, port), fitted) << fw;
+            EXPECT_EQ(rig.Present(kPidMadiTxSrc, port), fitted) << fw;
+            EXPECT_EQ(rig.Present(kPidMadiTxSrcRate, port), fitted) << fw;
+            EXPECT_EQ(rig.Present(kPidMadiFrameRate, port), fitted) << fw;
         }
-        EXPECT_EQ(rig.Present(0x80070, 4), fitted) << fw;
-        EXPECT_EQ(rig.Present(0x80071, 3), fitted) << fw;
-        EXPECT_EQ(rig.Present(0x180038, 33), fitted) << fw;
-        EXPECT_EQ(rig.Present(CROSS_POINT, 256), fitted) << fw;
-        EXPECT_EQ(rig.Get(ROUTE_SRC_TYPE, 256), fitted ? 31.0f : 58.0f) << fw;
-        EXPECT_EQ(rig.Get(ROUTE_DEST_TYPE, 383), fitted ? 32.0f : 58.0f) << fw;
-        EXPECT_EQ(rig.Offered(ROUTE_SOURCES, 0, 31), fitted) << fw;
-        EXPECT_EQ(rig.OfferedList(PRESET_TRG_SLOT, 0), fitted ? (ITEMS{0, 3}) : (ITEMS{0})) << fw;
-        EXPECT_EQ(rig.Offered(TRIGGER_PORT, 0, 25), fitted) << fw;
+        EXPECT_EQ(rig.Present(kPidOptionMode, 4), fitted) << fw;
+        EXPECT_EQ(rig.Present(kPidRedundancy, 3), fitted) << fw;
+        EXPECT_EQ(rig.Present(kPidMainIfLabel, 33), fitted) << fw;
+        EXPECT_EQ(rig.Present(kPidCrossPoint, 256), fitted) << fw;
+        EXPECT_EQ(rig.Get(kPidRouteSrcType, 256), fitted ? 31.0f : 58.0f) << fw;
+        EXPECT_EQ(rig.Get(kPidRouteDestType, 383), fitted ? 32.0f : 58.0f) << fw;
+        EXPECT_EQ(rig.Offered(kPidRouteSources, 0, 31), fitted) << fw;
+        EXPECT_EQ(rig.OfferedList(kPidPresetTrgSlotIn, 0), fitted ? (ITEMS{0, 3}) : (ITEMS{0})) << fw;
+        EXPECT_EQ(rig.Offered(kPidTriggerPort, 0, 25), fitted) << fw;
     }
 }
 
@@ -423,46 +388,46 @@ void ExpectAnalogBase(SCapsRig& rig, uint32_t k, bool counted, const std::string
     const uint32_t i = 8 * k;
     const uint32_t ch = 128 * k;
     // Alias texts at any version.
-    EXPECT_EQ(rig.unit->Text(rig.Index(INPUT_ALIAS, ch)), L"Mic/inst 1") << what;
-    EXPECT_EQ(rig.unit->Text(rig.Index(INPUT_ALIAS, ch + 1)), L"Mic/inst 2") << what;
+    EXPECT_EQ(rig.unit->Text(rig.Index(kPidInputAlias, ch)), L"Mic/inst 1") << what;
+    EXPECT_EQ(rig.unit->Text(rig.Index(kPidInputAlias, ch + 1)), L"Mic/inst 2") << what;
     const wchar_t* outputs[8] = {L"Monitor 1L",   L"Monitor 1R",   L"Monitor 2L",   L"Monitor 2R",
                                  L"Headphone 1L", L"Headphone 1R", L"Headphone 2L", L"Headphone 2R"};
     for (uint32_t p = 0; p < 8; ++p)
-        EXPECT_EQ(rig.unit->Text(rig.Index(OUTPUT_ALIAS, ch + p)), outputs[p]) << what << " " << p;
-    EXPECT_EQ(rig.Present(INPUT_ALIAS, ch + 1), counted) << what;
-    EXPECT_FALSE(rig.Present(INPUT_ALIAS, ch + 2)) << what;
-    EXPECT_EQ(rig.Present(OUTPUT_ALIAS, ch + 7), counted) << what;
+        EXPECT_EQ(rig.unit->Text(rig.Index(kPidOutputAlias, ch + p)), outputs[p]) << what << " " << p;
+    EXPECT_EQ(rig.Present(kPidInputAlias, ch + 1), counted) << what;
+    EXPECT_FALSE(rig.Present(kPidInputAlias, ch + 2)) << what;
+    EXPECT_EQ(rig.Present(kPidOutputAlias, ch + 7), counted) << what;
 
     // Inputs.
     for (uint32_t p = 0; p < 8; ++p) {
-        EXPECT_EQ(rig.Present(PHANTOM, i + p), counted && p < 2) << what << " " << p;
-        EXPECT_EQ(rig.Present(MIC_GAIN, i + p), counted && p < 2) << what << " " << p;
-        EXPECT_EQ(rig.Present(INST_GAIN, i + p), counted && p < 2) << what << " " << p;
-        EXPECT_EQ(rig.Present(DA_MUTE, i + p), counted && p < 6) << what << " " << p;
-        EXPECT_EQ(rig.Present(MAX_OUT_LEVEL, i + p), counted && p < 6) << what << " " << p;
-        EXPECT_EQ(rig.Present(DA_SIGNAL, i + p), counted) << what << " " << p;
-        EXPECT_EQ(rig.Present(DA_FILTER, i + p), counted && (p == 4 || p == 5)) << what << " " << p;
-        EXPECT_EQ(rig.Present(ROUTE_DEST_TYPE, ch + p), counted) << what << " " << p;
-        EXPECT_EQ(rig.Present(ROUTE_SRC_TYPE, ch + p), counted && p < 2) << what << " " << p;
+        EXPECT_EQ(rig.Present(kPidPhantomPower, i + p), counted && p < 2) << what << " " << p;
+        EXPECT_EQ(rig.Present(kPidMicGain, i + p), counted && p < 2) << what << " " << p;
+        EXPECT_EQ(rig.Present(kPidInstGain, i + p), counted && p < 2) << what << " " << p;
+        EXPECT_EQ(rig.Present(kPidDaMute, i + p), counted && p < 6) << what << " " << p;
+        EXPECT_EQ(rig.Present(kPidMaxOutputLevel, i + p), counted && p < 6) << what << " " << p;
+        EXPECT_EQ(rig.Present(kPidDaSignal, i + p), counted) << what << " " << p;
+        EXPECT_EQ(rig.Present(kPidDaFilter, i + p), counted && (p == 4 || p == 5)) << what << " " << p;
+        EXPECT_EQ(rig.Present(kPidRouteDestType, ch + p), counted) << what << " " << p;
+        EXPECT_EQ(rig.Present(kPidRouteSrcType, ch + p), counted && p < 2) << what << " " << p;
         if (counted) {
-            EXPECT_EQ(rig.Get(ROUTE_DEST_TYPE, ch + p), 1.0f) << what << " " << p;
-            EXPECT_EQ(rig.Get(ROUTE_SRC_TYPE, ch + p), p < 2 ? 0.0f : 58.0f) << what << " " << p;
+            EXPECT_EQ(rig.Get(kPidRouteDestType, ch + p), 1.0f) << what << " " << p;
+            EXPECT_EQ(rig.Get(kPidRouteSrcType, ch + p), p < 2 ? 0.0f : 58.0f) << what << " " << p;
         }
     }
-    EXPECT_FALSE(rig.Present(0x10048, i)) << what;
+    EXPECT_FALSE(rig.Present(kPidLineClipLevel, i)) << what;
     if (!counted)
         return;
-    EXPECT_EQ(rig.OfferedList(AD_INPUT_LOCAL, i), (ITEMS{0, 1})) << what;
-    EXPECT_EQ(rig.OfferedList(AD_INPUT, i + 1), (ITEMS{1, 2})) << what;
-    EXPECT_EQ(Def(rig, MIC_GAIN, i).usableMax, 69.0f) << what;
-    EXPECT_EQ(Def(rig, INST_GAIN, i + 1).usableMin, -15.0f) << what;
-    EXPECT_EQ(Def(rig, INST_GAIN, i + 1).usableMax, 69.0f) << what;
-    const PARAM_DEF hp = Def(rig, MAX_OUT_LEVEL, i + 4);
+    EXPECT_EQ(rig.OfferedList(kPidAdSource, i), (ITEMS{0, 1})) << what;
+    EXPECT_EQ(rig.OfferedList(kPidAdInput, i + 1), (ITEMS{1, 2})) << what;
+    EXPECT_EQ(Def(rig, kPidMicGain, i).usableMax, 69.0f) << what;
+    EXPECT_EQ(Def(rig, kPidInstGain, i + 1).usableMin, -15.0f) << what;
+    EXPECT_EQ(Def(rig, kPidInstGain, i + 1).usableMax, 69.0f) << what;
+    const PARAM_DEF hp = Def(rig, kPidMaxOutputLevel, i + 4);
     EXPECT_EQ(hp.min, -80.0f);
     EXPECT_EQ(hp.max, 19.0f);
     EXPECT_EQ(hp.def, -30.0f);
-    EXPECT_EQ(rig.Get(MAX_OUT_LEVEL, i + 5), -30.0f);
-    EXPECT_EQ(Def(rig, MAX_OUT_LEVEL, i + 3).min, -60.0f);  // monitor outputs keep the table's
+    EXPECT_EQ(rig.Get(kPidMaxOutputLevel, i + 5), -30.0f);
+    EXPECT_EQ(Def(rig, kPidMaxOutputLevel, i + 3).min, -60.0f);  // monitor outputs keep the table's
 }
 
 TEST(SabaBuilder, AnalogBaseBoardInSlot1_OnlyTextsBefore1000007)
@@ -472,16 +437,16 @@ TEST(SabaBuilder, AnalogBaseBoardInSlot1_OnlyTextsBefore1000007)
         Configure(rig, {Main(BOARD_MAIN_SABA, fw), Card(1, BOARD_ANALOG_BASE)});
         ExpectAnalogBase(rig, 0, counted, fw);
         for (uint32_t i = 0; i < 16; ++i) {
-            EXPECT_EQ(rig.Get(AD_CONFIG, i), counted && i < 2 ? 1.0f : 0.0f) << fw << " " << i;
-            EXPECT_EQ(rig.Get(DA_CONFIG, i), counted && i < 6 ? 1.0f : 0.0f) << fw << " " << i;
+            EXPECT_EQ(rig.Get(kPidAdPresent, i), counted && i < 2 ? 1.0f : 0.0f) << fw << " " << i;
+            EXPECT_EQ(rig.Get(kPidDaPresent, i), counted && i < 6 ? 1.0f : 0.0f) << fw << " " << i;
             const bool hp = counted && (i == 4 || i == 5);
-            EXPECT_EQ(rig.Get(DA_CHAN_COUNT, i), hp ? 2.0f : 1.0f) << fw << " " << i;
-            EXPECT_EQ(rig.Get(DA_TYPE, i), hp ? 2.0f : 0.0f) << fw << " " << i;
+            EXPECT_EQ(rig.Get(kPidDaChannelCount, i), hp ? 2.0f : 1.0f) << fw << " " << i;
+            EXPECT_EQ(rig.Get(kPidDaType, i), hp ? 2.0f : 0.0f) << fw << " " << i;
         }
         // Each changed value reported once with reason 0; unchanged ones not at all.
-        EXPECT_EQ(Notified(rig, rig.Index(DA_CONFIG, 5)), counted ? ITEMS{PCR_VALUE} : ITEMS{}) << fw;
-        EXPECT_EQ(Notified(rig, rig.Index(DA_TYPE, 4)), counted ? ITEMS{PCR_VALUE} : ITEMS{}) << fw;
-        EXPECT_TRUE(Notified(rig, rig.Index(DA_CONFIG, 6)).empty()) << fw;
+        EXPECT_EQ(Notified(rig, rig.Index(kPidDaPresent, 5)), counted ? ITEMS{PCR_VALUE} : ITEMS{}) << fw;
+        EXPECT_EQ(Notified(rig, rig.Index(kPidDaType, 4)), counted ? ITEMS{PCR_VALUE} : ITEMS{}) << fw;
+        EXPECT_TRUE(Notified(rig, rig.Index(kPidDaPresent, 6)).empty()) << fw;
     }
 }
 
@@ -491,13 +456,13 @@ TEST(SabaBuilder, AnalogBaseBoardInSlot4_WorksOnItsOwnPositions)
     Configure(rig, {Main(BOARD_MAIN_SABA, "1.0.0.7"), Card(4, BOARD_ANALOG_BASE)});
     ExpectAnalogBase(rig, 3, true, "slot 4");
     for (uint32_t i = 0; i < 64; ++i) {
-        EXPECT_EQ(rig.Get(AD_CONFIG, i), i == 24 || i == 25 ? 1.0f : 0.0f) << i;
-        EXPECT_EQ(rig.Get(DA_CONFIG, i), i >= 24 && i <= 29 ? 1.0f : 0.0f) << i;
-        EXPECT_EQ(rig.Get(DA_TYPE, i), i == 28 || i == 29 ? 2.0f : 0.0f) << i;
-        EXPECT_EQ(rig.Get(DA_CHAN_COUNT, i), i == 28 || i == 29 ? 2.0f : 1.0f) << i;
+        EXPECT_EQ(rig.Get(kPidAdPresent, i), i == 24 || i == 25 ? 1.0f : 0.0f) << i;
+        EXPECT_EQ(rig.Get(kPidDaPresent, i), i >= 24 && i <= 29 ? 1.0f : 0.0f) << i;
+        EXPECT_EQ(rig.Get(kPidDaType, i), i == 28 || i == 29 ? 2.0f : 0.0f) << i;
+        EXPECT_EQ(rig.Get(kPidDaChannelCount, i), i == 28 || i == 29 ? 2.0f : 1.0f) << i;
     }
-    EXPECT_FALSE(rig.Present(MIC_GAIN, 0));
-    EXPECT_FALSE(rig.Present(CROSS_POINT, 0));
+    EXPECT_FALSE(rig.Present(kPidMicGain, 0));
+    EXPECT_FALSE(rig.Present(kPidCrossPoint, 0));
 }
 
 TEST(SabaBuilder, AesHpBaseBoard_HeadphonesAndAesOutputs)
@@ -505,22 +470,22 @@ TEST(SabaBuilder, AesHpBaseBoard_HeadphonesAndAesOutputs)
     for (const auto& [fw, counted] : {std::pair{"1.0.5.15", false}, std::pair{"1.0.5.16", true}}) {
         SCapsRig rig(L"NOVA");
         Configure(rig, {Main(BOARD_MAIN_SABA, fw), Card(2, BOARD_AES_HP_BASE)});
-        EXPECT_EQ(rig.unit->Text(rig.Index(OUTPUT_ALIAS, 128)), L"Headphone 1L") << fw;
-        EXPECT_EQ(rig.unit->Text(rig.Index(OUTPUT_ALIAS, 131)), L"Headphone 2R") << fw;
-        EXPECT_EQ(rig.Present(OUTPUT_ALIAS, 131), counted) << fw;
-        EXPECT_EQ(rig.Present(DA_FILTER, 9), counted) << fw;
-        EXPECT_FALSE(rig.Present(DA_MUTE, 10)) << fw;
-        EXPECT_EQ(rig.Present(ROUTE_DEST_TYPE, 128 + 64 + 15), counted) << fw;
-        EXPECT_EQ(rig.Get(ROUTE_DEST_TYPE, 128 + 64), counted ? 3.0f : 58.0f) << fw;
-        EXPECT_FALSE(rig.Present(ROUTE_SRC_TYPE, 128 + 64)) << fw;
-        EXPECT_EQ(rig.Offered(ROUTE_DESTS, 0, 3), counted) << fw;
-        EXPECT_FALSE(rig.Offered(ROUTE_SOURCES, 0, 3)) << fw;
-        EXPECT_EQ(rig.Get(DA_CONFIG, 9), counted ? 1.0f : 0.0f) << fw;
-        EXPECT_EQ(rig.Get(DA_CONFIG, 10), 0.0f) << fw;
-        EXPECT_EQ(rig.Get(DA_TYPE, 8), counted ? 2.0f : 0.0f) << fw;
+        EXPECT_EQ(rig.unit->Text(rig.Index(kPidOutputAlias, 128)), L"Headphone 1L") << fw;
+        EXPECT_EQ(rig.unit->Text(rig.Index(kPidOutputAlias, 131)), L"Headphone 2R") << fw;
+        EXPECT_EQ(rig.Present(kPidOutputAlias, 131), counted) << fw;
+        EXPECT_EQ(rig.Present(kPidDaFilter, 9), counted) << fw;
+        EXPECT_FALSE(rig.Present(kPidDaMute, 10)) << fw;
+        EXPECT_EQ(rig.Present(kPidRouteDestType, 128 + 64 + 15), counted) << fw;
+        EXPECT_EQ(rig.Get(kPidRouteDestType, 128 + 64), counted ? 3.0f : 58.0f) << fw;
+        EXPECT_FALSE(rig.Present(kPidRouteSrcType, 128 + 64)) << fw;
+        EXPECT_EQ(rig.Offered(kPidRouteDestinations, 0, 3), counted) << fw;
+        EXPECT_FALSE(rig.Offered(kPidRouteSources, 0, 3)) << fw;
+        EXPECT_EQ(rig.Get(kPidDaPresent, 9), counted ? 1.0f : 0.0f) << fw;
+        EXPECT_EQ(rig.Get(kPidDaPresent, 10), 0.0f) << fw;
+        EXPECT_EQ(rig.Get(kPidDaType, 8), counted ? 2.0f : 0.0f) << fw;
         if (counted) {
-            EXPECT_EQ(Def(rig, MAX_OUT_LEVEL, 8).max, 19.0f);
-            EXPECT_EQ(rig.Get(MAX_OUT_LEVEL, 9), -30.0f);
+            EXPECT_EQ(Def(rig, kPidMaxOutputLevel, 8).max, 19.0f);
+            EXPECT_EQ(rig.Get(kPidMaxOutputLevel, 9), -30.0f);
         }
     }
 }
@@ -530,67 +495,67 @@ TEST(SabaBuilder, DanteCardInSlot2)
     SCapsRig rig(L"SABA");
     Configure(rig, {Main(BOARD_MAIN_SABA, "1.1.0.8"), Card(2, BOARD_DANTE)});
     for (uint32_t c = 128; c <= 255; ++c) {
-        ASSERT_TRUE(rig.Present(CROSS_POINT, c)) << c;
-        ASSERT_TRUE(rig.Present(INPUT_LABEL, c)) << c;
-        ASSERT_EQ(rig.Get(ROUTE_SRC_TYPE, c), 45.0f) << c;
-        ASSERT_EQ(rig.Get(ROUTE_DEST_TYPE, c), 45.0f) << c;
+        ASSERT_TRUE(rig.Present(kPidCrossPoint, c)) << c;
+        ASSERT_TRUE(rig.Present(kPidInputLabel, c)) << c;
+        ASSERT_EQ(rig.Get(kPidRouteSrcType, c), 45.0f) << c;
+        ASSERT_EQ(rig.Get(kPidRouteDestType, c), 45.0f) << c;
     }
-    EXPECT_FALSE(rig.Present(CROSS_POINT, 127));
-    EXPECT_FALSE(rig.Present(CROSS_POINT, 256));
-    EXPECT_TRUE(rig.Offered(SYNC_INPUT, 0, 11));
-    EXPECT_TRUE(rig.Offered(RATE_ADAPT, 0, 11));
-    EXPECT_FALSE(rig.Offered(SYNC_INPUT, 0, 10));
-    EXPECT_TRUE(rig.Offered(ROUTE_SOURCES, 0, 45));
-    EXPECT_TRUE(rig.Present(DANTE_NAME, 2));
-    EXPECT_FALSE(rig.Present(DANTE_NAME, 1));
-    EXPECT_TRUE(rig.Present(DANTE_NAME, 0));  // the built-in interface
-    EXPECT_TRUE(rig.Present(0x8010b, 2));
-    EXPECT_FALSE(rig.Present(0x8010b, 0));
-    EXPECT_TRUE(rig.Present(DANTE_IF_STATUS, 1));
-    EXPECT_TRUE(rig.Present(DHCP, 5));
-    EXPECT_TRUE(rig.Present(DHCP, 6));
-    EXPECT_FALSE(rig.Present(DHCP, 3));
-    EXPECT_FALSE(rig.Present(0x800c8, 5));  // DNS
+    EXPECT_FALSE(rig.Present(kPidCrossPoint, 127));
+    EXPECT_FALSE(rig.Present(kPidCrossPoint, 256));
+    EXPECT_TRUE(rig.Offered(kPidSyncInput, 0, 11));
+    EXPECT_TRUE(rig.Offered(kPidSampleRateAdapt, 0, 11));
+    EXPECT_FALSE(rig.Offered(kPidSyncInput, 0, 10));
+    EXPECT_TRUE(rig.Offered(kPidRouteSources, 0, 45));
+    EXPECT_TRUE(rig.Present(kPidDanteName, 2));
+    EXPECT_FALSE(rig.Present(kPidDanteName, 1));
+    EXPECT_TRUE(rig.Present(kPidDanteName, 0));  // the built-in interface
+    EXPECT_TRUE(rig.Present(kPidDanteSrcEnable, 2));
+    EXPECT_FALSE(rig.Present(kPidDanteSrcEnable, 0));
+    EXPECT_TRUE(rig.Present(kPidDanteIfStatus, 1));
+    EXPECT_TRUE(rig.Present(kPidDhcpEnable, 5));
+    EXPECT_TRUE(rig.Present(kPidDhcpEnable, 6));
+    EXPECT_FALSE(rig.Present(kPidDhcpEnable, 3));
+    EXPECT_FALSE(rig.Present(kPidDnsAddress, 5));  // DNS
 }
 
 TEST(SabaBuilder, GeneratorAliasesAndInternalBlocks)
 {
     SCapsRig rig(L"VOLHUB");
     Configure(rig, {Main(BOARD_MAIN_SABA, "1.1.0.8")});
-    EXPECT_EQ(rig.unit->Text(rig.Index(INPUT_ALIAS, 1936)), L"AE6 gen.");
-    EXPECT_EQ(rig.unit->Text(rig.Index(INPUT_ALIAS, 1937)), L"Sine gen.");
-    EXPECT_TRUE(rig.Present(INPUT_ALIAS, 1936));
-    EXPECT_TRUE(rig.Present(INPUT_ALIAS, 1937));
-    EXPECT_TRUE(rig.Present(ROUTE_SRC_TYPE, 1936));
-    EXPECT_EQ(rig.Get(ROUTE_DEST_TYPE, 1936), 53.0f);
-    EXPECT_FALSE(rig.Present(ROUTE_DEST_TYPE, 1936));
-    EXPECT_TRUE(rig.Offered(ROUTE_SOURCES, 0, 53));
-    EXPECT_FALSE(rig.Offered(ROUTE_DESTS, 0, 53));
+    EXPECT_EQ(rig.unit->Text(rig.Index(kPidInputAlias, 1936)), L"AE6 gen.");
+    EXPECT_EQ(rig.unit->Text(rig.Index(kPidInputAlias, 1937)), L"Sine gen.");
+    EXPECT_TRUE(rig.Present(kPidInputAlias, 1936));
+    EXPECT_TRUE(rig.Present(kPidInputAlias, 1937));
+    EXPECT_TRUE(rig.Present(kPidRouteSrcType, 1936));
+    EXPECT_EQ(rig.Get(kPidRouteDestType, 1936), 53.0f);
+    EXPECT_FALSE(rig.Present(kPidRouteDestType, 1936));
+    EXPECT_TRUE(rig.Offered(kPidRouteSources, 0, 53));
+    EXPECT_FALSE(rig.Offered(kPidRouteDestinations, 0, 53));
     // Equaliser, sums and biquads above the labelled channels.
-    EXPECT_TRUE(rig.Present(CROSS_POINT, 2048));
-    EXPECT_TRUE(rig.Present(ROUTE_DEST_TYPE, 2175));
-    EXPECT_TRUE(rig.Present(CROSS_POINT, 2496));
-    EXPECT_FALSE(rig.Present(ROUTE_DEST_TYPE, 2496));
-    EXPECT_EQ(rig.Get(ROUTE_DEST_TYPE, 2496), 54.0f);
-    EXPECT_TRUE(rig.Present(ROUTE_DEST_TYPE, 4095));
-    EXPECT_EQ(rig.Get(ROUTE_SRC_TYPE, 2300), 58.0f);
-    EXPECT_FALSE(rig.Offered(ROUTE_SOURCES, 0, 55));
-    EXPECT_EQ(rig.OfferedList(ROUTE_SOURCES), (ITEMS{4, 5, 24, 43, 53}));
-    EXPECT_EQ(rig.OfferedList(ROUTE_DESTS), (ITEMS{4, 5, 24, 43}));
-    EXPECT_TRUE(rig.Present(0x190060, 9215));
-    EXPECT_FALSE(rig.Present(0x190060, 0));
-    EXPECT_TRUE(rig.Present(0x19008a, 1151));
-    EXPECT_TRUE(rig.Present(0x190030, 511));
-    EXPECT_FALSE(rig.Present(INPUT_GAIN, 1280));
+    EXPECT_TRUE(rig.Present(kPidCrossPoint, 2048));
+    EXPECT_TRUE(rig.Present(kPidRouteDestType, 2175));
+    EXPECT_TRUE(rig.Present(kPidCrossPoint, 2496));
+    EXPECT_FALSE(rig.Present(kPidRouteDestType, 2496));
+    EXPECT_EQ(rig.Get(kPidRouteDestType, 2496), 54.0f);
+    EXPECT_TRUE(rig.Present(kPidRouteDestType, 4095));
+    EXPECT_EQ(rig.Get(kPidRouteSrcType, 2300), 58.0f);
+    EXPECT_FALSE(rig.Offered(kPidRouteSources, 0, 55));
+    EXPECT_EQ(rig.OfferedList(kPidRouteSources), (ITEMS{4, 5, 24, 43, 53}));
+    EXPECT_EQ(rig.OfferedList(kPidRouteDestinations), (ITEMS{4, 5, 24, 43}));
+    EXPECT_TRUE(rig.Present(kPidEqType, 9215));
+    EXPECT_FALSE(rig.Present(kPidEqType, 0));
+    EXPECT_TRUE(rig.Present(kPidEqDelay, 1151));
+    EXPECT_TRUE(rig.Present(kPidSumInput, 511));
+    EXPECT_FALSE(rig.Present(kPidInputGain, 1280));
     EXPECT_EQ(rig.unit->PpmChanMax(), 255u);
     EXPECT_TRUE(rig.unit->Ppm16Bit());
 
     // Generators from 1000601 only.
     SCapsRig old(L"VOLHUB");
     Configure(old, {Main(BOARD_MAIN_SABA, "1.0.6.0")});
-    EXPECT_FALSE(old.Present(ROUTE_SRC_TYPE, 1936));
-    EXPECT_EQ(old.Get(ROUTE_SRC_TYPE, 1936), 58.0f);
-    EXPECT_TRUE(old.Present(INPUT_ALIAS, 1936));
+    EXPECT_FALSE(old.Present(kPidRouteSrcType, 1936));
+    EXPECT_EQ(old.Get(kPidRouteSrcType, 1936), 58.0f);
+    EXPECT_TRUE(old.Present(kPidInputAlias, 1936));
 }
 
 TEST(SabaBuilder, FullyCarded_CardRulesAndClosingStep)
@@ -598,40 +563,41 @@ TEST(SabaBuilder, FullyCarded_CardRulesAndClosingStep)
     SCapsRig rig(L"SABA");
     Configure(rig, FullSaba());
     // AD card in slot 1, DA in slot 2, SDI in 7, AES/EBU in 8.
-    EXPECT_TRUE(rig.Present(0x10048, 7));
-    EXPECT_TRUE(rig.Present(0x10070, 0));
-    EXPECT_EQ(rig.OfferedList(AD_INPUT, 3), (ITEMS{0, 1}));
-    EXPECT_TRUE(rig.Present(0x20018, 1));
-    EXPECT_TRUE(rig.Present(DA_TYPE, 15));
-    EXPECT_EQ(rig.OfferedList(DA_TYPE, 15), (ITEMS{0, 1, 2}));
-    EXPECT_TRUE(rig.Present(0x30038, 6 * 32 + 31));
-    EXPECT_TRUE(rig.Present(0x180038, 58 + 12));
-    EXPECT_TRUE(rig.Present(0x80103, 63));
-    EXPECT_TRUE(rig.Present(0x80100, 0));
+    EXPECT_TRUE(rig.Present(kPidLineClipLevel, 7));
+    EXPECT_TRUE(rig.Present(kPidAdBoardType, 0));
+    EXPECT_EQ(rig.OfferedList(kPidAdInput, 3), (ITEMS{0, 1}));
+    EXPECT_TRUE(rig.Present(kPidDsdFilter, 1));
+    EXPECT_TRUE(rig.Present(kPidDaType, 15));
+    EXPECT_EQ(rig.OfferedList(kPidDaType, 15), (ITEMS{0, 1, 2}));
+    EXPECT_TRUE(rig.Present(kPidSdiAudioStatus, 6 * 32 + 31));
+    EXPECT_TRUE(rig.Present(kPidMainIfLabel, 58 + 12));
+    EXPECT_TRUE(rig.Present(kPidAesInputRate, 63));
+    EXPECT_TRUE(rig.Present(kPidAesChannelStatus, 0));
     // DigiLink card in slot 6 (k = 5): channels 640..671 and 704..735.
-    EXPECT_EQ(rig.Get(ROUTE_SRC_TYPE, 640), 18.0f);
-    EXPECT_EQ(rig.Get(ROUTE_SRC_TYPE, 704), 19.0f);
-    EXPECT_FALSE(rig.Present(CROSS_POINT, 672));
-    EXPECT_EQ(rig.OfferedList(PHD_EMULATION, 12), (ITEMS{3, 4}));
-    EXPECT_TRUE(rig.Offered(RATE_ADAPT, 0, 15));
-    EXPECT_FALSE(rig.Offered(SYNC_INPUT, 0, 15));
+    EXPECT_EQ(rig.Get(kPidRouteSrcType, 640), 18.0f);
+    EXPECT_EQ(rig.Get(kPidRouteSrcType, 704), 19.0f);
+    EXPECT_FALSE(rig.Present(kPidCrossPoint, 672));
+    EXPECT_EQ(rig.OfferedList(kPidPhdEmulationMode, 12), (ITEMS{3, 4}));
+    EXPECT_TRUE(rig.Offered(kPidSampleRateAdapt, 0, 15));
+    EXPECT_FALSE(rig.Offered(kPidSyncInput, 0, 15));
     // VPR in slot 5 (k = 4).
-    EXPECT_TRUE(rig.Present(0x190058, 4 * 2048));
-    EXPECT_TRUE(rig.Present(0x190060, 4 * 1024));
-    EXPECT_TRUE(rig.Present(0x1900b0, 4 * 256 + 255));
-    EXPECT_FALSE(rig.Present(0x190058, 0));
+    EXPECT_TRUE(rig.Present(kPidEqCrossPoint, 4 * 2048));
+    EXPECT_TRUE(rig.Present(kPidEqType, 4 * 1024));
+    EXPECT_TRUE(rig.Present(kPidEqSumPhase, 4 * 256 + 255));
+    EXPECT_FALSE(rig.Present(kPidEqCrossPoint, 0));
     // Modules.
-    EXPECT_TRUE(rig.Present(PCIE_CHAN_COUNT));
-    EXPECT_EQ(rig.Get(ROUTE_SRC_TYPE, 1024), 52.0f);
-    EXPECT_EQ(rig.Get(ROUTE_SRC_TYPE, 1855), 26.0f);
-    EXPECT_EQ(rig.OfferedList(0x80070, 0), (ITEMS{0, 1, 3}));
-    EXPECT_EQ(rig.OfferedList(0x80070, 5), (ITEMS{0, 1}));
-    EXPECT_EQ(rig.OfferedList(ROUTE_SOURCES),
+    EXPECT_TRUE(rig.Present(kPidPcieChanCount));
+    EXPECT_EQ(rig.Get(kPidRouteSrcType, 1024), 52.0f);
+    EXPECT_EQ(rig.Get(kPidRouteSrcType, 1855), 26.0f);
+    EXPECT_EQ(rig.OfferedList(kPidOptionMode, 0), (ITEMS{0, 1, 3}));
+    EXPECT_EQ(rig.OfferedList(kPidOptionMode, 5), (ITEMS{0, 1}));
+    EXPECT_EQ(rig.OfferedList(kPidRouteSources),
               (ITEMS{0, 2, 3, 4, 5, 18, 19, 24, 25, 26, 33, 34, 43, 46, 52, 53}));
-    EXPECT_EQ(rig.OfferedList(ROUTE_DESTS), (ITEMS{1, 2, 3, 4, 5, 18, 19, 24, 25, 26, 33, 34, 43, 46, 52}));
+    EXPECT_EQ(rig.OfferedList(kPidRouteDestinations),
+              (ITEMS{1, 2, 3, 4, 5, 18, 19, 24, 25, 26, 33, 34, 43, 46, 52}));
     for (uint32_t i = 0; i < 64; ++i) {
-        EXPECT_EQ(rig.Get(AD_CONFIG, i), i < 8 ? 1.0f : 0.0f) << i;
-        EXPECT_EQ(rig.Get(DA_CONFIG, i), i >= 8 && i < 16 ? 1.0f : 0.0f) << i;
+        EXPECT_EQ(rig.Get(kPidAdPresent, i), i < 8 ? 1.0f : 0.0f) << i;
+        EXPECT_EQ(rig.Get(kPidDaPresent, i), i >= 8 && i < 16 ? 1.0f : 0.0f) << i;
     }
     EXPECT_EQ(rig.facade.m_vNotes.size() >= 16u, true);
 
@@ -640,10 +606,10 @@ TEST(SabaBuilder, FullyCarded_CardRulesAndClosingStep)
     rig.Feed(":ghwconf,0,9,0,'',''\r");  // card slot 1 = module slot 7 = card number 9
     rig.unit->UpdateCaps();
     for (uint32_t i = 0; i < 8; ++i) {
-        EXPECT_EQ(rig.Get(AD_CONFIG, i), 0.0f) << i;
-        EXPECT_EQ(Notified(rig, rig.Index(AD_CONFIG, i)), ITEMS{PCR_VALUE}) << i;
+        EXPECT_EQ(rig.Get(kPidAdPresent, i), 0.0f) << i;
+        EXPECT_EQ(Notified(rig, rig.Index(kPidAdPresent, i)), ITEMS{PCR_VALUE}) << i;
     }
-    EXPECT_FALSE(rig.Present(MIC_GAIN, 0));
+    EXPECT_FALSE(rig.Present(kPidMicGain, 0));
 }
 
 // ------------------------------------------------------------------------- both builders

@@ -6,42 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "shared/vocab/VlParamIds.h"
 #include "tests/unit_caps/TestCapsUnit.h"
 
 namespace {
-
-enum : uint32_t {
-    AD_INPUT = 0x10008,
-    MIC_GAIN = 0x10010,
-    INST_GAIN = 0x10011,
-    AD_BOARD_TYPE = 0x10070,
-    DA_MUTE = 0x20010,
-    SYNC_INPUT = 0x80008,
-    RATE_ADAPT = 0x80028,
-    MADI_RX_SRC = 0x8006b,
-    MADI_TX_SRC = 0x8006c,
-    MADI_FRAME_RATE = 0x80038,
-    OPTION_MODE = 0x80070,
-    DIGILINK_MODE = 0x80078,
-    PHD_EMULATION = 0x80080,
-    DHCP = 0x800a8,
-    DANTE_NAME = 0x800d0,
-    DANTE_LOCK = 0x800d7,
-    DDM_POLICY = 0x8010a,
-    ROUTE_SOURCES = 0x180000,
-    ROUTE_DESTS = 0x180008,
-    CROSS_POINT = 0x180010,
-    ROUTE_SRC_TYPE = 0x180018,
-    ROUTE_DEST_TYPE = 0x180020,
-    INPUT_LABEL = 0x180028,
-    SUM_INPUT = 0x190030,
-    EQ_AVAILABLE = 0x1000081,
-    HW_STATUS = 0x1000048,
-    AD_CONFIG = 0x2000000,
-    DA_CONFIG = 0x2000008,
-    LED_INTENSITY = 0x200019,
-    SWITCH_STATE = 0x200010,
-};
 
 // A fully equipped KALO: DigiLink main board, SFP module, Dante module, AD in slot 1, DA in
 // slot 2, Dante in slot 3, MADI in slot 4, VPR in slot 5, DigiLink in slot 6.
@@ -106,49 +74,49 @@ TEST(TriBuilder, EquippedKalo_PresentSetsAndOffers)
         bool present;
     };
     const ROW rows[] = {
-        {MIC_GAIN, 0, true},
-        {MIC_GAIN, 7, true},
-        {MIC_GAIN, 8, false},
-        {INST_GAIN, 0, false},
-        {AD_BOARD_TYPE, 0, true},
-        {AD_BOARD_TYPE, 1, false},
-        {DA_MUTE, 8, true},
-        {DA_MUTE, 15, true},
-        {DA_MUTE, 0, false},
-        {DHCP, 0, true},
-        {DHCP, 1, true},
-        {DHCP, 2, true},
-        {DHCP, 7, true},
-        {DHCP, 8, true},
-        {DHCP, 9, false},
-        {DANTE_NAME, 3, true},
-        {DANTE_NAME, 0, true},
-        {DANTE_NAME, 2, false},
-        {MADI_RX_SRC, 9, true},
-        {MADI_RX_SRC, 10, true},
-        {MADI_RX_SRC, 3, false},
-        {MADI_TX_SRC, 9, false},
-        {DIGILINK_MODE, 0, true},
-        {DIGILINK_MODE, 6, true},
-        {DIGILINK_MODE, 5, false},
-        {EQ_AVAILABLE, 0, true},
-        {0x190058, 4 * 2048, true},
-        {0x190058, 3 * 2048, false},
-        {0x19008a, 4 * 128 + 127, true},
-        {0x19008a, 5 * 128, false},
-        {SUM_INPUT, 255, true},
-        {SUM_INPUT, 256, false},
-        {CROSS_POINT, 976, true},  // a Sum channel
-        {INPUT_LABEL, 976, true},
-        {0x180030, 976, false},
-        {CROSS_POINT, 0, false},  // the AD card is a source only
-        {ROUTE_SRC_TYPE, 0, true},
-        {CROSS_POINT, 2048, false},
-        {0x1000088, 0, false},
-        {0x10009, 0, false},
-        {0x210000, 0, false},
-        {HW_STATUS, 21, true},
-        {AD_CONFIG, 63, true},
+        {kPidMicGain, 0, true},
+        {kPidMicGain, 7, true},
+        {kPidMicGain, 8, false},
+        {kPidInstGain, 0, false},
+        {kPidAdBoardType, 0, true},
+        {kPidAdBoardType, 1, false},
+        {kPidDaMute, 8, true},
+        {kPidDaMute, 15, true},
+        {kPidDaMute, 0, false},
+        {kPidDhcpEnable, 0, true},
+        {kPidDhcpEnable, 1, true},
+        {kPidDhcpEnable, 2, true},
+        {kPidDhcpEnable, 7, true},
+        {kPidDhcpEnable, 8, true},
+        {kPidDhcpEnable, 9, false},
+        {kPidDanteName, 3, true},
+        {kPidDanteName, 0, true},
+        {kPidDanteName, 2, false},
+        {kPidMadiRxSrc, 9, true},
+        {kPidMadiRxSrc, 10, true},
+        {kPidMadiRxSrc, 3, false},
+        {kPidMadiTxSrc, 9, false},
+        {kPidDigiLinkMode, 0, true},
+        {kPidDigiLinkMode, 6, true},
+        {kPidDigiLinkMode, 5, false},
+        {kPidEqAvailable, 0, true},
+        {kPidEqCrossPoint, 4 * 2048, true},
+        {kPidEqCrossPoint, 3 * 2048, false},
+        {kPidEqDelay, 4 * 128 + 127, true},
+        {kPidEqDelay, 5 * 128, false},
+        {kPidSumInput, 255, true},
+        {kPidSumInput, 256, false},
+        {kPidCrossPoint, 976, true},  // a Sum channel
+        {kPidInputLabel, 976, true},
+        {kPidOutputLabel, 976, false},
+        {kPidCrossPoint, 0, false},  // the AD card is a source only
+        {kPidRouteSrcType, 0, true},
+        {kPidCrossPoint, 2048, false},
+        {kPidMaster, 0, false},
+        {kPidAdLinkMode, 0, false},
+        {kPidPresetEnable, 0, false},
+        {kPidModuleHwStatus, 21, true},
+        {kPidAdPresent, 63, true},
     };
     for (const ROW& row : rows)
         EXPECT_EQ(rig.Present(row.id, row.channel), row.present)
@@ -156,34 +124,34 @@ TEST(TriBuilder, EquippedKalo_PresentSetsAndOffers)
 
     // Dante card in slot 3: channels 128..191 and 1152..1215 with type 46.
     for (uint32_t c : {128u, 191u, 1152u, 1215u}) {
-        EXPECT_TRUE(rig.Present(CROSS_POINT, c)) << c;
-        EXPECT_EQ(rig.Get(ROUTE_DEST_TYPE, c), 46.0f) << c;
-        EXPECT_EQ(rig.Get(ROUTE_SRC_TYPE, c), 46.0f) << c;
+        EXPECT_TRUE(rig.Present(kPidCrossPoint, c)) << c;
+        EXPECT_EQ(rig.Get(kPidRouteDestType, c), 46.0f) << c;
+        EXPECT_EQ(rig.Get(kPidRouteSrcType, c), 46.0f) << c;
     }
     // Channels of no interface read 58; the DA card's source type is 1 but not present.
-    EXPECT_EQ(rig.Get(ROUTE_SRC_TYPE, 1100), 58.0f);
-    EXPECT_EQ(rig.Get(ROUTE_SRC_TYPE, 64), 1.0f);
-    EXPECT_FALSE(rig.Present(ROUTE_SRC_TYPE, 64));
+    EXPECT_EQ(rig.Get(kPidRouteSrcType, 1100), 58.0f);
+    EXPECT_EQ(rig.Get(kPidRouteSrcType, 64), 1.0f);
+    EXPECT_FALSE(rig.Present(kPidRouteSrcType, 64));
 
-    EXPECT_EQ(rig.OfferedList(AD_INPUT, 0), (std::vector<uint32_t>{0, 1}));
-    EXPECT_EQ(rig.OfferedList(SYNC_INPUT),
+    EXPECT_EQ(rig.OfferedList(kPidAdInput, 0), (std::vector<uint32_t>{0, 1}));
+    EXPECT_EQ(rig.OfferedList(kPidSyncInput),
               (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 15, 16, 17, 20}));
-    EXPECT_EQ(rig.OfferedList(RATE_ADAPT),
+    EXPECT_EQ(rig.OfferedList(kPidSampleRateAdapt),
               (std::vector<uint32_t>{0, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 20, 23}));
-    EXPECT_EQ(rig.OfferedList(ROUTE_SOURCES),
+    EXPECT_EQ(rig.OfferedList(kPidRouteSources),
               (std::vector<uint32_t>{0, 3, 6, 7, 18, 19, 24, 25, 26, 33, 34, 43, 46}));
-    EXPECT_EQ(rig.OfferedList(ROUTE_DESTS),
+    EXPECT_EQ(rig.OfferedList(kPidRouteDestinations),
               (std::vector<uint32_t>{1, 3, 6, 7, 18, 19, 24, 25, 26, 33, 34, 43, 46}));
-    EXPECT_EQ(rig.OfferedList(OPTION_MODE, 0), (std::vector<uint32_t>{0, 1, 2, 3}));
-    EXPECT_EQ(rig.OfferedList(OPTION_MODE, 5), (std::vector<uint32_t>{0, 1, 2}));
-    EXPECT_TRUE(rig.OfferedList(HW_STATUS, 3).size() == 4);
+    EXPECT_EQ(rig.OfferedList(kPidOptionMode, 0), (std::vector<uint32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(rig.OfferedList(kPidOptionMode, 5), (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_TRUE(rig.OfferedList(kPidModuleHwStatus, 3).size() == 4);
 
     // Sum inputs address 2048 channels here.
     PARAM_DEF def;
-    ASSERT_EQ(rig.unit->GetParamDef(rig.Index(SUM_INPUT, 300), &def), PR_DONE);
+    ASSERT_EQ(rig.unit->GetParamDef(rig.Index(kPidSumInput, 300), &def), PR_DONE);
     EXPECT_EQ(def.max, 2048.0f);
     EXPECT_EQ(def.usableMax, 2048.0f);
-    EXPECT_EQ(rig.unit->CheckCaps(rig.Index(SUM_INPUT, 0), 3000.0f, 0), PR_OUT_OF_RANGE);
+    EXPECT_EQ(rig.unit->CheckCaps(rig.Index(kPidSumInput, 0), 3000.0f, 0), PR_OUT_OF_RANGE);
 
     // Meters of this firmware: 255 channels of 16-bit values.
     EXPECT_EQ(rig.unit->PpmChanMax(), 255u);
@@ -205,9 +173,9 @@ TEST(TriBuilder, FirstIndexArray_HoldsExactlyTheIdsWithPresentEntries)
         EXPECT_EQ(HasId(first, grp.def.id), any) << std::hex << grp.def.id;
     }
     uint32_t index = 0;
-    EXPECT_EQ(rig.unit->GetParamIndex(INST_GAIN, 0, &index), PR_NOT_FOUND);
+    EXPECT_EQ(rig.unit->GetParamIndex(kPidInstGain, 0, &index), PR_NOT_FOUND);
     EXPECT_EQ(index, rig.unit->GetNumberParams());
-    EXPECT_EQ(rig.unit->GetParamIndex(MIC_GAIN, 5, &index), PR_DONE);
+    EXPECT_EQ(rig.unit->GetParamIndex(kPidMicGain, 5, &index), PR_DONE);
     EXPECT_EQ(index, 134u);
 }
 
@@ -239,8 +207,8 @@ TEST(TriBuilder, ConverterConfiguration_SetAndReportedOnce)
     rig.unit->UpdateCaps();
     for (uint32_t i = 0; i < 64; ++i) {
         const bool ad = i < 8 || i == 48 || i == 49;
-        EXPECT_EQ(rig.Get(AD_CONFIG, i), ad ? 1.0f : 0.0f) << i;
-        EXPECT_EQ(rig.Get(DA_CONFIG, i), i >= 8 && i < 16 ? 1.0f : 0.0f) << i;
+        EXPECT_EQ(rig.Get(kPidAdPresent, i), ad ? 1.0f : 0.0f) << i;
+        EXPECT_EQ(rig.Get(kPidDaPresent, i), i >= 8 && i < 16 ? 1.0f : 0.0f) << i;
     }
     EXPECT_EQ(rig.facade.m_vNotes.size(), 18u);  // 10 AD and 8 DA values left 0.0
 
@@ -251,10 +219,10 @@ TEST(TriBuilder, ConverterConfiguration_SetAndReportedOnce)
     ASSERT_EQ(rig.facade.m_vNotes.size(), 8u);
     for (uint32_t i = 0; i < 8; ++i) {
         EXPECT_EQ(rig.facade.m_vNotes[i].reason, static_cast<uint32_t>(PCR_VALUE));
-        EXPECT_EQ(rig.facade.m_vNotes[i].index, rig.Index(AD_CONFIG, i));
+        EXPECT_EQ(rig.facade.m_vNotes[i].index, rig.Index(kPidAdPresent, i));
         EXPECT_EQ(rig.facade.m_vNotes[i].value, 0.0f);
     }
-    EXPECT_FALSE(rig.Present(MIC_GAIN, 0));
+    EXPECT_FALSE(rig.Present(kPidMicGain, 0));
 }
 
 TEST(TriBuilder, CardWithErrorStatus_CountsAsEmpty)
@@ -263,8 +231,8 @@ TEST(TriBuilder, CardWithErrorStatus_CountsAsEmpty)
     Equip(rig);
     rig.Slot(7, 2.0f, BoardPartW(BOARD_AD_MIC));
     rig.unit->UpdateCaps();
-    EXPECT_FALSE(rig.Present(MIC_GAIN, 0));
-    EXPECT_EQ(rig.Get(AD_CONFIG, 0), 0.0f);
+    EXPECT_FALSE(rig.Present(kPidMicGain, 0));
+    EXPECT_EQ(rig.Get(kPidAdPresent, 0), 0.0f);
 }
 
 TEST(TriBuilder, OtherMainBoard_NoDigiLinkMainPorts)
@@ -274,12 +242,12 @@ TEST(TriBuilder, OtherMainBoard_NoDigiLinkMainPorts)
     rig.MainBoard(BOARD_MAIN_KALO2, L"2.4.4.3");
     rig.unit->UpdateCaps();
     for (uint32_t c = 528; c <= 591; ++c)
-        ASSERT_FALSE(rig.Present(CROSS_POINT, c)) << c;
-    EXPECT_FALSE(rig.Present(DIGILINK_MODE, 0));
-    EXPECT_FALSE(rig.Present(PHD_EMULATION, 0));
-    EXPECT_FALSE(rig.Present(PHD_EMULATION, 1));
-    EXPECT_FALSE(rig.Offered(RATE_ADAPT, 0, 12));
-    EXPECT_FALSE(rig.Offered(RATE_ADAPT, 0, 13));
+        ASSERT_FALSE(rig.Present(kPidCrossPoint, c)) << c;
+    EXPECT_FALSE(rig.Present(kPidDigiLinkMode, 0));
+    EXPECT_FALSE(rig.Present(kPidPhdEmulationMode, 0));
+    EXPECT_FALSE(rig.Present(kPidPhdEmulationMode, 1));
+    EXPECT_FALSE(rig.Offered(kPidSampleRateAdapt, 0, 12));
+    EXPECT_FALSE(rig.Offered(kPidSampleRateAdapt, 0, 13));
 }
 
 TEST(TriBuilder, DanteModule_EmptyTypeIsAbsent)
@@ -288,10 +256,10 @@ TEST(TriBuilder, DanteModule_EmptyTypeIsAbsent)
     Equip(rig);
     rig.Slot(16, 1.0f, L"", L"swtessa: 0.4.1.1");
     rig.unit->UpdateCaps();
-    EXPECT_FALSE(rig.Present(DANTE_NAME, 0));
-    EXPECT_FALSE(rig.Present(DHCP, 1));
-    EXPECT_FALSE(rig.Offered(SYNC_INPUT, 0, 17));
-    EXPECT_FALSE(rig.Present(CROSS_POINT, 912));
+    EXPECT_FALSE(rig.Present(kPidDanteName, 0));
+    EXPECT_FALSE(rig.Present(kPidDhcpEnable, 1));
+    EXPECT_FALSE(rig.Offered(kPidSyncInput, 0, 17));
+    EXPECT_FALSE(rig.Present(kPidCrossPoint, 912));
 }
 
 TEST(TriBuilder, DanteModuleVersion_GatesLockAndDomain)
@@ -302,8 +270,8 @@ TEST(TriBuilder, DanteModuleVersion_GatesLockAndDomain)
         Equip(rig);
         rig.Slot(16, 1.0f, kDanteModulePartW, version);
         rig.unit->UpdateCaps();
-        EXPECT_EQ(rig.Present(DANTE_LOCK, 0), present);
-        EXPECT_EQ(rig.Present(DDM_POLICY, 0), present);
+        EXPECT_EQ(rig.Present(kPidDanteLock, 0), present);
+        EXPECT_EQ(rig.Present(kPidDdmPolicy, 0), present);
     }
 }
 
@@ -312,11 +280,11 @@ TEST(TriBuilder, MadiCardBelowFirmware_OnlyReceiveConverters)
     SCapsRig rig(L"KALO");
     Equip(rig, L"1.5.2.15");
     rig.unit->UpdateCaps();
-    EXPECT_TRUE(rig.Present(MADI_RX_SRC, 9));
-    EXPECT_TRUE(rig.Present(MADI_RX_SRC, 10));
-    EXPECT_FALSE(rig.Present(MADI_FRAME_RATE, 9));
-    EXPECT_FALSE(rig.Present(CROSS_POINT, 192));
-    EXPECT_FALSE(rig.Offered(ROUTE_SOURCES, 0, 33));
+    EXPECT_TRUE(rig.Present(kPidMadiRxSrc, 9));
+    EXPECT_TRUE(rig.Present(kPidMadiRxSrc, 10));
+    EXPECT_FALSE(rig.Present(kPidMadiFrameRate, 9));
+    EXPECT_FALSE(rig.Present(kPidCrossPoint, 192));
+    EXPECT_FALSE(rig.Offered(kPidRouteSources, 0, 33));
     EXPECT_EQ(rig.unit->PpmChanMax(), 510u);
     EXPECT_FALSE(rig.unit->Ppm16Bit());
 }
@@ -328,10 +296,10 @@ TEST(TriBuilder, MadiDualSrc_EmptyBelowFirmwareThenCompleteMadi)
         Equip(rig, fw);
         rig.Card(4, BOARD_MADI_DUAL_SRC);
         rig.unit->UpdateCaps();
-        EXPECT_EQ(rig.Present(MADI_RX_SRC, 9), fitted) << fw;
-        EXPECT_EQ(rig.Present(MADI_TX_SRC, 9), fitted) << fw;
-        EXPECT_EQ(rig.Present(CROSS_POINT, 192), fitted) << fw;
-        EXPECT_EQ(rig.Present(OPTION_MODE, 5), fitted) << fw;
+        EXPECT_EQ(rig.Present(kPidMadiRxSrc, 9), fitted) << fw;
+        EXPECT_EQ(rig.Present(kPidMadiTxSrc, 9), fitted) << fw;
+        EXPECT_EQ(rig.Present(kPidCrossPoint, 192), fitted) << fw;
+        EXPECT_EQ(rig.Present(kPidOptionMode, 5), fitted) << fw;
     }
 }
 
@@ -352,8 +320,8 @@ TEST(TriBuilder, DigiLinkCardEmulationModes_ByModelAndFirmware)
         Equip(rig, row.fw);
         rig.unit->UpdateCaps();
         // DigiLink card in slot 6 (k = 5): emulation instances 12 and 13.
-        EXPECT_EQ(rig.OfferedList(PHD_EMULATION, 12), row.offered) << row.type << " " << row.fw;
-        EXPECT_EQ(rig.OfferedList(PHD_EMULATION, 13), row.offered) << row.type << " " << row.fw;
+        EXPECT_EQ(rig.OfferedList(kPidPhdEmulationMode, 12), row.offered) << row.type << " " << row.fw;
+        EXPECT_EQ(rig.OfferedList(kPidPhdEmulationMode, 13), row.offered) << row.type << " " << row.fw;
     }
 }
 
@@ -371,7 +339,7 @@ TEST(TriBuilder, UnknownDeviceType_BuiltAsTriFamily)
     SCapsRig rig(L"NOSUCH");
     Equip(rig);
     rig.unit->UpdateCaps();
-    EXPECT_TRUE(rig.Present(MIC_GAIN, 0));
+    EXPECT_TRUE(rig.Present(kPidMicGain, 0));
 }
 
 TEST(PenBuilder, LedIntensity_FromFirmware12)
@@ -380,7 +348,7 @@ TEST(PenBuilder, LedIntensity_FromFirmware12)
         SCapsRig rig(L"PEN");
         rig.MainBoard(BOARD_MAIN_PEN, fw);
         rig.unit->UpdateCaps();
-        EXPECT_EQ(rig.Present(LED_INTENSITY), present) << fw;
+        EXPECT_EQ(rig.Present(kPidLedIntensity), present) << fw;
     }
 }
 
@@ -389,22 +357,22 @@ TEST(PenBuilder, RemoteUnit_PresentSet)
     SCapsRig rig(L"PENMOD");
     rig.MainBoard(BOARD_MAIN_PEN, L"0.0.0.12");
     rig.unit->UpdateCaps();
-    EXPECT_TRUE(rig.Present(SWITCH_STATE, 11));
-    EXPECT_FALSE(rig.Present(SWITCH_STATE, 12));
-    EXPECT_TRUE(rig.Present(0x200020, 30));
-    EXPECT_TRUE(rig.Present(DHCP, 0));
-    EXPECT_FALSE(rig.Present(DHCP, 1));
-    EXPECT_FALSE(rig.Present(0x800c8, 0));  // DNS
-    EXPECT_FALSE(rig.Present(0x1000089));   // Remote
-    EXPECT_TRUE(rig.Present(HW_STATUS, 0));
-    EXPECT_TRUE(rig.OfferedList(HW_STATUS, 0).empty());
-    EXPECT_FALSE(rig.Present(HW_STATUS, 1));
-    EXPECT_FALSE(rig.Present(MIC_GAIN, 0));
+    EXPECT_TRUE(rig.Present(kPidSwitchState, 11));
+    EXPECT_FALSE(rig.Present(kPidSwitchState, 12));
+    EXPECT_TRUE(rig.Present(kPidRingLedState, 30));
+    EXPECT_TRUE(rig.Present(kPidDhcpEnable, 0));
+    EXPECT_FALSE(rig.Present(kPidDhcpEnable, 1));
+    EXPECT_FALSE(rig.Present(kPidDnsAddress, 0));  // DNS
+    EXPECT_FALSE(rig.Present(kPidRemote));         // Remote
+    EXPECT_TRUE(rig.Present(kPidModuleHwStatus, 0));
+    EXPECT_TRUE(rig.OfferedList(kPidModuleHwStatus, 0).empty());
+    EXPECT_FALSE(rig.Present(kPidModuleHwStatus, 1));
+    EXPECT_FALSE(rig.Present(kPidMicGain, 0));
 
     uint32_t index = 0;
-    EXPECT_EQ(rig.unit->GetParamIndex(DA_CONFIG, 0, &index), PR_NOT_FOUND);
-    EXPECT_EQ(rig.unit->GetParamIndex(MIC_GAIN, 0, &index), PR_NOT_FOUND);
-    EXPECT_EQ(rig.unit->GetParamIndex(SWITCH_STATE, 12, &index), PR_DONE);
+    EXPECT_EQ(rig.unit->GetParamIndex(kPidDaPresent, 0, &index), PR_NOT_FOUND);
+    EXPECT_EQ(rig.unit->GetParamIndex(kPidMicGain, 0, &index), PR_NOT_FOUND);
+    EXPECT_EQ(rig.unit->GetParamIndex(kPidSwitchState, 12, &index), PR_DONE);
     EXPECT_EQ(rig.unit->CheckCaps(index, 0.0f, 0), PR_NOT_PRESENT);
 }
 
@@ -414,11 +382,11 @@ TEST(Builders, LaterBuild_AddsAnIdBack)
     rig.MainBoard(BOARD_MAIN_KALO, L"2.4.4.3");
     rig.unit->UpdateCaps();
     uint32_t index = 0;
-    EXPECT_EQ(rig.unit->GetParamIndex(MIC_GAIN, 0, &index), PR_NOT_FOUND);
+    EXPECT_EQ(rig.unit->GetParamIndex(kPidMicGain, 0, &index), PR_NOT_FOUND);
     rig.Card(1, BOARD_AD_MIC);
     rig.unit->UpdateCaps();
-    EXPECT_EQ(rig.unit->GetParamIndex(MIC_GAIN, 0, &index), PR_DONE);
-    EXPECT_TRUE(HasId(rig.unit->FirstIndices(), MIC_GAIN));
+    EXPECT_EQ(rig.unit->GetParamIndex(kPidMicGain, 0, &index), PR_DONE);
+    EXPECT_TRUE(HasId(rig.unit->FirstIndices(), kPidMicGain));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/vocab/VlParamIds.h"
 #include "tests/unit_caps/TestCapsUnit.h"
 
 namespace {
@@ -85,9 +86,9 @@ TEST(Resync, PenReplies_ConfigurationCompleteThenPollComplete)
     EXPECT_TRUE(rig.link.m_vStates.empty());
     Feed(rig, ":gswver,0,2,'cpufw','0.0.0.12'\r");
     ASSERT_EQ(rig.link.m_vStates, (std::vector<UNIT_LINK_STATE>{0x3}));
-    EXPECT_EQ(rig.Get(0x1000028), 5.0f);
-    EXPECT_EQ(rig.unit->Text(rig.Index(0x1000068, 0)), L"cpufw: 0.0.0.12");
-    EXPECT_TRUE(rig.Present(0x200019));  // capabilities were built
+    EXPECT_EQ(rig.Get(kPidUnitId), 5.0f);
+    EXPECT_EQ(rig.unit->Text(rig.Index(kPidModuleSwVersion, 0)), L"cpufw: 0.0.0.12");
+    EXPECT_TRUE(rig.Present(kPidLedIntensity));  // capabilities were built
     EXPECT_EQ(rig.unit->FirmwareVersion(), 12u);
 
     // The poll awaits values; each received value clears its flag, the last completes.
@@ -168,7 +169,7 @@ TEST(Resync, KaloReplies_ThirtyEightRepliesComplete)
     Feed(rig, replies.substr(most.size()));
     ASSERT_FALSE(rig.link.m_vStates.empty());
     EXPECT_EQ(rig.link.m_vStates[0], 0x3u);
-    EXPECT_TRUE(rig.Present(0x2000000, 0));
+    EXPECT_TRUE(rig.Present(kPidAdPresent, 0));
 }
 
 TEST(StatusPoll, ListRunsStayInsideTheirCardBlock)
@@ -213,7 +214,7 @@ TEST(StatusPoll, DelayRunStartingInsideABlock_SplitAtTheBlockEnd)
 {
     // Delay entries 100..300 present: cards 1 to 3 of 128 channels each.
     SCapsRig rig(L"KALO");
-    const uint32_t first = rig.Index(0x19008a, 0);
+    const uint32_t first = rig.Index(kPidEqDelay, 0);
     for (uint32_t c = 100; c <= 300; ++c)
         rig.unit->SetPresent(first + c, true);
     EXPECT_EQ(rig.unit->Req()->GetStatAll(), VL_OK);
@@ -224,7 +225,7 @@ TEST(StatusPoll, DelayRunStartingInsideABlock_SplitAtTheBlockEnd)
 TEST(StatusPoll, SumInputRunStartingInsideABlock_SplitAtTheBlockEnd)
 {
     SCapsRig rig(L"KALO");
-    const uint32_t first = rig.Index(0x190090, 0);
+    const uint32_t first = rig.Index(kPidEqSumInp, 0);
     for (uint32_t c = 200; c <= 600; ++c)
         rig.unit->SetPresent(first + c, true);
     rig.unit->Req()->GetStatAll();
@@ -234,7 +235,7 @@ TEST(StatusPoll, SumInputRunStartingInsideABlock_SplitAtTheBlockEnd)
 TEST(StatusPoll, NothingToAwait_CompletesAtOnce)
 {
     SCapsRig rig(L"KALO");
-    rig.unit->SetPresent(rig.Index(0x1000028, 0), true);  // collected by the resync itself
+    rig.unit->SetPresent(rig.Index(kPidUnitId, 0), true);  // collected by the resync itself
     EXPECT_EQ(rig.unit->Req()->GetStatAll(), VL_OK);
     EXPECT_EQ(rig.link.m_vStates, (std::vector<UNIT_LINK_STATE>{0x5}));
     EXPECT_FALSE(rig.unit->Req()->StatusPollRunning());
@@ -371,9 +372,9 @@ TEST(UnitCommands, LyraStProgrammingPause_ByFirmware)
 TEST(SendParam, AnsweredZeroAlsoWithoutMapping)
 {
     SCapsRig rig(L"KALO");
-    EXPECT_EQ(rig.unit->SendParam(rig.Index(0x2000000, 0)), PR_DONE);
+    EXPECT_EQ(rig.unit->SendParam(rig.Index(kPidAdPresent, 0)), PR_DONE);
     EXPECT_EQ(rig.Take(), "");
-    EXPECT_EQ(rig.unit->SendParam(rig.Index(0x80000, 0)), PR_DONE);
+    EXPECT_EQ(rig.unit->SendParam(rig.Index(kPidSampleRate, 0)), PR_DONE);
     EXPECT_EQ(rig.Take(), "%sgenrate,2\r");
 }
 

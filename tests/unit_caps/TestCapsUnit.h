@@ -10,6 +10,7 @@
 
 #include "shared/BoardParts.h"
 #include "shared/VlUnit.h"
+#include "shared/vocab/VlParamIds.h"
 #include "unit/adapter/KALOAdaptCore.h"
 #include "unit/requests/KALOReq.h"
 
@@ -126,9 +127,9 @@ struct SCapsRig {
     // A module slot as "ghwconf" and "gswver" leave it: status 1 = fitted.
     void Slot(uint32_t slot, float status, const std::wstring& type, const std::wstring& version = L"")
     {
-        Set(0x1000048, slot, status);
-        unit->SetText(Index(0x1000058, slot), type);
-        unit->SetText(Index(0x1000068, slot), version);
+        Set(kPidModuleHwStatus, slot, status);
+        unit->SetText(Index(kPidModuleType, slot), type);
+        unit->SetText(Index(kPidModuleSwVersion, slot), version);
     }
     void Card(uint32_t card, VL_BOARD_KIND kind) { Slot(6 + card, 1.0f, BoardPartW(kind)); }
     void MainBoard(VL_BOARD_KIND kind, const std::wstring& cpuFw)

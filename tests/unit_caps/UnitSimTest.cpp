@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/vocab/VlParamIds.h"
 #include "tests/peers/unitsim/CUnitSim.h"
 #include "tests/unit_caps/TestCapsUnit.h"
 
@@ -111,7 +112,7 @@ TEST(UnitSim, FullResync_CollectsTheEmulatedConfiguration)
     const auto slots = CUnitSim::DefaultSlots("KALO", "2.4.4.3", config.serial);
     int cards = 0;
     for (const auto& [slot, content] : slots) {
-        EXPECT_EQ(rig.Get(0x1000048, slot), static_cast<float>(content.hwStatus)) << slot;
+        EXPECT_EQ(rig.Get(kPidModuleHwStatus, slot), static_cast<float>(content.hwStatus)) << slot;
         if (slot < 7 || slot > 14 || content.hwStatus != 1)
             continue;
         ++cards;
@@ -119,14 +120,14 @@ TEST(UnitSim, FullResync_CollectsTheEmulatedConfiguration)
         const VL_BOARD_KIND kind = BoardKindOfType(std::string_view(content.type));
         const bool ad = kind == BOARD_AD_MIC;
         const bool da = kind == BOARD_DA || kind == BOARD_DA_STANDARD;
-        EXPECT_EQ(rig.Present(0x10010, 8 * k), ad) << "slot " << slot;
-        EXPECT_EQ(rig.Get(0x2000000, 8 * k), ad ? 1.0f : 0.0f) << "slot " << slot;
-        EXPECT_EQ(rig.Get(0x2000008, 8 * k), da ? 1.0f : 0.0f) << "slot " << slot;
+        EXPECT_EQ(rig.Present(kPidMicGain, 8 * k), ad) << "slot " << slot;
+        EXPECT_EQ(rig.Get(kPidAdPresent, 8 * k), ad ? 1.0f : 0.0f) << "slot " << slot;
+        EXPECT_EQ(rig.Get(kPidDaPresent, 8 * k), da ? 1.0f : 0.0f) << "slot " << slot;
     }
     EXPECT_GT(cards, 0);
     for (const auto& [slot, content] : slots) {
         if (slot == 0) {
-            EXPECT_EQ(rig.Present(0x180010, 528),
+            EXPECT_EQ(rig.Present(kPidCrossPoint, 528),
                       BoardKindOfType(std::string_view(content.type)) == BOARD_MAIN_KALO);
         }
     }

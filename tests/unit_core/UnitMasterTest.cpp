@@ -10,13 +10,13 @@
 #include <string>
 
 #include "shared/VlLibraries.h"
+#include "shared/vocab/VlParamIds.h"
 #include "unit/object/IpCom.h"
 #include "unit/object/VlParams.h"
 
 namespace {
 
 constexpr uint32_t kKaloParams = 174445;
-constexpr uint32_t kMicGain = 0x10010;
 
 // What every network record must satisfy, however it was made.
 void ExpectNetworkRecord(CUnitMaster& unit)
@@ -29,9 +29,9 @@ void ExpectNetworkRecord(CUnitMaster& unit)
 
     EXPECT_EQ(unit.m_pVlParams->GetNumberParams(), kKaloParams);
     uint32_t index = 0;
-    EXPECT_EQ(unit.m_pVlParams->GetParamIndex(kMicGain, 5, &index), PR_DONE);
+    EXPECT_EQ(unit.m_pVlParams->GetParamIndex(kPidMicGain, 5, &index), PR_DONE);
     EXPECT_EQ(index, 134u);
-    EXPECT_EQ(unit.m_pVlParams->GetParamIndex(kMicGain, 64, &index), PR_NOT_FOUND);
+    EXPECT_EQ(unit.m_pVlParams->GetParamIndex(kPidMicGain, 64, &index), PR_NOT_FOUND);
     EXPECT_EQ(index, kKaloParams);
     EXPECT_NE(unit.m_pVlParams->GetPpmCntl(), nullptr);
 }
@@ -66,7 +66,7 @@ TEST(UnitEntry, RecordsOfTwoUnitsShareNothing)
 
     // A block id and a stored value on one unit leave the other alone.
     uint32_t index = 0;
-    ASSERT_EQ(first->m_pVlParams->GetParamIndex(kMicGain, 0, &index), PR_DONE);
+    ASSERT_EQ(first->m_pVlParams->GetParamIndex(kPidMicGain, 0, &index), PR_DONE);
     EXPECT_EQ(first->m_pVlParams->BlockParam(index, 9), PR_DONE);
     EXPECT_EQ(first->m_pVlParams->GetBlockID(static_cast<int32_t>(index)), 9u);
     EXPECT_EQ(second->m_pVlParams->GetBlockID(static_cast<int32_t>(index)), 0u);

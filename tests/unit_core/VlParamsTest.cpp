@@ -9,20 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "shared/vocab/VlParamIds.h"
 #include "tests/unit_core/FakeUnitParams.h"
 #include "unit/object/VlParams.h"
 
 namespace {
 
-constexpr uint32_t kGain = 0x10010;
-constexpr uint32_t kName = 0x1000038;
-
 class Facade : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_nGain = m_Adapter.Add(kGain, PARAM_KIND_REAL, 0, 1.0f);
-        m_nName = m_Adapter.Add(kName, PARAM_KIND_TEXT);
+        m_nGain = m_Adapter.Add(kPidMicGain, PARAM_KIND_REAL, 0, 1.0f);
+        m_nName = m_Adapter.Add(kPidUnitName, PARAM_KIND_TEXT);
         m_Params.SetAdapter(&m_Adapter, nullptr);
     }
     // Registers n listeners; listener i holds handle i + 1.
@@ -244,7 +242,7 @@ TEST_F(Facade, FlagBits_RefuseBeforeTheAdapterOrAnswerForIt)
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
         CFakeUnitParams adapter;
-        const uint32_t index = adapter.Add(kGain, PARAM_KIND_REAL, c.flags, 1.0f);
+        const uint32_t index = adapter.Add(kPidMicGain, PARAM_KIND_REAL, c.flags, 1.0f);
         m_Params.SetAdapter(&adapter, nullptr);
         m_aListeners[0].m_vCalls.clear();
         if (c.op == SET) {
@@ -316,11 +314,11 @@ TEST_F(Facade, LookupsForwardAndRefuseNullPointers)
 {
     uint32_t index = 0;
     EXPECT_EQ(m_Params.GetNumberParams(), 2u);
-    EXPECT_EQ(m_Params.GetParamIndex(kName, 0, &index), PR_DONE);
+    EXPECT_EQ(m_Params.GetParamIndex(kPidUnitName, 0, &index), PR_DONE);
     EXPECT_EQ(index, m_nName);
     EXPECT_EQ(m_Params.GetParamIndex(0x123, 0, &index), PR_NOT_FOUND);
     EXPECT_EQ(index, 2u);
-    EXPECT_EQ(m_Params.GetParamIndex(kName, 0, nullptr), PR_BAD_INDEX);
+    EXPECT_EQ(m_Params.GetParamIndex(kPidUnitName, 0, nullptr), PR_BAD_INDEX);
     EXPECT_EQ(m_Params.GetParamDef(m_nGain, nullptr), PR_BAD_INDEX);
     PARAM_SET_CAT cat = PARAM_SET_NONE;
     EXPECT_EQ(m_Params.GetSetCat(m_nGain, &cat), PR_DONE);
@@ -473,7 +471,7 @@ TEST(FacadeWithoutAdapter, EveryParameterCallAnswersNoAdapter)
     float value = 0.0f;
     std::wstring text;
     EXPECT_EQ(params.GetNumberParams(), 0u);
-    EXPECT_EQ(params.GetParamIndex(kGain, 0, &index), PR_BAD_INDEX);
+    EXPECT_EQ(params.GetParamIndex(kPidMicGain, 0, &index), PR_BAD_INDEX);
     EXPECT_EQ(params.GetParamDef(0, &def), PR_BAD_INDEX);
     EXPECT_EQ(params.GetParamLabel(0), std::string());
     EXPECT_EQ(params.GetSetCat(0, &cat), PR_BAD_INDEX);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shared/BoardParts.h"
+#include "shared/vocab/VlParamIds.h"
 #include "tests/unit_dispatch/DispatchRig.h"
 #include "unit/object/IpCom.h"
 #include "unit/object/VlParams.h"
@@ -42,43 +43,43 @@ TEST_P(DispatchValue, StoresTheConvertedValueAtTheRightInstance)
 }
 
 const VALUE_CASE kValueCases[] = {
-    {"GainInputGain", ":ggain,0,0,3,-6.50,1,0\r", 0x190000, 2, -6.5f},
-    {"GainInputPhase", ":ggain,0,0,3,-6.50,1,0\r", 0x190010, 2, 1.0f},
-    {"GainInputMute", ":ggain,0,0,3,-6.50,1,0\r", 0x190008, 2, 0.0f},
-    {"GainOutputMute", ":sgain,0,1,1,2.05,0,1\r", 0x190020, 0, 1.0f},
-    {"GainOutputOneDigitFraction", ":ggain,0,1,4,3.5,0,0\r", 0x190018, 3, 3.05f},
-    {"SampleRateCode9Is6", ":sgenrate,0,9\r", 0x80000, 0, 6.0f},
-    {"SampleRateCode7Is8", ":ggenrate,0,7\r", 0x80000, 0, 8.0f},
-    {"SampleRateCode3Is2", ":ggenrate,0,3\r", 0x80000, 0, 2.0f},
-    {"DanteSrStatusMinusOne", ":gdcifrate,0,1,9\r", 0x8010d, 0, 8.0f},
-    {"MadiInputRateByCardPort", ":gcifrate,0,1,2,9\r", 0x80075, 1, 6.0f},
-    {"PsuStatusNumberFirst", ":gpsustatus,0,2,1\r", 0x800e8, 1, 1.0f},
-    {"InputStatusLastLetterS", ":gmaininpstatus,0,3,aS\r", 0x800e0, 2, 2.0f},
-    {"InputStatusLastLetterA", ":gmaininpstatus,0,3,Ea\r", 0x800e0, 2, 1.0f},
-    {"InputStatusNoLetter", ":gmaininpstatus,0,3,xy\r", 0x800e0, 2, 0.0f},
-    {"LedColourPacked", ":gledcol,0,4,255,128,0\r", 0x20001a, 3, 16744448.0f},
-    {"LedColourLowBitsOnly", ":gledcol,0,4,511,0,0\r", 0x20001a, 3, 16711680.0f},
-    {"FrontPpmSecondSet", ":gfpppmch,0,1,1,5\r", 0x200030, 0, 2053.0f},
-    {"FrontPpmFirstSet", ":gfpppmch,0,1,0,5\r", 0x200030, 0, 5.0f},
-    {"LyraStInstGainMinus3", ":gltadinstlevel,0,1,2.00\r", 0x10011, 0, -5.0f},
-    {"CardInstGain3Minus", ":gadinstlevel,0,1,1,2.00\r", 0x10011, 0, 1.0f},
-    {"MicGainOfCard2Channel3", ":sadmiclevel,0,2,3,-10.00\r", 0x10010, 10, 13.0f},
-    {"CardDelayThousandths", ":gcdelay,0,2,3,1500\r", 0x19008a, 130, 1.5f},
-    {"MainDelayBlock8", ":gdelay,0,2,2500\r", 0x19008a, 1025, 2.5f},
-    {"EqCrossBlockOf2048", ":gccross,0,2,5,7\r", 0x190058, 2052, 7.0f},
-    {"EqSumGainBlockOf256", ":gcsumcross,0,2,1,3,4,-1.25,0,1\r", 0x1900a0, 256, -1.25f},
-    {"SumInpPhaseFifth", ":gsumcross,0,2,1,2,0.00,1,0\r", 0x190050, 1, 1.0f},
-    {"PresetInChan", ":grtpreinch,0,2,3,4,9\r", 0x210020, 1024 + 512 + 3, 9.0f},
-    {"PresetTrgModeMinusOne", ":grtprintrg,0,1,2,3,4,5,6\r", 0x210038, 6, 3.0f},
-    {"KeyModeMinusOne", ":gkeymode,0,3,2,7\r", 0x200000, 2, 1.0f},
-    {"MadiFrameRateFromZero", ":gmadioutmode,0,2,1,0,1\r", 0x80038, 1, 1.0f},
-    {"OptionCardMadiPort", ":gcmadiinmode,0,1,2,1\r", 0x80060, 4, 1.0f},
-    {"CardInputActive", ":gcifinact,0,1,2,1\r", 0x80074, 3, 1.0f},
-    {"HeadphoneOutputAbove16", ":ghpdamute,0,2,1\r", 0x20010, 18, 1.0f},
-    {"DanteCardLock", ":gcdntlock,0,2,1\r", 0x800d7, 2, 1.0f},
-    {"DanteRxFlowsHostTextSkipped", ":grtcapsip,0,'host',4,5,6,7\r", 0x8011a, 0, 6.0f},
-    {"PhdEmulationOfCard", ":gcphdmode,0,1,2,1,3\r", 0x80080, 3, 3.0f},
-    {"SdiAudioRate", ":gsdirxaudrate,0,2,1,2,5\r", 0x30039, 8 + 1, 5.0f},
+    {"GainInputGain", ":ggain,0,0,3,-6.50,1,0\r", kPidInputGain, 2, -6.5f},
+    {"GainInputPhase", ":ggain,0,0,3,-6.50,1,0\r", kPidInputPhase, 2, 1.0f},
+    {"GainInputMute", ":ggain,0,0,3,-6.50,1,0\r", kPidInputMute, 2, 0.0f},
+    {"GainOutputMute", ":sgain,0,1,1,2.05,0,1\r", kPidOutputMute, 0, 1.0f},
+    {"GainOutputOneDigitFraction", ":ggain,0,1,4,3.5,0,0\r", kPidOutputGain, 3, 3.05f},
+    {"SampleRateCode9Is6", ":sgenrate,0,9\r", kPidSampleRate, 0, 6.0f},
+    {"SampleRateCode7Is8", ":ggenrate,0,7\r", kPidSampleRate, 0, 8.0f},
+    {"SampleRateCode3Is2", ":ggenrate,0,3\r", kPidSampleRate, 0, 2.0f},
+    {"DanteSrStatusMinusOne", ":gdcifrate,0,1,9\r", kPidDanteSrStatus, 0, 8.0f},
+    {"MadiInputRateByCardPort", ":gcifrate,0,1,2,9\r", kPidMadiInputRate, 1, 6.0f},
+    {"PsuStatusNumberFirst", ":gpsustatus,0,2,1\r", kPidPsuStatus, 1, 1.0f},
+    {"InputStatusLastLetterS", ":gmaininpstatus,0,3,aS\r", kPidInputStatus, 2, 2.0f},
+    {"InputStatusLastLetterA", ":gmaininpstatus,0,3,Ea\r", kPidInputStatus, 2, 1.0f},
+    {"InputStatusNoLetter", ":gmaininpstatus,0,3,xy\r", kPidInputStatus, 2, 0.0f},
+    {"LedColourPacked", ":gledcol,0,4,255,128,0\r", kPidLedColour, 3, 16744448.0f},
+    {"LedColourLowBitsOnly", ":gledcol,0,4,511,0,0\r", kPidLedColour, 3, 16711680.0f},
+    {"FrontPpmSecondSet", ":gfpppmch,0,1,1,5\r", kPidFrontPpmChan, 0, 2053.0f},
+    {"FrontPpmFirstSet", ":gfpppmch,0,1,0,5\r", kPidFrontPpmChan, 0, 5.0f},
+    {"LyraStInstGainMinus3", ":gltadinstlevel,0,1,2.00\r", kPidInstGain, 0, -5.0f},
+    {"CardInstGain3Minus", ":gadinstlevel,0,1,1,2.00\r", kPidInstGain, 0, 1.0f},
+    {"MicGainOfCard2Channel3", ":sadmiclevel,0,2,3,-10.00\r", kPidMicGain, 10, 13.0f},
+    {"CardDelayThousandths", ":gcdelay,0,2,3,1500\r", kPidEqDelay, 130, 1.5f},
+    {"MainDelayBlock8", ":gdelay,0,2,2500\r", kPidEqDelay, 1025, 2.5f},
+    {"EqCrossBlockOf2048", ":gccross,0,2,5,7\r", kPidEqCrossPoint, 2052, 7.0f},
+    {"EqSumGainBlockOf256", ":gcsumcross,0,2,1,3,4,-1.25,0,1\r", kPidEqSumGain, 256, -1.25f},
+    {"SumInpPhaseFifth", ":gsumcross,0,2,1,2,0.00,1,0\r", kPidSumInpPhase, 1, 1.0f},
+    {"PresetInChan", ":grtpreinch,0,2,3,4,9\r", kPidPresetInChan, 1024 + 512 + 3, 9.0f},
+    {"PresetTrgModeMinusOne", ":grtprintrg,0,1,2,3,4,5,6\r", kPidPresetTrgModeIn, 6, 3.0f},
+    {"KeyModeMinusOne", ":gkeymode,0,3,2,7\r", kPidSwitchMode, 2, 1.0f},
+    {"MadiFrameRateFromZero", ":gmadioutmode,0,2,1,0,1\r", kPidMadiFrameRate, 1, 1.0f},
+    {"OptionCardMadiPort", ":gcmadiinmode,0,1,2,1\r", kPidMadiRxMode, 4, 1.0f},
+    {"CardInputActive", ":gcifinact,0,1,2,1\r", kPidInputActiveStatus, 3, 1.0f},
+    {"HeadphoneOutputAbove16", ":ghpdamute,0,2,1\r", kPidDaMute, 18, 1.0f},
+    {"DanteCardLock", ":gcdntlock,0,2,1\r", kPidDanteLock, 2, 1.0f},
+    {"DanteRxFlowsHostTextSkipped", ":grtcapsip,0,'host',4,5,6,7\r", kPidDanteRxFlows, 0, 6.0f},
+    {"PhdEmulationOfCard", ":gcphdmode,0,1,2,1,3\r", kPidPhdEmulationMode, 3, 3.0f},
+    {"SdiAudioRate", ":gsdirxaudrate,0,2,1,2,5\r", kPidSdiAudioRate, 8 + 1, 5.0f},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, DispatchValue, ::testing::ValuesIn(kValueCases),
@@ -87,10 +88,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, DispatchValue, ::testing::ValuesIn(kValueCases),
 TEST(Dispatch, RefusedReply_ChangesNothingAndNotifiesNobody)
 {
     SDispatchRig rig(L"KALO");
-    rig.Set(0x190000, 2, 4.0f);
+    rig.Set(kPidInputGain, 2, 4.0f);
     rig.Rx(":ggain,5,0,3,-6.50,1,0\r");
     rig.Rx("!ggain,-1,0,3,-6.50,1,0\r");
-    EXPECT_EQ(rig.Get(0x190000, 2), 4.0f);
+    EXPECT_EQ(rig.Get(kPidInputGain, 2), 4.0f);
     EXPECT_TRUE(rig.facade.m_vNotes.empty());
 }
 
@@ -108,47 +109,47 @@ TEST(Dispatch, SameValueTwice_NotifiesOnce)
     SDispatchRig rig(L"KALO");
     rig.Rx(":ggain,0,0,3,-6.50,1,0\r");
     rig.Rx(":ggain,0,0,3,-6.50,1,0\r");
-    EXPECT_EQ(rig.NotesFor(0x190000, 2), 1u);
-    EXPECT_FALSE(rig.unit->UpdParameter(0x190000, 2, -6.5f, nullptr, false));
-    EXPECT_TRUE(rig.unit->UpdParameter(0x190000, 2, -6.5f, nullptr, false, true));
-    EXPECT_EQ(rig.NotesFor(0x190000, 2), 2u);
+    EXPECT_EQ(rig.NotesFor(kPidInputGain, 2), 1u);
+    EXPECT_FALSE(rig.unit->UpdParameter(kPidInputGain, 2, -6.5f, nullptr, false));
+    EXPECT_TRUE(rig.unit->UpdParameter(kPidInputGain, 2, -6.5f, nullptr, false, true));
+    EXPECT_EQ(rig.NotesFor(kPidInputGain, 2), 2u);
 }
 
 TEST(Dispatch, EntryNotPresent_DroppedUnlessForced)
 {
     SDispatchRig rig(L"KALO", false);
     rig.Rx(":ggain,0,0,3,-6.50,1,0\r");
-    EXPECT_EQ(rig.Get(0x190000, 2), 0.0f);
+    EXPECT_EQ(rig.Get(kPidInputGain, 2), 0.0f);
     // Identity rows are forced: stored during the collection, before any capability.
     rig.Rx(":gdevid,0,7,'Studio B'\r");
-    EXPECT_EQ(rig.Get(0x1000028), 7.0f);
-    EXPECT_EQ(rig.Text(0x1000038), L"Studio B");
-    EXPECT_EQ(rig.NotesFor(0x190000, 2), 0u);
+    EXPECT_EQ(rig.Get(kPidUnitId), 7.0f);
+    EXPECT_EQ(rig.Text(kPidUnitName), L"Studio B");
+    EXPECT_EQ(rig.NotesFor(kPidInputGain, 2), 0u);
 }
 
 TEST(Dispatch, EnumerationOutsideItsLabels_IsIgnored)
 {
     SDispatchRig rig(L"KALO");
     PARAM_DEF def{};
-    ASSERT_EQ(rig.unit->GetParamDef(rig.Index(0x80000), &def), PR_DONE);
+    ASSERT_EQ(rig.unit->GetParamDef(rig.Index(kPidSampleRate), &def), PR_DONE);
     ASSERT_EQ(def.kind, PARAM_KIND_ENUM);
     const int max = static_cast<int>(std::lround(def.max));
     // The unit's rate code of a table index.
     const auto code = [](int v) { return v == 6 ? 9 : v == 7 ? 10 : v == 8 ? 7 : v == 9 ? 8 : v + 1; };
     rig.Rx(":ggenrate,0," + std::to_string(code(max)) + "\r");
-    EXPECT_EQ(rig.Get(0x80000), static_cast<float>(max));
+    EXPECT_EQ(rig.Get(kPidSampleRate), static_cast<float>(max));
     rig.Rx(":ggenrate,0," + std::to_string(std::max(max + 2, 11)) + "\r");
-    EXPECT_EQ(rig.Get(0x80000), static_cast<float>(max));
+    EXPECT_EQ(rig.Get(kPidSampleRate), static_cast<float>(max));
     rig.Rx(":ggenrate,0,0\r");  // index -1
-    EXPECT_EQ(rig.Get(0x80000), static_cast<float>(max));
-    EXPECT_EQ(rig.NotesFor(0x80000), 1u);
+    EXPECT_EQ(rig.Get(kPidSampleRate), static_cast<float>(max));
+    EXPECT_EQ(rig.NotesFor(kPidSampleRate), 1u);
 }
 
 TEST(Dispatch, TextBytesAbove0x7F_WidenUnsigned)
 {
     SDispatchRig rig(L"KALO");
     rig.Rx(":gdevid,0,1,'Caf\xE9'\r");
-    EXPECT_EQ(rig.Text(0x1000038), std::wstring(L"Caf") + wchar_t(0xE9));
+    EXPECT_EQ(rig.Text(kPidUnitName), std::wstring(L"Caf") + wchar_t(0xE9));
 }
 
 TEST(Dispatch, GainReply_ReachesEveryListenerOfTheFacadeWithReason0)
@@ -177,8 +178,8 @@ TEST(Dispatch, GainReply_ReachesEveryListenerOfTheFacadeWithReason0)
     ASSERT_GT(ipCom.RxMsg(text.data(), static_cast<int>(text.size()), false), 0);
 
     uint32_t gain = 0, phase = 0;
-    ASSERT_EQ(params->GetParamIndex(0x190000, 2, &gain), PR_DONE);
-    ASSERT_EQ(params->GetParamIndex(0x190010, 2, &phase), PR_DONE);
+    ASSERT_EQ(params->GetParamIndex(kPidInputGain, 2, &gain), PR_DONE);
+    ASSERT_EQ(params->GetParamIndex(kPidInputPhase, 2, &phase), PR_DONE);
     float v = 0.0f;
     params->GetParam(gain, &v, nullptr);
     EXPECT_EQ(v, -6.5f);
@@ -207,7 +208,7 @@ TEST(Dispatch, InterfaceLabel_NumberedByDeviceType)
     for (const CASE& c : cases) {
         SDispatchRig rig(c.type);
         rig.Rx(c.message);
-        EXPECT_EQ(rig.Text(0x180038, c.channel), L"A") << c.message;
+        EXPECT_EQ(rig.Text(kPidMainIfLabel, c.channel), L"A") << c.message;
     }
 }
 
@@ -224,10 +225,10 @@ TEST(Dispatch, CardHeadphone_ChannelFromTheBoardInTheSlot)
     };
     for (const CASE& c : cases) {
         SDispatchRig rig(L"KALO");
-        rig.SetText(0x1000058, 8, c.type);
+        rig.SetText(kPidModuleType, 8, c.type);
         rig.Rx(":gchpdamute,0,2,6,1\r");
         for (uint32_t ch : {13u, 17u})
-            EXPECT_EQ(rig.Get(0x20010, ch), static_cast<int>(ch) == c.channel ? 1.0f : 0.0f)
+            EXPECT_EQ(rig.Get(kPidDaMute, ch), static_cast<int>(ch) == c.channel ? 1.0f : 0.0f)
                 << c.name << " channel " << ch;
     }
 }
@@ -236,30 +237,30 @@ TEST(Dispatch, SwVersionText_SkipsPairsWithAnEmptyPart)
 {
     SDispatchRig rig(L"KALO");
     rig.Rx(":gswver,0,3,'A','1','','2','B','3'\r");
-    EXPECT_EQ(rig.Text(0x1000068, 1), L"A: 1, B: 3");
+    EXPECT_EQ(rig.Text(kPidModuleSwVersion, 1), L"A: 1, B: 3");
     rig.Rx(":gswver,0,3,'','1','C','2','D','3'\r");
-    EXPECT_EQ(rig.Text(0x1000068, 1), L"C: 2, D: 3");
+    EXPECT_EQ(rig.Text(kPidModuleSwVersion, 1), L"C: 2, D: 3");
 }
 
 TEST(Dispatch, SetAnswers_EmptyTheMacAddress)
 {
     SDispatchRig rig(L"KALO");
     rig.Rx(":gip,0,1,'10.0.0.2','255.0.0.0','10.0.0.1','00:11:22'\r");
-    EXPECT_EQ(rig.Text(0x800c9, 0), L"00:11:22");
+    EXPECT_EQ(rig.Text(kPidMacAddress, 0), L"00:11:22");
     rig.Rx(":sip,0,0,'10.0.0.3','255.0.0.0','10.0.0.1'\r");
-    EXPECT_EQ(rig.Text(0x800c9, 0), L"");
-    EXPECT_EQ(rig.Text(0x800b0, 0), L"10.0.0.3");
+    EXPECT_EQ(rig.Text(kPidMacAddress, 0), L"");
+    EXPECT_EQ(rig.Text(kPidIpAddress, 0), L"10.0.0.3");
 
     rig.Rx(":gbkip,0,1,'a','b','c','d','AA:BB'\r");
-    EXPECT_EQ(rig.Text(0x800c8, 1), L"d");
-    EXPECT_EQ(rig.Text(0x1000060, 16), L"AA:BB");
+    EXPECT_EQ(rig.Text(kPidDnsAddress, 1), L"d");
+    EXPECT_EQ(rig.Text(kPidModuleSerialNumber, 16), L"AA:BB");
     rig.Rx(":sbkip,0,1,'a','b','c','d'\r");
-    EXPECT_EQ(rig.Text(0x800c9, 1), L"");
-    EXPECT_EQ(rig.Text(0x1000060, 16), L"");
+    EXPECT_EQ(rig.Text(kPidMacAddress, 1), L"");
+    EXPECT_EQ(rig.Text(kPidModuleSerialNumber, 16), L"");
 
     rig.Rx(":gcdntsecip,0,2,1,'e','f','g','h','CC'\r");
-    EXPECT_EQ(rig.Text(0x800b0, 6), L"e");
-    EXPECT_EQ(rig.Text(0x800c9, 6), L"CC");
+    EXPECT_EQ(rig.Text(kPidIpAddress, 6), L"e");
+    EXPECT_EQ(rig.Text(kPidMacAddress, 6), L"CC");
 }
 
 TEST(Dispatch, SdiAudioStatusWithoutAudio_ClearsTheGroup)
@@ -268,10 +269,10 @@ TEST(Dispatch, SdiAudioStatusWithoutAudio_ClearsTheGroup)
     rig.Rx(":gsdirxaudstat,0,1,2,2,1,5,6,7,8\r");
     const uint32_t b = 16 + 4;
     for (uint32_t k = 0; k < 4; ++k)
-        EXPECT_EQ(rig.Get(0x30038, b + k), 5.0f + k);
+        EXPECT_EQ(rig.Get(kPidSdiAudioStatus, b + k), 5.0f + k);
     rig.Rx(":gsdirxaudstat,0,1,2,2,0,5,6,7,8\r");
     for (uint32_t k = 0; k < 4; ++k)
-        EXPECT_EQ(rig.Get(0x30038, b + k), 0.0f);
+        EXPECT_EQ(rig.Get(kPidSdiAudioStatus, b + k), 0.0f);
 }
 
 // --- list replies ----------------------------------------------------------------------------
@@ -280,29 +281,29 @@ TEST(Dispatch, ListReplies_OneEntryPerItem)
 {
     SDispatchRig rig(L"KALO");
     rig.Rx(":lcross,0,5,3,7,8,9\r");
-    EXPECT_EQ(rig.Get(0x180010, 3), 0.0f);
-    EXPECT_EQ(rig.Get(0x180010, 4), 7.0f);
-    EXPECT_EQ(rig.Get(0x180010, 5), 8.0f);
-    EXPECT_EQ(rig.Get(0x180010, 6), 9.0f);
-    EXPECT_EQ(rig.Get(0x180010, 7), 0.0f);
+    EXPECT_EQ(rig.Get(kPidCrossPoint, 3), 0.0f);
+    EXPECT_EQ(rig.Get(kPidCrossPoint, 4), 7.0f);
+    EXPECT_EQ(rig.Get(kPidCrossPoint, 5), 8.0f);
+    EXPECT_EQ(rig.Get(kPidCrossPoint, 6), 9.0f);
+    EXPECT_EQ(rig.Get(kPidCrossPoint, 7), 0.0f);
 
     rig.Rx(":lcdelay,0,2,1,2,1500,250\r");
-    EXPECT_FLOAT_EQ(rig.Get(0x19008a, 128), 1.5f);
-    EXPECT_FLOAT_EQ(rig.Get(0x19008a, 129), 0.25f);
+    EXPECT_FLOAT_EQ(rig.Get(kPidEqDelay, 128), 1.5f);
+    EXPECT_FLOAT_EQ(rig.Get(kPidEqDelay, 129), 0.25f);
     rig.Rx(":ldelay,0,3,1,4000\r");
-    EXPECT_FLOAT_EQ(rig.Get(0x19008a, 1026), 4.0f);
+    EXPECT_FLOAT_EQ(rig.Get(kPidEqDelay, 1026), 4.0f);
 
     rig.Rx(":llabel,0,1,3,2,'Out3','Out4'\r");
-    EXPECT_EQ(rig.Text(0x180030, 2), L"Out3");
-    EXPECT_EQ(rig.Text(0x180030, 3), L"Out4");
+    EXPECT_EQ(rig.Text(kPidOutputLabel, 2), L"Out3");
+    EXPECT_EQ(rig.Text(kPidOutputLabel, 3), L"Out4");
 
     rig.Rx(":lrtpreinname,0,2,4,2,'x','y'\r");
-    EXPECT_EQ(rig.Text(0x210018, 7), L"x");  // preset 2, name 4
-    EXPECT_EQ(rig.Text(0x210018, 8), L"y");  // preset 3, name 1
+    EXPECT_EQ(rig.Text(kPidPresetInName, 7), L"x");  // preset 2, name 4
+    EXPECT_EQ(rig.Text(kPidPresetInName, 8), L"y");  // preset 3, name 1
 
     rig.Rx(":lrtpreena,0,1,2,1,1\r");
-    EXPECT_EQ(rig.Get(0x210000, 0), 1.0f);
-    EXPECT_EQ(rig.Get(0x210000, 1), 1.0f);
+    EXPECT_EQ(rig.Get(kPidPresetEnable, 0), 1.0f);
+    EXPECT_EQ(rig.Get(kPidPresetEnable, 1), 1.0f);
 }
 
 TEST(Dispatch, ListWithCountZero_UpdatesNothing)
@@ -332,7 +333,7 @@ TEST(Dispatch, HwConfForCard1_NeitherStoredNorCounted)
     rig.Rx(":ghwconf,0,1,1,'7100401',''\r");
     rig.Rx(":gswver,0,2,'cpufw','1.0.0.0'\r");
     EXPECT_EQ(rig.unit->LinkState() & 0x2, 0u);
-    EXPECT_TRUE(rig.facade.m_vNotes.empty() || rig.NotesFor(0x1000048, 0) == 0);
+    EXPECT_TRUE(rig.facade.m_vNotes.empty() || rig.NotesFor(kPidModuleHwStatus, 0) == 0);
     rig.Rx(":ghwconf,0,2,1,'7100401',''\r");
     EXPECT_NE(rig.unit->LinkState() & 0x2, 0u);
 }
@@ -368,7 +369,7 @@ TEST(Dispatch, SyncPriorities_ChooseTheSyncInputWithoutSending)
     rig.Rx(":gsyncprio,0,5,3\r");
     rig.Rx(":gsyncprio,0,10,1\r");
     rig.Rx(":gsyncprio,0,13,2\r");
-    EXPECT_EQ(rig.Get(0x80008), 9.0f);
+    EXPECT_EQ(rig.Get(kPidSyncInput), 9.0f);
     EXPECT_EQ(rig.Take(), "");
 }
 
@@ -376,31 +377,31 @@ TEST(Dispatch, TypeText_DescribesTheModule)
 {
     SDispatchRig rig(L"KALO");
     rig.Rx(std::string(":ghwconf,0,9,1,'") + BoardPart(BOARD_AD_MIC) + "',''\r");
-    EXPECT_EQ(rig.Text(0x1000050, 7), L"AD Mic Card");
+    EXPECT_EQ(rig.Text(kPidModuleDescription, 7), L"AD Mic Card");
     rig.Rx(":gadbrdtype,0,1,0\r");
-    EXPECT_EQ(rig.Text(0x1000050, 7), L"AD Line Card");
+    EXPECT_EQ(rig.Text(kPidModuleDescription, 7), L"AD Line Card");
 
-    rig.SetText(0x1000050, 3, L"old");
+    rig.SetText(kPidModuleDescription, 3, L"old");
     rig.Rx(":ghwconf,0,5,1,'9999999',''\r");
-    EXPECT_EQ(rig.Text(0x1000050, 3), L"");
-    EXPECT_EQ(rig.NotesFor(0x1000050, 3), 1u);
+    EXPECT_EQ(rig.Text(kPidModuleDescription, 3), L"");
+    EXPECT_EQ(rig.NotesFor(kPidModuleDescription, 3), 1u);
 
     rig.Rx(":ghwconf,0,6,1,'123',''\r");  // too short: left as it is
-    EXPECT_EQ(rig.NotesFor(0x1000050, 4), 0u);
+    EXPECT_EQ(rig.NotesFor(kPidModuleDescription, 4), 0u);
 
     rig.Rx(":ghwconf,0,18,1,'xx',''\r");
-    EXPECT_EQ(rig.Text(0x1000050, 16), L"Dante IP");
+    EXPECT_EQ(rig.Text(kPidModuleDescription, 16), L"Dante IP");
 }
 
 TEST(Dispatch, PresetOutChan_RaisesButNeverLowersTheChannelCount)
 {
     SDispatchRig rig(L"KALO");
-    rig.Set(0x210070, 1, 2.0f);
+    rig.Set(kPidPresetChannels, 1, 2.0f);
     rig.Rx(":grtpreoutch,0,2,10,1\r");
-    EXPECT_EQ(rig.Get(0x210070, 1), 10.0f);
+    EXPECT_EQ(rig.Get(kPidPresetChannels, 1), 10.0f);
     rig.Rx(":grtpreoutch,0,2,4,0\r");
     rig.Rx(":grtpreoutch,0,2,5,3\r");
-    EXPECT_EQ(rig.Get(0x210070, 1), 10.0f);
+    EXPECT_EQ(rig.Get(kPidPresetChannels, 1), 10.0f);
 }
 
 TEST(Dispatch, FlashAnswer_ReachesTheFacade)

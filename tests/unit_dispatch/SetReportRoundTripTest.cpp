@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/vocab/VlParamIds.h"
 #include "tests/unit_dispatch/DispatchRig.h"
 #include "unit/requests/KALOReq.h"
 
@@ -40,7 +41,7 @@ const ROUNDTRIP_EXCLUSION m_aExclusions[] = {
     {"goptinact", kAny, kAny, "the set only asks again: the message carries no value"},
     {"gcifinact", kAny, kAny, "the set only asks again: the message carries no value"},
     {"gactrate", kAny, kAny, "the set only asks again: the message carries no value"},
-    {"sadinpmode", 0x10000, kAny, "shares its word with 0x10008, which the report updates"},
+    {"sadinpmode", kPidAdSource, kAny, "shares its word with kPidAdInput, which the report updates"},
 };
 
 const char* ExclusionOf(const std::string& word, uint32_t id, uint32_t channel)
@@ -51,15 +52,13 @@ const char* ExclusionOf(const std::string& word, uint32_t id, uint32_t channel)
     return nullptr;
 }
 
-constexpr uint32_t kSlotType = 0x1000058;
-
 // Card-headphone words change nothing for a slot without a board type; give every slot one
 // (not the analog base board, so no channel shift) in both objects. Every choice is offered,
 // so linked settings on the set side are not refused where the receiving side stores.
 void PrepareUnit(SDispatchRig& rig)
 {
     for (uint32_t i = 0; i < rig.unit->GetNumberParams(); ++i) {
-        if (rig.unit->EntryId(i) == kSlotType)
+        if (rig.unit->EntryId(i) == kPidModuleType)
             rig.unit->SetText(i, L"9999999-01");
         PARAM_DEF def;
         if (rig.unit->GetParamDef(i, &def) == PR_DONE && def.kind == PARAM_KIND_ENUM)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "shared/BoardParts.h"
+#include "shared/vocab/VlParamIds.h"
 #include "tests/peers/unitsim/CUnitSim.h"
 #include "unit/adapter/KALOAdapt.h"
 #include "unit/object/IpCom.h"
@@ -185,7 +186,7 @@ struct SEmulatedUnit {
     bool Drain()
     {
         sim.ReportValue(0, "sdevid", "7,'marker'");
-        return unitLink.PumpUntil([&] { return Stored(0x1000028, 0) == 7.0f; });
+        return unitLink.PumpUntil([&] { return Stored(kPidUnitId, 0) == 7.0f; });
     }
 };
 
@@ -223,9 +224,9 @@ TEST_P(UnitSimDispatch, StartUpReachesReady_ThenFollowsTheUnit)
 }
 
 const EMU_CASE kEmuCases[] = {
-    {"KALO", "ggain", "0,1,-3.50,0,0", 0x190000, 0, -3.5f},
-    {"MIRA", "ggain", "0,2,-12.25,1,0", 0x190000, 1, -12.25f},
-    {"PEN", "gledint", "3", 0x200019, 0, 2.0f},
+    {"KALO", "ggain", "0,1,-3.50,0,0", kPidInputGain, 0, -3.5f},
+    {"MIRA", "ggain", "0,2,-12.25,1,0", kPidInputGain, 1, -12.25f},
+    {"PEN", "gledint", "3", kPidLedIntensity, 0, 2.0f},
 };
 
 // Meters over the emulator: the stream the library creates carries the channel a consumer
@@ -292,14 +293,14 @@ TEST(UnitSimFollowUps, LyraSt6dBGainReportedByTheUnit_ShiftsTheOutputLevels)
     unit.sim.SetValue(0, "sltdaoutlevel", "3,4.00");
     ASSERT_TRUE(unit.Start());
     CVlParams& params = *unit.ipCom.VlParams();
-    const uint32_t level = unit.Index(0x20008, 3);
+    const uint32_t level = unit.Index(kPidMaxOutputLevel, 3);
     PARAM_DEF def;
     ASSERT_EQ(params.GetParamDef(level, &def), PR_DONE);
-    ASSERT_EQ(unit.Stored(0x20008, 3), 4.0f);
+    ASSERT_EQ(unit.Stored(kPidMaxOutputLevel, 3), 4.0f);
     const float min = def.min;
 
     unit.sim.ReportValue(0, "sltdagain", "1");
-    ASSERT_TRUE(unit.unitLink.PumpUntil([&] { return unit.Stored(0x20009, 0) == 1.0f; }));
+    ASSERT_TRUE(unit.unitLink.PumpUntil([&] { return unit.Stored(kPidDa6dBGain, 0) == 1.0f; }));
     float shown = 0.0f;
     ASSERT_EQ(params.GetParam(level, &shown, nullptr), PR_DONE);
     EXPECT_EQ(shown, 10.0f);
@@ -308,7 +309,7 @@ TEST(UnitSimFollowUps, LyraSt6dBGainReportedByTheUnit_ShiftsTheOutputLevels)
     EXPECT_EQ(def.usableMax, def.max);
 
     EXPECT_TRUE(ParamAccepted(params.SetParam(level, 12.0f, nullptr, 0, false, false, 0, false, false)));
-    EXPECT_EQ(unit.Stored(0x20008, 3), 6.0f);
+    EXPECT_EQ(unit.Stored(kPidMaxOutputLevel, 3), 6.0f);
     EXPECT_TRUE(unit.sim.WaitForReceived(0, "%sltdaoutlevel,3,6.00", 10000));
 }
 
@@ -320,7 +321,7 @@ TEST(UnitSimFollowUps, CardChangedAfterStartUp_ReportsReadyAgainAndRebuildsTheCa
     SEmulatedUnit unit("KALO");
     ASSERT_TRUE(unit.Start());
     CKALOAdapt& a = *unit.ipCom.Adapter();
-    ASSERT_TRUE(a.IsPresent(unit.Index(0x10010, 0))) << "the first card slot holds the Mic card";
+    ASSERT_TRUE(a.IsPresent(unit.Index(kPidMicGain, 0))) << "the first card slot holds the Mic card";
     const size_t before = unit.link.m_vStates.size();
 
     // Card 9 (module slot 7) becomes a DA card.
@@ -331,7 +332,7 @@ TEST(UnitSimFollowUps, CardChangedAfterStartUp_ReportsReadyAgainAndRebuildsTheCa
     unit.sim.SetSlot(0, 7, da, true);
     ASSERT_TRUE(unit.unitLink.PumpUntil([&] { return unit.link.m_vStates.size() > before; }));
     EXPECT_EQ(unit.link.m_vStates.back(), 0x7u);
-    EXPECT_FALSE(a.IsPresent(unit.Index(0x10010, 0))) << "capabilities not rebuilt for the new card";
+    EXPECT_FALSE(a.IsPresent(unit.Index(kPidMicGain, 0))) << "capabilities not rebuilt for the new card";
     ASSERT_TRUE(
         unit.unitLink.PumpUntil([&] { return a.LinkState() == 0x7 && !a.Req()->StatusPollRunning(); }));
 
@@ -354,12 +355,12 @@ TEST(UnitSimFollowUps, SampleRateReportedByTheUnit_LimitsTheMicGainAsASetWould)
     unit.sim.SetValue(0, "sadinpmode", "1,1,1");        // input 0: Mic
     unit.sim.SetValue(0, "sadmiclevel", "1,1,-57.00");  // 60 dB
     ASSERT_TRUE(unit.Start());
-    ASSERT_EQ(unit.Stored(0x10010, 0), 60.0f);
+    ASSERT_EQ(unit.Stored(kPidMicGain, 0), 60.0f);
 
     unit.sim.ReportValue(0, "sgenrate", "9");  // "DSD 64 fs"
-    ASSERT_TRUE(unit.unitLink.PumpUntil([&] { return unit.Stored(0x10010, 0) == 47.0f; }));
+    ASSERT_TRUE(unit.unitLink.PumpUntil([&] { return unit.Stored(kPidMicGain, 0) == 47.0f; }));
     PARAM_DEF def;
-    ASSERT_EQ(unit.ipCom.VlParams()->GetParamDef(unit.Index(0x10010, 3), &def), PR_DONE);
+    ASSERT_EQ(unit.ipCom.VlParams()->GetParamDef(unit.Index(kPidMicGain, 3), &def), PR_DONE);
     EXPECT_EQ(def.usableMax, 47.0f);
     EXPECT_TRUE(unit.sim.WaitForReceived(0, "%sadmiclevel,1,1,-44.00", 10000));
 }

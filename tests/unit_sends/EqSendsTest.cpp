@@ -12,17 +12,10 @@
 
 #include "shared/FilterCalculator.h"
 #include "shared/VlColour.h"
+#include "shared/vocab/VlParamIds.h"
 #include "tests/unit_sends/TestSendsUnit.h"
 
 namespace {
-
-constexpr uint32_t kEqType = 0x190060;
-constexpr uint32_t kEqFrequency = 0x190068;
-constexpr uint32_t kEqQ = 0x190070;
-constexpr uint32_t kEqGain = 0x190078;
-constexpr uint32_t kEqScope = 0x190088;
-constexpr uint32_t kEqStat = 0x190089;
-constexpr uint32_t kActRate = 0x80098;
 
 struct SCoefCase {
     double x;
@@ -67,11 +60,11 @@ struct SEqRig : SSendsRig {
     explicit SEqRig(const std::wstring& type) : SSendsRig(type) {}
     void Band(uint32_t n, float type, float frequency, float q, float gain, float scope = 0)
     {
-        Set(kEqType, n, type);
-        Set(kEqFrequency, n, frequency);
-        Set(kEqQ, n, q);
-        Set(kEqGain, n, gain);
-        Set(kEqScope, n, scope);
+        Set(kPidEqType, n, type);
+        Set(kPidEqFrequency, n, frequency);
+        Set(kPidEqQ, n, q);
+        Set(kPidEqGain, n, gain);
+        Set(kPidEqScope, n, scope);
     }
     std::string Biq(unsigned code, uint32_t n)
     {
@@ -79,7 +72,7 @@ struct SEqRig : SSendsRig {
         unit->Req()->CreateBiqString(out, code, n);
         return out;
     }
-    bool Change(uint32_t n) { return unit->Req()->SendMsg(true, Index(kEqGain, n)); }
+    bool Change(uint32_t n) { return unit->Req()->SendMsg(true, Index(kPidEqGain, n)); }
 };
 
 const double kRates[9] = {0, 44100, 48000, 88200, 96000, 176400, 192000, 352800, 384000};
@@ -107,15 +100,15 @@ TEST(EqSends, BandChangeAt48kHzSendsCode2NowAndOtherRatesNextTick)
 {
     SEqRig rig(L"KALO");
     const uint32_t n = 2 * 1024 + 5;  // card 3, filter 6
-    ASSERT_LT(rig.Index(kEqStat, n), rig.unit->GetNumberParams());
-    rig.Set(kActRate, 0, 1);  // 48 kHz
+    ASSERT_LT(rig.Index(kPidEqStat, n), rig.unit->GetNumberParams());
+    rig.Set(kPidActSampleRate, 0, 1);  // 48 kHz
     rig.Band(n, 8, 1000, 1, 6);
     EXPECT_TRUE(rig.Change(n));
     EXPECT_EQ(rig.Take(), std::vector<std::string>{"%scbiquad,3,6,2," +
                                                    Quoted(Coefficients(48000, 8, 1000, 1, 6)) + "\r"});
     // The status text keeps the band's coefficients at the reference rate.
     std::wstring stat;
-    rig.unit->GetParam(rig.Index(kEqStat, n), nullptr, &stat);
+    rig.unit->GetParam(rig.Index(kPidEqStat, n), nullptr, &stat);
     const std::string reference = Coefficients(384000, 8, 1000, 1, 6);
     EXPECT_EQ(stat, std::wstring(reference.begin(), reference.end()));
 
@@ -131,7 +124,7 @@ TEST(EqSends, BandChangeAt48kHzSendsCode2NowAndOtherRatesNextTick)
 TEST(EqSends, UnchangedBandSendsNothingAndQueuesNothing)
 {
     SEqRig rig(L"KALO");
-    rig.Set(kActRate, 0, 1);
+    rig.Set(kPidActSampleRate, 0, 1);
     rig.Band(7, 8, 1000, 1, 6);
     ASSERT_TRUE(rig.Change(7));
     rig.loop.Advance(0.1);
@@ -145,7 +138,7 @@ TEST(EqSends, UnchangedBandSendsNothingAndQueuesNothing)
 TEST(EqSends, BurstOnOneBandQueuesItOnce)
 {
     SEqRig rig(L"KALO");
-    rig.Set(kActRate, 0, 3);  // 96 kHz, code 4
+    rig.Set(kPidActSampleRate, 0, 3);  // 96 kHz, code 4
     for (int i = 1; i <= 5; ++i) {
         rig.Band(9, 8, 1000, 1, static_cast<float>(i));
         rig.Change(9);
@@ -184,8 +177,8 @@ TEST_P(EqModels, WordsAndRatesFollowTheModel)
 {
     const SModelCase& c = GetParam();
     SEqRig rig(c.type);
-    ASSERT_LT(rig.Index(kEqStat, c.n), rig.unit->GetNumberParams());
-    rig.Set(kActRate, 0, c.actRate);
+    ASSERT_LT(rig.Index(kPidEqStat, c.n), rig.unit->GetNumberParams());
+    rig.Set(kPidActSampleRate, 0, c.actRate);
     rig.Band(c.n, 8, 1000, 1, 6);
     ASSERT_TRUE(rig.Change(c.n));
     const std::vector<std::string> now = rig.Take();
@@ -207,10 +200,10 @@ TEST(EqSends, FullLyraStQueueLosesNoBand)
 {
     // The LYRAST ring holds 255 bands; 300 change at once.
     SEqRig rig(L"LYRAST");
-    rig.Set(kActRate, 0, 1);  // code 2
+    rig.Set(kPidActSampleRate, 0, 1);  // code 2
     const uint32_t bands = 300;
     for (uint32_t n = 0; n < bands; ++n) {
-        ASSERT_LT(rig.Index(kEqStat, n), rig.unit->GetNumberParams());
+        ASSERT_LT(rig.Index(kPidEqStat, n), rig.unit->GetNumberParams());
         rig.Band(n, 8, 1000, 1, 3);
         ASSERT_TRUE(rig.Change(n));
     }

@@ -8,15 +8,10 @@
 #include <vector>
 
 #include "shared/BoardParts.h"
+#include "shared/vocab/VlParamIds.h"
 #include "tests/unit_sends/TestSendsUnit.h"
 
 namespace {
-
-constexpr uint32_t kInputGain = 0x190000;
-constexpr uint32_t kInputMute = 0x190008;
-constexpr uint32_t kInputPhase = 0x190010;
-constexpr uint32_t kOutputGain = 0x190018;
-constexpr uint32_t kGainFeature = 0x1000078;
 
 // A ready KALO: main board and firmware reported, capabilities built, the gain feature on.
 struct SGainRig : SSendsRig {
@@ -25,15 +20,15 @@ struct SGainRig : SSendsRig {
     {
         Slot(0, BOARD_MAIN_KALO, L"cpufw: 2.4.4.3, recovery: 1.1.0.1");
         Slot(7, card1);
-        Set(kGainFeature, 0, 1.0f);
+        Set(kPidGainSumFeature, 0, 1.0f);
         unit->UpdateCaps();
         unit->SetLinkStateQuiet(7);
     }
     void Slot(uint32_t slot, VL_BOARD_KIND kind, const std::wstring& version = L"")
     {
-        Set(0x1000048, slot, 1.0f);  // fitted
-        SetText(0x1000058, slot, BoardPartW(kind));
-        SetText(0x1000068, slot, version);
+        Set(kPidModuleHwStatus, slot, 1.0f);  // fitted
+        SetText(kPidModuleType, slot, BoardPartW(kind));
+        SetText(kPidModuleSwVersion, slot, version);
     }
     // Through the facade, as a fader does: handle 0, no notify, force numeric.
     PARAM_RESULT Move(uint32_t id, uint32_t channel, float value)
@@ -52,8 +47,8 @@ struct SGainRig : SSendsRig {
 TEST(GainSends, InputGainZeroSendsScmdNowAndSgainAfterTick)
 {
     SGainRig rig;
-    ASSERT_TRUE(rig.unit->IsPresent(rig.Index(kInputGain, 0)));
-    EXPECT_EQ(rig.Move(kInputGain, 0, 0.0f), PR_DONE);
+    ASSERT_TRUE(rig.unit->IsPresent(rig.Index(kPidInputGain, 0)));
+    EXPECT_EQ(rig.Move(kPidInputGain, 0, 0.0f), PR_DONE);
     EXPECT_EQ(rig.Take(), std::vector<std::string>{"%scmd,c,0,10020\r"});
     rig.loop.Advance(0.099);
     EXPECT_TRUE(rig.Take().empty());
@@ -66,8 +61,8 @@ TEST(GainSends, InputGainZeroSendsScmdNowAndSgainAfterTick)
 TEST(GainSends, OutputGainRoundsToHundredths)
 {
     SGainRig rig(BOARD_DA);
-    ASSERT_TRUE(rig.unit->IsPresent(rig.Index(kOutputGain, 0)));
-    EXPECT_EQ(rig.Move(kOutputGain, 0, -3.456f), PR_DONE);
+    ASSERT_TRUE(rig.unit->IsPresent(rig.Index(kPidOutputGain, 0)));
+    EXPECT_EQ(rig.Move(kPidOutputGain, 0, -3.456f), PR_DONE);
     rig.Take();
     rig.loop.Advance(0.1);
     EXPECT_EQ(rig.Take(), std::vector<std::string>{"%sgain,1,1,-3.46,0,0\r"});
@@ -76,8 +71,8 @@ TEST(GainSends, OutputGainRoundsToHundredths)
 TEST(GainSends, SgainCarriesPhaseThenMute)
 {
     SGainRig rig;
-    rig.Set(kInputPhase, 4, 1.0f);
-    rig.Move(kInputMute, 4, 1.0f);
+    rig.Set(kPidInputPhase, 4, 1.0f);
+    rig.Move(kPidInputMute, 4, 1.0f);
     rig.Take();
     rig.loop.Advance(0.1);
     EXPECT_EQ(rig.Take(), std::vector<std::string>{"%sgain,0,5,0.00,1,1\r"});
@@ -95,12 +90,12 @@ struct SWordCase {
 
 // The gain word: 14-bit signed mantissa in 1/1024 over a 6-bit exponent of 2 biased by 32.
 const SWordCase kWords[] = {
-    {"ZeroDb", kInputGain, 0, 0.0f, 0, 0, "%scmd,c,0,10020\r"},
-    {"MutedSendsZeroWord", kInputGain, 0, 0.0f, 1, 0, "%scmd,c,0,0\r"},
-    {"PhaseNegatesMantissa", kInputGain, 0, 0.0f, 0, 1, "%scmd,c,0,f0020\r"},
-    {"HalfExponentStep", kInputGain, 0, 3.0103f, 0, 0, "%scmd,c,0,16a20\r"},
-    {"NegativeQuotientRoundsExponentDown", kInputGain, 0, -3.0103f, 0, 0, "%scmd,c,0,16a1f\r"},
-    {"OutputSideAndHexChannel", kOutputGain, 300, 0.0f, 0, 0, "%scmd,d,12c,10020\r"},
+    {"ZeroDb", kPidInputGain, 0, 0.0f, 0, 0, "%scmd,c,0,10020\r"},
+    {"MutedSendsZeroWord", kPidInputGain, 0, 0.0f, 1, 0, "%scmd,c,0,0\r"},
+    {"PhaseNegatesMantissa", kPidInputGain, 0, 0.0f, 0, 1, "%scmd,c,0,f0020\r"},
+    {"HalfExponentStep", kPidInputGain, 0, 3.0103f, 0, 0, "%scmd,c,0,16a20\r"},
+    {"NegativeQuotientRoundsExponentDown", kPidInputGain, 0, -3.0103f, 0, 0, "%scmd,c,0,16a1f\r"},
+    {"OutputSideAndHexChannel", kPidOutputGain, 300, 0.0f, 0, 0, "%scmd,d,12c,10020\r"},
 };
 
 void PrintTo(const SWordCase& c, std::ostream* os)
@@ -114,9 +109,9 @@ TEST_P(GainWord, EncodesGainMuteAndPhase)
 {
     const SWordCase& c = GetParam();
     SGainRig rig;
-    const bool output = c.id == kOutputGain;
-    rig.Set(output ? 0x190020 : kInputMute, c.channel, c.mute);
-    rig.Set(output ? 0x190028 : kInputPhase, c.channel, c.phase);
+    const bool output = c.id == kPidOutputGain;
+    rig.Set(output ? kPidOutputMute : kPidInputMute, c.channel, c.mute);
+    rig.Set(output ? kPidOutputPhase : kPidInputPhase, c.channel, c.phase);
     rig.Set(c.id, c.channel, c.gain);
     ASSERT_TRUE(rig.unit->Req()->SendMsg(true, rig.Index(c.id, c.channel)));
     EXPECT_EQ(rig.TakeText(), c.expected);
@@ -131,7 +126,7 @@ TEST(GainSends, TenMovesWithinATickGiveOneSgainWithTheLastValue)
 {
     SGainRig rig;
     for (int i = 1; i <= 10; ++i) {
-        rig.Move(kInputGain, 2, -1.0f * static_cast<float>(i));
+        rig.Move(kPidInputGain, 2, -1.0f * static_cast<float>(i));
         rig.loop.Advance(0.009);
     }
     const std::vector<std::string> now = rig.Take();
@@ -146,7 +141,7 @@ TEST(GainSends, EachChangePostponesTheDrain)
 {
     SGainRig rig;
     for (int i = 0; i < 6; ++i) {
-        rig.Move(kInputGain, 0, 0.5f * static_cast<float>(i + 1));
+        rig.Move(kPidInputGain, 0, 0.5f * static_cast<float>(i + 1));
         rig.loop.Advance(0.06);
     }
     EXPECT_EQ(rig.CountStarting(rig.Take(), "%sgain,"), 0u);
@@ -160,8 +155,8 @@ TEST(GainSends, TwelveKeysDrainTenThenTwo)
 {
     SGainRig rig;
     for (uint32_t ch = 0; ch < 12; ++ch) {
-        rig.Set(kInputGain, ch, -1.0f);
-        ASSERT_TRUE(rig.unit->Req()->SendMsg(true, rig.Index(kInputGain, ch)));
+        rig.Set(kPidInputGain, ch, -1.0f);
+        ASSERT_TRUE(rig.unit->Req()->SendMsg(true, rig.Index(kPidInputGain, ch)));
     }
     rig.Take();
     rig.loop.Advance(0.1);
@@ -178,7 +173,7 @@ TEST(GainSends, FullQueueLosesNoChannel)
     // Every input and output at once: one more key than the ring holds.
     SGainRig rig;
     CKALOReq& req = *rig.unit->Req();
-    for (uint32_t id : {kInputGain, kOutputGain})
+    for (uint32_t id : {kPidInputGain, kPidOutputGain})
         for (uint32_t ch = 0; ch < 2048; ++ch) {
             rig.Set(id, ch, -2.0f);
             ASSERT_TRUE(req.SendMsg(true, rig.Index(id, ch)));
@@ -205,7 +200,7 @@ TEST(GainSends, FullQueueLosesNoChannel)
 TEST(GainSends, TimerProcIgnoresForeignTimerAndNullEngine)
 {
     SGainRig rig;
-    rig.Move(kInputGain, 0, -1.0f);
+    rig.Move(kPidInputGain, 0, -1.0f);
     rig.Take();
     CKALOReq& req = *rig.unit->Req();
     CKALOReq::GainUpdTimer(req.GainTimer() + 1000, &req);
@@ -219,7 +214,7 @@ TEST(GainSends, TimerProcIgnoresForeignTimerAndNullEngine)
 TEST(GainSends, EngineTeardownRemovesPendingTimers)
 {
     SGainRig rig;
-    rig.Move(kInputGain, 0, -1.0f);
+    rig.Move(kPidInputGain, 0, -1.0f);
     EXPECT_EQ(rig.loop.TimerCount(), 1u);
     rig.unit.reset();
     EXPECT_EQ(rig.loop.TimerCount(), 0u);

@@ -8,21 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "shared/vocab/VlParamIds.h"
 #include "tests/unit_table/TestKaloAdapt.h"
 #include "unit/table/ParamLayout.h"
 
 namespace {
 
-constexpr uint32_t kMicGain = 0x10010;       // real -18..72, usable -18..71
-constexpr uint32_t kPhantom = 0x10020;       // on/off
-constexpr uint32_t kAdSignal = 0x10050;      // on/off, reported by the unit
-constexpr uint32_t kLineClip = 0x10048;      // real 9..30
-constexpr uint32_t kSampleRate = 0x80000;    // enumeration 0..9
-constexpr uint32_t kSyncPriority = 0x80020;  // integer 0..31
-constexpr uint32_t kTriggerPort = 0x210068;  // enumeration 0..72
-constexpr uint32_t kUnitId = 0x1000028;      // integer 1..99
-constexpr uint32_t kUnitName = 0x1000038;    // text
-constexpr uint32_t kCrossPoint = 0x180010;   // integer 0..4096
+// Kinds of the entries used here: kPidMicGain real -18..72 (usable -18..71), kPidPhantomPower
+// on/off, kPidAdSignal on/off reported by the unit, kPidLineClipLevel real 9..30, kPidSampleRate
+// enumeration 0..9, kPidSyncPriority integer 0..31, kPidTriggerPort enumeration 0..72, kPidUnitId
+// integer 1..99, kPidUnitName text, kPidCrossPoint integer 0..4096.
 
 class Engine : public ::testing::Test {
 protected:
@@ -55,21 +50,22 @@ struct SET_CASE {
 TEST_F(Engine, SetParam_RoundsIntegersAndAppliesRealTolerance)
 {
     const SET_CASE cases[] = {
-        {"integer 3.4 on 3 is unchanged", kSyncPriority, 3, 3.4f, false, PR_UNCHANGED, 3, false},
-        {"integer 3.6 on 3 stores 4", kSyncPriority, 3, 3.6f, false, PR_DONE, 4, true},
-        {"integer 2.5 rounds up", kSyncPriority, 0, 2.5f, false, PR_DONE, 3, true},
-        {"integer forced on equal value", kSyncPriority, 3, 3.4f, true, PR_DONE, 3, true},
-        {"on/off 0.49 on 0 is unchanged", kPhantom, 0, 0.49f, false, PR_UNCHANGED, 0, false},
-        {"on/off 0.5 on 0 stores 1", kPhantom, 0, 0.5f, false, PR_DONE, 1, true},
-        {"enumeration 2.5 stores 3", kSampleRate, 1, 2.5f, false, PR_DONE, 3, true},
-        {"enumeration 1.4 on 1 is unchanged", kSampleRate, 1, 1.4f, false, PR_UNCHANGED, 1, false},
-        {"real 10.004 on 10 is unchanged", kLineClip, 10, 10.004f, false, PR_UNCHANGED, 10, false},
-        {"real 10.006 on 10 stores it", kLineClip, 10, 10.006f, false, PR_DONE, 10.006f, true},
-        {"real 9.996 on 10 is unchanged", kLineClip, 10, 9.996f, false, PR_UNCHANGED, 10, false},
-        {"real 9.995 on 10: upper bound excluded", kLineClip, 10, 9.995f, false, PR_DONE, 9.995f, true},
-        {"real 10.005 on 10 stores it", kLineClip, 10, 10.005f, false, PR_DONE, 10.005f, true},
-        {"real forced on equal value", kLineClip, 10, 10.0f, true, PR_DONE, 10, true},
-        {"real keeps its fraction", kMicGain, 0, 12.34f, false, PR_DONE, 12.34f, true},
+        {"integer 3.4 on 3 is unchanged", kPidSyncPriority, 3, 3.4f, false, PR_UNCHANGED, 3, false},
+        {"integer 3.6 on 3 stores 4", kPidSyncPriority, 3, 3.6f, false, PR_DONE, 4, true},
+        {"integer 2.5 rounds up", kPidSyncPriority, 0, 2.5f, false, PR_DONE, 3, true},
+        {"integer forced on equal value", kPidSyncPriority, 3, 3.4f, true, PR_DONE, 3, true},
+        {"on/off 0.49 on 0 is unchanged", kPidPhantomPower, 0, 0.49f, false, PR_UNCHANGED, 0, false},
+        {"on/off 0.5 on 0 stores 1", kPidPhantomPower, 0, 0.5f, false, PR_DONE, 1, true},
+        {"enumeration 2.5 stores 3", kPidSampleRate, 1, 2.5f, false, PR_DONE, 3, true},
+        {"enumeration 1.4 on 1 is unchanged", kPidSampleRate, 1, 1.4f, false, PR_UNCHANGED, 1, false},
+        {"real 10.004 on 10 is unchanged", kPidLineClipLevel, 10, 10.004f, false, PR_UNCHANGED, 10, false},
+        {"real 10.006 on 10 stores it", kPidLineClipLevel, 10, 10.006f, false, PR_DONE, 10.006f, true},
+        {"real 9.996 on 10 is unchanged", kPidLineClipLevel, 10, 9.996f, false, PR_UNCHANGED, 10, false},
+        {"real 9.995 on 10: upper bound excluded", kPidLineClipLevel, 10, 9.995f, false, PR_DONE, 9.995f,
+         true},
+        {"real 10.005 on 10 stores it", kPidLineClipLevel, 10, 10.005f, false, PR_DONE, 10.005f, true},
+        {"real forced on equal value", kPidLineClipLevel, 10, 10.0f, true, PR_DONE, 10, true},
+        {"real keeps its fraction", kPidMicGain, 0, 12.34f, false, PR_DONE, 12.34f, true},
     };
     for (const SET_CASE& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,21 +90,21 @@ struct CODE_CASE {
 TEST_F(Engine, CheckCaps_RefusesByPresenceRangeAndOfferedIndex)
 {
     const CODE_CASE cases[] = {
-        {"not present", kUnitId, 0, false, 5, PR_NOT_PRESENT},
-        {"inside range", kUnitId, 0, true, 5, PR_DONE},
-        {"below min", kUnitId, 0, true, 0, PR_OUT_OF_RANGE},
-        {"above max", kUnitId, 0, true, 99.5f, PR_OUT_OF_RANGE},
-        {"at max", kUnitId, 0, true, 99, PR_DONE},
-        {"inside min..max, outside usable", kMicGain, 3, true, 71.5f, PR_OUTSIDE_USABLE},
-        {"above max beats usable", kMicGain, 3, true, 72.5f, PR_OUT_OF_RANGE},
-        {"enumeration offered", kSampleRate, 0, true, 9, PR_DONE},
-        {"enumeration past max", kSampleRate, 0, true, 10, PR_BAD_ENUM},
+        {"not present", kPidUnitId, 0, false, 5, PR_NOT_PRESENT},
+        {"inside range", kPidUnitId, 0, true, 5, PR_DONE},
+        {"below min", kPidUnitId, 0, true, 0, PR_OUT_OF_RANGE},
+        {"above max", kPidUnitId, 0, true, 99.5f, PR_OUT_OF_RANGE},
+        {"at max", kPidUnitId, 0, true, 99, PR_DONE},
+        {"inside min..max, outside usable", kPidMicGain, 3, true, 71.5f, PR_OUTSIDE_USABLE},
+        {"above max beats usable", kPidMicGain, 3, true, 72.5f, PR_OUT_OF_RANGE},
+        {"enumeration offered", kPidSampleRate, 0, true, 9, PR_DONE},
+        {"enumeration past max", kPidSampleRate, 0, true, 10, PR_BAD_ENUM},
         // (int)(v + 0.5) truncates toward zero: -1 becomes index 0, -1.6 becomes -1.
-        {"enumeration -1 truncates to 0", kSampleRate, 0, true, -1, PR_DONE},
-        {"enumeration negative", kSampleRate, 0, true, -1.6f, PR_BAD_ENUM},
-        {"enumeration -0.4 rounds to 0", kSampleRate, 0, true, -0.4f, PR_DONE},
-        {"enumeration huge", kSampleRate, 0, true, 3e9f, PR_BAD_ENUM},
-        {"text takes no range check", kUnitName, 0, true, 5000, PR_DONE},
+        {"enumeration -1 truncates to 0", kPidSampleRate, 0, true, -1, PR_DONE},
+        {"enumeration negative", kPidSampleRate, 0, true, -1.6f, PR_BAD_ENUM},
+        {"enumeration -0.4 rounds to 0", kPidSampleRate, 0, true, -0.4f, PR_DONE},
+        {"enumeration huge", kPidSampleRate, 0, true, 3e9f, PR_BAD_ENUM},
+        {"text takes no range check", kPidUnitName, 0, true, 5000, PR_DONE},
     };
     for (const CODE_CASE& c : cases) {
         const uint32_t index = m_Unit.IndexOf(c.id, c.channel);
@@ -120,7 +116,7 @@ TEST_F(Engine, CheckCaps_RefusesByPresenceRangeAndOfferedIndex)
 
 TEST_F(Engine, CheckCaps_EnumerationIndexNotOffered_Refused)
 {
-    const uint32_t index = m_Unit.IndexOf(kSampleRate, 0);
+    const uint32_t index = m_Unit.IndexOf(kPidSampleRate, 0);
     m_Unit.SetPresent(index, true);
     m_Unit.SetOffered(index, 3, true);
     EXPECT_EQ(m_Unit.CheckCaps(index, 3, 0), PR_DONE);
@@ -131,7 +127,7 @@ TEST_F(Engine, CheckCaps_EnumerationIndexNotOffered_Refused)
 
 TEST_F(Engine, OfferedIndices_BeyondSixtyFour_AreKeptApart)
 {
-    const uint32_t index = m_Unit.IndexOf(kTriggerPort, 0);
+    const uint32_t index = m_Unit.IndexOf(kPidTriggerPort, 0);
     m_Unit.SetPresent(index, true);
     m_Unit.SetOffered(index, 72, true);
     m_Unit.SetOffered(index, 8, true);
@@ -143,8 +139,8 @@ TEST_F(Engine, OfferedIndices_BeyondSixtyFour_AreKeptApart)
     m_Unit.SetOffered(index, 72, false);
     EXPECT_EQ(m_Unit.CheckCaps(index, 72, 0), PR_BAD_ENUM);
     // Offered flags are per entry: the next channel of a many-channel enumeration stays empty.
-    const uint32_t sdi0 = m_Unit.IndexOf(0x30010, 0);
-    const uint32_t sdi1 = m_Unit.IndexOf(0x30010, 1);
+    const uint32_t sdi0 = m_Unit.IndexOf(kPidSdiEmbedderMode, 0);
+    const uint32_t sdi1 = m_Unit.IndexOf(kPidSdiEmbedderMode, 1);
     m_Unit.Offer(sdi0);
     m_Unit.SetPresent(sdi1, true);
     EXPECT_EQ(m_Unit.CheckCaps(sdi1, 0, 0), PR_BAD_ENUM);
@@ -154,7 +150,7 @@ TEST_F(Engine, NonFiniteNumbers_RefusedNeverStoredOrSent)
 {
     const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                          -std::numeric_limits<float>::infinity()};
-    for (uint32_t id : {kSyncPriority, kLineClip, kPhantom, kSampleRate}) {
+    for (uint32_t id : {kPidSyncPriority, kPidLineClipLevel, kPidPhantomPower, kPidSampleRate}) {
         const uint32_t index = Present(id);
         const float before = m_Unit.Value(index);
         for (float v : bad) {
@@ -173,7 +169,7 @@ TEST_F(Engine, NonFiniteNumbers_RefusedNeverStoredOrSent)
 
 TEST_F(Engine, NonFiniteValue_ProducedByLinkedRule_IsRefused)
 {
-    const uint32_t index = Present(kLineClip);
+    const uint32_t index = Present(kPidLineClipLevel);
     m_Unit.m_fnSlave = [](uint32_t, float& v) { v = std::numeric_limits<float>::quiet_NaN(); };
     EXPECT_EQ(Set(index, 20.0f), PR_OUT_OF_RANGE);
     EXPECT_FLOAT_EQ(m_Unit.Value(index), 18.0f);
@@ -181,7 +177,7 @@ TEST_F(Engine, NonFiniteValue_ProducedByLinkedRule_IsRefused)
 
 TEST_F(Engine, SetParam_ReadOnlyEntry_RefusedAfterLinkedRules)
 {
-    const uint32_t index = Present(kAdSignal);
+    const uint32_t index = Present(kPidAdSignal);
     EXPECT_EQ(Set(index, 1.0f), PR_NOT_SETTABLE);
     EXPECT_EQ(m_Unit.Hooks(), std::vector<std::string>{"SetSlaveParam"});
     EXPECT_FLOAT_EQ(m_Unit.Value(index), 0.0f);
@@ -189,14 +185,14 @@ TEST_F(Engine, SetParam_ReadOnlyEntry_RefusedAfterLinkedRules)
 
 TEST_F(Engine, SetParam_WithoutDependentFlag_SkipsLinkedRules)
 {
-    const uint32_t index = Present(kUnitId);
+    const uint32_t index = Present(kPidUnitId);
     EXPECT_EQ(m_Unit.SetParam(index, 7, nullptr, false, false, 0, false, false), PR_DONE);
     EXPECT_EQ(m_Unit.Count("SetSlaveParam"), 0);
 }
 
 TEST_F(Engine, SetParam_NumberAccepted_CallsHooksInOrderWithPreviousValue)
 {
-    const uint32_t index = Present(kUnitId);
+    const uint32_t index = Present(kPidUnitId);
     m_Unit.SetValue(index, 4);
     EXPECT_EQ(Set(index, 7), PR_DONE);
     const std::vector<std::string> expected = {"SetSlaveParam", "CheckDynCaps", "UpdParamLim", "SendParam",
@@ -208,7 +204,7 @@ TEST_F(Engine, SetParam_NumberAccepted_CallsHooksInOrderWithPreviousValue)
 
 TEST_F(Engine, SetParam_LinkedRuleChangesValue_TheChangedValueIsCheckedAndStored)
 {
-    const uint32_t index = Present(kMicGain, 2);
+    const uint32_t index = Present(kPidMicGain, 2);
     m_Unit.m_fnSlave = [](uint32_t, float& v) { v -= 6.0f; };
     EXPECT_EQ(Set(index, 10.0f), PR_DONE);
     EXPECT_FLOAT_EQ(m_Unit.Value(index), 4.0f);
@@ -239,7 +235,7 @@ TEST_F(Engine, SetParam_ConditionalAcceptance_StoresButSendsOnlyWhenForced)
         {"rule refuses", PR_BAD_ENUM, true, false, PR_BAD_ENUM, false, false},
         {"rule says unchanged", PR_UNCHANGED, true, false, PR_UNCHANGED, false, false},
     };
-    const uint32_t index = Present(kUnitId);
+    const uint32_t index = Present(kPidUnitId);
     float next = 10;
     for (const CONDITION_CASE& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,7 +253,7 @@ TEST_F(Engine, SetParam_ConditionalAcceptance_StoresButSendsOnlyWhenForced)
 
 TEST_F(Engine, SetParam_SendFailure_IsTheResult)
 {
-    const uint32_t index = Present(kUnitId);
+    const uint32_t index = Present(kPidUnitId);
     m_Unit.m_nSendResult = PR_BAD_INDEX;
     EXPECT_EQ(Set(index, 12), PR_BAD_INDEX);
     EXPECT_FLOAT_EQ(m_Unit.Value(index), 12.0f);
@@ -283,7 +279,7 @@ TEST_F(Engine, SetParam_Text_StripsCommasAndApostrophesAndComparesExactly)
         {"case matters", L"Studio A", L"studio a", false, PR_DONE, L"studio a"},
         {"wide characters kept", L"", L"Regie \u010D 1", false, PR_DONE, L"Regie \u010D 1"},
     };
-    const uint32_t index = Present(kUnitName);
+    const uint32_t index = Present(kPidUnitName);
     for (const TEXT_CASE& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(m_Unit.SetText(index, c.stored));
@@ -304,13 +300,13 @@ TEST_F(Engine, SetParam_Text_StripsCommasAndApostrophesAndComparesExactly)
 
 TEST_F(Engine, TextEntry_NullTextPointer_Refused)
 {
-    const uint32_t index = Present(kUnitName);
+    const uint32_t index = Present(kPidUnitName);
     float value = 0;
     EXPECT_EQ(m_Unit.SetParam(index, 0.0f, nullptr, false, true, 0, false, false), PR_BAD_INDEX);
     EXPECT_EQ(m_Unit.GetParam(index, &value, nullptr), PR_BAD_INDEX);
     // A number needs the value pointer.
     std::wstring text;
-    EXPECT_EQ(m_Unit.GetParam(m_Unit.IndexOf(kUnitId, 0), nullptr, &text), PR_BAD_INDEX);
+    EXPECT_EQ(m_Unit.GetParam(m_Unit.IndexOf(kPidUnitId, 0), nullptr, &text), PR_BAD_INDEX);
 }
 
 TEST_F(Engine, BadIndex_AnsweredByEveryOperation)
@@ -334,7 +330,7 @@ TEST_F(Engine, BadIndex_AnsweredByEveryOperation)
 
 TEST_F(Engine, GetParam_DisplayRuleReplacesValueAndGivesResult)
 {
-    const uint32_t index = Present(kLineClip, 4);
+    const uint32_t index = Present(kPidLineClipLevel, 4);
     m_Unit.m_fnModParam = [](uint32_t, float* v, std::wstring*) {
         *v += 6.0f;
         return PR_NO_EFFECT_PARAM;
@@ -347,7 +343,7 @@ TEST_F(Engine, GetParam_DisplayRuleReplacesValueAndGivesResult)
 
 TEST_F(Engine, BlockedEntry_RefusesOtherBlockIds)
 {
-    const uint32_t index = Present(kCrossPoint, 9);
+    const uint32_t index = Present(kPidCrossPoint, 9);
     EXPECT_TRUE(m_Unit.BlockParam(index, 5));
     EXPECT_EQ(m_Unit.GetParamBlock(index), 5u);
     EXPECT_EQ(m_Unit.CheckCaps(index, 3, 0), PR_NOT_SETTABLE);
@@ -357,12 +353,12 @@ TEST_F(Engine, BlockedEntry_RefusesOtherBlockIds)
     EXPECT_EQ(Set(index, 3, false, false, false, 5), PR_DONE);
     EXPECT_FLOAT_EQ(m_Unit.Value(index), 3.0f);
     // Unblocked entries take any caller's block id.
-    EXPECT_EQ(m_Unit.CheckCaps(Present(kCrossPoint, 10), 3, 77), PR_DONE);
+    EXPECT_EQ(m_Unit.CheckCaps(Present(kPidCrossPoint, 10), 3, 77), PR_DONE);
 }
 
 TEST_F(Engine, BlockParam_ReportsChangeAndKeepsPresetReservations)
 {
-    const uint32_t index = m_Unit.IndexOf(kCrossPoint, 9);
+    const uint32_t index = m_Unit.IndexOf(kPidCrossPoint, 9);
     EXPECT_TRUE(m_Unit.BlockParam(index, 7));
     EXPECT_FALSE(m_Unit.BlockParam(index, 7));
     EXPECT_TRUE(m_Unit.BlockParam(index, 0));
@@ -381,8 +377,8 @@ TEST_F(Engine, BlockParam_ReportsChangeAndKeepsPresetReservations)
 
 TEST_F(Engine, UsableRange_MovedPerEntry_ChecksAndDefinitionFollow)
 {
-    const uint32_t ch5 = Present(kMicGain, 5);
-    const uint32_t ch6 = Present(kMicGain, 6);
+    const uint32_t ch5 = Present(kPidMicGain, 5);
+    const uint32_t ch6 = Present(kPidMicGain, 6);
     EXPECT_TRUE(m_Unit.SetUsableRange(ch5, -18, 47));
     EXPECT_FALSE(m_Unit.SetUsableRange(ch5, -18, 47));
     PARAM_DEF d5, d6;
@@ -403,7 +399,7 @@ TEST_F(Engine, UsableRange_MovedPerEntry_ChecksAndDefinitionFollow)
 
 TEST_F(Engine, RawValueAndPresence_DoNotTouchOtherEntries)
 {
-    const uint32_t a = m_Unit.IndexOf(0x180018, 1152);
+    const uint32_t a = m_Unit.IndexOf(kPidRouteSrcType, 1152);
     m_Unit.SetValue(a, 31);
     m_Unit.SetPresent(a, true);
     EXPECT_FLOAT_EQ(m_Unit.Value(a), 31.0f);
@@ -414,8 +410,8 @@ TEST_F(Engine, RawValueAndPresence_DoNotTouchOtherEntries)
     m_Unit.SetPresent(a, false);
     EXPECT_FALSE(m_Unit.IsPresent(a));
     // Texts are not numbers.
-    m_Unit.SetValue(m_Unit.IndexOf(kUnitName, 0), 5);
-    EXPECT_FLOAT_EQ(m_Unit.Value(m_Unit.IndexOf(kUnitName, 0)), 0.0f);
+    m_Unit.SetValue(m_Unit.IndexOf(kPidUnitName, 0), 5);
+    EXPECT_FLOAT_EQ(m_Unit.Value(m_Unit.IndexOf(kPidUnitName, 0)), 0.0f);
 }
 
 TEST(BlockIds, Counter_CyclesOneTo255_NeverZero)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "shared/vocab/VlKaloLabels.h"
+#include "shared/vocab/VlParamIds.h"
 #include "tests/unit_table/TestKaloAdapt.h"
 #include "unit/table/KaloProtoTables.h"
 
@@ -46,16 +47,16 @@ struct INDEX_CASE {
 TEST_F(KaloTable, GetParamIndex_KnownAndUnknownPairs_GiveIndexOrNotFound)
 {
     const INDEX_CASE cases[] = {
-        {"first entry", 0x10000, 0, PR_DONE, 0},
-        {"mic gain starts after 129 entries", 0x10010, 0, PR_DONE, 129},
-        {"mic gain channel 5", 0x10010, 5, PR_DONE, 134},
-        {"mic gain last channel", 0x10010, 63, PR_DONE, 192},
-        {"instance past the count", 0x10010, 64, PR_NOT_FOUND, kEntries},
-        {"huge instance does not wrap", 0x10010, 0xFFFFFFFF, PR_NOT_FOUND, kEntries},
-        {"record without instances in this family", 0x10018, 0, PR_NOT_FOUND, kEntries},
+        {"first entry", kPidAdSource, 0, PR_DONE, 0},
+        {"mic gain starts after 129 entries", kPidMicGain, 0, PR_DONE, 129},
+        {"mic gain channel 5", kPidMicGain, 5, PR_DONE, 134},
+        {"mic gain last channel", kPidMicGain, 63, PR_DONE, 192},
+        {"instance past the count", kPidMicGain, 64, PR_NOT_FOUND, kEntries},
+        {"huge instance does not wrap", kPidMicGain, 0xFFFFFFFF, PR_NOT_FOUND, kEntries},
+        {"record without instances in this family", kPidAdDelay, 0, PR_NOT_FOUND, kEntries},
         {"unknown id", 0x12345, 0, PR_NOT_FOUND, kEntries},
-        {"last entry", 0x2000008, 63, PR_DONE, kEntries - 1},
-        {"single-instance id, channel 1", 0x80000, 1, PR_NOT_FOUND, kEntries},
+        {"last entry", kPidDaPresent, 63, PR_DONE, kEntries - 1},
+        {"single-instance id, channel 1", kPidSampleRate, 1, PR_NOT_FOUND, kEntries},
     };
     for (const INDEX_CASE& c : cases) {
         uint32_t index = 7;
@@ -66,7 +67,7 @@ TEST_F(KaloTable, GetParamIndex_KnownAndUnknownPairs_GiveIndexOrNotFound)
 
 TEST_F(KaloTable, GetParamIndex_NullIndex_Refused)
 {
-    EXPECT_EQ(m_Unit.GetParamIndex(0x10010, 5, nullptr), PR_BAD_INDEX);
+    EXPECT_EQ(m_Unit.GetParamIndex(kPidMicGain, 5, nullptr), PR_BAD_INDEX);
 }
 
 TEST(KaloTableUnbuilt, EveryOperation_BeforeInitialize_AnswersBadIndex)
@@ -76,7 +77,7 @@ TEST(KaloTableUnbuilt, EveryOperation_BeforeInitialize_AnswersBadIndex)
     PARAM_DEF def;
     float value = 0;
     EXPECT_EQ(unit.GetNumberParams(), 0u);
-    EXPECT_EQ(unit.GetParamIndex(0x10010, 5, &index), PR_BAD_INDEX);
+    EXPECT_EQ(unit.GetParamIndex(kPidMicGain, 5, &index), PR_BAD_INDEX);
     EXPECT_EQ(index, 99u);
     EXPECT_EQ(unit.GetParamDef(0, &def), PR_BAD_INDEX);
     EXPECT_EQ(unit.GetParam(0, &value, nullptr), PR_BAD_INDEX);
@@ -99,7 +100,7 @@ TEST_F(KaloTable, EveryEntry_LooksUpToItself_WithConsecutiveChannels)
         ASSERT_EQ(m_Unit.GetParamIndex(def.id, def.channel, &index), PR_DONE) << i;
         ASSERT_EQ(index, i);
     }
-    EXPECT_EQ(previousId, 0x2000008u);
+    EXPECT_EQ(previousId, kPidDaPresent);
     EXPECT_EQ(expectedChannel, 63u);
 }
 
@@ -192,38 +193,38 @@ TEST_F(KaloTable, Definitions_MatchTheFamilyTable)
 
 TEST_F(KaloTable, Sources_UnitAndLocalDefinitions_AreTold)
 {
-    EXPECT_EQ(m_Unit.EntrySource(Index(0x10008, 0)), KaloTables::PARAM_SRC_UNIT);
-    EXPECT_EQ(m_Unit.EntrySource(Index(0x10000, 0)), KaloTables::PARAM_SRC_LOCAL);
-    EXPECT_EQ(m_Unit.EntrySource(Index(0x180018, 100)), KaloTables::PARAM_SRC_LOCAL);
-    EXPECT_EQ(m_Unit.EntrySource(Index(0x180010, 100)), KaloTables::PARAM_SRC_UNIT);
+    EXPECT_EQ(m_Unit.EntrySource(Index(kPidAdInput, 0)), KaloTables::PARAM_SRC_UNIT);
+    EXPECT_EQ(m_Unit.EntrySource(Index(kPidAdSource, 0)), KaloTables::PARAM_SRC_LOCAL);
+    EXPECT_EQ(m_Unit.EntrySource(Index(kPidRouteSrcType, 100)), KaloTables::PARAM_SRC_LOCAL);
+    EXPECT_EQ(m_Unit.EntrySource(Index(kPidCrossPoint, 100)), KaloTables::PARAM_SRC_UNIT);
 }
 
 TEST_F(KaloTable, InitialValues_AreDefaultsAndDefaultTexts)
 {
     float value = -1;
     std::wstring text = L"stale";
-    EXPECT_EQ(m_Unit.GetParam(Index(0x80000, 0), &value, nullptr), PR_DONE);
+    EXPECT_EQ(m_Unit.GetParam(Index(kPidSampleRate, 0), &value, nullptr), PR_DONE);
     EXPECT_FLOAT_EQ(value, 1.0f);
-    EXPECT_EQ(m_Unit.GetParam(Index(0x10048, 63), &value, nullptr), PR_DONE);
+    EXPECT_EQ(m_Unit.GetParam(Index(kPidLineClipLevel, 63), &value, nullptr), PR_DONE);
     EXPECT_FLOAT_EQ(value, 18.0f);
-    EXPECT_EQ(m_Unit.GetParam(Index(0x190060, 9000), &value, nullptr), PR_DONE);
+    EXPECT_EQ(m_Unit.GetParam(Index(kPidEqType, 9000), &value, nullptr), PR_DONE);
     EXPECT_FLOAT_EQ(value, 8.0f);
-    EXPECT_EQ(m_Unit.GetParam(Index(0x100010, 63), nullptr, &text), PR_DONE);
+    EXPECT_EQ(m_Unit.GetParam(Index(kPidInChannelName, 63), nullptr, &text), PR_DONE);
     EXPECT_EQ(text, L"< AD >");
-    EXPECT_EQ(m_Unit.GetParam(Index(0x100018, 0), nullptr, &text), PR_DONE);
+    EXPECT_EQ(m_Unit.GetParam(Index(kPidOutChannelName, 0), nullptr, &text), PR_DONE);
     EXPECT_EQ(text, L"< DA >");
-    EXPECT_EQ(m_Unit.GetParam(Index(0x1000038, 0), nullptr, &text), PR_DONE);
+    EXPECT_EQ(m_Unit.GetParam(Index(kPidUnitName, 0), nullptr, &text), PR_DONE);
     EXPECT_EQ(text, L"");
 }
 
 TEST_F(KaloTable, DefaultString_OtherIdsAndNullText)
 {
     std::wstring text = L"keep";
-    EXPECT_EQ(m_Unit.DefaultString(0x1000038, &text), PR_DONE);
+    EXPECT_EQ(m_Unit.DefaultString(kPidUnitName, &text), PR_DONE);
     EXPECT_EQ(text, L"keep");
-    EXPECT_EQ(m_Unit.DefaultString(0x100010, &text), PR_DONE);
+    EXPECT_EQ(m_Unit.DefaultString(kPidInChannelName, &text), PR_DONE);
     EXPECT_EQ(text, L"< AD >");
-    EXPECT_EQ(m_Unit.DefaultString(0x100010, nullptr), PR_BAD_INDEX);
+    EXPECT_EQ(m_Unit.DefaultString(kPidInChannelName, nullptr), PR_BAD_INDEX);
 }
 
 struct LABEL_CASE {
@@ -238,74 +239,74 @@ TEST(KaloLabels, PerUnitCopies_CarryTheDeviceTypesSuffixes)
 {
     const LABEL_CASE cases[] = {
         // Route sources and destinations outside the upper group.
-        {L"KALO", 0x180000, 0, 3, L"AES/EBU"},
-        {L"KALO", 0x180000, 0, 4, L"ADAT main - 1"},
-        {L"KALO", 0x180000, 0, 5, L"ADAT main - 2"},
-        {L"KALO", 0x180000, 0, 6, L"DigiLink main - 1"},
-        {L"KALO", 0x180000, 0, 7, L"DigiLink main - 2"},
-        {L"KALO", 0x180000, 0, 8, L"DigiLink card 1 - 1"},
-        {L"KALO", 0x180000, 0, 9, L"DigiLink card 1 - 2"},
-        {L"KALO", 0x180000, 0, 23, L"DigiLink card 8 - 2"},
-        {L"KALO", 0x180000, 0, 24, L"Madi coax"},
-        {L"KALO", 0x180000, 0, 26, L"Madi module - 2"},
-        {L"KALO", 0x180000, 0, 27, L"Madi card 1 - 1"},
-        {L"KALO", 0x180000, 0, 28, L"Madi card 1 - 2"},
-        {L"KALO", 0x180000, 0, 42, L"Madi card 8 - 2"},
-        {L"KALO", 0x180000, 0, 43, L"Dante main"},
-        {L"KALO", 0x180000, 0, 44, L"Dante card 1"},
-        {L"KALO", 0x180000, 0, 51, L"Dante card 8"},
-        {L"KALO", 0x180000, 0, 52, L"Thunderbolt"},
-        {L"KALO", 0x180000, 0, 57, L"Biquads"},
-        {L"KALO", 0x180008, 0, 4, L"ADAT main - 1"},
-        {L"KALO", 0x180008, 0, 44, L"Dante card 1"},
-        {L"PEN", 0x180000, 0, 7, L"DigiLink main - 2"},
+        {L"KALO", kPidRouteSources, 0, 3, L"AES/EBU"},
+        {L"KALO", kPidRouteSources, 0, 4, L"ADAT main - 1"},
+        {L"KALO", kPidRouteSources, 0, 5, L"ADAT main - 2"},
+        {L"KALO", kPidRouteSources, 0, 6, L"DigiLink main - 1"},
+        {L"KALO", kPidRouteSources, 0, 7, L"DigiLink main - 2"},
+        {L"KALO", kPidRouteSources, 0, 8, L"DigiLink card 1 - 1"},
+        {L"KALO", kPidRouteSources, 0, 9, L"DigiLink card 1 - 2"},
+        {L"KALO", kPidRouteSources, 0, 23, L"DigiLink card 8 - 2"},
+        {L"KALO", kPidRouteSources, 0, 24, L"Madi coax"},
+        {L"KALO", kPidRouteSources, 0, 26, L"Madi module - 2"},
+        {L"KALO", kPidRouteSources, 0, 27, L"Madi card 1 - 1"},
+        {L"KALO", kPidRouteSources, 0, 28, L"Madi card 1 - 2"},
+        {L"KALO", kPidRouteSources, 0, 42, L"Madi card 8 - 2"},
+        {L"KALO", kPidRouteSources, 0, 43, L"Dante main"},
+        {L"KALO", kPidRouteSources, 0, 44, L"Dante card 1"},
+        {L"KALO", kPidRouteSources, 0, 51, L"Dante card 8"},
+        {L"KALO", kPidRouteSources, 0, 52, L"Thunderbolt"},
+        {L"KALO", kPidRouteSources, 0, 57, L"Biquads"},
+        {L"KALO", kPidRouteDestinations, 0, 4, L"ADAT main - 1"},
+        {L"KALO", kPidRouteDestinations, 0, 44, L"Dante card 1"},
+        {L"PEN", kPidRouteSources, 0, 7, L"DigiLink main - 2"},
         // Sync sources outside the upper group.
-        {L"KALO", 0x80008, 0, 3, L"Video"},
-        {L"KALO", 0x80008, 0, 4, L"AES/EBU 1"},
-        {L"KALO", 0x80008, 0, 11, L"AES/EBU 8"},
-        {L"KALO", 0x80008, 0, 12, L"DigiLink 1"},
-        {L"KALO", 0x80008, 0, 13, L"DigiLink 2"},
-        {L"KALO", 0x80008, 0, 14, L"Madi coax"},
-        {L"KALO", 0x80008, 0, 25, L"Card 8"},
-        {L"KALO", 0x80028, 0, 4, L"AES/EBU 1"},
-        {L"KALO", 0x80028, 0, 13, L"DigiLink 2"},
+        {L"KALO", kPidSyncInput, 0, 3, L"Video"},
+        {L"KALO", kPidSyncInput, 0, 4, L"AES/EBU 1"},
+        {L"KALO", kPidSyncInput, 0, 11, L"AES/EBU 8"},
+        {L"KALO", kPidSyncInput, 0, 12, L"DigiLink 1"},
+        {L"KALO", kPidSyncInput, 0, 13, L"DigiLink 2"},
+        {L"KALO", kPidSyncInput, 0, 14, L"Madi coax"},
+        {L"KALO", kPidSyncInput, 0, 25, L"Card 8"},
+        {L"KALO", kPidSampleRateAdapt, 0, 4, L"AES/EBU 1"},
+        {L"KALO", kPidSampleRateAdapt, 0, 13, L"DigiLink 2"},
         // Trigger ports.
-        {L"KALO", 0x210068, 0, 0, L"ADAT 1"},
-        {L"KALO", 0x210068, 0, 1, L"ADAT 2"},
-        {L"KALO", 0x210068, 0, 2, L"Madi coax"},
-        {L"KALO", 0x210068, 0, 7, L"DigiLink 1"},
-        {L"KALO", 0x210068, 0, 8, L"DigiLink 2"},
-        {L"KALO", 0x210068, 0, 72, L""},
+        {L"KALO", kPidTriggerPort, 0, 0, L"ADAT 1"},
+        {L"KALO", kPidTriggerPort, 0, 1, L"ADAT 2"},
+        {L"KALO", kPidTriggerPort, 0, 2, L"Madi coax"},
+        {L"KALO", kPidTriggerPort, 0, 7, L"DigiLink 1"},
+        {L"KALO", kPidTriggerPort, 0, 8, L"DigiLink 2"},
+        {L"KALO", kPidTriggerPort, 0, 72, L""},
         // PHD emulation: plain copies on every channel.
-        {L"KALO", 0x80080, 17, 0, L"HDIO"},
-        {L"KALO", 0x80080, 17, 7, L"LYRA II 32x32"},
+        {L"KALO", kPidPhdEmulationMode, 17, 0, L"HDIO"},
+        {L"KALO", kPidPhdEmulationMode, 17, 7, L"LYRA II 32x32"},
         // LYRAST: its own sync list, " %d" route suffixes.
-        {L"LYRAST", 0x180000, 0, 4, L"ADAT 1"},
-        {L"LYRAST", 0x180000, 0, 7, L"DigiLink 2"},
-        {L"LYRAST", 0x180000, 0, 8, L"DigiLink card 1 - 1"},
-        {L"LYRAST", 0x180000, 0, 44, L"Dante card 1"},
-        {L"LYRAST", 0x80008, 0, 2, L"Loop Sync"},
-        {L"LYRAST", 0x80008, 0, 3, L"ADAT 1"},
-        {L"LYRAST", 0x80008, 0, 4, L"ADAT 2"},
-        {L"LYRAST", 0x80008, 0, 5, L"Dante main"},
-        {L"LYRAST", 0x80008, 0, 6, L"DigiLink 1"},
-        {L"LYRAST", 0x80008, 0, 7, L"DigiLink 2"},
-        {L"LYRAST", 0x80008, 0, 8, L"Thunderbolt"},
-        {L"LYRAST", 0x80008, 0, 12, L""},
-        {L"LYRAST", 0x80028, 0, 7, L"DigiLink 2"},
+        {L"LYRAST", kPidRouteSources, 0, 4, L"ADAT 1"},
+        {L"LYRAST", kPidRouteSources, 0, 7, L"DigiLink 2"},
+        {L"LYRAST", kPidRouteSources, 0, 8, L"DigiLink card 1 - 1"},
+        {L"LYRAST", kPidRouteSources, 0, 44, L"Dante card 1"},
+        {L"LYRAST", kPidSyncInput, 0, 2, L"Loop Sync"},
+        {L"LYRAST", kPidSyncInput, 0, 3, L"ADAT 1"},
+        {L"LYRAST", kPidSyncInput, 0, 4, L"ADAT 2"},
+        {L"LYRAST", kPidSyncInput, 0, 5, L"Dante main"},
+        {L"LYRAST", kPidSyncInput, 0, 6, L"DigiLink 1"},
+        {L"LYRAST", kPidSyncInput, 0, 7, L"DigiLink 2"},
+        {L"LYRAST", kPidSyncInput, 0, 8, L"Thunderbolt"},
+        {L"LYRAST", kPidSyncInput, 0, 12, L""},
+        {L"LYRAST", kPidSampleRateAdapt, 0, 7, L"DigiLink 2"},
         // SABA group.
-        {L"SABA", 0x80008, 0, 2, L"Video"},
-        {L"SABA", 0x80008, 0, 3, L"ADAT 1"},
-        {L"SABA", 0x80008, 0, 4, L"ADAT 2"},
-        {L"SABA", 0x80008, 0, 10, L"Card 1"},
-        {L"SABA", 0x80008, 0, 18, L""},
-        {L"ZENHUB", 0x180008, 0, 5, L"ADAT 2"},
+        {L"SABA", kPidSyncInput, 0, 2, L"Video"},
+        {L"SABA", kPidSyncInput, 0, 3, L"ADAT 1"},
+        {L"SABA", kPidSyncInput, 0, 4, L"ADAT 2"},
+        {L"SABA", kPidSyncInput, 0, 10, L"Card 1"},
+        {L"SABA", kPidSyncInput, 0, 18, L""},
+        {L"ZENHUB", kPidRouteDestinations, 0, 5, L"ADAT 2"},
         // LYRAII: the two ADAT sync rows become DigiLink rows.
-        {L"LYRAII", 0x80008, 0, 3, L"DigiLink 1"},
-        {L"LYRAII", 0x80008, 0, 4, L"DigiLink 2"},
-        {L"LYRAII", 0x80028, 0, 4, L"DigiLink 2"},
-        {L"LYRAII", 0x80008, 0, 9, L"Thunderbolt"},
-        {L"LYRAII", 0x180000, 0, 4, L"ADAT 1"},
+        {L"LYRAII", kPidSyncInput, 0, 3, L"DigiLink 1"},
+        {L"LYRAII", kPidSyncInput, 0, 4, L"DigiLink 2"},
+        {L"LYRAII", kPidSampleRateAdapt, 0, 4, L"DigiLink 2"},
+        {L"LYRAII", kPidSyncInput, 0, 9, L"Thunderbolt"},
+        {L"LYRAII", kPidRouteSources, 0, 4, L"ADAT 1"},
     };
     for (const LABEL_CASE& c : cases) {
         CTestKaloAdapt unit(c.deviceType);
@@ -325,16 +326,17 @@ TEST(KaloLabels, OwnLabels_CoverEveryIndexUpToMax)
 {
     CTestKaloAdapt unit(L"KALO");
     ASSERT_TRUE(unit.Initialize());
-    for (uint32_t id : {0x80008u, 0x80028u, 0x180000u, 0x180008u, 0x210068u}) {
+    for (uint32_t id :
+         {kPidSyncInput, kPidSampleRateAdapt, kPidRouteSources, kPidRouteDestinations, kPidTriggerPort}) {
         const uint32_t index = unit.IndexOf(id, 0);
         PARAM_DEF def;
         ASSERT_EQ(unit.GetParamDef(index, &def), PR_DONE);
         EXPECT_EQ(unit.OwnLabelCount(index), static_cast<uint32_t>(def.max) + 1) << std::hex << id;
     }
     for (uint32_t c = 0; c < 18; ++c)
-        EXPECT_EQ(unit.OwnLabelCount(unit.IndexOf(0x80080, c)), 8u) << c;
-    EXPECT_EQ(unit.OwnLabelCount(unit.IndexOf(0x80000, 0)), 0u);
-    EXPECT_EQ(unit.OwnLabel(unit.IndexOf(0x80000, 0), 0), nullptr);
+        EXPECT_EQ(unit.OwnLabelCount(unit.IndexOf(kPidPhdEmulationMode, c)), 8u) << c;
+    EXPECT_EQ(unit.OwnLabelCount(unit.IndexOf(kPidSampleRate, 0)), 0u);
+    EXPECT_EQ(unit.OwnLabel(unit.IndexOf(kPidSampleRate, 0), 0), nullptr);
 }
 
 TEST(KaloLabels, ChangingOneUnitsLabel_LeavesOtherUnitsAndSharedListsAlone)
@@ -343,8 +345,8 @@ TEST(KaloLabels, ChangingOneUnitsLabel_LeavesOtherUnitsAndSharedListsAlone)
     CTestKaloAdapt b(L"KALO");
     ASSERT_TRUE(a.Initialize());
     ASSERT_TRUE(b.Initialize());
-    const uint32_t routeSources = a.IndexOf(0x180000, 0);
-    const uint32_t phd3 = a.IndexOf(0x80080, 3);
+    const uint32_t routeSources = a.IndexOf(kPidRouteSources, 0);
+    const uint32_t phd3 = a.IndexOf(kPidPhdEmulationMode, 3);
     ASSERT_NE(a.OwnLabel(routeSources, 25), nullptr);
     *a.OwnLabel(routeSources, 25) = L"Hotlink module - 1";
     *a.OwnLabel(phd3, 0) = L"2xHDIO";
@@ -352,7 +354,7 @@ TEST(KaloLabels, ChangingOneUnitsLabel_LeavesOtherUnitsAndSharedListsAlone)
     PARAM_DEF da, db, dphd4;
     ASSERT_EQ(a.GetParamDef(routeSources, &da), PR_DONE);
     ASSERT_EQ(b.GetParamDef(routeSources, &db), PR_DONE);
-    ASSERT_EQ(a.GetParamDef(a.IndexOf(0x80080, 4), &dphd4), PR_DONE);
+    ASSERT_EQ(a.GetParamDef(a.IndexOf(kPidPhdEmulationMode, 4), &dphd4), PR_DONE);
     EXPECT_EQ(da.labels[25], L"Hotlink module - 1");
     EXPECT_EQ(db.labels[25], L"Madi module - 1");
     EXPECT_EQ(dphd4.labels[0], L"HDIO");
@@ -360,8 +362,8 @@ TEST(KaloLabels, ChangingOneUnitsLabel_LeavesOtherUnitsAndSharedListsAlone)
     EXPECT_EQ(pwcPHDEmuMode[0], L"HDIO");
     // Everything else is shared between the units, not copied.
     PARAM_DEF ma, mb;
-    ASSERT_EQ(a.GetParamDef(a.IndexOf(0x10010, 1), &ma), PR_DONE);
-    ASSERT_EQ(b.GetParamDef(b.IndexOf(0x10010, 1), &mb), PR_DONE);
+    ASSERT_EQ(a.GetParamDef(a.IndexOf(kPidMicGain, 1), &ma), PR_DONE);
+    ASSERT_EQ(b.GetParamDef(b.IndexOf(kPidMicGain, 1), &mb), PR_DONE);
     EXPECT_EQ(ma.name, mb.name);
 }
 
@@ -369,7 +371,7 @@ TEST(KaloLabels, ClearParamInfo_EmptiesTheTable)
 {
     CTestKaloAdapt unit(L"KALO");
     ASSERT_TRUE(unit.Initialize());
-    const uint32_t syncInput = unit.IndexOf(0x80008, 0);
+    const uint32_t syncInput = unit.IndexOf(kPidSyncInput, 0);
     ASSERT_GT(unit.OwnLabelCount(syncInput), 0u);
     EXPECT_TRUE(unit.ClearParamInfo());
     EXPECT_EQ(unit.GetNumberParams(), 0u);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/vocab/VlParamIds.h"
 #include "unit/table/KaloProtoTables.h"
 #include "unit/table/UnitLabels.h"
 #include "unit/tarvo/TarvoTables.h"
@@ -143,7 +144,7 @@ TEST(TarvoTables, CrossReference_FollowsThePrototypeOrderAndGroups)
         entries += n;
         if (x.links == 0) {
             EXPECT_EQ(x.link, nullptr);
-            const PARAM_DEF* def = x.id == 0x1000020 ? &m_SerialNumber : FindExtOnly(x.id);
+            const PARAM_DEF* def = x.id == kPidSerialNumber ? &m_SerialNumber : FindExtOnly(x.id);
             ASSERT_NE(def, nullptr);
             EXPECT_EQ(GroupInstances(def->flags), n);
         } else {
@@ -165,12 +166,17 @@ TEST(TarvoTables, MultiLinkTables_ByHand)
         std::vector<uint32_t> links;
         PARAM_SET_CAT cat;
     } cases[] = {
-        {0x10000, {0, 2, 3, 6}, 2}, {0x10008, {0, 1}, 2},
-        {0x10020, {0, 4}, 2},       {0x80000, {10, 8, 9, 41, 11, 40}, 2},
-        {0x80008, {12, 11, 13}, 2}, {0x1000020, {28, 29, 30, 31}, 0},
-        {0x10010, {2}, 2},          {0x1000038, {33}, 1},
-        {0x3000000, {46}, 0},       {0x10068, {}, 2},
-        {0x1000040, {}, 0},
+        {kPidAdSource, {0, 2, 3, 6}, 2},
+        {kPidAdInput, {0, 1}, 2},
+        {kPidPhantomPower, {0, 4}, 2},
+        {kPidSampleRate, {10, 8, 9, 41, 11, 40}, 2},
+        {kPidSyncInput, {12, 11, 13}, 2},
+        {kPidSerialNumber, {28, 29, 30, 31}, 0},
+        {kPidMicGain, {2}, 2},
+        {kPidUnitName, {33}, 1},
+        {kPidPropertyEvent, {46}, 0},
+        {kPidAdOutputs, {}, 2},
+        {kPidEnablePropPage, {}, 0},
     };
     for (const auto& c : cases) {
         const PARAM_XREF* x = FindXref(c.id);
@@ -185,20 +191,20 @@ TEST(TarvoTables, MultiLinkTables_ByHand)
 TEST(TarvoTables, ExternalNames_ByHand)
 {
     // Sample Rate takes its second link record; the serial its own row.
-    EXPECT_EQ(*FindXref(0x80000)->link[1].name, L"Sample Rate");
+    EXPECT_EQ(*FindXref(kPidSampleRate)->link[1].name, L"Sample Rate");
     EXPECT_EQ(*m_SerialNumber.name, L"Unit Serial");
-    EXPECT_EQ(m_SerialNumber.id, 0x1000020u);
-    EXPECT_EQ(*FindExtOnly(0x100000)->name, L"Channel Mode");
-    EXPECT_EQ(*FindExtOnly(0x100008)->name, L"Channel Mode");
-    const PARAM_DEF* prop = FindExtOnly(0x1000040);
+    EXPECT_EQ(m_SerialNumber.id, kPidSerialNumber);
+    EXPECT_EQ(*FindExtOnly(kPidInChannelMode)->name, L"Channel Mode");
+    EXPECT_EQ(*FindExtOnly(kPidOutChannelMode)->name, L"Channel Mode");
+    const PARAM_DEF* prop = FindExtOnly(kPidEnablePropPage);
     ASSERT_NE(prop, nullptr);
     EXPECT_EQ(*prop->name, L"Enable Prop Page");
     EXPECT_EQ(prop->flags, 0x800001u);
     EXPECT_FLOAT_EQ(prop->def, 2.0f);
-    const PARAM_DEF* adOuts = FindExtOnly(0x10068);
+    const PARAM_DEF* adOuts = FindExtOnly(kPidAdOutputs);
     ASSERT_NE(adOuts, nullptr);
     EXPECT_EQ(adOuts->labels, UnitLabels::pwcAdOuts);
-    EXPECT_EQ(FindExtOnly(0x10010), nullptr);
+    EXPECT_EQ(FindExtOnly(kPidMicGain), nullptr);
 }
 
 TEST(TarvoTables, Modules_ByIdAndUnknown)
