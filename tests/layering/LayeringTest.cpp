@@ -37,6 +37,9 @@ const std::vector<SLayerRule> kRules = {
     {"platform/", {"shared/", "platform/"}, {"platform/qt/"}, false},
     {"viewkit/", {"viewkit/", "shared/"}, {}, true},
     {"unit/", {"unit/", "shared/", "platform/mainloop/"}, {}, false},
+    // The older family's tables and adapter framework reach the serial link only through
+    // IUnitDataCallback (unit/object/IUnitData.h), and nothing of the network family's adapter.
+    {"unit/tarvo/", {"unit/tarvo/", "unit/object/", "unit/table/", "shared/"}, {}, false},
     {"gui/host/", {"gui/", "viewkit/", "shared/", "platform/mainloop/"}, {}, false},
     // Sections, strips and widgets reach the editor only through gui/section/VlSectionHost.h.
     {"gui/", {"gui/", "viewkit/", "shared/", "platform/mainloop/"}, {"gui/host/"}, false},
@@ -175,6 +178,11 @@ TEST(Layering, TheCheckerCatchesForbiddenIncludes)
         {"bridge/package/X.cpp", "#include \"platform/lanedriver/ILaneDriver.h\"", false},
         {"platform/lanedriver/X.cpp", "#include \"bridge/package/DataPackage.h\"", true},
         {"platform/log/X.cpp", "#include \"platform/mainloop/MainLoop.h\"", true},
+        {"tests/peers/serialsim/X.cpp", "#include \"unit/serial/UnitCom.h\"", true},
+        {"unit/tarvo/X.cpp", "#include \"unit/serial/UnitCom.h\"", true},
+        {"unit/tarvo/X.cpp", "#include \"platform/mainloop/MainLoop.h\"", true},
+        {"unit/tarvo/X.cpp", "#include \"unit/object/IUnitData.h\"", false},
+        {"unit/serial/X.cpp", "#include \"unit/tarvo/UnitAdapt.h\"", false},
     };
     for (const SCase& c : kCases)
         EXPECT_EQ(!CheckText(c.file, c.text).empty(), c.bad) << c.file << ": " << c.text;

@@ -13,6 +13,8 @@
 #include "shared/vocab/VlParamIds.h"
 #include "unit/object/IpCom.h"
 #include "unit/object/VlParams.h"
+#include "unit/serial/ComCont.h"
+#include "unit/serial/UnitCom.h"
 
 namespace {
 
@@ -100,6 +102,22 @@ TEST(UnitEntry, DeletingARecordInMidBurstIsClean)
     EXPECT_EQ(sends, 0);
 }
 
+TEST(UnitEntry, SerialRecordViewsTheLink)
+{
+    std::unique_ptr<CUnitMaster> unit(VlUnitMain(false, L""));
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->m_pIpCom, nullptr);
+    ASSERT_NE(unit->m_pComControl, nullptr);
+    auto* pLink = dynamic_cast<CUnitCom*>(unit->m_pDataCom);
+    ASSERT_NE(pLink, nullptr);
+    EXPECT_EQ(unit->m_pComControl, static_cast<IComControl*>(pLink->ComCont()));
+    EXPECT_EQ(unit->m_pVlParams, static_cast<IVlParams*>(pLink->VlParams()));
+    EXPECT_EQ(unit->m_pGuiParams, static_cast<IGuiParams*>(pLink->VlParams()));
+    // No table until the unit has described itself.
+    EXPECT_EQ(unit->m_pVlParams->GetNumberParams(), 0u);
+    EXPECT_EQ(unit->m_pVlParams->GetPpmCntl(), nullptr);
+}
+
 // The application sees only the shared library's two exported functions.
 class SharedLibrary : public ::testing::Test {
 protected:
@@ -129,6 +147,15 @@ TEST_F(SharedLibrary, NetworkRecordMadeAndDeletedAcrossTheBoundary)
     CUnitMaster* unit = pMain(true, L"KALO");
     ASSERT_NE(unit, nullptr);
     ExpectNetworkRecord(*unit);
+    delete unit;
+
+    // A serial record: port control, no transport; deleting it terminates the port first.
+    unit = pMain(false, L"");
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->m_pIpCom, nullptr);
+    ASSERT_NE(unit->m_pComControl, nullptr);
+    SComCont port{L"/dev/null/none", 1};
+    EXPECT_EQ(unit->m_pComControl->OpenPort(&port, nullptr), VL_E_NOTREADY);
     delete unit;
 }
 

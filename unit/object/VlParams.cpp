@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "unit/object/IUnitData.h"
+#include "unit/serial/UnitCom.h"
 
 CVlParams::CVlParams(CUnitCom* pUnitCom, CIpCom* pIpCom) : m_pUnitCom(pUnitCom), m_pIpCom(pIpCom) {}
 
@@ -190,15 +191,22 @@ tVlResult CVlParams::SetPreset(uint32_t size, uint8_t* data)
     return m_pAdapter ? m_pAdapter->SetPreset(size, data) : VL_E_NOTREADY;
 }
 
-// The serial link's restore and resynchronisation are not wired into the facade yet: a serial
-// unit has no unit-data side here and answers these as a unit without a link.
+// A serial unit restores and resynchronises through its link; its adapter has no unit-data
+// side here, so the network-only operations below answer 0x80004005 for it.
 tVlResult CVlParams::RestoreDefaults()
 {
+    if (m_pUnitCom)
+        return m_pUnitCom->Restore();
     return m_pUnitData ? m_pUnitData->ClearSettings() : VL_E_FAIL;
 }
 
 tVlResult CVlParams::Synchronize(bool full)
 {
+    if (m_pUnitCom) {
+        if (m_pUnitCom->LinkState() != 0)
+            m_pUnitCom->UpdateState(UM_SET, ULS_SER_HEARTBEAT);
+        return m_pUnitCom->StartCom();
+    }
     return m_pUnitData ? m_pUnitData->Resync(full) : VL_E_FAIL;
 }
 

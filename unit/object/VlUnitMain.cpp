@@ -4,9 +4,6 @@
 
 VL_EXPORT CUnitMaster* VlUnitMain(bool bNetwork, std::wstring devType)
 {
-    // Serial units need the serial link object, which this library does not build yet.
-    if (!bNetwork)
-        return nullptr;
     try {
         return new CUnitMaster(bNetwork, devType);
     } catch (...) {

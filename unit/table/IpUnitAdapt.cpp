@@ -303,7 +303,7 @@ bool CIpUnitAdapt::DownloadPreset()
 {
     return true;
 }
-bool CIpUnitAdapt::SetProperties(FAMILY_PROP*, PROP_STRUCT*, uint32_t)
+bool CIpUnitAdapt::SetProperties(UNIT_IDENTITY*, PROP_STRUCT*, uint32_t)
 {
     return true;
 }

@@ -58,7 +58,7 @@ public:
     // IUnitData operations without meaning for the network family.
     tVlResult ProcessUnitData(UNIT_DATA_TYPES kind, uint8_t* data, uint32_t length) override;
     bool DownloadPreset() override;
-    bool SetProperties(FAMILY_PROP* family, PROP_STRUCT* props, uint32_t count) override;
+    bool SetProperties(UNIT_IDENTITY* identity, PROP_STRUCT* props, uint32_t count) override;
 
     // The family operations.
     virtual bool InitParamInfo() = 0;

@@ -1,0 +1,191 @@
+// A serial unit, as VlUnitMain builds it, against the serial peer on a pseudo-terminal: it
+// reaches link state 7, values travel both ways, silence and a new identity restart the
+// exchange, and an unplugged unit is found again under its path. Supervision ticks come from
+// the manual clock; the peer runs in real time.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "platform/mainloop/CManualMainLoop.h"
+#include "shared/VlLibraries.h"
+#include "tests/peers/serialsim/CSerialSim.h"
+#include "tests/unit_serial/SerialRig.h"
+#include "tests/unit_serial/TestSerialModel.h"
+#include "unit/serial/ComCont.h"
+
+namespace fs = std::filesystem;
+using namespace TestSerialModel;
+
+namespace {
+
+class SerialUnitE2ETest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_Dir = fs::temp_directory_path() / ("vlsersim-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(m_Dir);
+        CSerialSim::SConfig config;
+        config.linkPath = (m_Dir / "ttyTarvo").string();
+        config.heartbeatSeconds = 0.2;
+        config.unitId = 7;
+        m_pSim = std::make_unique<CSerialSim>(config);
+        ASSERT_TRUE(m_pSim->Start());
+
+        m_pUnit.reset(VlUnitMain(false, L""));
+        ASSERT_NE(m_pUnit, nullptr);
+        ASSERT_EQ(m_pUnit->m_pIpCom, nullptr);
+        ASSERT_NE(m_pUnit->m_pComControl, nullptr);
+        ASSERT_EQ(m_pUnit->m_pDataCom->SetDataCallback(&m_States), VL_OK);
+        const std::string path = m_pSim->Path();
+        m_Port.path.assign(path.begin(), path.end());
+        m_Port.available = 1;
+        ASSERT_EQ(m_pUnit->m_pComControl->OpenPort(&m_Port, nullptr), VL_OK);
+    }
+    void TearDown() override
+    {
+        m_pUnit.reset();
+        m_pSim.reset();
+        fs::remove_all(m_Dir);
+    }
+    UNIT_LINK_STATE State() const { return m_States.m_vStates.empty() ? 0 : m_States.m_vStates.back(); }
+    bool Pump(const std::function<bool()>& pred, int nMs = 5000) { return PumpUntil(m_Loop, pred, nMs); }
+    bool Ready()
+    {
+        return Pump([&] { return State() == ULS_READY; });
+    }
+    uint32_t Index(uint32_t id)
+    {
+        uint32_t index = 0;
+        EXPECT_EQ(m_pUnit->m_pVlParams->GetParamIndex(id, 0, &index), PR_DONE);
+        return index;
+    }
+    float Value(uint32_t id)
+    {
+        float value = -1;
+        m_pUnit->m_pVlParams->GetParam(Index(id), &value, nullptr);
+        return value;
+    }
+
+    CManualMainLoop m_Loop;
+    CModelFactory m_Factory;
+    fs::path m_Dir;
+    std::unique_ptr<CSerialSim> m_pSim;
+    std::unique_ptr<CUnitMaster> m_pUnit;
+    CStateLog m_States;
+    SComCont m_Port;
+};
+
+TEST_F(SerialUnitE2ETest, ReachesLinkState7)
+{
+    ASSERT_TRUE(Ready());
+    EXPECT_EQ(m_States.m_vStates.front(), ULS_SER_HEARTBEAT);
+    // The unit was asked for its properties, then for the rest in order.
+    std::vector<uint8_t> requests;
+    for (const auto& m : m_pSim->Received())
+        if (m.size() == 5 && m[2] == 2)
+            requests.push_back(m[3]);
+    ASSERT_GE(requests.size(), 5u);
+    EXPECT_EQ(std::vector<uint8_t>(requests.begin(), requests.begin() + 5),
+              (std::vector<uint8_t>{0, 5, 1, 2, 3}));
+    EXPECT_GT(m_pSim->HeartbeatAnswers(), 0);
+
+    EXPECT_EQ(m_pUnit->m_pVlParams->GetNumberParams(), 188u);
+    // The unit ID comes with the heartbeats after the table exists.
+    EXPECT_TRUE(Pump([&] { return Value(kIdUnitId) == 7.0f; }));
+    std::wstring name;
+    EXPECT_EQ(m_pUnit->m_pVlParams->GetParam(Index(kIdName), nullptr, &name), PR_DONE);
+    EXPECT_EQ(name, L"TARVO");
+    CONF_INFO* info = nullptr;
+    uint32_t count = 0;
+    ASSERT_TRUE(m_pUnit->m_pGuiParams->GetConfigInfo(&info, &count));
+    EXPECT_EQ(count, 3u);
+    PROP_STRUCT* props = nullptr;
+    ASSERT_TRUE(m_pUnit->m_pGuiParams->GetGuiProperties(&count, &props));
+    ASSERT_EQ(count, 4u);
+    EXPECT_STREQ(props[3].name, "DAC 1");
+}
+
+TEST_F(SerialUnitE2ETest, AfterSixSilentSecondsAHeartbeatRestartsAtLinkUp)
+{
+    ASSERT_TRUE(Ready());
+    m_pSim->SetSilent(true);
+    // Let a heartbeat already on its way arrive.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    m_Loop.RunPending();
+    for (int t = 0; t < 6; ++t)
+        m_Loop.Advance(1.0);
+    ASSERT_EQ(State(), ULS_READY | ULS_NOT_RESPONDING);
+    const size_t before = m_States.m_vStates.size();
+    m_pSim->SetSilent(false);
+    ASSERT_TRUE(Pump([&] { return m_States.m_vStates.size() > before; }));
+    EXPECT_EQ(m_States.m_vStates[before], ULS_SER_HEARTBEAT);
+    // And the exchange runs again to ready.
+    EXPECT_TRUE(Ready());
+    EXPECT_GE(m_pSim->Requests(0), 2);
+    EXPECT_EQ(m_Factory.m_nMade, 1);
+}
+
+TEST_F(SerialUnitE2ETest, ValuesTravelBothWays)
+{
+    ASSERT_TRUE(Ready());
+    EXPECT_EQ(m_pUnit->m_pVlParams->SetParam(Index(kIdReal), 4.2f, nullptr, 0, false, false, 0, false, false),
+              PR_DONE);
+    ASSERT_TRUE(Pump([&] { return m_pSim->Memory(98) == 42; }));
+    std::wstring text = L"Booth";
+    EXPECT_EQ(m_pUnit->m_pVlParams->SetParam(Index(kIdName), 0, &text, 0, false, false, 0, false, false),
+              PR_DONE);
+    ASSERT_TRUE(Pump([&] { return m_pSim->Name()[0] == 'B'; }));
+
+    m_pSim->SendControlChange(0, 96, 2);  // the unit's own change of the integer
+    ASSERT_TRUE(Pump([&] { return Value(kIdInt) == 2.0f; }));
+
+    // A restore brings the unit's defaults back through a fresh preset.
+    EXPECT_EQ(m_pUnit->m_pGuiParams->RestoreDefaults(), VL_OK);
+    ASSERT_TRUE(Pump([&] { return Value(kIdInt) == 0.0f && Value(kIdReal) == 0.0f; }));
+    EXPECT_EQ(State() & ULS_SER_DOWNLOAD, ULS_SER_DOWNLOAD);
+}
+
+TEST_F(SerialUnitE2ETest, MalformedFramesAndBurstsAreSurvived)
+{
+    ASSERT_TRUE(Ready());
+    m_pSim->SendRaw({0xF0, 0xF7, 0xF0, 0x7D, 0x90, 0xF7, 0xB0, 96});
+    m_pSim->SendRaw(std::vector<uint8_t>(2000, 0x00));  // more than the input queue holds
+    Pump([] { return false; }, 300);
+    m_pSim->SendControlChange(0, 107, 17);
+    ASSERT_TRUE(Pump([&] { return Value(kIdReal) == 1.7f; }));
+    EXPECT_EQ(State() & ULS_READY, ULS_READY);
+}
+
+TEST_F(SerialUnitE2ETest, AnotherUnitUnderThePortIsIntroducedAnew)
+{
+    ASSERT_TRUE(Ready());
+    m_pSim->SetIdentity({1, 2, 9, 9});
+    ASSERT_TRUE(Pump([&] { return m_Factory.m_nMade == 2 && State() == ULS_READY; }));
+    EXPECT_EQ(m_pUnit->m_pVlParams->GetNumberParams(), 188u);
+}
+
+TEST_F(SerialUnitE2ETest, AnUnpluggedUnitIsFoundAgainUnderItsPath)
+{
+    ASSERT_TRUE(Ready());
+    auto* pCom = static_cast<CComCont*>(m_pUnit->m_pComControl);
+    m_pSim->Unplug();
+    // The port object goes once its reader sees the hang-up.
+    ASSERT_TRUE(Pump([&] { return !pCom->HasPort(); }));
+    const int answers = m_pSim->HeartbeatAnswers();
+    ASSERT_TRUE(m_pSim->Replug());
+    // Reopened within five silent seconds; the unit's heartbeats are answered again.
+    for (int t = 0; t < 5 && !pCom->HasPort(); ++t)
+        m_Loop.Advance(1.0);
+    ASSERT_TRUE(pCom->HasPort());
+    EXPECT_TRUE(Pump([&] { return m_pSim->HeartbeatAnswers() > answers; }));
+    EXPECT_TRUE(Ready());
+}
+
+}  // namespace
