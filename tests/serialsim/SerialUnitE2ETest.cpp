@@ -88,10 +88,14 @@ TEST_F(SerialUnitE2ETest, ReachesLinkState7)
     EXPECT_EQ(m_States.m_vStates.front(), ULS_SER_HEARTBEAT);
     // The unit was asked for its properties, then for the rest in order.
     std::vector<uint8_t> requests;
-    for (const auto& m : m_pSim->Received())
-        if (m.size() == 5 && m[2] == 2)
-            requests.push_back(m[3]);
-    ASSERT_GE(requests.size(), 5u);
+    auto collect = [&] {
+        requests.clear();
+        for (const auto& m : m_pSim->Received())
+            if (m.size() == 5 && m[2] == 2)
+                requests.push_back(m[3]);
+        return requests.size() >= 5;
+    };
+    ASSERT_TRUE(Pump(collect));
     EXPECT_EQ(std::vector<uint8_t>(requests.begin(), requests.begin() + 5),
               (std::vector<uint8_t>{0, 5, 1, 2, 3}));
     EXPECT_GT(m_pSim->HeartbeatAnswers(), 0);
