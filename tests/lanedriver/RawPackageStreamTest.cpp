@@ -181,9 +181,8 @@ TEST_F(RawPackageStream, LockHeldPast100ms_LogsOncePerTakeAndProceeds)
             EXPECT_NE(s.find(", elapsed 101 ms"), std::string::npos) << s;
         }
     }
-    // The empty take and the first of the two found the byte held; the second found it free.
-    EXPECT_GE(nBreaks, 2u);
-    EXPECT_LE(nBreaks, 3u);
+    // Each hold is found by exactly one take, which breaks it; the take after finds it free.
+    EXPECT_EQ(nBreaks, 2u);
     EXPECT_EQ(m_Log.Count("unlocked but the flag was not set"), 0u);
     m_Far.HoldLock(kService, false);
 }
@@ -206,6 +205,45 @@ TEST_F(RawPackageStream, WriteMethod_GoesToTheUnit_FailureIsLogged)
         BBSRawPackageStream::writePackage(*m_pConnection, pkg.m_aBytes, sizeof(pkg.m_aBytes));
         return m_Log.Count("Could not write package data to service (") > 0;
     }));
+}
+
+// A user client that refuses what the stream asks of it.
+class CRefusingConnection : public ILaneConnection {
+public:
+    bool m_bMap = false;
+    tVlResult MapMemory(uint32_t, uint8_t*& pAddress, size_t& nSize) override
+    {
+        if (!m_bMap)
+            return VlErrno(ENOMEM);
+        pAddress = m_aMemory;
+        nSize = sizeof(m_aMemory);
+        return VL_OK;
+    }
+    void UnmapMemory(uint32_t, uint8_t*) override {}
+    tVlResult CallAsyncMethod(uint32_t, CSerialQueue&, std::function<void()>) override
+    {
+        return VlErrno(EIO);
+    }
+    tVlResult CallStructMethod(uint32_t, const void*, size_t) override { return VlErrno(EIO); }
+
+private:
+    uint8_t m_aMemory[kLaneMemorySize] = {};
+};
+
+TEST(RawPackageStreamCreate, MemoryOrCallbackRefused_NoStreamAndTheReasonLogged)
+{
+    CCapturedLog log;
+    CSerialQueue queue("BBSDevice");
+    auto pConnection = std::make_shared<CRefusingConnection>();
+    EXPECT_EQ(BBSRawPackageStream::Create(
+                  pConnection, [](const SDataPackage&) {}, queue),
+              nullptr);
+    EXPECT_EQ(log.Count("Could not map command data memory ("), 1u);
+    pConnection->m_bMap = true;
+    EXPECT_EQ(BBSRawPackageStream::Create(
+                  pConnection, [](const SDataPackage&) {}, queue),
+              nullptr);
+    EXPECT_EQ(log.Count("Could not connect ucmRegisterCommandCallback method ("), 1u);
 }
 
 }  // namespace
