@@ -383,17 +383,18 @@ void CMonProcProf::ValidateSetPorts(GROUP_DEF* g)
     PARAM_DEF range;
     if (hasRange && m_pUnit->GetParamDef(iRange, &range) != PR_DONE)
         return;
-    // The selection row takes a matrix channel from 0: a port it refuses is not routable.
+    // The port's type must be one the unit's selection row offers.
     for (uint32_t e = 0; e < g->numElems; ++e) {
         const uint32_t p = g->elems[e].ref;
         if (p == 0 || g->elems[e].kind != ELEM_KIND_CHANNEL)
             continue;
         uint32_t iType = 0;
-        bool ok = UnitIndex(input ? kPidRouteSrcType : kPidRouteDestType, p - 1, &iType);
+        float t = 0.0f;
+        bool ok = UnitIndex(input ? kPidRouteSrcType : kPidRouteDestType, p - 1, &iType) &&
+                  m_pUnit->GetParam(iType, &t, nullptr) == PR_DONE;
         if (ok && hasRange) {
-            const float c = static_cast<float>(p - 1);
-            const PARAM_RESULT r = m_pUnit->CheckCaps(iRange, c, 0);
-            ok = c >= range.min && c <= range.max && r != PR_BAD_ENUM && r != PR_NOT_PRESENT;
+            const PARAM_RESULT r = m_pUnit->CheckCaps(iRange, t, 0);
+            ok = t >= range.min && t <= range.max && r != PR_BAD_ENUM && r != PR_NOT_PRESENT;
         }
         if (!ok)
             g->elems[e].ref = 0;

@@ -199,6 +199,55 @@ TEST_F(StereoMonitor, Talkback_ByMode)
     }
 }
 
+TEST_F(StereoMonitor, Meters_PreFaderAtTheirOwnLevel_PostFaderFollowTheMonitor)
+{
+    const uint32_t meters = Set(GROUP_TYPE_OUTPUT_SET, FORMAT_STEREO, {21, 22});
+    Container(GROUP_TYPE_METERS, GROUP_MODE_METERS, 0, {meters});
+    EXPECT_EQ(m_pUnit->Cross(21), 1.0f);
+    EXPECT_EQ(m_pUnit->Cross(22), 2.0f);
+    EXPECT_EQ(m_pUnit->OutGain(21), 0.0f);
+
+    struct STEP {
+        const char* what;
+        uint32_t id;
+        float value;
+        Changes expected;
+    };
+    const STEP aSteps[] = {
+        {"post-fader",
+         kPidMonMeterMode,
+         1.0f,
+         {"Output[20] Gain=-10 Phase=0", "Output[21] Gain=-10 Phase=0"}},
+        {"mute",
+         kPidMonMuteSpeakers,
+         1.0f,
+         {"Output[10] Mute=1 Phase=0", "Output[11] Mute=1 Phase=0", "Output[20] Mute=1 Phase=0",
+          "Output[21] Mute=1 Phase=0"}},
+        {"pre-fader",
+         kPidMonMeterMode,
+         0.0f,
+         {"Output[20] Gain=0 Mute=0 Phase=0", "Output[21] Gain=0 Mute=0 Phase=0"}},
+    };
+    for (const STEP& s : aSteps) {
+        const size_t mark = m_pUnit->Mark();
+        SetMon(s.id, 0, s.value);
+        EXPECT_EQ(m_pUnit->Changes(mark), s.expected) << s.what;
+    }
+}
+
+TEST_F(MonProcessing, SwitchingOn_UnassignsPortsTheUnitDoesNotRoute)
+{
+    const uint32_t src = Set(GROUP_TYPE_INPUT_SET, FORMAT_STEREO, {1, 400});
+    const uint32_t spk = Set(GROUP_TYPE_OUTPUT_SET, FORMAT_STEREO, {11, 500});
+    Monitor(0, {src}, spk);
+    Start();
+    EXPECT_EQ(Groups().GetGroup(src, nullptr)->elems[0].ref, 1u);
+    EXPECT_EQ(Groups().GetGroup(src, nullptr)->elems[1].ref, 0u);
+    EXPECT_EQ(Groups().GetGroup(spk, nullptr)->elems[0].ref, 11u);
+    EXPECT_EQ(Groups().GetGroup(spk, nullptr)->elems[1].ref, 0u);
+    EXPECT_EQ(m_pUnit->Cross(11), 1.0f);
+}
+
 TEST_F(StereoMonitor, MutedSourceElement_LeavesNoCrossPointAndUnityGain)
 {
     SetMon(kPidMonSourcesSummed, 0, 1.0f);  // "Element Mute" counts in either mode

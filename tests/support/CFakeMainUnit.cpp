@@ -141,7 +141,7 @@ CFakeMainUnit::CFakeMainUnit(const MAIN_UNIT_SPEC& spec) : m_Spec(spec)
                 .channel = c,
                 .kind = PARAM_KIND_INT,
                 .max = 127,
-                .value = 1,
+                .value = 0,
                 .name = L"Route Src. Type"});
         AddRow({.id = kPidInputGain,
                 .channel = c,
