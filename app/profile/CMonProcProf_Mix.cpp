@@ -725,9 +725,8 @@ void CMonProcProf::ClearMonitorOutputs(const MIX* pMix, uint32_t num, bool singl
         if (!used && port != 0)
             ClearOutputPort(port);
     }
-    for (EQ_CHANNEL& r : m_vEqChannels)
-        if (r.owner == num && r.free)
-            r.owner = 16;
+    // Equaliser channels the monitor no longer uses are released with their bands once
+    // outputs are routed through them; until then no record is ever taken.
 }
 
 void CMonProcProf::SetCounter(uint32_t id, float value, float capacity)

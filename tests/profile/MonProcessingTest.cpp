@@ -235,6 +235,25 @@ TEST_F(StereoMonitor, Meters_PreFaderAtTheirOwnLevel_PostFaderFollowTheMonitor)
     }
 }
 
+TEST_F(StereoMonitor, MasterMonitor_HearsTheCueMonitorsSources)
+{
+    const uint32_t masterSpk = Set(GROUP_TYPE_OUTPUT_SET, FORMAT_STEREO, {21, 22});
+    Monitor(1, {m_aMon[0]}, masterSpk);
+    EXPECT_EQ(m_pUnit->Cross(21), 0.0f);  // a cue monitor does not feed a cue monitor
+    SetMon(kPidMonMonitorMode, 1, 1.0f);
+    EXPECT_EQ(m_pUnit->Cross(21), 1.0f);
+    EXPECT_EQ(m_pUnit->Cross(22), 2.0f);
+    EXPECT_EQ(m_pUnit->OutGain(21), 0.0f);  // the master's own level, not the cue's
+
+    // The cue monitor switches to B (-6 dB): the master follows.
+    const size_t mark = m_pUnit->Mark();
+    SetElem(m_aSrc[0], 1, ELEM_PAR_ACTIVE, 1.0f);
+    EXPECT_EQ(m_pUnit->Changes(mark),
+              (Changes{"Output[20] Gain=-6 Phase=0", "Cross point[20]=3", "Output[21] Gain=-6 Phase=0",
+                       "Cross point[21]=4", "Output[10] Gain=-16 Phase=0", "Cross point[10]=3",
+                       "Output[11] Gain=-16 Phase=0", "Cross point[11]=4"}));
+}
+
 TEST_F(MonProcessing, SwitchingOn_UnassignsPortsTheUnitDoesNotRoute)
 {
     const uint32_t src = Set(GROUP_TYPE_INPUT_SET, FORMAT_STEREO, {1, 400});
