@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <QProcess>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -190,6 +192,63 @@ TEST_F(SerialUnitE2ETest, AnUnpluggedUnitIsFoundAgainUnderItsPath)
     ASSERT_TRUE(pCom->HasPort());
     EXPECT_TRUE(Pump([&] { return m_pSim->HeartbeatAnswers() > answers; }));
     EXPECT_TRUE(Ready());
+}
+
+TEST_F(SerialUnitE2ETest, DownloadsAndConfigurationsAreKeptByTheUnit)
+{
+    ASSERT_TRUE(Ready());
+    uint32_t size = 0;
+    uint8_t* image = nullptr;
+    ASSERT_EQ(m_pUnit->m_pGuiParams->GetPreset(&size, &image), VL_OK);
+    ASSERT_EQ(size, kPresetSize);
+    std::vector<uint8_t> preset(image, image + size);
+    preset[25 - kPresetBase] = 3;
+    preset[212 - kPresetBase] = 0x55;
+    EXPECT_EQ(m_pUnit->m_pGuiParams->SetPreset(size, preset.data()), VL_OK);
+    EXPECT_TRUE(Pump([&] { return m_pSim->Memory(25) == 3 && m_pSim->Memory(212) == 0x55; }));
+
+    uint8_t data[4] = {1, 2, 3, 4};
+    CONF_INFO entry{2, data};
+    EXPECT_TRUE(m_pUnit->m_pGuiParams->SetConfigInfo(&entry, 1));
+    EXPECT_TRUE(Pump([&] { return m_pSim->Config() == std::vector<uint8_t>{2, 1, 2, 3, 4}; }));
+}
+
+// The peer as a person runs it: it prints the path to open and runs until stopped.
+TEST(SerialSimCommandLine, PrintsThePathAUnitCanBeReachedOn)
+{
+    const fs::path dir = fs::temp_directory_path() / ("vlsercli-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string link = (dir / "ttyHand").string();
+    QProcess sim;
+    sim.start(VELMAR_SERIALSIM_EXE, {"--link", QString::fromStdString(link), "--unit-id", "12"});
+    ASSERT_TRUE(sim.waitForStarted(5000));
+    QByteArray out;
+    while (!out.contains('\n') && sim.waitForReadyRead(5000))
+        out += sim.readAllStandardOutput();
+    EXPECT_EQ(out.trimmed().toStdString(), link);
+
+    {
+        CManualMainLoop loop;
+        CModelFactory factory;
+        CStateLog states;
+        std::unique_ptr<CUnitMaster> unit(VlUnitMain(false, L""));
+        ASSERT_NE(unit, nullptr);
+        unit->m_pDataCom->SetDataCallback(&states);
+        SComCont port{std::wstring(link.begin(), link.end()), 1};
+        ASSERT_EQ(unit->m_pComControl->OpenPort(&port, nullptr), VL_OK);
+        EXPECT_TRUE(PumpUntil(
+            loop, [&] { return !states.m_vStates.empty() && states.m_vStates.back() == ULS_READY; }, 5000));
+    }
+    sim.terminate();
+    ASSERT_TRUE(sim.waitForFinished(5000));
+    EXPECT_EQ(sim.exitCode(), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));  // the peer removes its path
+
+    QProcess bad;
+    bad.start(VELMAR_SERIALSIM_EXE, {"--identity", "1,2"});
+    ASSERT_TRUE(bad.waitForFinished(5000));
+    EXPECT_EQ(bad.exitCode(), 2);
+    fs::remove_all(dir);
 }
 
 }  // namespace

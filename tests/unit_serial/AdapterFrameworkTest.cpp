@@ -114,6 +114,26 @@ TEST_F(AdapterFrameworkTest, RefusedValuesAreNeitherStoredNorSent)
     EXPECT_EQ(m_Rig.m_Pty.Read(3), (tBytes{0xB0, 97, 2}));
 }
 
+TEST_F(AdapterFrameworkTest, AReadOnlyValueIsRefusedAfterTheCoupledRule)
+{
+    const int before = m_pModel->m_nSlaveCalls;
+    EXPECT_EQ(Set(kIdStatus, 1.0f), PR_NOT_SETTABLE);
+    EXPECT_EQ(m_pModel->m_nSlaveCalls, before + 1);
+}
+
+TEST_F(AdapterFrameworkTest, AValueWithoutEffectIsStoredAndSentOnlyWhenForced)
+{
+    EXPECT_EQ(Set(kIdReal, 9.5f), PR_NO_EFFECT_PARAM);
+    EXPECT_EQ(Value(kIdReal), 9.5f);
+    EXPECT_TRUE(m_Rig.m_Pty.Drain().empty());
+    // Listeners hear what the table holds.
+    ASSERT_EQ(m_Listener.m_vChanges.size(), 1u);
+    EXPECT_EQ(m_Listener.m_vChanges[0].second, 9.5f);
+
+    EXPECT_EQ(Set(kIdReal, 9.7f, true), PR_NO_EFFECT_PARAM);
+    EXPECT_EQ(m_Rig.m_Pty.Read(3), (tBytes{0xB0, 107, 97}));
+}
+
 TEST_F(AdapterFrameworkTest, ControlChangesFromTheUnitReachTheListeners)
 {
     m_Rig.Feed({0xB0, 96, 2, 0xB0, 107, 55, 0xB1, 97, 1});

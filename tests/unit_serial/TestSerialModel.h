@@ -194,7 +194,11 @@ public:
         }
         return PR_DONE;
     }
-    PARAM_RESULT CheckDynCaps(uint32_t, float) override { return PR_DONE; }
+    // The top of the real's range has no effect in this model's present configuration.
+    PARAM_RESULT CheckDynCaps(uint32_t nExt, float value) override
+    {
+        return m_vEntries[nExt].def.id == kIdReal && value >= 9.5f ? PR_NO_EFFECT_PARAM : PR_DONE;
+    }
     PARAM_RESULT CheckExtCaps(uint32_t nExt, float value) override
     {
         const PARAM_DEF& d = m_vEntries[nExt].def;

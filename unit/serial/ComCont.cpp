@@ -12,7 +12,6 @@ namespace {
 
 constexpr uint32_t kNotRespondingTicks = 6;
 constexpr uint32_t kLostTicks = 30;
-constexpr uint32_t kSilenceCap = 31;
 constexpr uint32_t kReopenEvery = 5;
 constexpr uint32_t kLastReopen = 29;
 
