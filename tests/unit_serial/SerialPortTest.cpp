@@ -116,8 +116,15 @@ TEST_F(SerialPortTest, SilenceMarksTheUnitNotRespondingOnce)
     EXPECT_TRUE(m_Rig.m_Log.m_vStates.empty());
     m_Rig.Tick(1);
     EXPECT_EQ(m_Rig.m_Log.m_vStates, (std::vector<UNIT_LINK_STATE>{ULS_SER_HEARTBEAT | ULS_NOT_RESPONDING}));
-    m_Rig.Tick(24);  // the 30th silent second reports the loss again: no change
+    m_Rig.Tick(14);
+    // Cleared by hand, so that the loss reported at the 30th silent second shows.
+    m_Rig.Link().UpdateState(UM_SET, 0);
+    m_Rig.m_Log.m_vStates.clear();
+    m_Rig.Tick(9);
+    EXPECT_TRUE(m_Rig.m_Log.m_vStates.empty());
+    m_Rig.Tick(1);
     EXPECT_EQ(m_Rig.Link().GetSilence(), 30u);
+    EXPECT_EQ(m_Rig.m_Log.m_vStates, (std::vector<UNIT_LINK_STATE>{ULS_NOT_RESPONDING}));
     m_Rig.Tick(10);
     EXPECT_EQ(m_Rig.Link().GetSilence(), 31u);
     EXPECT_EQ(m_Rig.m_Log.m_vStates.size(), 1u);
