@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -75,6 +76,17 @@ TEST(LaneDriver, Simulated_UnreachableSocket_IsLoggedAndFindsNothing)
     EXPECT_EQ(log.Count("cannot reach the simulated unit"), 1u);
     std::shared_ptr<ILaneConnection> pConnection;
     EXPECT_NE(pDriver->Open(1, kLaneOpenType, pConnection), VL_OK);
+}
+
+// The process's driver is chosen once, at first use, from the environment; no other test here
+// asks for it.
+TEST(LaneDriver, ProcessDriver_SimulatedWhenTheEnvironmentNamesASocket)
+{
+    CSimFarSide far;
+    ASSERT_EQ(::setenv("VELMAR_LANEDRIVER_SIM", far.Path().c_str(), 1), 0);
+    EXPECT_STREQ(LaneDriver().BackendName(), "simulated");
+    ::unsetenv("VELMAR_LANEDRIVER_SIM");
+    EXPECT_EQ(&LaneDriver(), &LaneDriver());
 }
 
 class SimLaneDriver : public ::testing::Test {
