@@ -258,6 +258,12 @@ void CVlBack::SetHighlight(bool bHighlight)
     setDirty(true);
 }
 
+void CVlBack::AddDrawingKey(CPictureKey& key) const
+{
+    key.add(m_bTransparent).add(m_bHighlight).add(m_bRaised).add(m_dRadius);
+    key.add(m_BackColor).add(m_ShadeColor).add(m_HighlightColor);
+}
+
 void CVlBack::draw(CDrawContext* pContext)
 {
     UpdDrawing(pContext, m_Size);

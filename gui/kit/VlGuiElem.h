@@ -8,6 +8,7 @@
 #include "gui/kit/VlGuiColors.h"
 #include "viewkit/controls/CControl.h"
 #include "viewkit/draw/COffscreenContext.h"
+#include "viewkit/draw/CPictureCache.h"
 
 using VSTGUI::CControl;
 using VSTGUI::CCoord;
@@ -96,6 +97,9 @@ public:
 
     void draw(CDrawContext* pContext) override;
     void UpdDrawing(CDrawContext* pContext, const CRect& rect);
+    bool IsTransparent() const { return m_bTransparent; }
+    // Adds what the box's drawing depends on besides its size: for pictures of views drawn on it.
+    void AddDrawingKey(VSTGUI::CPictureKey& key) const;
 
 private:
     CColor m_BackColor = VSTGUI::kGreyCColor;

@@ -77,9 +77,27 @@ std::string CVlStripBack::ChanNumText() const
 
 void CVlStripBack::draw(CDrawContext* pContext)
 {
-    CVlBack::draw(pContext);
     if (!pContext)
+    {
+        CVlBack::draw(pContext);
         return;
+    }
+    CPictureKey key('S');
+    AddDrawingKey(key);
+    key.add(ChanNumText()).add(m_PpmArea.left).add(m_PpmArea.top).add(m_PpmArea.right).add(m_PpmArea.bottom);
+    key.add(m_MeterBoxColor).add(m_bHasMeters).add(m_sLed1).add(m_sLed2);
+    for (const CFontRef pFont : {kNormalFontSmaller, kNormalFontTiny})
+        key.add(pFont->getName()).add(pFont->getSize()).add(pFont->getStyle());
+    pContext->drawPicture(key.str(), getViewSize(), [&](CDrawContext* pTarget) { DrawContent(pTarget); });
+    // As the box's own drawing does: the drawn place goes to the screen.
+    if (!IsTransparent())
+        invalid();
+    setDirty(false);
+}
+
+void CVlStripBack::DrawContent(CDrawContext* pContext)
+{
+    CVlBack::draw(pContext);
     const CRect& r = getViewSize();
     CRect area = m_PpmArea;
     area.offset(r.left, r.top);
@@ -130,7 +148,6 @@ void CVlStripBack::draw(CDrawContext* pContext)
                                  true);
         }
     }
-    setDirty(false);
 }
 
 // ------------------------------------------------------------------------------ CVlStrip

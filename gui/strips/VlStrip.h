@@ -14,7 +14,8 @@
 #include "gui/meters/VlPpmBar.h"
 #include "gui/strips/ButArr.h"
 
-// The strip's background. The meter area is relative to the strip's origin.
+// The strip's background. The meter area is relative to the strip's origin. Drawn as one kept
+// picture: its key holds everything the drawing shows.
 class CVlStripBack : public CVlBack
 {
 public:
@@ -36,6 +37,9 @@ public:
     std::string ChanNumText() const;
 
 private:
+    // Box, channel numbers, meter box with its scale or LED captions.
+    void DrawContent(CDrawContext* pContext);
+
     std::vector<uint32_t> m_vChanNums;
     CRect m_PpmArea;
     CColor m_MeterBoxColor = VSTGUI::kGreyCColor;

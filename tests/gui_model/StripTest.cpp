@@ -1,10 +1,12 @@
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "gui/strips/VlStrip.h"
 #include "gui/strips/VlStripArr.h"
 #include "tests/gui_model/GuiModelFixture.h"
+#include "viewkit/draw/CPictureCache.h"
 
 namespace {
 
@@ -583,6 +585,76 @@ TEST_F(StripDraw, Background_PaintsMeterBoxAndChannelNumbers)
         for (double x = area.right - 20; x < area.right && !bInk; x += 1)
             bInk = framePixel(x + 0.5, y + 0.5).lightness() < 40;
     EXPECT_TRUE(bInk);
+}
+
+// The background is copied from a kept picture: after each change of what it shows, the frame
+// must look exactly as when everything is drawn afresh, and not as before the change.
+struct BACK_CHANGE {
+    const char* pName;
+    std::function<void(CVlStrip&, CFrame&, double& dRatio)> change;
+};
+
+TEST_F(StripDraw, Background_KeptPictureFollowsWhatItShows)
+{
+    const CColor grey(90, 90, 90), green(0, 200, 0);
+    auto init = [&](CVlStrip& s, const std::vector<uint32_t>& vChans) {
+        return s.Initialize(CRect(0, 0, 120, 328), &m_Listener, L, m_pHandle, 2, m_pMeter, m_pMeter, nullptr,
+                            nullptr, vChans, true, nullptr);
+    };
+    const BACK_CHANGE aCases[] = {
+        {"channel numbers",
+         [&](CVlStrip& s, CFrame&, double&) {
+             ASSERT_TRUE(init(s, {3, 4}));
+         }},
+        {"meter box colour",
+         [&](CVlStrip& s, CFrame&, double&) {
+             s.SetVlColor(grey, kWhiteCColor, kWhiteCColor, kBlackCColor, kBlackCColor, CColor(200, 0, 0));
+         }},
+        {"back colour",
+         [&](CVlStrip& s, CFrame&, double&) {
+             s.SetVlColor(CColor(150, 120, 60), kWhiteCColor, kWhiteCColor, kBlackCColor, kBlackCColor,
+                          green);
+         }},
+        {"transparent", [&](CVlStrip& s, CFrame&, double&) { s.SetTransparent(true); }},
+        {"disabled", [&](CVlStrip& s, CFrame&, double&) { s.EnableGroup(false); }},
+        {"scale",
+         [&](CVlStrip&, CFrame& f, double& dRatio) {
+             dRatio = 2.0;
+             f.checkBackingScale();
+         }},
+    };
+    // Setters need not mark the background dirty: the whole frame is drawn each time.
+    auto drawAll = [this]() {
+        EXPECT_NE(m_pFrame->getOffscreenContext(), nullptr);
+        m_pFrame->markAreaDirty(m_pFrame->getViewSize());
+        m_pFrame->idle();
+        return GetBackingImage(m_pFrame).copy();
+    };
+    for (const BACK_CHANGE& c : aCases) {
+        SCOPED_TRACE(c.pName);
+        double dRatio = 1.0;
+        SetPixelRatioSource(m_pFrame, [&dRatio]() { return dRatio; });
+        m_pFrame->checkBackingScale();
+        m_pStrip = makeOwned<CVlStrip>(m_pFrame);
+        ASSERT_TRUE(init(*m_pStrip, {7, 8}));
+        m_pStrip->SetVlColor(grey, kWhiteCColor, kWhiteCColor, kBlackCColor, kBlackCColor, green);
+        m_pStrip->ShowGroup(true);
+        const QImage before = drawAll();
+
+        c.change(*m_pStrip, *m_pFrame, dRatio);
+        const QImage kept = drawAll();
+        ClearPictureCache();
+        const QImage fresh = drawAll();
+
+        EXPECT_TRUE(kept == fresh) << "the kept picture shows something else than a fresh drawing";
+        EXPECT_FALSE(kept == before) << "the change does not show";
+        m_pStrip->Terminate(false);
+        m_pStrip = nullptr;
+        dRatio = 1.0;
+        m_pFrame->checkBackingScale();
+        SetPixelRatioSource(m_pFrame, nullptr);
+    }
+    SetBackingStoreScale(1);
 }
 
 TEST_F(StripDraw, Row_RendersWithoutLosingChildren)
