@@ -93,10 +93,10 @@ bool CDAView::DecideGrouping() const
     return bGroup;
 }
 
-SharedPointer<CDAStrip> CDAView::AddStrip(STRIP_BUILD& b, bool bReuse, CUnitMan* pUnit, uint32_t m)
+SharedPointer<CDAStrip> CDAView::AddStrip(STRIP_BUILD& b, CUnitMan* pUnit, uint32_t m)
 {
     SharedPointer<CDAStrip> pStrip;
-    if (bReuse && b.g < b.vOld.size())
+    if (b.g < b.vOld.size())
         pStrip = b.vOld[b.g];
     if (!pStrip)
         pStrip = makeOwned<CDAStrip>(CRect(), m_pFrame, m_pHost);
@@ -119,7 +119,7 @@ void CDAView::BuildUnit(CHeader* pHeader, CUnitMan* pUnit, bool bGroup, STRIP_BU
     {
         for (uint32_t k = 0; k < n; ++k)
         {
-            auto pStrip = AddStrip(b, false, pUnit, m);
+            auto pStrip = AddStrip(b, pUnit, m);
             pHeader->AddGroup(pStrip);
             m += pStrip->GetNumChannels();
         }
@@ -141,7 +141,7 @@ void CDAView::BuildUnit(CHeader* pHeader, CUnitMan* pUnit, bool bGroup, STRIP_BU
         pGroup->Initialize(pUnit, vTypes[first] == kDaTypeLine && bLyrast);
         for (uint32_t k = first; k < end; ++k)
         {
-            auto pStrip = AddStrip(b, true, pUnit, m);
+            auto pStrip = AddStrip(b, pUnit, m);
             pGroup->AddGroup(pStrip);
             m += pStrip->GetNumChannels();
         }

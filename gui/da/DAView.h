@@ -48,8 +48,8 @@ private:
     static bool IsLyrast(IVlParams* pParams);
     std::string DaTypeLabel(IVlParams* pParams, uint32_t nChannel, uint32_t nType) const;
     bool DecideGrouping() const;
-    // A rebuild in progress: the strips of the last build (a grouped build takes them over),
-    // the new ones by global number, the next global number and the next tab column.
+    // A rebuild in progress: the strips of the last build (taken over by global number), the
+    // new ones by global number, the next global number and the next tab column.
     struct STRIP_BUILD
     {
         std::vector<SharedPointer<CDAStrip>> vOld;
@@ -58,7 +58,7 @@ private:
         uint32_t nTab = 0;
     };
     void BuildUnit(CHeader* pHeader, CUnitMan* pUnit, bool bGroup, STRIP_BUILD& b);
-    SharedPointer<CDAStrip> AddStrip(STRIP_BUILD& b, bool bReuse, CUnitMan* pUnit, uint32_t m);
+    SharedPointer<CDAStrip> AddStrip(STRIP_BUILD& b, CUnitMan* pUnit, uint32_t m);
 
     uint32_t m_nUnits = 0;
     std::vector<SharedPointer<CHeader>> m_vHeaders;

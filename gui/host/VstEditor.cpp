@@ -29,6 +29,7 @@ CVstEditor::CVstEditor(IGuiCont* pHost, IVlInvent* pInvent, IVlProfMan* pProfMan
             m_vUnits.push_back(d);
         }
     }
+    IndexUnits();
     UpdChanRefs();
     m_hInventCallback = m_pInvent->SetInventCallback(this);
 }
@@ -114,6 +115,7 @@ void CVstEditor::DeleteUnits()
     for (auto& d : m_vUnits)
         delete d.pUnitMan;
     m_vUnits.clear();
+    IndexUnits();
 }
 
 void CVstEditor::UpdViews()

@@ -95,6 +95,8 @@ private:
     bool IsUsable(IVlParams* pParams) const;
     void RaisePending(VIEW_CLASS v);
     void DeleteUnits();
+    // Refreshes m_vKnownUnits from m_vUnits; after every change of the list.
+    void IndexUnits();
 
     void* m_pParentView = nullptr;
     IVlInvent* m_pInvent;
@@ -102,6 +104,8 @@ private:
     IGuiCont* m_pHost;
     uint32_t m_hInventCallback = 0;
     std::vector<GUI_UNIT_DESC> m_vUnits;
+    // The unit models of m_vUnits, sorted: sections ask for a unit's parameters per value read.
+    std::vector<const CUnitMan*> m_vKnownUnits;
     std::array<VSTGUI::SharedPointer<CVlSection>, SECTION_COUNT> m_aSections{};
     bool m_bRedrawAll = false;
     bool m_bRescaling = false;

@@ -132,6 +132,7 @@ tVlResult CVstEditor::InventoryChanged(uint32_t count, INVENT_DESC* list)
         bChanged = true;
     }
     m_vUnits.swap(vNew);
+    IndexUnits();
     UpdChanRefs();
     for (CUnitMan* pUnit : vEnable)
         pUnit->EnableUnit(true);
@@ -228,14 +229,21 @@ CUnitMan* CVstEditor::GetUnitMan(CHAN_TYPE type, uint32_t nChan) const
     return nullptr;
 }
 
+void CVstEditor::IndexUnits()
+{
+    m_vKnownUnits.clear();
+    for (const auto& d : m_vUnits)
+        if (d.pUnitMan)
+            m_vKnownUnits.push_back(d.pUnitMan);
+    std::sort(m_vKnownUnits.begin(), m_vKnownUnits.end());
+}
+
 IVlParams* CVstEditor::GetVlParams(CUnitMan* pUnit) const
 {
-    if (!pUnit)
+    // Only a unit still listed: a section may hold a model the last inventory change deleted.
+    if (!pUnit || !std::binary_search(m_vKnownUnits.begin(), m_vKnownUnits.end(), pUnit))
         return nullptr;
-    for (const auto& d : m_vUnits)
-        if (d.pUnitMan == pUnit)
-            return pUnit->m_pVlParams;
-    return nullptr;
+    return pUnit->m_pVlParams;
 }
 
 CUnitMan* CVstEditor::GetMonUnitMan()

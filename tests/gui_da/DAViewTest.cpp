@@ -221,13 +221,10 @@ TEST_F(DaView, Rebuild_LeavesExactlyTheNewViewsOnTheFrame)
         m_pEditor->UpdViewsOnIdle(VC_ALL);
         m_pEditor->idle();
         EXPECT_EQ(Frame()->getNbViews(), nViews);
-        // Grouped rebuilds take the strips over; plain ones make new strips.
-        EXPECT_EQ(Strip(1) == pOld.get(), bGrouped);
+        // Both kinds of rebuild take the strips over.
+        EXPECT_EQ(Strip(1), pOld.get());
         CVlVertSlider* pFader = Strip(1)->GetFaderStrip()->GetFader();
         EXPECT_TRUE(OnFrame(pFader));
-        if (!bGrouped) {
-            EXPECT_FALSE(OnFrame(pOld->GetFaderStrip()->GetFader()));
-        }
         p.m_vSetCalls.clear();
         pFader->setValueRaw(-10.0f);
         pFader->valueChanged();
