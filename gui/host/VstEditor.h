@@ -57,7 +57,7 @@ public:
     void idle();
     void TimerTick();
     void SetScrollOffset(int32_t x, int32_t y);
-    ProgramSettings GetProgramSettings() const { return m_Settings; }
+    ProgramSettings GetProgramSettings() const override { return m_Settings; }
     VIEW_CLASS GetPendingUpdate() const { return m_ePending; }
 
     // --- Unit list and fan-out ---

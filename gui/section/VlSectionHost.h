@@ -19,6 +19,8 @@ public:
     virtual CVlBitmaps& Bitmaps() = 0;
     virtual const CColor& GetColor(uint32_t nIndex) const = 0;
     virtual ILOParams* LayoutParams() = 0;
+    // A copy of the program's preferences (the matrix reads its maximum size).
+    virtual ProgramSettings GetProgramSettings() const = 0;
 
     virtual uint32_t GetNumUnits(CHAN_TYPE type) const = 0;
     virtual uint32_t GetNumChans(CHAN_TYPE type) const = 0;

@@ -41,6 +41,8 @@ const std::vector<SLayerRule> kRules = {
     // IUnitDataCallback (unit/object/IUnitData.h), and nothing of the network family's adapter.
     {"unit/tarvo/", {"unit/tarvo/", "unit/object/", "unit/table/", "shared/"}, {}, false},
     {"gui/host/", {"gui/", "viewkit/", "shared/", "platform/mainloop/"}, {}, false},
+    // The detail matrix, like the sections, reaches the editor only through the section host.
+    {"gui/matrix/", {"gui/", "viewkit/", "shared/"}, {"gui/host/"}, false},
     // Sections, strips and widgets reach the editor only through gui/section/VlSectionHost.h.
     {"gui/", {"gui/", "viewkit/", "shared/", "platform/mainloop/"}, {"gui/host/"}, false},
     {"midi/", {"midi/", "shared/", "platform/mainloop/", "platform/midi/"}, {}, false},
@@ -161,6 +163,9 @@ TEST(Layering, TheCheckerCatchesForbiddenIncludes)
         {"gui/ad/X.cpp", "#include \"app/core/TMainWindow.h\"", true},
         {"gui/section/X.cpp", "#include \"gui/host/VstEditor.h\"", true},
         {"gui/host/X.cpp", "#include \"gui/section/VlSection.h\"", false},
+        {"gui/matrix/X.cpp", "#include \"gui/host/VstEditor.h\"", true},
+        {"gui/matrix/X.cpp", "#include \"platform/mainloop/MainLoop.h\"", true},
+        {"gui/matrix/X.cpp", "#include \"gui/section/VlSectionHost.h\"", false},
         {"midi/X.cpp", "#include \"app/ui/shell/AppDelegate.h\"", true},
         {"unit/codec/X.cpp", "#include <QString>", true},
         {"unit/codec/X.cpp", "#  include \"gui/kit/ViewGroup.h\"", true},

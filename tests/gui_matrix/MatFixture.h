@@ -1,0 +1,207 @@
+#pragma once
+// Fake units with a routing matrix, and an editor on a shown host widget whose connections
+// section opens the detail matrix of a chosen interface pair.
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolTip>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/matrix/MatDet.h"
+#include "shared/vocab/VlParamIds.h"
+#include "tests/gui_matrix/MatHost.h"
+#include "tests/support/CFakeVlInvent.h"
+#include "tests/support/CFakeVlParams.h"
+#include "tests/support/CFakeVlProfile.h"
+#include "viewkit/frame/VkFrameHost.h"
+
+namespace mattest {
+
+using VSTGUI::CPoint;
+using VSTGUI::CRect;
+
+inline constexpr uint32_t kNumIfs = 54;
+
+// The interface names of the fake units: 0 "AD", 1 "DA", 2 "SDI", 3 "AES/EBU", ...
+inline std::vector<std::wstring> IfNames()
+{
+    std::vector<std::wstring> v(kNumIfs);
+    const wchar_t* aFirst[] = {L"AD", L"DA", L"SDI", L"AES/EBU", L"ADAT 1", L"ADAT 2"};
+    for (uint32_t i = 0; i < kNumIfs; ++i)
+        v[i] = i < 6 ? aFirst[i] : L"If " + std::to_wstring(i);
+    v[53] = L"Generators";
+    return v;
+}
+
+// A run of global channels: their source interface and destination interface (-1: none).
+struct MAT_RUN {
+    uint32_t first;
+    uint32_t count;
+    int srcIf;
+    int destIf;
+};
+
+struct MAT_UNIT {
+    std::wstring type = L"KALO";
+    std::vector<MAT_RUN> runs;
+    uint32_t srcIfs = kNumIfs;  // interfaces the unit declares
+    uint32_t destIfs = kNumIfs;
+    std::wstring slot7{};  // "Type" of module slot 7; empty: none
+    bool meters = true;
+};
+
+inline std::unique_ptr<CFakeVlParams> MakeMatUnit(const MAT_UNIT& u)
+{
+    auto p = std::make_unique<CFakeVlParams>();
+    const std::vector<std::wstring> names = IfNames();
+    p->AddRow({.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = u.type});
+    p->AddRow({.id = kPidSerialNumber, .kind = PARAM_KIND_TEXT, .text = L"M1"});
+    p->AddRow({.id = kPidUnitId, .kind = PARAM_KIND_INT, .max = 255, .value = 1, .name = L"Unit ID"});
+    p->AddRow({.id = kPidUnitName, .kind = PARAM_KIND_TEXT, .text = L"Matrix", .name = L"Unit Name"});
+    if (u.meters)
+        p->AddRow({.id = kPidPpmFeature, .kind = PARAM_KIND_ONOFF, .value = 1.0f, .name = L"PPM Feature"});
+    p->AddRow({.id = kPidRouteSources,
+               .kind = PARAM_KIND_ENUM,
+               .max = static_cast<float>(u.srcIfs - 1),
+               .name = L"Route Sources",
+               .labels = std::vector<std::wstring>(u.srcIfs, L"x")});
+    p->AddRow({.id = kPidRouteDestinations,
+               .kind = PARAM_KIND_ENUM,
+               .max = static_cast<float>(u.destIfs - 1),
+               .name = L"Route Destinations",
+               .labels = std::vector<std::wstring>(u.destIfs, L"x")});
+    if (!u.slot7.empty())
+        p->AddRow(
+            {.id = kPidModuleType, .channel = 7, .kind = PARAM_KIND_TEXT, .text = u.slot7, .name = L"Type"});
+    p->AddRow({.id = kPidSampleRate,
+               .kind = PARAM_KIND_ENUM,
+               .max = 2,
+               .value = 1,
+               .name = L"Sample Rate",
+               .labels = {L"44.1 kHz", L"48 kHz", L"96 kHz"}});
+    for (const MAT_RUN& r : u.runs) {
+        for (uint32_t c = r.first; c < r.first + r.count; ++c) {
+            if (r.srcIf >= 0) {
+                p->AddRow({.id = kPidRouteSrcType,
+                           .channel = c,
+                           .kind = PARAM_KIND_ENUM,
+                           .max = kNumIfs - 1,
+                           .value = static_cast<float>(r.srcIf),
+                           .name = L"Route Src. Type",
+                           .labels = names});
+                p->AddRow(
+                    {.id = kPidInputLabel, .channel = c, .kind = PARAM_KIND_TEXT, .name = L"Input Label"});
+            }
+            if (r.destIf >= 0) {
+                p->AddRow({.id = kPidRouteDestType,
+                           .channel = c,
+                           .kind = PARAM_KIND_ENUM,
+                           .max = kNumIfs - 1,
+                           .value = static_cast<float>(r.destIf),
+                           .name = L"Route Dest. Type",
+                           .labels = names});
+                p->AddRow({.id = kPidCrossPoint,
+                           .channel = c,
+                           .kind = PARAM_KIND_INT,
+                           .max = 4096,
+                           .name = L"Cross point"});
+                p->AddRow(
+                    {.id = kPidOutputLabel, .channel = c, .kind = PARAM_KIND_TEXT, .name = L"Output Label"});
+            }
+        }
+    }
+    return p;
+}
+
+class CNullHost : public IGuiCont {
+public:
+    void SetSize(uint32_t, uint32_t) override {}
+};
+
+class MatFixture : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        m_pEditor.reset();
+        m_pHostWidget.reset();
+        QApplication::processEvents();
+    }
+    CFakeVlParams& AddUnit(const MAT_UNIT& u)
+    {
+        m_vParams.push_back(MakeMatUnit(u));
+        m_Invent.AddUnit(L"M1", VL_STATUS_READY, m_vParams.back().get());
+        return *m_vParams.back();
+    }
+    CFakeVlParams& Unit() { return *m_vParams.front(); }
+    // Opens the editor with the detail of (destination, source) interface at maximum size M.
+    CMatDet& Open(uint32_t nDestIf, uint32_t nSrcIf, uint32_t M = 32)
+    {
+        ProgramSettings settings;
+        settings.maxMatrixSize = M;
+        m_pHostWidget = std::make_unique<QWidget>();
+        m_pHostWidget->resize(1600, 1200);
+        m_pHostWidget->show();
+        m_pEditor = std::make_unique<CMatEditor>(&m_Host, &m_Invent, &m_Profile, settings, nDestIf, nSrcIf);
+        m_pEditor->open(m_pHostWidget.get());
+        m_pEditor->idle();
+        EXPECT_NE(m_pEditor->Detail(), nullptr);
+        return *m_pEditor->Detail();
+    }
+    CMatDet& Det() const { return *m_pEditor->Detail(); }
+    CMatrix& Grid() const { return *Det().GetGrid()->GetMatrix(); }
+    VSTGUI::CFrame* Frame() const { return m_pEditor->getFrame(); }
+    QWidget* Widget() const { return VSTGUI::GetFrameWidget(Frame()); }
+    uint32_t Idx(uint32_t id, uint32_t c) const { return m_vParams.front()->IndexOf(id, c); }
+    void Render()
+    {
+        ASSERT_NE(Frame()->getOffscreenContext(), nullptr);
+        Frame()->idle();
+    }
+    QColor Pixel(double x, double y) const
+    {
+        const QImage img = VSTGUI::GetBackingImage(Frame());
+        const double s = img.devicePixelRatio();
+        return img.pixelColor(static_cast<int>(x * s), static_cast<int>(y * s));
+    }
+    // The frame-widget point at the centre of grid cell (column, row).
+    QPoint CellPoint(int c, int r) const
+    {
+        const CRect v = Grid().getViewSize();
+        return QPoint(static_cast<int>(v.left) + 20 * c + 10, static_cast<int>(v.top) + 20 * r + 10);
+    }
+    void Click(int c, int r, Qt::MouseButton button = Qt::LeftButton,
+               Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::mouseClick(Widget(), button, mods, CellPoint(c, r));
+    }
+    void Move(QPoint at)
+    {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(Widget()->mapToGlobal(at)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(Widget(), &move);
+    }
+    std::vector<std::pair<uint32_t, float>> Writes() const
+    {
+        std::vector<std::pair<uint32_t, float>> v;
+        for (const auto& c : m_vParams.front()->m_vSetCalls)
+            v.emplace_back(c.index, c.value);
+        return v;
+    }
+    void ClearWrites() { m_vParams.front()->m_vSetCalls.clear(); }
+
+    std::unique_ptr<QWidget> m_pHostWidget;
+    std::vector<std::unique_ptr<CFakeVlParams>> m_vParams;
+    CFakeVlInvent m_Invent;
+    CFakeVlProfile m_Profile;
+    CNullHost m_Host;
+    std::unique_ptr<CMatEditor> m_pEditor;
+};
+
+}  // namespace mattest
