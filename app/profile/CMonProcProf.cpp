@@ -753,7 +753,10 @@ PARAM_RESULT CMonProcProf::ProcessChange(uint32_t index)
     case kPidMonBassMngtPhase:
     case kPidMonAllEqActive:
     case kPidMonGroupBassMngtActive: UpdateMonitorUsingSet(ch >> 16); break;
-    default: break;  // the equaliser bands' own values reach the unit with the equaliser chains
+    case kPidMonEqFrequency:
+    case kPidMonEqQ:
+    case kPidMonEqGain: WriteBandValue(index); break;
+    default: break;
     }
     return PR_DONE;
 }

@@ -8,8 +8,9 @@
 // Indexes stay valid for the object's life: retired rows are only marked free and reused.
 // Behind the table every monitor is realised on the profile's main unit: a change is computed
 // into its cross points, output stages and mixer sums, each output and sum input written as
-// one change (held writes closed by a commit). Equaliser channels are discovered and counted;
-// no output is routed through one yet.
+// one change (held writes closed by a commit). A speaker output with a delay, bands or bass
+// management runs through one of the unit's equaliser channels: its bands sit on biquad slots
+// chained from the channel's input to its output stage.
 //
 // Main thread only; callbacks run inside SetParam and the group operations and may call back.
 #include <array>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "shared/CallbackRegistry.h"
+#include "shared/FilterCalculator.h"
 #include "shared/IVlParams.h"
 #include "shared/VlProfile.h"
 #include "shared/vocab/VlParamIds.h"
@@ -132,16 +134,33 @@ public:
     // channel inside it.
     static uint32_t EqBlockOf(UNIT_CLASS cls, uint32_t destIndex);
     static uint32_t EqChannelOf(UNIT_CLASS cls, uint32_t destIndex);
+    static constexpr uint32_t NO_SLOT = 0x2400;  // biquad slot none (block 9)
+    // One band of an element on its equaliser channel, in band order.
+    struct BAND_NODE {
+        uint32_t slot[2] = {NO_SLOT, NO_SLOT};
+        uint32_t activeRow = 0;  // index of the band's "Eq Active" row
+        bool off = true;         // written off: its slots are only held
+    };
     struct EQ_CHANNEL {
         bool free = true;
-        uint32_t owner = 16;  // monitor number; a freed record keeps its last owner
-        uint32_t port = 0;    // destination port of the equaliser channel, from 1
+        bool releasePending = false;  // freed by its monitor, routing not yet cleared
+        uint32_t owner = 16;          // monitor number; a freed record keeps its last owner
+        uint32_t port = 0;            // destination port of the equaliser channel, from 1
         uint32_t block = 9;
         uint32_t speakerPort = 0;
         int32_t group = -1;
         int32_t element = -1;
+        std::vector<BAND_NODE> vNodes;
     };
     const std::vector<EQ_CHANNEL>& EqChannels() const { return m_vEqChannels; }
+    // The record of an element: its own, else a free one (block of the group's other records
+    // first, then the block with the most unused ones); the record count when none is left.
+    uint32_t FindEqChannel(uint32_t grID, uint32_t elem, uint32_t num, uint32_t* pBlock = nullptr);
+    // Records in use and biquads of their bands that are on (num 16: every monitor).
+    void CountEqUsage(uint32_t num, uint32_t* pChannels, uint32_t* pBiquads) const;
+    // write: bands written with mode (0 frees the slots, 1 holds them); else the slots the unit
+    // does not hold for a band lose their input. The output stage and the feed go to 0.
+    void ReleaseEqChannel(uint32_t rec, bool write, uint32_t mode);
     // Monitor updates computed so far (each full recomputation of one monitor counts one).
     uint64_t UpdatesRun() const { return m_nUpdatesRun; }
 
@@ -181,11 +200,26 @@ public:
         uint32_t type = GROUP_TYPE_MONITOR;  // 32 speaker, 40 meter
         uint32_t setId = 0;
         uint32_t elem = 0;
+        float levelGain = 0.0f;  // gain and mute before a channel without sources was silenced
+        bool levelMute = false;
+        bool needsEq = false;
+        bool lowPassFeed = false;
+        uint32_t eqRec = ~0u;  // equaliser channel record, none when out of range
+        // Bass-management feeds of an LFE channel: other channels' band-0 outputs, summed.
+        struct FEED {
+            uint32_t port = 0;
+            uint32_t sumIn = NO_SUM;
+            float gain = 0.0f;
+            bool inv = false;
+        };
+        std::vector<FEED> feeds;
+        uint32_t feedFn = 0;
     };
     struct MIX {
         uint32_t fmt = 0;
         uint32_t num = 0;
         std::vector<MIX_CHAN> ch;
+        bool bassMngt = false;
     };
     static constexpr uint32_t NO_SUM = ~0u;
 
@@ -275,10 +309,31 @@ private:
     bool ApplyFoldDown(MIX* pMix, uint32_t num, const GROUP_DEF& speakers);
     void ComputeLevels(MIX* pMix, uint32_t num, const GROUP_DEF& speakers, float tbDim, bool tbCut);
     void AllocateSums(MIX* pMix, uint32_t num, bool* pFreed);
+    bool TakeSum(SUM_TABLE& t, std::vector<bool>& taken, const SUM_REC& rec, uint32_t* pFn, uint32_t* pRec);
+    bool AllocateFeedSums(MIX* pMix, uint32_t num);
     void AddMeters(MIX* pMix, uint32_t num, const GROUP_DEF& speakers);
     void WriteMix(MIX* pMix, uint32_t what);
     tVlResult UpdateOne(uint32_t bus, uint32_t num, bool keep, uint32_t what);
     void RetryShortMonitors();
+    bool IsShort(uint32_t num) const
+    {
+        return m_bSumShort[num] || m_bEqChanShort[num] || m_bBiquadShort[num];
+    }
+
+    // Equaliser chains (CMonProcProf_Eq.cpp).
+    void PlanEqualisers(MIX* pMix, uint32_t num, const GROUP_DEF& speakers);
+    bool GroupSwitch(uint32_t id, uint32_t grID);
+    uint32_t NodeBand(const BAND_NODE& node) const;
+    void PlaceBands(EQ_CHANNEL& rec, uint32_t num, uint32_t what);
+    void WriteBand(BAND_NODE& node, uint32_t block, uint32_t mode, uint32_t num);
+    uint32_t RunChain(const MIX& mix, const MIX_CHAN& ch, uint32_t s, bool* pOutput);
+    uint32_t SlotCount(uint32_t block) const;
+    uint32_t SlotSource(uint32_t slot) const;
+    void WriteSlotInput(uint32_t slot, float src, bool forced = false);
+    float SlotScope(uint32_t slot);
+    void WriteOutputStage(const EQ_CHANNEL& rec, float src, bool forced = false);
+    void WriteBandValue(uint32_t index);
+    SUM_TABLE* EqSums(uint32_t block);
     void UpdateUsage();
     void SetCounter(uint32_t id, float value, float capacity);
 
@@ -293,6 +348,8 @@ private:
     // Held writes only (their commit follows later); whether any changed.
     bool WriteHeld(const WRITE* pWrites, size_t count);
     PARAM_RESULT WriteRow(const WRITE& w, bool hold, bool forced, bool forceNumeric);
+    // The five rows of a sum input: the mixer's (block 8) or an equaliser block's.
+    void WriteSumInput(uint32_t block, uint32_t s, float src, float fn, float gain, bool mute, bool inv);
     void ClearSumInput(SUM_TABLE& table, uint32_t input);
     void ClearOutputPort(uint32_t port);
     void SetMinSystemDelay(bool on);
@@ -319,6 +376,8 @@ private:
     std::vector<SUM_TABLE> m_vSumTables;  // the mixer first, then one per equaliser block
     std::vector<EQ_CHANNEL> m_vEqChannels;
     uint32_t m_nEqBlocks = 0;
+    std::array<bool, 8> m_aEqBlockSeen{};
+    FilterCalculator m_Filter;
     uint32_t m_nMatrixBiquads = 0;
     struct PORT_ENTRY {
         uint32_t num = 16;

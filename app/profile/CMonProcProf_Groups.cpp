@@ -191,6 +191,8 @@ uint32_t CMonProcProf::AddXpoint(uint32_t grID, int32_t elemIndex, int32_t band)
     for (uint32_t index : vNew)
         NotifyRead(index);
     Modified(true);
+    if (m_bActive)
+        UpdateMonitorUsingSet(grID);
     return nb;
 }
 

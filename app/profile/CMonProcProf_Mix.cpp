@@ -281,6 +281,8 @@ void CMonProcProf::ComputeLevels(MIX* pMix, uint32_t num, const GROUP_DEF& speak
             merged[i].inv = amps[i] < 0.0;
         }
         ch.v = std::move(merged);
+        ch.levelGain = ch.gain;
+        ch.levelMute = ch.mute;
         if (ch.v.empty()) {
             ch.gain = 0.0f;
             ch.mute = false;
@@ -370,27 +372,12 @@ void CMonProcProf::AllocateSums(MIX* pMix, uint32_t num, bool* pFreed)
         for (CONTRIB& k : c.v) {
             if (k.sumIn != NO_SUM)
                 continue;
-            uint32_t s = 0;
-            while (s < t->recs.size() && t->recs[s].inUse)
-                ++s;
-            if (s == t->recs.size()) {
+            const bool hadFn = c.sumFn != 0;
+            if (!TakeSum(*t, taken, SUM_REC{true, false, num, k.src, c.port, 0}, &c.sumFn, &k.sumIn)) {
                 ok = false;
                 break;
             }
-            if (c.sumFn == 0) {
-                uint32_t f = 1;
-                while (f <= t->functions && taken[f])
-                    ++f;
-                if (f > t->functions) {
-                    ok = false;
-                    break;
-                }
-                taken[f] = true;
-                c.sumFn = f;
-                fnNew = true;
-            }
-            t->recs[s] = SUM_REC{true, false, num, k.src, c.port, c.sumFn};
-            k.sumIn = s;
+            fnNew = fnNew || !hadFn;
         }
         if (ok)
             continue;
@@ -412,6 +399,8 @@ void CMonProcProf::AllocateSums(MIX* pMix, uint32_t num, bool* pFreed)
         c.needsSum = false;
     }
     m_bSumShort[num] = failed;
+    if (!AllocateFeedSums(pMix, num))
+        m_bSumShort[num] = true;
 
     for (MIX_CHAN& c : pMix->ch) {
         if (c.reuse < 0)
@@ -430,6 +419,80 @@ void CMonProcProf::AllocateSums(MIX* pMix, uint32_t num, bool* pFreed)
     for (const SUM_REC& r : t->recs)
         heldAfter += r.inUse && r.owner == num ? 1 : 0;
     *pFreed = heldAfter < heldBefore;
+}
+
+// The first unused record of a table, with the function *pFn (the first untaken one when 0).
+bool CMonProcProf::TakeSum(SUM_TABLE& t, std::vector<bool>& taken, const SUM_REC& rec, uint32_t* pFn,
+                           uint32_t* pRec)
+{
+    uint32_t s = 0;
+    while (s < t.recs.size() && t.recs[s].inUse)
+        ++s;
+    if (s == t.recs.size())
+        return false;
+    if (*pFn == 0) {
+        uint32_t f = 1;
+        while (f <= t.functions && taken[f])
+            ++f;
+        if (f > t.functions)
+            return false;
+        taken[f] = true;
+        *pFn = f;
+    }
+    t.recs[s] = rec;
+    t.recs[s].fn = *pFn;
+    *pRec = s;
+    return true;
+}
+
+// Sums of the bass-management feeds of LFE channels, in the table of the block where the
+// speaker set's equaliser channels lie (the mixer's for block 8). False when one was short.
+bool CMonProcProf::AllocateFeedSums(MIX* pMix, uint32_t num)
+{
+    uint32_t block = 9;
+    for (const MIX_CHAN& c : pMix->ch)
+        if (c.type == GROUP_TYPE_MONITOR && c.eqRec < m_vEqChannels.size())
+            block = m_vEqChannels[c.eqRec].block;
+    SUM_TABLE* ft = pMix->bassMngt ? EqSums(block) : nullptr;
+    auto lfeTakesPart = [](const MIX_CHAN& c) { return (c.flags & 2) && c.port != 0 && !c.feeds.empty(); };
+    for (SUM_TABLE& t : m_vSumTables) {
+        for (SUM_REC& r : t.recs) {
+            if (!r.inUse || !r.eqSum || r.owner != num)
+                continue;
+            bool kept = false;
+            for (MIX_CHAN& c : pMix->ch) {
+                if (&t != ft || kept || !lfeTakesPart(c) || c.port != r.dest ||
+                    (c.feedFn != 0 && c.feedFn != r.fn))
+                    continue;
+                for (MIX_CHAN::FEED& f : c.feeds) {
+                    if (f.port == r.src && f.sumIn == NO_SUM) {
+                        f.sumIn = static_cast<uint32_t>(&r - t.recs.data());
+                        c.feedFn = r.fn;
+                        kept = true;
+                        break;
+                    }
+                }
+            }
+            if (!kept)
+                r.inUse = false;
+        }
+    }
+    if (!ft)
+        return true;
+    std::vector<bool> taken(ft->functions + 1, false);
+    for (const SUM_REC& r : ft->recs)
+        if (r.inUse && r.fn >= 1 && r.fn <= ft->functions)
+            taken[r.fn] = true;
+    bool ok = true;
+    for (MIX_CHAN& c : pMix->ch) {
+        if (!lfeTakesPart(c))
+            continue;
+        for (MIX_CHAN::FEED& f : c.feeds)
+            if (f.sumIn == NO_SUM &&
+                !TakeSum(*ft, taken, SUM_REC{true, true, num, f.port, c.port, 0}, &c.feedFn, &f.sumIn))
+                ok = false;
+    }
+    return ok;
 }
 
 void CMonProcProf::AddMeters(MIX* pMix, uint32_t num, const GROUP_DEF& speakers)
@@ -496,6 +559,10 @@ void CMonProcProf::AddMeters(MIX* pMix, uint32_t num, const GROUP_DEF& speakers)
 void CMonProcProf::WriteMix(MIX* pMix, uint32_t what)
 {
     SUM_TABLE* t = MixerSums();
+    if (what & 6)
+        for (const MIX_CHAN& c : pMix->ch)
+            if (c.type == GROUP_TYPE_MONITOR && c.eqRec < m_vEqChannels.size())
+                PlaceBands(m_vEqChannels[c.eqRec], pMix->num, what);
     for (MIX_CHAN& c : pMix->ch) {
         uint32_t src = 0;
         float gain = c.gain;
@@ -505,13 +572,8 @@ void CMonProcProf::WriteMix(MIX* pMix, uint32_t what)
             for (const CONTRIB& k : c.v) {
                 if (k.sumIn == NO_SUM || k.sumIn >= t->recs.size())
                     continue;
-                const uint32_t s = k.sumIn;
-                const WRITE aW[] = {{kPidSumInput, s, static_cast<float>(k.src)},
-                                    {kPidSumOutput, s, static_cast<float>(c.sumFn)},
-                                    {kPidSumInpMute, s, k.mute ? 1.0f : 0.0f},
-                                    {kPidSumInpGain, s, k.gain},
-                                    {kPidSumInpPhase, s, k.inv ? 1.0f : 0.0f}};
-                WriteChange(aW, 5);
+                WriteSumInput(kMatrixBlock, k.sumIn, static_cast<float>(k.src), static_cast<float>(c.sumFn),
+                              k.gain, k.mute, k.inv);
                 summed = true;
             }
         }
@@ -538,7 +600,15 @@ void CMonProcProf::WriteMix(MIX* pMix, uint32_t what)
         else
             stageChanged = WriteHeld(aStage, 2);  // committed after the routing
         if (what & 6) {
-            const uint32_t s = c.flags != 0 ? src : 0;
+            uint32_t s = c.flags != 0 ? src : 0;
+            if (c.type == GROUP_TYPE_MONITOR && c.eqRec < m_vEqChannels.size()) {
+                bool output = false;
+                const uint32_t port = RunChain(*pMix, c, s, &output);
+                if (m_vEqChannels[c.eqRec].block < kMatrixBlock)
+                    WriteOne(kPidCrossPoint, port - 1, static_cast<float>(s));
+                if (output && (s != 0 || !c.feeds.empty()))
+                    s = port;
+            }
             WriteOne(kPidCrossPoint, o, (c.flags & 2) ? static_cast<float>(s) : 0.0f);
         }
         if (!lowerFirst)
@@ -552,6 +622,8 @@ tVlResult CMonProcProf::UpdateOne(uint32_t bus, uint32_t num, bool keep, uint32_
     if (num >= MON_NUMBERS)
         return PR_BAD_INDEX;
     ++m_nUpdatesRun;
+    uint32_t eqBefore[2] = {};
+    CountEqUsage(num, &eqBefore[0], &eqBefore[1]);
     if (m_nEqBlocks > 0 || !m_vEqChannels.empty()) {
         m_bEqChanShort[num] = false;
         m_bBiquadShort[num] = false;
@@ -650,15 +722,20 @@ tVlResult CMonProcProf::UpdateOne(uint32_t bus, uint32_t num, bool keep, uint32_
         }
 
         ComputeLevels(&mix, num, *speakers, tbDim, tbCut);
+        PlanEqualisers(&mix, num, *speakers);
         bool freed = false;
         AllocateSums(&mix, num, &freed);
         AddMeters(&mix, num, *speakers);
         WriteMix(&mix, what);
-        if (freed)
-            for (uint32_t m = 0; m < MON_NUMBERS; ++m)
-                if (m != num && m_bSumShort[m] &&
-                    std::find(m_vRetry.begin(), m_vRetry.end(), m) == m_vRetry.end())
-                    m_vRetry.push_back(m);
+        uint32_t eqAfter[2] = {};
+        CountEqUsage(num, &eqAfter[0], &eqAfter[1]);
+        const bool eqFreed = eqAfter[0] < eqBefore[0] || eqAfter[1] < eqBefore[1];
+        for (uint32_t m = 0; m < MON_NUMBERS; ++m) {
+            const bool retry =
+                (freed && m_bSumShort[m]) || (eqFreed && (m_bEqChanShort[m] || m_bBiquadShort[m]));
+            if (m != num && retry && std::find(m_vRetry.begin(), m_vRetry.end(), m) == m_vRetry.end())
+                m_vRetry.push_back(m);
+        }
     }
     UpdateUsage();
     return VL_OK;
@@ -684,8 +761,8 @@ tVlResult CMonProcProf::UpdateMonitor(uint32_t bus, uint32_t num, bool keep, uin
     return VL_OK;
 }
 
-// Monitors short of sums get another try after a net freeing: one pass over the work list, each
-// monitor once; another pass only when that pass freed sums again.
+// Monitors short of sums, equaliser channels or biquads get another try after a net freeing: one
+// pass over the work list, each monitor once; another pass only when that pass freed some again.
 void CMonProcProf::RetryShortMonitors()
 {
     ++m_nUpdateDepth;
@@ -693,7 +770,7 @@ void CMonProcProf::RetryShortMonitors()
         const std::vector<uint32_t> vList = std::move(m_vRetry);
         m_vRetry.clear();
         for (uint32_t m : vList)
-            if (m_bSumShort[m])
+            if (IsShort(m))
                 UpdateOne(BusOf(m), m, false, 7);
     }
     m_vRetry.clear();
@@ -725,8 +802,24 @@ void CMonProcProf::ClearMonitorOutputs(const MIX* pMix, uint32_t num, bool singl
         if (!used && port != 0)
             ClearOutputPort(port);
     }
-    // Equaliser channels the monitor no longer uses are released with their bands once
-    // outputs are routed through them; until then no record is ever taken.
+    if (single)
+        return;
+    // Without a mix the monitor keeps no equaliser channel: its bands are held off.
+    for (uint32_t r = 0; r < m_vEqChannels.size(); ++r) {
+        EQ_CHANNEL& rec = m_vEqChannels[r];
+        if (rec.owner != num)
+            continue;
+        if (!pMix && !rec.free) {
+            rec.free = true;
+            rec.releasePending = true;
+            for (BAND_NODE& node : rec.vNodes)
+                WriteBand(node, rec.block, 1, num);
+        }
+        if (rec.free && rec.releasePending) {
+            rec.releasePending = false;
+            ReleaseEqChannel(r, false, 0);
+        }
+    }
 }
 
 void CMonProcProf::SetCounter(uint32_t id, float value, float capacity)
@@ -767,11 +860,12 @@ void CMonProcProf::UpdateUsage()
         eqError = eqError || m_bEqChanShort[n] || m_bBiquadShort[n];
     }
     uint32_t eqInUse = 0;
-    for (const EQ_CHANNEL& r : m_vEqChannels)
-        eqInUse += r.free ? 0 : 1;
+    uint32_t biquads = 0;
+    CountEqUsage(MON_NUMBERS, &eqInUse, &biquads);
     SetCounter(kPidMonSumFunctions, functions, -1.0f);
     SetCounter(kPidMonSumInputs, static_cast<float>(inputs), -1.0f);
     SetCounter(kPidMonSumError, sumError ? 1.0f : 0.0f, -1.0f);
     SetCounter(kPidMonEqChannels, static_cast<float>(eqInUse), static_cast<float>(m_vEqChannels.size()));
+    SetCounter(kPidMonEqBiquads, static_cast<float>(biquads), -1.0f);
     SetCounter(kPidMonEqError, eqError ? 1.0f : 0.0f, -1.0f);
 }

@@ -1,5 +1,6 @@
 // The monitor's main unit: writing its rows, discovering its mixer and equaliser resources,
 // the registry of output ports, and switching the processing on and off.
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -122,24 +123,22 @@ bool CMonProcProf::WriteOne(uint32_t id, uint32_t channel, float value, bool for
     return WriteChange(&w, 1, forced, always);
 }
 
+void CMonProcProf::WriteSumInput(uint32_t block, uint32_t s, float src, float fn, float gain, bool mute,
+                                 bool inv)
+{
+    const bool mixer = block == kMatrixBlock;
+    const uint32_t c = mixer ? s : block * kBlockSums + s;
+    const WRITE aW[] = {{mixer ? kPidSumInput : kPidEqSumInp, c, src},
+                        {mixer ? kPidSumOutput : kPidEqSumOut, c, fn},
+                        {mixer ? kPidSumInpMute : kPidEqSumMute, c, mute ? 1.0f : 0.0f},
+                        {mixer ? kPidSumInpGain : kPidEqSumGain, c, gain},
+                        {mixer ? kPidSumInpPhase : kPidEqSumPhase, c, inv ? 1.0f : 0.0f}};
+    WriteChange(aW, 5);
+}
+
 void CMonProcProf::ClearSumInput(SUM_TABLE& t, uint32_t s)
 {
-    if (t.block == kMatrixBlock) {
-        const WRITE aW[] = {{kPidSumInput, s, 0},
-                            {kPidSumOutput, s, 0},
-                            {kPidSumInpMute, s, 0},
-                            {kPidSumInpGain, s, 0},
-                            {kPidSumInpPhase, s, 0}};
-        WriteChange(aW, 5);
-    } else {
-        const uint32_t c = t.block * kBlockSums + s;
-        const WRITE aW[] = {{kPidEqSumInp, c, 0},
-                            {kPidEqSumOut, c, 0},
-                            {kPidEqSumMute, c, 0},
-                            {kPidEqSumGain, c, 0},
-                            {kPidEqSumPhase, c, 0}};
-        WriteChange(aW, 5);
-    }
+    WriteSumInput(t.block, s, 0.0f, 0.0f, 0.0f, false, false);
 }
 
 void CMonProcProf::ClearOutputPort(uint32_t port)
@@ -214,8 +213,12 @@ void CMonProcProf::SyncEqResources(bool rebuild, bool activeCall)
     if (!UnitIndex(kPidEqAvailable, 0, &iAvail) || ParamUnavailable(m_pUnit->CheckCaps(iAvail, 1.0f, 0)))
         return;
 
-    if (rebuild)
+    if (rebuild) {
+        for (uint32_t r = 0; r < m_vEqChannels.size(); ++r)
+            if (!m_vEqChannels[r].vNodes.empty())
+                ReleaseEqChannel(r, true, 0);
         m_vEqChannels.clear();
+    }
     std::vector<EQ_CHANNEL> vFound;
     bool aBlockSeen[kMatrixBlock] = {};
     uint32_t nBiquads = 0;
@@ -261,12 +264,30 @@ void CMonProcProf::SyncEqResources(bool rebuild, bool activeCall)
             }
         }
     }
+    // Records the unit no longer offers are released, then dropped.
+    std::vector<EQ_CHANNEL> vStale;
+    for (const EQ_CHANNEL& old : m_vEqChannels)
+        if (std::none_of(vFound.begin(), vFound.end(),
+                         [&](const EQ_CHANNEL& f) { return f.port == old.port; }))
+            vStale.push_back(old);
+    m_vEqChannels = std::move(vStale);
+    for (uint32_t r = 0; r < m_vEqChannels.size(); ++r)
+        ReleaseEqChannel(r, true, 0);
     m_vEqChannels = std::move(vFound);
     // Block 8 numbers its slots like the blocks: more than 1024 would collide with "none".
     m_nMatrixBiquads = nBiquads < kBlockSlots ? nBiquads : kBlockSlots;
     m_nEqBlocks = 0;
-    for (bool seen : aBlockSeen)
-        m_nEqBlocks += seen ? 1 : 0;
+    for (uint32_t b = 0; b < kMatrixBlock; ++b) {
+        m_aEqBlockSeen[b] = aBlockSeen[b];
+        m_nEqBlocks += aBlockSeen[b] ? 1 : 0;
+    }
+    // Slots the unit no longer offers are none.
+    for (EQ_CHANNEL& rec : m_vEqChannels)
+        for (BAND_NODE& node : rec.vNodes)
+            for (uint32_t& slot : node.slot)
+                if (slot < NO_SLOT &&
+                    (slot / kBlockSlots != rec.block || slot % kBlockSlots >= SlotCount(rec.block)))
+                    slot = NO_SLOT;
     SetCounter(kPidMonEqChannels, -1.0f, static_cast<float>(m_vEqChannels.size()));
     SetCounter(kPidMonEqBiquads, -1.0f, static_cast<float>(kBlockSlots * m_nEqBlocks + m_nMatrixBiquads));
 
@@ -434,6 +455,18 @@ void CMonProcProf::MonitorOnStep(bool changed)
                 WriteOne(kPidCrossPoint, d, 0.0f, true);
             } else {
                 WriteOne(kPidCrossPoint, m_eClass == CLASS_B ? r.port + 31 : d, 0.0f, true);
+            }
+        }
+        // Slots no band that is on uses pass nothing.
+        bool aBlocks[kMatrixBlock + 1] = {};
+        for (const EQ_CHANNEL& r : m_vEqChannels)
+            if (r.block <= kMatrixBlock)
+                aBlocks[r.block] = true;
+        for (uint32_t b = 0; b <= kMatrixBlock; ++b) {
+            for (uint32_t i = 0; aBlocks[b] && i < SlotCount(b); ++i) {
+                const float code = SlotScope(b * kBlockSlots + i);
+                if (code >= 0.0f && (static_cast<uint32_t>(code) & 7) <= 1)
+                    WriteSlotInput(b * kBlockSlots + i, 0.0f, true);
             }
         }
     }

@@ -375,6 +375,24 @@ TEST_F(MonProcWithGroups, LowPassBand_OfATwoLfeFormat_AddsBassManagement)
     EXPECT_EQ(Mon().GetParamIndex(kPidMonGroupBassMngtActive, set << 16, &i), PR_NOT_FOUND);
 }
 
+TEST_F(MonProcWithGroups, FormatWithoutLfe_RemovesHighAndLowPassBands)
+{
+    const uint32_t set = AddSet(33);  // 2.1
+    ASSERT_EQ(Groups().AddXpoint(set, 0, 0), 0u);
+    ASSERT_EQ(Groups().AddXpoint(set, 0, 1), 1u);
+    ASSERT_EQ(Groups().AddXpoint(set, 0, -1), 2u);
+    ASSERT_EQ(Groups().SetGroupFormat(set, FORMAT_STEREO, 0, false), VL_OK);
+    bool b0 = true;
+    bool b1 = true;
+    EXPECT_EQ(Groups().GetXpointCount(set, 0, &b0, &b1), 1u);
+    EXPECT_FALSE(b0);
+    EXPECT_FALSE(b1);
+    uint32_t i = 0;
+    EXPECT_EQ(Mon().GetParamIndex(kPidMonBassMngtActive, EqChannel(set, 0, 0), &i), PR_NOT_FOUND);
+    EXPECT_EQ(Mon().GetParamIndex(kPidMonGroupBassMngtActive, set << 16, &i), PR_NOT_FOUND);
+    EXPECT_EQ(Mon().GetParamIndex(kPidMonEqActive, EqChannel(set, 2, 0), &i), PR_DONE);
+}
+
 TEST_F(MonProcWithGroups, RetiredElementRows_AnswerBadIndexAndSlotsAreReused)
 {
     const uint32_t set = Groups().AddGroup(L"Multi", GROUP_TYPE_OUTPUT_SET, FORMAT_MULTI, 0, 0, -1, false);

@@ -12,6 +12,8 @@ namespace {
 constexpr uint32_t kBlockCrossPoints = 2048;
 constexpr uint32_t kBlockSlots = 1024;
 constexpr uint32_t kBlockSums = 256;
+constexpr uint32_t kBlockDelays = 128;
+constexpr uint32_t kMatrixBlock = 8;
 
 bool IsClassA(const std::wstring& t)
 {
@@ -28,6 +30,11 @@ uint32_t BlockOf(const std::wstring& t, uint32_t p)
         return 8;
     const uint32_t b = (p >> 6) & 15;
     return b <= 8 ? b : 9;
+}
+
+uint32_t ChannelOf(const std::wstring& t, uint32_t p)
+{
+    return IsClassA(t) ? p & 127 : ((p >> 4) & ~63u) | (p & 63);
 }
 
 struct STAGE {
@@ -58,6 +65,12 @@ const std::map<uint32_t, STAGE>& Stages()
         {kPidCrossPoint, {"Cross point", "", 5}},
         {kPidEqCrossPoint, {"Eq cross point", "", 6}},
         {kPidEqScope, {"Eq scope", "", 7}},
+        {kPidEqType, {"Eq", "Type", 10}},
+        {kPidEqFrequency, {"Eq", "Freq", 10}},
+        {kPidEqQ, {"Eq", "Q", 10}},
+        {kPidEqGain, {"Eq", "Gain", 10}},
+        {kPidEqSlope, {"Eq", "Slope", 10}},
+        {kPidEqDelay, {"Eq delay", "", 11}},
         {kPidSystemDelay, {"System delay", "", 8}},
         {kPidMinSystemDelay, {"Min system delay", "", 9}},
     };
@@ -177,9 +190,58 @@ CFakeMainUnit::CFakeMainUnit(const MAIN_UNIT_SPEC& spec) : m_Spec(spec)
         AddRow({.id = kPidSumInpPhase, .channel = s, .kind = PARAM_KIND_ONOFF, .name = L"Sum Inp Phase"});
     }
     std::set<uint32_t> blocks;
-    for (const auto& [index, type] : mDestTypes)
-        if (type == 55 && !classB && BlockOf(spec.type, index) < 8)
-            blocks.insert(BlockOf(spec.type, index));
+    uint32_t matrixSlots = 0;
+    for (const auto& [index, type] : mDestTypes) {
+        const uint32_t b = classB ? kMatrixBlock : BlockOf(spec.type, index);
+        if (type == 55 && b <= kMatrixBlock)
+            AddRow({.id = kPidEqDelay,
+                    .channel = b * kBlockDelays + ChannelOf(spec.type, index),
+                    .kind = PARAM_KIND_REAL,
+                    .max = 1300,
+                    .name = L"Eq Delay"});
+        if (type == 55 && b < kMatrixBlock)
+            blocks.insert(b);
+        matrixSlots += type == 57 && matrixSlots < kBlockSlots ? 1 : 0;
+    }
+    // The biquad slots: 1024 per block, the type-57 destinations' on the main matrix.
+    auto addSlot = [this](uint32_t slot) {
+        AddRow({.id = kPidEqScope, .channel = slot, .kind = PARAM_KIND_INT, .max = 15, .name = L"Eq Scope"});
+        AddRow({.id = kPidEqType,
+                .channel = slot,
+                .kind = PARAM_KIND_INT,
+                .max = 50,
+                .value = 8,
+                .name = L"Eq Type"});
+        AddRow({.id = kPidEqFrequency,
+                .channel = slot,
+                .kind = PARAM_KIND_REAL,
+                .min = 20,
+                .max = 20000,
+                .value = 1000,
+                .name = L"Eq Frequency"});
+        AddRow({.id = kPidEqQ,
+                .channel = slot,
+                .kind = PARAM_KIND_REAL,
+                .min = 0.5f,
+                .max = 10,
+                .value = 0.5f,
+                .name = L"Eq Q"});
+        AddRow({.id = kPidEqGain,
+                .channel = slot,
+                .kind = PARAM_KIND_REAL,
+                .min = -12,
+                .max = 12,
+                .name = L"Eq Gain"});
+        AddRow({.id = kPidEqSlope,
+                .channel = slot,
+                .kind = PARAM_KIND_INT,
+                .min = 6,
+                .max = 24,
+                .value = 12,
+                .name = L"Eq Slope"});
+    };
+    for (uint32_t i = 0; i < matrixSlots; ++i)
+        addSlot(kMatrixBlock * kBlockSlots + i);
     for (uint32_t b : blocks) {
         for (uint32_t k = 0; k < kBlockCrossPoints; ++k)
             AddRow({.id = kPidEqCrossPoint,
@@ -188,11 +250,7 @@ CFakeMainUnit::CFakeMainUnit(const MAIN_UNIT_SPEC& spec) : m_Spec(spec)
                     .max = 4095,
                     .name = L"Eq cross point"});
         for (uint32_t k = 0; k < kBlockSlots; ++k)
-            AddRow({.id = kPidEqScope,
-                    .channel = b * kBlockSlots + k,
-                    .kind = PARAM_KIND_INT,
-                    .max = 15,
-                    .name = L"Eq Scope"});
+            addSlot(b * kBlockSlots + k);
         for (uint32_t k = 0; k < kBlockSums; ++k) {
             const uint32_t c = b * kBlockSums + k;
             AddRow({.id = kPidEqSumInp,
