@@ -167,18 +167,13 @@ MAT_UNIT_INFO MatUnitInfo(IVlParams* pParams)
     return info;
 }
 
-std::string MatInterfaceName(IVlParams* pParams, bool bSource, uint32_t nIf, uint32_t nChannel)
+std::string MatInterfaceName(IVlParams* pParams, bool bSource, uint32_t nIf)
 {
-    // Every channel's interface parameter has the same list; any one that exists gives it.
-    const uint32_t nId = bSource ? kPidRouteSrcType : kPidRouteDestType;
-    for (uint32_t c : {nChannel, 0u})
-    {
-        PARAM_DEF def;
-        const uint32_t nIndex = IndexOf(pParams, nId, c);
-        if (nIndex != kNone && pParams->GetParamDef(nIndex, &def) == PR_DONE && def.labels &&
-            static_cast<float>(nIf) <= def.max)
-            return CConversions::WString2String(def.labels[nIf]);
-    }
+    PARAM_DEF def;
+    const uint32_t nIndex = IndexOf(pParams, bSource ? kPidRouteSources : kPidRouteDestinations, 0);
+    if (nIndex != kNone && pParams->GetParamDef(nIndex, &def) == PR_DONE && def.labels &&
+        static_cast<float>(nIf) <= def.max)
+        return CConversions::WString2String(def.labels[nIf]);
     return Format("%u", nIf);
 }
 
@@ -186,7 +181,7 @@ std::vector<MAT_GROUP> MatSourceGroups(const MAT_UNIT_INFO& unit, uint32_t nIf, 
                                        const uint32_t* pChannels)
 {
     auto channel = [&](uint32_t k) { return pChannels && k < n ? pChannels[k] : 0; };
-    const std::string sName = MatInterfaceName(unit.pParams, true, nIf, channel(0) ? channel(0) - 1 : 0);
+    const std::string sName = MatInterfaceName(unit.pParams, true, nIf);
     const uint32_t nSlot = MatSlotChannels(unit.eGen);
     if (nIf == kMatIfAnalogIn && unit.eGen == MAT_GEN_LYRAST)
         return {{2, Format("%s\r\nMic-Inst", sName.c_str())}, {16, Format("%s\nLine", sName.c_str())}};
@@ -228,10 +223,7 @@ std::vector<MAT_GROUP> MatSourceGroups(const MAT_UNIT_INFO& unit, uint32_t nIf, 
 std::vector<MAT_GROUP> MatDestGroups(const MAT_UNIT_INFO& unit, uint32_t nIf, uint32_t n,
                                      const uint32_t* pXPoints)
 {
-    uint32_t nFirst = 0;
-    if (pXPoints && n > 0)
-        MatParamChannel(unit.pParams, pXPoints[0], &nFirst);
-    const std::string sName = MatInterfaceName(unit.pParams, false, nIf, nFirst);
+    const std::string sName = MatInterfaceName(unit.pParams, false, nIf);
     const uint32_t nSlot = MatSlotChannels(unit.eGen);
     // Card of the output at position k: the channel of its cross point, in slots.
     auto cardOf = [&](uint32_t k) -> uint32_t {

@@ -44,9 +44,9 @@ struct MAT_GROUP
     bool operator==(const MAT_GROUP&) const = default;
 };
 
-// The enumeration text of an interface (the source or destination kind's list, read from the
-// interface parameter of nChannel or of channel 0); its number when there is none.
-std::string MatInterfaceName(IVlParams* pParams, bool bSource, uint32_t nIf, uint32_t nChannel);
+// The name of an interface: its entry in the unit's list of source (or destination)
+// interfaces; its number when the list has none.
+std::string MatInterfaceName(IVlParams* pParams, bool bSource, uint32_t nIf);
 std::vector<MAT_GROUP> MatSourceGroups(const MAT_UNIT_INFO& unit, uint32_t nIf, uint32_t nCount,
                                        const uint32_t* pChannels);
 std::vector<MAT_GROUP> MatDestGroups(const MAT_UNIT_INFO& unit, uint32_t nIf, uint32_t nCount,

@@ -62,6 +62,11 @@ void GuiE2eFixture::TearDown()
     m_pHostWidget.reset();
 }
 
+std::unique_ptr<CVstEditor> GuiE2eFixture::MakeEditor()
+{
+    return std::make_unique<CVstEditor>(&m_Host, m_pInventory.get(), &m_Profile, ProgramSettings{});
+}
+
 void GuiE2eFixture::StartRig(size_t nUnits)
 {
     ASSERT_LE(nUnits, std::size(kE2eUnits));
@@ -72,7 +77,7 @@ void GuiE2eFixture::StartRig(size_t nUnits)
     ASSERT_TRUE(StartEmulatedUnits(vUnits, &m_vSims, &m_Settings));
     m_pInventory = std::make_unique<CInventoryMaster>([] {}, [](bool) {}, m_Settings);
     // As the main window: the editor exists before any unit connects.
-    m_pEditor = std::make_unique<CVstEditor>(&m_Host, m_pInventory.get(), &m_Profile, ProgramSettings{});
+    m_pEditor = MakeEditor();
     m_pEditor->open(m_pHostWidget.get());
     ASSERT_NE(m_pEditor->getFrame(), nullptr);
 }

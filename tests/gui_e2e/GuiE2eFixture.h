@@ -55,6 +55,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The editor the rig opens (the real one unless a test needs its own sections).
+    virtual std::unique_ptr<CVstEditor> MakeEditor();
     // Starts emulated units 0 .. count - 1 of kE2eUnits and makes the inventory and the editor.
     void StartRig(size_t nUnits);
     // Announces unit i to the inventory as a discovery reply would, connects it and waits for

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,16 +68,21 @@ inline std::unique_ptr<CFakeVlParams> MakeMatUnit(const MAT_UNIT& u)
     p->AddRow({.id = kPidUnitName, .kind = PARAM_KIND_TEXT, .text = L"Matrix", .name = L"Unit Name"});
     if (u.meters)
         p->AddRow({.id = kPidPpmFeature, .kind = PARAM_KIND_ONOFF, .value = 1.0f, .name = L"PPM Feature"});
+    auto firstNames = [&names](uint32_t n) {
+        std::vector<std::wstring> v(names.begin(), names.begin() + std::min<size_t>(n, names.size()));
+        v.resize(n, L"?");
+        return v;
+    };
     p->AddRow({.id = kPidRouteSources,
                .kind = PARAM_KIND_ENUM,
                .max = static_cast<float>(u.srcIfs - 1),
                .name = L"Route Sources",
-               .labels = std::vector<std::wstring>(u.srcIfs, L"x")});
+               .labels = firstNames(u.srcIfs)});
     p->AddRow({.id = kPidRouteDestinations,
                .kind = PARAM_KIND_ENUM,
                .max = static_cast<float>(u.destIfs - 1),
                .name = L"Route Destinations",
-               .labels = std::vector<std::wstring>(u.destIfs, L"x")});
+               .labels = firstNames(u.destIfs)});
     if (!u.slot7.empty())
         p->AddRow(
             {.id = kPidModuleType, .channel = 7, .kind = PARAM_KIND_TEXT, .text = u.slot7, .name = L"Type"});
@@ -91,22 +97,20 @@ inline std::unique_ptr<CFakeVlParams> MakeMatUnit(const MAT_UNIT& u)
             if (r.srcIf >= 0) {
                 p->AddRow({.id = kPidRouteSrcType,
                            .channel = c,
-                           .kind = PARAM_KIND_ENUM,
-                           .max = kNumIfs - 1,
+                           .kind = PARAM_KIND_INT,
+                           .max = 58,
                            .value = static_cast<float>(r.srcIf),
-                           .name = L"Route Src. Type",
-                           .labels = names});
+                           .name = L"Route Src. Type"});
                 p->AddRow(
                     {.id = kPidInputLabel, .channel = c, .kind = PARAM_KIND_TEXT, .name = L"Input Label"});
             }
             if (r.destIf >= 0) {
                 p->AddRow({.id = kPidRouteDestType,
                            .channel = c,
-                           .kind = PARAM_KIND_ENUM,
-                           .max = kNumIfs - 1,
+                           .kind = PARAM_KIND_INT,
+                           .max = 58,
                            .value = static_cast<float>(r.destIf),
-                           .name = L"Route Dest. Type",
-                           .labels = names});
+                           .name = L"Route Dest. Type"});
                 p->AddRow({.id = kPidCrossPoint,
                            .channel = c,
                            .kind = PARAM_KIND_INT,

@@ -1,0 +1,96 @@
+// Renders the detail matrix of an emulated unit, with a few cross points made by clicks the
+// unit answered, labels the unit took, and the pointer resting on a cell (cross-hair and
+// tooltip), and writes it as a PNG for people to look at.
+#include <QDir>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <memory>
+#include <string>
+
+#include "shared/vocab/VlParamIds.h"
+#include "tests/gui_e2e/GuiE2eFixture.h"
+#include "tests/gui_matrix/MatHost.h"
+#include "viewkit/frame/VkFrameHost.h"
+
+namespace {
+
+class MatrixShot : public GuiE2eFixture {
+protected:
+    std::unique_ptr<CVstEditor> MakeEditor() override
+    {
+        return std::make_unique<CMatEditor>(&m_Host, m_pInventory.get(), &m_Profile, ProgramSettings{}, 1, 0);
+    }
+    CMatEditor& Editor() const { return static_cast<CMatEditor&>(*m_pEditor); }
+    // The detail once its tables hold channels of both chosen interfaces.
+    bool TablesReady(uint32_t nDest, uint32_t nSrc)
+    {
+        m_pEditor->TimerTick();
+        CMatDet* pDet = Editor().Detail();
+        return pDet && pDet->Tables().DestCount(nDest) > 0 && pDet->Tables().SrcCount(nSrc) > 0;
+    }
+    QPoint CellPoint(int c, int r) const
+    {
+        const VSTGUI::CRect v = Editor().Detail()->GetGrid()->GetMatrix()->getViewSize();
+        return QPoint(static_cast<int>(v.left) + 20 * c + 10, static_cast<int>(v.top) + 20 * r + 10);
+    }
+    void SetLabel(uint32_t nId, uint32_t nChannel, const wchar_t* pText)
+    {
+        std::wstring text = pText;
+        IVlParams* p = ParamsOf(0);
+        p->SetParam(IndexOf(0, nId, nChannel), 0, &text, 0, false, false, 0, false, false);
+    }
+};
+
+TEST_F(MatrixShot, DetailOfAnEmulatedUnit)
+{
+    StartRig(1);
+    ASSERT_FALSE(HasFatalFailure());
+    Connect(0);
+    ASSERT_FALSE(HasFatalFailure());
+    // Analog inputs against analog outputs.
+    ASSERT_TRUE(Pump([&] { return TablesReady(1, 0); })) << "no matrix tables; " << Diagnose(0);
+    Editor().Host()->Open(1, 0);
+    Settle();
+    CMatDet* pDet = Editor().Detail();
+    ASSERT_NE(pDet, nullptr);
+    ASSERT_TRUE(pDet->IsShown());
+    CMatrix* pGrid = pDet->GetGrid()->GetMatrix();
+    const int nColumns = pGrid->GetState().size.x;
+    const int nRows = pGrid->GetState().size.y;
+    ASSERT_GT(nColumns, 2);
+    ASSERT_GT(nRows, 2);
+
+    // Labels for the first input and output, as the user would type them.
+    uint32_t* pChannels = pDet->Tables().SrcChannels(0);
+    uint32_t nFirstOut = 0;
+    MatParamChannel(ParamsOf(0), pDet->Tables().DestXPoints(1)[0], &nFirstOut);
+    SetLabel(kPidInputLabel, pChannels[0] - 1, L"Vox");
+    SetLabel(kPidOutputLabel, nFirstOut, L"Mon L");
+
+    // A diagonal of three cross points by clicks; each shows once the unit answered.
+    QWidget* pWidget = VSTGUI::GetFrameWidget(m_pEditor->getFrame());
+    for (int k = 0; k < 3; ++k)
+        QTest::mouseClick(pWidget, Qt::LeftButton, Qt::NoModifier, CellPoint(k, k));
+    ASSERT_TRUE(Pump([&] {
+        return pGrid->GetState().Get(0, 0) && pGrid->GetState().Get(1, 1) && pGrid->GetState().Get(2, 2);
+    })) << Diagnose(0);
+    ASSERT_TRUE(Pump([&] { return pDet->GetSrcBlock()->GetStrip(0)->GetBack()->GetLabel() == "Vox"; }));
+
+    // The pointer rests on a cell.
+    const QPoint at = CellPoint(2, 1);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(pWidget->mapToGlobal(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(pWidget, &move);
+    EXPECT_EQ(pGrid->GetToolTipText().rfind("Input 2\nOutput 3", 0), 0u) << pGrid->GetToolTipText();
+
+    const QImage image = Grab();
+    ASSERT_TRUE(IsNotBlank(image));
+    const QString dir = QStringLiteral(VELMAR_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString path = QDir(dir).filePath(QStringLiteral("matrix-detail.png"));
+    ASSERT_TRUE(image.save(path, "PNG")) << path.toStdString();
+    EXPECT_EQ(QImage(path).size(), image.size());
+}
+
+}  // namespace
