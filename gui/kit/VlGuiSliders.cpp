@@ -243,33 +243,50 @@ void CVlVertSlider::draw(CDrawContext* pTarget)
     CDrawContext* pContext = buffer.GetContext();
     const CRect& r = m_Size;
     const CColor& handle = HasFocus(this) ? m_FocusColor : m_HandleColor;
-    if (m_bRingShown && !m_bRingHidden)
-    {
-        DrawRimmedRect(pContext, r, 2.0, m_BodyColor, 1.2, 0.7, 1.8, m_RingColor, -0.9);
-        CRect inner(r);
-        inner.inset(2.7, 2.7);
-        DrawRndRect(pContext, inner, 1.8, handle, -0.9);
-    }
-    else
-        DrawRimmedRect(pContext, r, 2.0, m_BodyColor, 1.2, 0.7, 1.8, handle, -0.9);
-    if (m_bTrack)
-    {
-        // Under the middle of the handle (an 18 wide handle: 24 .. 30), so that a narrow
-        // handle covers its track instead of standing beside it.
-        const double dHandle = getHandle() ? getHandle()->getWidth() : 18;
-        const double x = r.left + getOffsetHandle().x + dHandle / 2 - 3;
-        CRect track(x, r.top + 7, x + 6, r.bottom - 7);
-        DrawRndRect(pContext, track, 1.8, m_GrooveColor, 1.2);
-        track.inset(1, 1);
-        DrawRndRect(pContext, track, 1.26, m_TrackColor, -0.9);
-        pContext->setFillColor(kBlackCColor);
-        pContext->drawRect(CRect(x + 1, r.top + 8, x + 3, r.bottom - 10), kDrawFilled);
-    }
-    if (m_nScaleDivisions > 0)
-    {
-        pContext->setFont(kNormalFontTiny);
-        pContext->setFontColor(kBlackCColor);
-        std::vector<std::string> vLabels = ScaleLabels();
+    const bool bRing = m_bRingShown && !m_bRingHidden;
+    // Under the middle of the handle (an 18 wide handle: 24 .. 30), so that a narrow handle
+    // covers its track instead of standing beside it.
+    const double dHandle = getHandle() ? getHandle()->getWidth() : 18;
+    const double dTrackX = getOffsetHandle().x + dHandle / 2 - 3;
+    const std::vector<std::string> vLabels =
+        m_nScaleDivisions > 0 ? ScaleLabels() : std::vector<std::string>();
+    // Body, track and scale stay while the handle moves: one kept picture.
+    CPictureKey key('F');
+    key.add(bRing)
+        .add(m_BodyColor)
+        .add(handle)
+        .add(m_bTrack)
+        .add(dTrackX)
+        .add(m_GrooveColor)
+        .add(m_TrackColor);
+    if (bRing)
+        key.add(m_RingColor);
+    key.add(m_nScaleDivisions).add(m_bFaderLawScale);
+    for (const std::string& sLabel : vLabels)
+        key.add(sLabel);
+    key.add(kNormalFontTiny->getName()).add(kNormalFontTiny->getSize()).add(kNormalFontTiny->getStyle());
+    pContext->drawPicture(key.str(), r, [&](CDrawContext* pPicture) {
+        if (bRing)
+        {
+            DrawRimmedRect(pPicture, r, 2.0, m_BodyColor, 1.2, 0.7, 1.8, m_RingColor, -0.9);
+            CRect inner(r);
+            inner.inset(2.7, 2.7);
+            DrawRndRect(pPicture, inner, 1.8, handle, -0.9);
+        }
+        else
+            DrawRimmedRect(pPicture, r, 2.0, m_BodyColor, 1.2, 0.7, 1.8, handle, -0.9);
+        if (m_bTrack)
+        {
+            const double x = r.left + dTrackX;
+            CRect track(x, r.top + 7, x + 6, r.bottom - 7);
+            DrawRndRect(pPicture, track, 1.8, m_GrooveColor, 1.2);
+            track.inset(1, 1);
+            DrawRndRect(pPicture, track, 1.26, m_TrackColor, -0.9);
+            pPicture->setFillColor(kBlackCColor);
+            pPicture->drawRect(CRect(x + 1, r.top + 8, x + 3, r.bottom - 10), kDrawFilled);
+        }
+        pPicture->setFont(kNormalFontTiny);
+        pPicture->setFontColor(kBlackCColor);
         for (size_t k = 0; k < vLabels.size(); ++k)
         {
             double dTop = r.top + 7;
@@ -277,9 +294,16 @@ void CVlVertSlider::draw(CDrawContext* pTarget)
                 dTop += CalcFaderWeight(pfFaderScale[k]);
             else
                 dTop += k * (r.getHeight() - 22) / m_nScaleDivisions;
-            pContext->drawString(vLabels[k].c_str(), CRect(r.left, dTop, r.left + 18, dTop + 9), kRightText,
+            pPicture->drawString(vLabels[k].c_str(), CRect(r.left, dTop, r.left + 18, dTop + 9), kRightText,
                                  true);
         }
+    });
+    // The handle is drawn in the state the body's drawing leaves behind.
+    pContext->setDrawMode(kAntiAliasing);
+    if (m_nScaleDivisions > 0)
+    {
+        pContext->setFont(kNormalFontTiny);
+        pContext->setFontColor(kBlackCColor);
     }
     CVerticalSlider::draw(pContext);
     invalid();

@@ -587,21 +587,22 @@ TEST_F(StripDraw, Background_PaintsMeterBoxAndChannelNumbers)
     EXPECT_TRUE(bInk);
 }
 
-// The background is copied from a kept picture: after each change of what it shows, the frame
-// must look exactly as when everything is drawn afresh, and not as before the change.
-struct BACK_CHANGE {
+// The background and the fader's body and scale are copied from kept pictures: after each change
+// of what they show, the frame must look exactly as when everything is drawn afresh, and not as
+// before the change.
+struct PICTURE_CHANGE {
     const char* pName;
     std::function<void(CVlStrip&, CFrame&, double& dRatio)> change;
 };
 
-TEST_F(StripDraw, Background_KeptPictureFollowsWhatItShows)
+TEST_F(StripDraw, KeptPictures_FollowWhatTheyShow)
 {
     const CColor grey(90, 90, 90), green(0, 200, 0);
     auto init = [&](CVlStrip& s, const std::vector<uint32_t>& vChans) {
         return s.Initialize(CRect(0, 0, 120, 328), &m_Listener, L, m_pHandle, 2, m_pMeter, m_pMeter, nullptr,
                             nullptr, vChans, true, nullptr);
     };
-    const BACK_CHANGE aCases[] = {
+    const PICTURE_CHANGE aCases[] = {
         {"channel numbers",
          [&](CVlStrip& s, CFrame&, double&) {
              ASSERT_TRUE(init(s, {3, 4}));
@@ -616,6 +617,22 @@ TEST_F(StripDraw, Background_KeptPictureFollowsWhatItShows)
                           green);
          }},
         {"transparent", [&](CVlStrip& s, CFrame&, double&) { s.SetTransparent(true); }},
+        {"fader scale", [&](CVlStrip& s, CFrame&, double&) { s.SetSliderScale(6, false, 12, -6); }},
+        {"no fader scale", [&](CVlStrip& s, CFrame&, double&) { s.SetSliderScale(0, false, 0, 0); }},
+        {"group ring",
+         [&](CVlStrip& s, CFrame&, double&) {
+             s.SetGrpRing(CColor(0, 0, 230), true);
+             s.HideGrpRing(false);
+         }},
+        {"handle colour",
+         [&](CVlStrip& s, CFrame&, double&) {
+             s.SetVlColor(grey, CColor(230, 200, 0), kWhiteCColor, kBlackCColor, kBlackCColor, green);
+         }},
+        {"fader focus",
+         [&](CVlStrip& s, CFrame& f, double&) {
+             s.SetFocus(1, 0, true);
+             ASSERT_EQ(f.getFocusView(), s.GetFader());
+         }},
         {"disabled", [&](CVlStrip& s, CFrame&, double&) { s.EnableGroup(false); }},
         {"scale",
          [&](CVlStrip&, CFrame& f, double& dRatio) {
@@ -630,7 +647,7 @@ TEST_F(StripDraw, Background_KeptPictureFollowsWhatItShows)
         m_pFrame->idle();
         return GetBackingImage(m_pFrame).copy();
     };
-    for (const BACK_CHANGE& c : aCases) {
+    for (const PICTURE_CHANGE& c : aCases) {
         SCOPED_TRACE(c.pName);
         double dRatio = 1.0;
         SetPixelRatioSource(m_pFrame, [&dRatio]() { return dRatio; });
@@ -638,6 +655,7 @@ TEST_F(StripDraw, Background_KeptPictureFollowsWhatItShows)
         m_pStrip = makeOwned<CVlStrip>(m_pFrame);
         ASSERT_TRUE(init(*m_pStrip, {7, 8}));
         m_pStrip->SetVlColor(grey, kWhiteCColor, kWhiteCColor, kBlackCColor, kBlackCColor, green);
+        m_pStrip->SetSliderScale(6, false, 10, -10);
         m_pStrip->ShowGroup(true);
         const QImage before = drawAll();
 
