@@ -59,7 +59,7 @@ TEST_F(SerialLinkTest, FirstPropertiesAskForTheRestInOrder)
 
 TEST_F(SerialLinkTest, PropertiesWithoutAModelAreAProcessingError)
 {
-    CInitVersion::tFactory previous = CInitVersion::SetFactory(nullptr);
+    CInitVersion::tFactory previous = CInitVersion::SetFactory([](PROP_STRUCT*) { return nullptr; });
     m_Rig.Feed(Heartbeat());
     m_Rig.Feed(Properties(kModules));
     CInitVersion::SetFactory(previous);

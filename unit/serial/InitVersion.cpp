@@ -2,18 +2,19 @@
 
 #include <utility>
 
+#include "unit/tarvo/TarvoAdapt.h"
+
 namespace {
 
-// The built-in factory. The older family's own model is not part of this library yet, so a
-// unit's properties find no adapter and the link reports them as unprocessed.
-CUnitAdapt* NoModel(PROP_STRUCT*)
+// The built-in factory: one model serves the whole older family.
+CUnitAdapt* TarvoModel(PROP_STRUCT*)
 {
-    return nullptr;
+    return new CTarvoAdapt();
 }
 
 CInitVersion::tFactory& Factory()
 {
-    static CInitVersion::tFactory factory = &NoModel;
+    static CInitVersion::tFactory factory = &TarvoModel;
     return factory;
 }
 
@@ -30,6 +31,6 @@ CUnitAdapt* CInitVersion::GetVersion(PROP_STRUCT* pProcessor)
 CInitVersion::tFactory CInitVersion::SetFactory(tFactory factory)
 {
     tFactory previous = std::move(Factory());
-    Factory() = factory ? std::move(factory) : tFactory(&NoModel);
+    Factory() = factory ? std::move(factory) : tFactory(&TarvoModel);
     return previous;
 }
