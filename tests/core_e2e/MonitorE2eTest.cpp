@@ -67,15 +67,7 @@ protected:
     // The emulated unit's output gain of a port (from 1), NaN when it holds none.
     float SimGain(uint32_t port) const
     {
-        const std::string v = m_vSims[0]->GetValue(0, "ggain", "1," + std::to_string(port));
-        std::vector<std::string> fields;
-        size_t start = 0;
-        for (size_t comma = v.find(',');; comma = v.find(',', start)) {
-            fields.push_back(v.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-            if (comma == std::string::npos)
-                break;
-            start = comma + 1;
-        }
+        const std::vector<std::string> fields = SimFields("ggain", "1," + std::to_string(port));
         return fields.size() > 2 ? std::strtof(fields[2].c_str(), nullptr) : NAN;
     }
 
@@ -96,10 +88,10 @@ protected:
         return s + ", " + std::to_string(m_vSims[0]->GetReceived(0).size()) + " messages";
     }
 
-    uint32_t Set(uint32_t type, const std::vector<uint32_t>& ports)
+    uint32_t Set(uint32_t type, const std::vector<uint32_t>& ports, uint32_t fmt = FORMAT_STEREO)
     {
         IVlGroups& g = *m_pProf->GetGroups();
-        const uint32_t id = g.AddGroup(L"set", type, FORMAT_STEREO, 0, GROUP_MODE_NONE, -1, false);
+        const uint32_t id = g.AddGroup(L"set", type, fmt, 0, GROUP_MODE_NONE, -1, false);
         for (uint32_t i = 0; i < ports.size(); ++i) {
             GROUP_ELEM el;
             el.kind = ELEM_KIND_CHANNEL;
@@ -118,6 +110,36 @@ protected:
         g.AddElement(id, &el, false);
     }
 
+    // The inventory finds the emulated unit and connects it until it is ready.
+    void Connect()
+    {
+        SDevInfo reply;
+        reply.serial = L"E2EM001";
+        reply.protocol = 1;
+        reply.devType = L"SABA";
+        reply.address = L"127.0.0.1";
+        reply.unitId = 4;
+        reply.unitName = L"Main";
+        ASSERT_EQ(m_pInvent->UpdateDevice(&reply), VL_OK);
+        ASSERT_EQ(m_pInvent->AddUnit(nullptr, m_pInvent->FindDevInfo(L"E2EM001")), VL_OK);
+        ASSERT_TRUE(Pump([&] { return Ready(); }));
+    }
+
+    // The emulated unit's stored fields of a query word at an address.
+    std::vector<std::string> SimFields(const std::string& word, const std::string& keys) const
+    {
+        const std::string v = m_vSims[0]->GetValue(0, word, keys);
+        std::vector<std::string> fields;
+        size_t start = 0;
+        for (size_t comma = v.find(',');; comma = v.find(',', start)) {
+            fields.push_back(v.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            if (comma == std::string::npos)
+                break;
+            start = comma + 1;
+        }
+        return fields;
+    }
+
     CManualMainLoop m_Loop;
     std::vector<std::unique_ptr<CUnitSim>> m_vSims;
     SNetSettings m_Settings;
@@ -127,16 +149,7 @@ protected:
 
 TEST_F(MonitorE2e, SpeakerLevel_MovesTheMainUnitsOutputGains)
 {
-    SDevInfo reply;
-    reply.serial = L"E2EM001";
-    reply.protocol = 1;
-    reply.devType = L"SABA";
-    reply.address = L"127.0.0.1";
-    reply.unitId = 4;
-    reply.unitName = L"Main";
-    ASSERT_EQ(m_pInvent->UpdateDevice(&reply), VL_OK);
-    ASSERT_EQ(m_pInvent->AddUnit(nullptr, m_pInvent->FindDevInfo(L"E2EM001")), VL_OK);
-    ASSERT_TRUE(Pump([&] { return Ready(); }));
+    ASSERT_NO_FATAL_FAILURE(Connect());
 
     // Inputs of the main board's converters, outputs of its analog section.
     const uint32_t src = Set(GROUP_TYPE_INPUT_SET, {1, 2});
@@ -157,6 +170,48 @@ TEST_F(MonitorE2e, SpeakerLevel_MovesTheMainUnitsOutputGains)
             << "wanted " << dB << ", the unit holds " << SimGain(131) << " and " << SimGain(132) << " ("
             << m_vSims[0]->GetValue(0, "ggain", "1,131") << ")" << Diagnose(spk);
     }
+}
+
+// A 5.1 speaker set with bass management: the low passes of the left and right speakers run on
+// the main matrix's biquad slots, and their outputs are summed into the LFE output.
+TEST_F(MonitorE2e, BassManagement_FeedsTheLfeFromTheSumOfTheLowPasses)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect());
+
+    const uint32_t src = Set(GROUP_TYPE_INPUT_SET, {1, 2});
+    const uint32_t spk = Set(GROUP_TYPE_OUTPUT_SET, {131, 132, 133, 134, 135, 136}, 80);  // 5.1
+    Container(GROUP_TYPE_SOURCES, GROUP_MODE_SWITCHED, src);
+    Container(GROUP_TYPE_MONITOR, GROUP_MODE_MONITOR, spk);
+    std::wstring key = L"E2EM001";
+    ASSERT_EQ(m_pProf->GetGroups()->SetMainUnit(key, false, 0), VL_OK);
+    ASSERT_EQ(m_pProf->EnableMonitor(0, true, false), VL_OK);
+    CMonProcProf& mon = *m_pProf->GetMonProc();
+    ASSERT_FALSE(mon.EqChannels().empty());
+    // Low passes on left and right (elements 0 and 2).
+    ASSERT_EQ(m_pProf->GetGroups()->AddXpoint(spk, 0, 0), 0u);
+    ASSERT_EQ(m_pProf->GetGroups()->AddXpoint(spk, 2, 0), 0u);
+
+    // Equaliser channels from destination 2048 on, taken as they are needed: left 2049, the LFE
+    // 2050 (with the left low pass), right 2051; the low passes on slots 0 and 1 of the main
+    // matrix (sources 3073 and 3074) feed sum function 1, whose output is the LFE's.
+    const std::string base = std::to_string(mon.GetSumSourceBase());
+    auto field = [&](const std::string& word, const std::string& keys, size_t k) {
+        const std::vector<std::string> f = SimFields(word, keys);
+        return k < f.size() ? f[k] : std::string();
+    };
+    EXPECT_TRUE(Pump([&] {
+        return field("gsumcross", "1", 1) == "3073" && field("gsumcross", "1", 2) == "1" &&
+               field("gsumcross", "2", 1) == "3074" && field("gsumcross", "2", 2) == "1" &&
+               field("gcross", "2050", 1) == base && field("gcross", "136", 1) == "2050";
+    })) << "sum 1 "
+        << m_vSims[0]->GetValue(0, "gsumcross", "1") << ", sum 2 "
+        << m_vSims[0]->GetValue(0, "gsumcross", "2") << ", LFE stage "
+        << m_vSims[0]->GetValue(0, "gcross", "2051") << ", LFE " << m_vSims[0]->GetValue(0, "gcross", "136");
+    // Left and right keep their direct sources; the low passes take them from the matrix.
+    EXPECT_EQ(field("gcross", "131", 1), "1");
+    EXPECT_EQ(field("gcross", "133", 1), "2");
+    EXPECT_EQ(field("gcross", "3073", 1), "1");
+    EXPECT_EQ(field("gcross", "3074", 1), "2");
 }
 
 }  // namespace
