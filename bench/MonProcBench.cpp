@@ -1,6 +1,8 @@
 // Cost of the monitor processing: a "Speaker Level" change of a 7.1 monitor summing eight stereo
-// sources, and every one of sixteen such monitors recomputed and written (UpdateMonitor with
-// bus 0). The main unit is the recording fake, so unit costs are a lookup and a compare.
+// sources, every one of sixteen such monitors recomputed and written (UpdateMonitor with bus 0),
+// and a "Delay Time" change of a 7.1 monitor whose speakers run through equaliser channels with
+// a low pass (bass management) and two bands each. The main unit is the recording fake, so unit
+// costs are a lookup and a compare.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -17,7 +19,7 @@ namespace {
 
 class CBenchProfile {
 public:
-    explicit CBenchProfile(uint32_t monitors)
+    explicit CBenchProfile(uint32_t monitors, bool bands = false)
     {
         m_pProf = std::make_unique<CProfileManager>(
             &m_Invent, &m_Invent, [] {}, [](bool) {});
@@ -36,6 +38,22 @@ public:
         }
         MAIN_UNIT_SPEC spec;
         spec.ports = 512;
+        if (bands) {
+            // A SABA's equaliser channels and biquad slots of the main matrix.
+            for (uint32_t d = 2048; d < 2176; ++d)
+                spec.destTypes.push_back({d, 55});
+            for (uint32_t d = 3072; d < 4096; ++d)
+                spec.destTypes.push_back({d, 57});
+            for (uint32_t n = 0; n < monitors; ++n) {
+                GROUP_DEF* pMon = g.GetGroup(
+                    g.GetGroupByNum(GROUP_TYPE_MONITOR, static_cast<int32_t>(n))->elems[0].ref, nullptr);
+                for (uint32_t e = 0; pMon && e < pMon->numElems; ++e) {
+                    g.AddXpoint(pMon->grID, e, 0);
+                    g.AddXpoint(pMon->grID, e, -1);
+                    g.AddXpoint(pMon->grID, e, -1);
+                }
+            }
+        }
         m_pUnit = std::make_unique<CFakeMainUnit>(spec);
         m_Invent.AddConnectedUnit(spec.serial, spec.type, 1, VL_STATUS_READY, m_pUnit.get());
         std::wstring key = spec.serial;
@@ -112,6 +130,29 @@ void BM_UpdateAllSixteen(benchmark::State& state)
     state.counters["unit_writes"] = static_cast<double>(writes);
 }
 BENCHMARK(BM_UpdateAllSixteen)->Unit(benchmark::kMillisecond);
+
+void BM_DelayTime71Bands(benchmark::State& state)
+{
+    CBenchProfile prof(1, true);
+    uint32_t index = 0;
+    prof.Mon().GetParamIndex(kPidMonDelayTime, 0, &index);
+    float delay = 1.0f;
+    size_t writes = 0;
+    for (auto _ : state) {
+        delay = delay == 1.0f ? 2.0f : 1.0f;
+        benchmark::DoNotOptimize(
+            prof.Mon().SetParam(index, delay, nullptr, 0, false, false, 0, false, false));
+        state.PauseTiming();
+        writes = prof.Unit().m_vSetCalls.size();
+        prof.Unit().m_vSetCalls.clear();
+        state.ResumeTiming();
+    }
+    state.counters["unit_writes"] = static_cast<double>(writes);
+    uint32_t biquads = 0;
+    prof.Mon().CountEqUsage(16, nullptr, &biquads);
+    state.counters["biquads"] = static_cast<double>(biquads);
+}
+BENCHMARK(BM_DelayTime71Bands)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
