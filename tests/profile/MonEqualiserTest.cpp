@@ -135,6 +135,46 @@ TEST_F(MonEqualiser, UserBand_OnIsChained_AllEqOffHoldsItsSlotAndBypassesIt)
     EXPECT_TRUE(m_pUnit->Dangling().empty());
 }
 
+TEST_F(MonEqualiser, RemovedBand_FreesItsSlot)
+{
+    StartWith(Saba(), kFmt21, {11, 12, 13});
+    ASSERT_EQ(SetElem(m_nSpk, 0, ELEM_PAR_DELAY, 5.0f), PR_DONE);
+    ASSERT_EQ(Groups().AddXpoint(m_nSpk, 0, -1), 2u);
+    const size_t mark = m_pUnit->Mark();
+    ASSERT_EQ(Groups().RemoveXpoint(m_nSpk, 0, 2), VL_OK);
+    EXPECT_EQ(m_pUnit->Changes(mark),
+              (Changes{"Eq cross point[3072]=0", "Eq scope[1024]=0", "Eq cross point[2120]=73"}));
+    EXPECT_TRUE(Mon().EqChannels().at(0).vNodes.empty());
+}
+
+TEST_F(MonEqualiser, SwitchingOff_FreesTheSlotsOfBands)
+{
+    StartWith(Saba(), kFmt21, {11, 12, 13});
+    ASSERT_EQ(Groups().AddXpoint(m_nSpk, 0, -1), 2u);
+    ASSERT_EQ(m_pUnit->Get(kPidEqScope, 1024), 2.0f);
+    ASSERT_EQ(m_pProf->EnableMonitor(0, false, false), VL_OK);
+    EXPECT_EQ(m_pUnit->Get(kPidEqScope, 1024), 0.0f);
+    EXPECT_EQ(m_pUnit->Get(kPidEqCrossPoint, 3072), 0.0f);
+    EXPECT_EQ(m_pUnit->Get(kPidEqCrossPoint, 2120), 0.0f);
+    EXPECT_TRUE(Mon().EqChannels().at(0).vNodes.empty());
+}
+
+// A monitor whose speakers are gone keeps no equaliser channel routed.
+TEST_F(MonEqualiser, RemovedMonitorGroup_ReleasesItsEqualiserChannels)
+{
+    StartWith(Saba(), kFmt21, {11, 12, 13});
+    ASSERT_EQ(SetMon(kPidMonDelayTime, 0, 10.0f), PR_DONE);
+    ASSERT_EQ(Counter(kPidMonEqChannels), 2.0f);
+    ASSERT_EQ(Groups().RemoveGroup(m_aMon[0], false), VL_OK);
+    for (uint32_t k : {0u, 1u}) {
+        EXPECT_EQ(m_pUnit->Get(kPidEqCrossPoint, 2120 + k), 0.0f) << k;
+        EXPECT_EQ(m_pUnit->Get(kPidCrossPoint, 200 + k), 0.0f) << k;
+        EXPECT_EQ(m_pUnit->Cross(11 + k), 0.0f) << k;
+    }
+    EXPECT_EQ(Counter(kPidMonEqChannels), 0.0f);
+    EXPECT_TRUE(m_pUnit->Dangling().empty());
+}
+
 TEST_F(MonEqualiser, TwoBiquadBand_TakesTheFreeSlotFirstThenTheOneOfABandThatIsOff)
 {
     StartWith(Kalo(), FORMAT_STEREO, {11, 12});
@@ -255,6 +295,22 @@ TEST_F(MonEqualiser, ExhaustedBiquads_ReportedAndRetriedOnceWhenSlotsComeFree)
     EXPECT_EQ(Counter(kPidMonEqError), 0.0f);
     EXPECT_EQ(Counter(kPidMonEqChannels), 1.0f);
     EXPECT_EQ(Counter(kPidMonEqBiquads), 1.0f);
+}
+
+TEST_F(MonEqualiser, ExhaustedChannels_TheOutputWithoutOneStaysDirect)
+{
+    MAIN_UNIT_SPEC s;
+    s.destTypes = {{200, 55}};
+    StartWith(s, FORMAT_STEREO, {11, 12});
+    ASSERT_EQ(SetMon(kPidMonDelayTime, 0, 10.0f), PR_DONE);
+    EXPECT_EQ(m_pUnit->Cross(11), 201.0f);
+    EXPECT_EQ(m_pUnit->Cross(12), 2.0f);
+    EXPECT_EQ(Counter(kPidMonEqError), 1.0f);
+    EXPECT_EQ(Counter(kPidMonEqChannels), 1.0f);
+    ASSERT_EQ(SetMon(kPidMonDelayTime, 0, 0.0f), PR_DONE);
+    EXPECT_EQ(Counter(kPidMonEqError), 0.0f);
+    EXPECT_EQ(Counter(kPidMonEqChannels), 0.0f);
+    EXPECT_EQ(m_pUnit->Cross(11), 1.0f);
 }
 
 TEST_F(MonEqualiser, MainMatrixSlotsAndOutputStages_ByUnitClass)
