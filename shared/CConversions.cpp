@@ -244,3 +244,39 @@ std::string CConversions::WString2String(const std::wstring& text)
 {
     return Utf16ToUtf8(text);
 }
+
+bool CConversions::IsValidUtf8(const char* pText, size_t n)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(pText);
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t nMore = 0;
+        uint32_t cp = 0;
+        uint32_t minCp = 0;
+        if ((c & 0xE0) == 0xC0) {
+            nMore = 1, cp = c & 0x1F, minCp = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            nMore = 2, cp = c & 0x0F, minCp = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            nMore = 3, cp = c & 0x07, minCp = 0x10000;
+        } else {
+            return false;
+        }
+        if (i + nMore >= n)
+            return false;
+        for (size_t k = 1; k <= nMore; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if (cp < minCp || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += nMore + 1;
+    }
+    return true;
+}

@@ -34,4 +34,6 @@ public:
     // From UTF-8 (every byte, embedded NULs included).
     static std::wstring String2WString(const std::string& text);
     static std::string WString2String(const std::wstring& text);
+    // Well-formed UTF-8: no overlong forms, surrogates or values beyond U+10FFFF.
+    static bool IsValidUtf8(const char* pText, size_t n);
 };

@@ -462,6 +462,10 @@ public:
         }
         if (!pSvc)
             return VlErrno(ENODEV);
+        for (const SLaneProperty& p : pSvc->m_vProperties) {
+            if (p.m_sKey == "sim-open" && p.m_sText == "refused")
+                return VlErrno(EACCES);
+        }
         pOut = std::make_shared<CSimLaneConnection>(m_pCore, pSvc);
         return VL_OK;
     }

@@ -5,7 +5,8 @@
 // Every frame: u32 LE count of the bytes that follow, u8 kind, u64 LE service id (not 0), body.
 // Far side to driver:
 //   1 publish    body: properties, one "key=value\n" per line; "dict/key=value" puts the key
-//                into the dictionary property "dict" (one level)
+//                into the dictionary property "dict" (one level); a service published with
+//                "sim-open=refused" refuses its user client (as without the access right)
 //   2 terminate  no body
 //   3 package    body: one package record (up to 2052 bytes, zero-filled); the driver puts it
 //                into the next slot once the service is fewer than 31 behind, and signals

@@ -34,6 +34,8 @@ const std::vector<SLayerRule> kRules = {
      {"shared/", "platform/lanedriver/", "platform/mainloop/", "platform/log/"},
      {},
      false},
+    // The service link serves both ends of the bridge connection.
+    {"platform/servicelink/", {"shared/", "platform/servicelink/", "platform/mainloop/"}, {}, false},
     {"platform/", {"shared/", "platform/"}, {"platform/qt/"}, false},
     {"viewkit/", {"viewkit/", "shared/"}, {}, true},
     {"unit/", {"unit/", "shared/", "platform/mainloop/"}, {}, false},

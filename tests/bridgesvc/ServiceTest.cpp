@@ -1,0 +1,182 @@
+// The service object against the simulated driver: what it announces for the services the far
+// side publishes and terminates, and what reaches a device and what is dropped.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "bridge/package/DataPackage.h"
+#include "bridge/service/BoltBridgeService.h"
+#include "platform/lanedriver/SimLaneWire.h"
+#include "platform/log/VlSysLog.h"
+#include "tests/bridgesvc/RecordingListener.h"
+#include "tests/lanedriver/SimFarSide.h"
+#include "tests/support/WaitUntil.h"
+
+namespace {
+
+class Service : public ::testing::Test {
+protected:
+    CCapturedLog m_Log;
+    CSimFarSide m_Far;
+    std::unique_ptr<ILaneDriver> m_pDriver = CreateSimLaneDriver(m_Far.Path());
+    CRecordingListener m_Listener;
+    std::unique_ptr<BoltBridgeService> m_pService;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Far.Accept());
+        m_pService = std::make_unique<BoltBridgeService>(*m_pDriver, &m_Listener);
+    }
+    void TearDown() override { m_pService.reset(); }
+
+    void Settle()
+    {
+        m_pService->Queue().RunSync([] {});
+    }
+    void PublishAndWait(uint64_t id, const std::string& props)
+    {
+        std::vector<SLaneProperty> v;
+        m_Far.Publish(id, props);
+        ASSERT_TRUE(WaitUntil([&] { return m_pDriver->ReadProperties(id, v); }));
+    }
+    void Start()
+    {
+        m_pService->startWithQosBooster([] {});
+        Settle();
+    }
+    // The next frame of that kind from the driver, skipping others.
+    bool NextFrame(uint8_t kind, SSimFrame& f)
+    {
+        while (m_Far.Read(f)) {
+            if (f.kind == kind)
+                return true;
+        }
+        return false;
+    }
+    static std::string PayloadOf(const SSimFrame& f)
+    {
+        SDataPackage pkg;
+        std::memcpy(pkg.m_aBytes, f.body.data(), std::min(f.body.size(), sizeof(pkg.m_aBytes)));
+        return std::string(reinterpret_cast<const char*>(pkg.Payload()), pkg.PayloadLength());
+    }
+    void Write(const std::string& uid, uint32_t port, const std::string& s)
+    {
+        m_pService->writeUnconfirmedPackageForDevice(uid, port, reinterpret_cast<const uint8_t*>(s.data()),
+                                                     s.size());
+    }
+};
+
+TEST_F(Service, UnitPresentBeforeStart_IsReportedDuringTheStartAndOpened)
+{
+    PublishAndWait(7, "device UID=AAA\npcidebug=12:0:0\n");
+    EXPECT_EQ(m_Listener.Count(), 0u);
+    Start();  // the start's block has run: the report came inside it
+    EXPECT_EQ(m_Listener.Lines(), std::vector<std::string>{"added AAA [12:0:0]"});
+    SSimFrame f;
+    ASSERT_TRUE(NextFrame(kSimOpened, f));
+    EXPECT_EQ(f.service, 7u);
+    EXPECT_EQ(m_Log.Count("Matching service added, device UID: AAA"), 1u);
+}
+
+TEST_F(Service, WriteForUnknownUid_IsDroppedWithoutALogLine)
+{
+    PublishAndWait(7, "device UID=AAA\n");
+    Start();
+    const size_t nLines = m_Log.Lines().size();
+    Write("BBB", 10004, "?edev\r");
+    m_pService->openConfirmedConnectionForDevice("BBB");
+    Settle();
+    EXPECT_EQ(m_Log.Lines().size(), nLines);
+    // The known device still gets its own datagram, and it is the next write the driver sees.
+    Write("AAA", 10002, "?edev\r");
+    SSimFrame f;
+    ASSERT_TRUE(NextFrame(kSimWrite, f));
+    EXPECT_EQ(f.service, 7u);
+    EXPECT_EQ(PayloadOf(f), "?edev\r");
+}
+
+TEST_F(Service, Removal_IsReportedBeforeTheDriverConnectionCloses_LaterWritesDropped)
+{
+    PublishAndWait(7, "device UID=AAA\n");
+    PublishAndWait(8, "device UID=CCC\n");
+    Start();
+    std::atomic<bool> bReported{false};
+    m_Listener.m_fnOnRemoved = [&] { bReported = true; };
+    m_Far.Send(kSimTerminate, 7);
+    SSimFrame f;
+    ASSERT_TRUE(NextFrame(kSimClosed, f));
+    EXPECT_EQ(f.service, 7u);
+    EXPECT_TRUE(bReported.load());
+    ASSERT_TRUE(WaitUntil([&] { return m_Listener.Count() == 3; }));
+    EXPECT_EQ(m_Listener.Lines().back(), "removed AAA");
+    EXPECT_EQ(m_Log.Count("Service terminated, device UID: AAA"), 1u);
+
+    Write("AAA", 10002, "gone");
+    Write("CCC", 10002, "here");
+    ASSERT_TRUE(NextFrame(kSimWrite, f));
+    EXPECT_EQ(f.service, 8u);
+    EXPECT_EQ(PayloadOf(f), "here");
+}
+
+TEST_F(Service, UidOnlyInsideUserServiceProperties_IsUsed)
+{
+    PublishAndWait(3, "IOUserServiceProperties/device UID=NESTED\n");
+    Start();
+    EXPECT_EQ(m_Listener.Lines(), std::vector<std::string>{"added NESTED []"});
+    Write("NESTED", 10004, "?edev\r");
+    SSimFrame f;
+    ASSERT_TRUE(NextFrame(kSimWrite, f));
+    EXPECT_EQ(f.service, 3u);
+}
+
+TEST_F(Service, OpenFailure_IsLoggedAndStillAnnounced_ThenRemoved)
+{
+    PublishAndWait(5, "device UID=LOCKED\nsim-open=refused\n");
+    Start();
+    EXPECT_EQ(m_Listener.Lines(), std::vector<std::string>{"added LOCKED []"});
+    EXPECT_EQ(m_Log.Count("Could not connect to service ("), 1u);
+    Write("LOCKED", 10004, "?edev\r");
+    m_Far.Send(kSimTerminate, 5);
+    ASSERT_TRUE(WaitUntil([&] { return m_Listener.Count() == 2; }));
+    EXPECT_EQ(m_Listener.Lines().back(), "removed LOCKED");
+}
+
+TEST_F(Service, ServiceWithoutUid_IsSkippedAndLogged)
+{
+    PublishAndWait(4, "pcidebug=1:2:3\n");
+    Start();
+    EXPECT_EQ(m_Listener.Count(), 0u);
+    EXPECT_EQ(m_Log.Count("without device UID"), 1u);
+}
+
+TEST_F(Service, DatagramFromTheUnit_ReachesTheListenerWithItsPort)
+{
+    Start();
+    m_Far.Publish(7, "device UID=AAA\n");
+    ASSERT_TRUE(WaitUntil([&] { return m_Listener.Count() == 1; }));
+    SDataPackage pkg;
+    BuildUnconfirmedPackage(pkg, 10004, reinterpret_cast<const uint8_t*>(":edev\r"), 6);
+    pkg.SetWord1(pkg.Word1() | uint64_t(ComputeCheckWord(pkg)) << 32);  // as the unit sends it
+    m_Far.Package(7, pkg.m_aBytes, sizeof(pkg.m_aBytes));
+    ASSERT_TRUE(WaitUntil([&] { return m_Listener.Count() == 2; }));
+    EXPECT_EQ(m_Listener.Lines().back(), "datagram AAA 10004 :edev\r");
+}
+
+TEST_F(Service, StopCallsTheBlockOnce_AndBeforeStartChangesNothing)
+{
+    m_pService->stop();
+    int nCalls = 0;
+    m_pService->startWithQosBooster([&] { ++nCalls; });
+    m_pService->stop();
+    m_pService->stop();
+    Settle();
+    EXPECT_EQ(nCalls, 1);
+    // Without a monitor, a new service is not reported.
+    m_Far.Publish(9, "device UID=LATE\n");
+    std::vector<SLaneProperty> v;
+    ASSERT_TRUE(WaitUntil([&] { return m_pDriver->ReadProperties(9, v); }));
+    Settle();
+    EXPECT_EQ(m_Listener.Count(), 0u);
+}
+
+}  // namespace
