@@ -297,6 +297,21 @@ void CMatChan::MoveView(const CPoint& p)
     MoveTo(m_GroupRect.getTopLeft());
 }
 
+void CMatChan::RedrawDirty(CDrawContext* pContext)
+{
+    // The background draws the meter over itself; a changed background draws all three.
+    const bool bAll = m_pBack && m_pBack->isDirty();
+    for (uint32_t i = 0; i < ManagedCount(); ++i)
+    {
+        CView* pView = m_vControls[i].view;
+        if (pView && pView->isAttached() && (bAll || pView->isDirty()))
+        {
+            pView->draw(pContext);
+            pView->setDirty(false);
+        }
+    }
+}
+
 uint32_t CMatChan::SetTabRef(uint32_t nRow, uint32_t nColumn)
 {
     return m_pEdit ? m_pEdit->SetTabRef(nRow, nColumn) : nColumn;

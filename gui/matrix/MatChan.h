@@ -74,6 +74,8 @@ public:
     void SetVlColor(const CColor& c1, const CColor& c2, const CColor& c3, const CColor& c4);
     // Moves every child's position by the point.
     void MoveView(const CPoint& p);
+    // Draws the strip's views that changed into the context (the frame's image) at once.
+    void RedrawDirty(CDrawContext* pContext);
 
     void GetGroupSize(CRect& rect) override { rect = m_GroupRect; }
     void PlaceViews(bool) override {}

@@ -178,7 +178,17 @@ void CMatChanBlck::SetScroll(uint32_t nPixels, bool bForce)
                 pPpm->EnaPpmChan(false, n);
         }
     }
-    setDirty(true);
+    // A scroll changes every strip: drawn here into the frame's image and shown as one
+    // rectangle, rather than leaving hundreds of dirty views for the idle step to gather.
+    if (m_bVisible && m_pFrame->hasOffscreenContext())
+    {
+        CDrawContext* pContext = m_pFrame->getOffscreenContext();
+        for (uint32_t i = 0; i < m_nVisible; ++i)
+            m_vStrips[i]->RedrawDirty(pContext);
+        m_pFrame->invalidRect(m_GroupRect);
+    }
+    else
+        setDirty(true);
 }
 
 void CMatChanBlck::SetLabel(uint32_t nKey, const std::wstring* pText)

@@ -68,7 +68,15 @@ void CMatChanGr::SetScroll(const CPoint& pixels)
     if (cells == m_Scroll)
         return;
     m_Scroll = cells;
-    setDirty(true);
+    // Scrolling only moves the image: copied into the frame's image at once.
+    CFrame* pFrame = getFrame();
+    if (isAttached() && !m_bRedraw && pFrame && pFrame->hasOffscreenContext())
+    {
+        draw(pFrame->getOffscreenContext());
+        invalid();
+    }
+    else
+        setDirty(true);
 }
 
 void CMatChanGr::DrawName(CDrawContext* pContext, const CRect& box, const std::string& sName) const

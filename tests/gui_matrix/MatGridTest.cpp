@@ -99,6 +99,13 @@ TEST_F(MatGrid, ScrollingByTheBarsMovesGridStripsAndBars)
     EXPECT_GT(Grid().GetScrollOffset().y, 0);
     EXPECT_EQ(det.GetSrcBlock()->GetFirst(), static_cast<uint32_t>(Grid().GetScrollOffset().y));
     EXPECT_LE(Grid().GetScrollOffset().y, 32);
+
+    // What scrolling drew into the frame's image is what a full drawing shows.
+    Render();
+    const QImage scrolled = VSTGUI::GetBackingImage(Frame());
+    Frame()->invalid();
+    Frame()->idle();
+    EXPECT_EQ(VSTGUI::GetBackingImage(Frame()), scrolled);
 }
 
 TEST_F(MatGrid, ClicksWriteCrossPointsAndNothingElse)

@@ -1,0 +1,119 @@
+// The detail matrix of a 2048 x 2048 interface pair at the largest matrix size (256 cells each
+// way) on an offscreen frame: one screenful of scrolling, by the scroll bars as the user moves
+// them, of the grid, both strip blocks and the group bars, and the idle step that draws what
+// changed into the frame's backing image. Each iteration moves both bars, forward and back in
+// turn. A 60 Hz frame leaves 16.7 ms.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "gui/matrix/MatDet.h"
+#include "shared/vocab/VlParamIds.h"
+#include "tests/gui_matrix/MatHost.h"
+#include "tests/support/CFakeVlInvent.h"
+#include "tests/support/CFakeVlParams.h"
+#include "tests/support/CFakeVlProfile.h"
+
+namespace {
+
+constexpr uint32_t kChannels = 2048;
+constexpr uint32_t kSrcIf = 2;
+constexpr uint32_t kDestIf = 3;
+
+// A later-model unit (all 4096 channels listed): inputs on channels 0 .. 2047, outputs on
+// 2048 .. 4095, every output connected to some input, so scrolling changes cells.
+std::unique_ptr<CFakeVlParams> MakeUnit()
+{
+    auto p = std::make_unique<CFakeVlParams>();
+    p->AddRow({.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = L"SABA"});
+    p->AddRow({.id = kPidSerialNumber, .kind = PARAM_KIND_TEXT, .text = L"B1"});
+    p->AddRow({.id = kPidUnitId, .kind = PARAM_KIND_INT, .max = 255, .value = 1});
+    p->AddRow({.id = kPidPpmFeature, .kind = PARAM_KIND_ONOFF, .value = 1.0f});
+    std::vector<std::wstring> names(8, L"Interface");
+    p->AddRow({.id = kPidRouteSources, .kind = PARAM_KIND_ENUM, .max = 7, .labels = names});
+    p->AddRow({.id = kPidRouteDestinations, .kind = PARAM_KIND_ENUM, .max = 7, .labels = names});
+    p->AddRow({.id = kPidSampleRate,
+               .kind = PARAM_KIND_ENUM,
+               .max = 1,
+               .value = 1,
+               .labels = {L"44.1 kHz", L"48 kHz"}});
+    for (uint32_t c = 0; c < kChannels; ++c) {
+        p->AddRow({.id = kPidRouteSrcType, .channel = c, .max = 58, .value = kSrcIf});
+        p->AddRow({.id = kPidInputLabel,
+                   .channel = c,
+                   .kind = PARAM_KIND_TEXT,
+                   .text = L"In " + std::to_wstring(c)});
+    }
+    for (uint32_t c = kChannels; c < 2 * kChannels; ++c) {
+        const float fSource = static_cast<float>((c * 7) % kChannels + 1);
+        p->AddRow({.id = kPidRouteDestType, .channel = c, .max = 58, .value = kDestIf});
+        p->AddRow({.id = kPidCrossPoint, .channel = c, .max = 4096, .value = fSource});
+        p->AddRow({.id = kPidOutputLabel,
+                   .channel = c,
+                   .kind = PARAM_KIND_TEXT,
+                   .text = L"Out " + std::to_wstring(c)});
+    }
+    return p;
+}
+
+class CNullHost : public IGuiCont {
+public:
+    void SetSize(uint32_t, uint32_t) override {}
+};
+
+void BM_ScrollOneScreenful(benchmark::State& state)
+{
+    auto pUnit = MakeUnit();
+    CFakeVlInvent invent;
+    CFakeVlProfile profile;
+    CNullHost host;
+    invent.AddUnit(L"B1", VL_STATUS_READY, pUnit.get());
+    QWidget widget;
+    widget.resize(1400, 1000);
+    widget.show();
+    ProgramSettings settings;
+    settings.maxMatrixSize = 256;
+    CMatEditor editor(&host, &invent, &profile, settings, kDestIf, kSrcIf);
+    editor.open(&widget);
+    editor.idle();
+    CMatDet* pDet = editor.Detail();
+    VSTGUI::CFrame* pFrame = editor.getFrame();
+    if (!pDet || !pDet->IsShown() || !pFrame || !pFrame->getOffscreenContext() ||
+        !pDet->GetGrid()->GetVerticalBar() || !pDet->GetGrid()->GetHorizontalBar()) {
+        state.SkipWithError("the detail did not open");
+        return;
+    }
+    pFrame->idle();
+    CMatScroll* pGrid = pDet->GetGrid();
+    float fValue = 0;
+    for (auto _ : state) {
+        fValue = fValue == 0 ? 1.0f : 0.0f;
+        pGrid->GetVerticalBar()->setValueRaw(fValue);
+        pGrid->valueChanged(pGrid->GetVerticalBar());
+        pGrid->GetHorizontalBar()->setValueRaw(fValue);
+        pGrid->valueChanged(pGrid->GetHorizontalBar());
+        pFrame->idle();
+    }
+    state.counters["first_column"] = pGrid->GetMatrix()->GetScrollOffset().x;
+}
+BENCHMARK(BM_ScrollOneScreenful)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
