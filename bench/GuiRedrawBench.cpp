@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/QtBenchMain.h"
 #include "gui/host/VstEditor.h"
 #include "shared/vocab/VlParamIds.h"
 #include "tests/support/CFakeVlInvent.h"
@@ -469,13 +470,5 @@ BENCHMARK(BM_RebuildOnIdleAndDraw)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Uni
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }

@@ -5,13 +5,13 @@
 // turn. A 60 Hz frame leaves 16.7 ms.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QWidget>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "bench/QtBenchMain.h"
 #include "gui/matrix/MatDet.h"
 #include "shared/vocab/VlParamIds.h"
 #include "tests/gui_matrix/MatHost.h"
@@ -107,13 +107,5 @@ BENCHMARK(BM_ScrollOneScreenful)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }

@@ -269,3 +269,28 @@ TEST_F(MatStrips, DetailNamesGroupsAndRates)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace mattest;
+
+TEST_F(MatStrips, ChannelLayoutChangesRebuildOnTheNextTick)
+{
+    AddUnit({.type = L"LYRAST", .runs = {{0, 4, 2, -1}, {4, 4, -1, 3}}});
+    CMatDet& det = Open(3, 2, 32);
+    ASSERT_EQ(det.GetSrcBlock()->GetVisibleCount(), 4u);
+    // The unit drops input 2 and moves output 1 to another interface.
+    Unit().ChangeCaps(Idx(kPidRouteSrcType, 1), PR_NOT_PRESENT);
+    Unit().Store(Idx(kPidRouteDestType, 4), 5);
+    Unit().ChangeCaps(Idx(kPidRouteDestType, 4), PR_DONE);
+    EXPECT_TRUE(det.TablesStale());
+    EXPECT_EQ(det.GetSrcBlock()->GetVisibleCount(), 4u) << "nothing rebuilt inside the notification";
+    m_pEditor->TimerTick();
+    EXPECT_FALSE(det.TablesStale());
+    EXPECT_EQ(det.GetSrcBlock()->GetVisibleCount(), 3u);
+    EXPECT_EQ(det.GetDestBlock()->GetVisibleCount(), 3u);
+    EXPECT_EQ(det.GetSrcBlock()->GetStrip(1)->GetBack()->GetTitle(), "2");
+    EXPECT_EQ(det.GetGrid()->GetMatrix()->GetState().size, (CMatrix::coordinate_t{3, 3}));
+}
+
+}  // namespace
