@@ -154,7 +154,6 @@ void CMatChanGr::Rebuild()
         CRect inner = box;
         inner.inset(1, 1);
         DrawRndRect(pContext, inner, 1.8, field, 0.95);
-        DrawName(pContext, inner, g.name);
     }
     pContext->endDraw();
     m_pImage = pContext->getBitmap();
@@ -164,7 +163,32 @@ void CMatChanGr::draw(CDrawContext* pContext)
 {
     if (m_bRedraw)
         Rebuild();
-    if (m_pImage && pContext)
-        m_pImage->draw(pContext, getViewSize(), m_Scroll, 1.0f);
+    if (!m_pImage || !pContext)
+    {
+        setDirty(false);
+        return;
+    }
+    const CRect& view = getViewSize();
+    // The image has clear corners: what shows through is the frame's own background.
+    if (CFrame* pFrame = getFrame())
+    {
+        pContext->setFillColor(pFrame->getBackgroundColor());
+        pContext->drawRect(view, kDrawFilled);
+    }
+    m_pImage->draw(pContext, view, m_Scroll, 1.0f);
+    // Names go over the boxes here, centred in the part of each box in view: a box longer
+    // than the bar would otherwise keep its name out of sight.
+    CCoord at = -(m_bHorizontal ? m_Scroll.x : m_Scroll.y);
+    for (const GROUP& g : m_vGroups)
+    {
+        const CCoord len = g.channels * kCell;
+        CRect box = m_bHorizontal ? CRect(view.left + at, view.top, view.left + at + len, view.bottom)
+                                  : CRect(view.left, view.top + at, view.right, view.top + at + len);
+        at += len;
+        box.inset(1, 1);
+        box.bound(view);
+        if (box.getWidth() > 0 && box.getHeight() > 0 && !g.name.empty())
+            DrawName(pContext, box, g.name);
+    }
     setDirty(false);
 }

@@ -2,8 +2,8 @@
 // A bar of group boxes beside the detail matrix's channel strips: one rounded box per group of
 // channels, 20 points per channel along the bar, with the group's name (a second line after
 // '\n' in the second font and colour; turned by 90 degrees on a vertical bar). The boxes are
-// drawn once into an image, and the bar shows the part of it at its scroll offset. Main thread
-// only.
+// drawn once into an image, and the bar shows the part of it at its scroll offset; each name
+// stands centred in the part of its box in view. Main thread only.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -34,6 +34,15 @@ protected:
         const VSTGUI::CRect v = Editor().Detail()->GetGrid()->GetMatrix()->getViewSize();
         return QPoint(static_cast<int>(v.left) + 20 * c + 10, static_cast<int>(v.top) + 20 * r + 10);
     }
+    static void Write(const QImage& image, const char* pName)
+    {
+        ASSERT_TRUE(IsNotBlank(image)) << pName;
+        const QString dir = QStringLiteral(VELMAR_SCREENSHOT_DIR);
+        ASSERT_TRUE(QDir().mkpath(dir));
+        const QString path = QDir(dir).filePath(QString::fromUtf8(pName));
+        ASSERT_TRUE(image.save(path, "PNG")) << path.toStdString();
+        EXPECT_EQ(QImage(path).size(), image.size());
+    }
     void SetLabel(uint32_t nId, uint32_t nChannel, const wchar_t* pText)
     {
         std::wstring text = pText;
@@ -84,13 +93,22 @@ TEST_F(MatrixShot, DetailOfAnEmulatedUnit)
     QApplication::sendEvent(pWidget, &move);
     EXPECT_EQ(pGrid->GetToolTipText().rfind("Input 2\nOutput 3", 0), 0u) << pGrid->GetToolTipText();
 
-    const QImage image = Grab();
-    ASSERT_TRUE(IsNotBlank(image));
-    const QString dir = QStringLiteral(VELMAR_SCREENSHOT_DIR);
-    ASSERT_TRUE(QDir().mkpath(dir));
-    const QString path = QDir(dir).filePath(QStringLiteral("matrix-detail.png"));
-    ASSERT_TRUE(image.save(path, "PNG")) << path.toStdString();
-    EXPECT_EQ(QImage(path).size(), image.size());
+    Write(Grab(), "matrix-detail.png");
+
+    // The unit's largest pair, scrolled a little: scroll bars and several groups show.
+    uint32_t nDest = 0, nSrc = 0;
+    CMatTables& t = pDet->Tables();
+    for (uint32_t j = 0; j < t.GetNumDest(); ++j)
+        nDest = t.DestCount(j) > t.DestCount(nDest) ? j : nDest;
+    for (uint32_t i = 0; i < t.GetNumSrc(); ++i)
+        nSrc = t.SrcCount(i) > t.SrcCount(nSrc) ? i : nSrc;
+    Editor().Host()->Open(nDest, nSrc);
+    Settle();
+    if (CVlHorSlider* pBar = pDet->GetGrid()->GetHorizontalBar()) {
+        pBar->setValueRaw(pBar->getMax() / 2);
+        pDet->GetGrid()->valueChanged(pBar);
+    }
+    Write(Grab(), "matrix-detail-large.png");
 }
 
 }  // namespace
