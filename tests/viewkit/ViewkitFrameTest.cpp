@@ -73,6 +73,24 @@ TEST_F(FrameIdle, Invalid_InsideDraw_PresentsWithoutMarkingDirtyAgain)
     EXPECT_EQ(TakePresentedRegion(m_pFrame), QRegion(QRect(10, 10, 40, 40)));
 }
 
+TEST_F(FrameIdle, Invalid_WhileDrawnOnlyInPart_PresentsTheWholeViewStill)
+{
+    openFrame();
+    add(new CColorView(CRect(10, 10, 50, 50), kRedCColor, true));
+    auto* b = add(new CColorView(CRect(100, 10, 140, 50), kGreenCColor, true));
+    render();
+    TakePresentedRegion(m_pFrame);
+
+    // Only a corner is drawn; the view asks for all of its place.
+    m_pFrame->markAreaDirty(CRect(20, 20, 30, 30));
+    m_pFrame->idle();
+    EXPECT_EQ(TakePresentedRegion(m_pFrame), QRegion(QRect(10, 10, 40, 40)));
+
+    b->setDirty(true);
+    m_pFrame->idle();
+    EXPECT_EQ(TakePresentedRegion(m_pFrame), QRegion(QRect(100, 10, 40, 40)));
+}
+
 TEST_F(FrameIdle, Idle_HiddenOrTransparentDirtyView_IsNotDrawn)
 {
     openFrame();

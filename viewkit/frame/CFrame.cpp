@@ -554,6 +554,7 @@ void CFrame::idle()
     if (vBoxes.empty())
         return;
     SharedPointer<COffscreenContext> pContext(m_pBacking);
+    const size_t nPending = m_pImpl->vPending.size();
     pContext->beginDraw();
     CRect savedClip;
     pContext->getClipRect(savedClip);
@@ -565,6 +566,14 @@ void CFrame::idle()
             pChild->setDirty(false);
     pContext->setClipRect(savedClip);
     pContext->endDraw();
+    // Views drawn here ask to present their own places; those inside what was drawn go with it
+    // instead of each joining the region one by one.
+    std::vector<QRect>& v = m_pImpl->vPending;
+    const QRect drawn = ToQRectF(all).toAlignedRect();
+    if (v.size() > nPending)
+        v.erase(std::remove_if(v.begin() + static_cast<std::ptrdiff_t>(nPending), v.end(),
+                               [&drawn](const QRect& r) { return drawn.contains(r); }),
+                v.end());
     invalidRect(all);
     presentPending();
 }
