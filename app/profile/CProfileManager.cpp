@@ -388,8 +388,9 @@ tVlResult CProfileManager::StatusChanged(const std::wstring& name, VL_STATUS sta
         return VL_OK;
     if (!m_sMainKey.empty() && name == m_sMainKey) {
         IVlParams* pMain = dev.pParams;
-        const bool ready = status == VL_STATUS_READY;
-        if (ready && m_pMonProc && m_pMonProc->IsActive()) {
+        // The remotes serve the monitor: they stay inactive while it is off.
+        const bool ready = status == VL_STATUS_READY && m_pMonProc && m_pMonProc->IsActive();
+        if (ready) {
             EnableMonitor(VL_PROFILE_MAIN, true, false);
             FreezeMon(VL_PROFILE_MAIN, false);
         } else {

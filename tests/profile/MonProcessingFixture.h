@@ -14,6 +14,9 @@ using Changes = std::vector<std::string>;
 
 class CMonProfile : public CProfileFixtureBase {
 public:
+    // As in the application: the profile goes before the units it was attached to.
+    ~CMonProfile() { m_pProf.reset(); }
+
     // Binds the main unit and switches the monitor on.
     CFakeMainUnit& Start(const MAIN_UNIT_SPEC& spec = MAIN_UNIT_SPEC())
     {

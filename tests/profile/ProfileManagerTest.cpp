@@ -188,6 +188,12 @@ TEST_F(ProfileManager, PultPlaces_UnattachedMovesAndRemoval)
     m_Invent.ReportStatus(L"100001", VL_STATUS_NOT_RESPONDING);
     EXPECT_FALSE(pult->IsClientActive(2));
     m_Invent.ReportStatus(L"100001", VL_STATUS_READY);
+    EXPECT_FALSE(pult->IsClientActive(2));  // the monitor is off
+    m_pProf->EnableMonitor(0, true, false);
+    EXPECT_TRUE(pult->IsClientActive(2));
+    m_Invent.ReportStatus(L"100001", VL_STATUS_NOT_RESPONDING);
+    EXPECT_FALSE(pult->IsClientActive(2));
+    m_Invent.ReportStatus(L"100001", VL_STATUS_READY);
     EXPECT_TRUE(pult->IsClientActive(2));
     // A remote that leaves the inventory is let go.
     m_Invent.RemoveUnit(L"300001");
@@ -214,6 +220,29 @@ TEST_F(ProfileManager, LyraStMainUnit_UsesItsFrontPanel)
     EXPECT_EQ(pult->ClientUnit(PULT_FRONT_PLACE), unit);
     m_pProf->CloseProfile(true);
     EXPECT_FALSE(pult->HasClient(PULT_FRONT_PLACE));
+}
+
+TEST_F(ProfileManager, MainUnitReturning_ActivatesRemotesOnlyWithTheMonitorOn)
+{
+    for (const bool monitorOn : {false, true}) {
+        SCOPED_TRACE(monitorOn);
+        const std::wstring serial = monitorOn ? L"400002" : L"400001";
+        AddUnit(serial, L"LYRAST", 7, VL_STATUS_READY);
+        ASSERT_EQ(Bind(serial), VL_OK);
+        m_pProf->EnableMonitor(0, monitorOn, false);
+        std::wstring key = monitorOn ? L"300002" : L"300001";
+        AddUnit(key, L"PEN", 30, VL_STATUS_READY);
+        Groups().SetMainUnit(key, true, 2);
+        CPultManager* pult = m_pProf->GetPultManager();
+
+        m_Invent.ReportStatus(serial, VL_STATUS_NOT_RESPONDING);
+        EXPECT_FALSE(pult->IsClientActive(2));
+        EXPECT_FALSE(pult->IsClientActive(PULT_FRONT_PLACE));
+        m_Invent.ReportStatus(serial, VL_STATUS_READY);
+        EXPECT_EQ(pult->IsClientActive(2), monitorOn);
+        EXPECT_EQ(pult->IsClientActive(PULT_FRONT_PLACE), monitorOn);
+        m_pProf->CloseProfile(true);
+    }
 }
 
 TEST_F(ProfileManager, CloseProfile_KeepsTalkbackAndPredefinedFormats)
