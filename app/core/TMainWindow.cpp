@@ -121,6 +121,7 @@ TMainWindow::TMainWindow(void* pDocumentView, SMainWindowEnv env)
     m_pProfileManager = new CProfileManager(
         m_pInventory, m_pInventory, [this] { StartDiscovery(); },
         [this](bool bEdited) { SetProfileEdited(bEdited); });
+    m_pProfileManager->SetConnectUnit([this](SDevInfo* pDevice) { m_pInventory->AddUnit(nullptr, pDevice); });
     Trace("+profile");
     std::unique_ptr<INetChangeSource> pSource;
     if (m_Env.fnNetChangeSource)

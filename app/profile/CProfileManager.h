@@ -10,12 +10,14 @@
 // thread only; callbacks run synchronously inside the operations that cause them and may
 // call back into IVlGroups.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/profile/CProfileFile.h"
 #include "shared/CallbackRegistry.h"
 #include "shared/VlInvent.h"
 #include "shared/VlProfile.h"
@@ -63,6 +65,23 @@ public:
 
     // What a profile file told about the main unit; the loader fills these.
     void SetFileMainUnit(const std::wstring& key, const std::wstring& type, std::vector<SUnitBoard> boards);
+
+    // The profile file. The writers give the same bytes; SaveProfile replaces the file only
+    // when every byte was written.
+    std::vector<char> SaveProfileToBytes();
+    bool SaveProfile(const char* path);
+    // Replaces the profile by the file's; addStatus receives the step that connects its units
+    // (none when a line failed or on import).
+    tVlResult LoadProfile(const char* path, const tProfileAddStatusFn& addStatus, bool import);
+    bool ParseProfile(const char* line);
+    tVlResult GetConnectStatus(std::wstring& text, bool retry);
+    IVlParams* ConnectDevice(const std::wstring& key, bool retry);
+    // Starts the connection of an inventory device that is not connected.
+    void SetConnectUnit(std::function<void(SDevInfo*)> fnConnect) { m_fnConnectUnit = std::move(fnConnect); }
+    // Another profile file's formats, sets, fold-downs and element parameters, for import.
+    tVlResult LoadImportProfile(const char* path);
+    bool ParseImportProfile(const char* line);
+    const SProfileImport& GetImportCopy() const { return m_Import; }
 
     // IVlInventCallback
     tVlResult StatusChanged(const std::wstring& name, VL_STATUS status) override;
@@ -158,6 +177,16 @@ private:
                                  uint32_t n, uint32_t c, std::vector<bool>* pCarried);
     void Edited(bool bEdited);
 
+    // Profile file.
+    void ResolveGroupRefs(int grID);
+    void LinkControlRoom(unsigned grID);
+    bool CompleteFileGroup();
+    // The lines that build formats and groups, for the loader and the import; *pKnown false
+    // for other keys.
+    bool ParseFileShape(const std::string& key, const std::string& value, bool bImport, bool* pKnown);
+    bool FileChannel(uint32_t channel, uint32_t* pOut) const;
+    std::optional<std::wstring> LoadStatus(bool bCancel, std::chrono::steady_clock::time_point* pStart);
+
     std::shared_ptr<CEuConMaster> m_pEuCon;
     std::function<void()> m_fnStartDiscovery;
     std::function<void(bool)> m_fnProfileEdited;
@@ -190,4 +219,11 @@ private:
     std::wstring m_sFileMainType;
     float m_fFileMonOn = 0.0f;
     std::vector<SUnitBoard> m_vFileBoards;
+    SProfileReader m_Reader;
+    SProfileImport m_Import;
+    std::function<void(SDevInfo*)> m_fnConnectUnit;
+    // Tells a status step whether its manager still lives.
+    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
+    uint32_t m_nLoadGeneration = 0;
+    bool m_bImporting = false;
 };

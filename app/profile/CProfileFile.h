@@ -1,0 +1,82 @@
+#pragma once
+// The profile file's reader state and the import copy, held by the profile manager. The file is
+// text, one "key=value" line each; the writer and both readers live in CProfileManager_File*.cpp.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shared/VlProfile.h"
+
+// A loading-sheet step: polled with false, once with true on Cancel; nothing when finished.
+typedef std::function<std::optional<std::wstring>(bool bCancel)> tProfileStatusFn;
+// Hands a step to the loading sheet.
+typedef std::function<void(tProfileStatusFn)> tProfileAddStatusFn;
+
+// A custom format as the file gives it.
+struct SProfileFormat {
+    uint32_t code = 0;
+    std::wstring name{};
+    uint32_t chans = 0;
+    std::vector<uint32_t> roles{};
+};
+
+// A group as the file gives it; elems holds words 0 to 2 of each element.
+struct SProfileGroup {
+    uint32_t grID = 0;
+    uint32_t type = 0;
+    uint32_t fmtIn = 0;
+    uint32_t fmtOut = 0;
+    uint32_t mode = 0;
+    uint32_t num = 0;
+    uint32_t chans = 0;
+    std::wstring name{};
+    std::vector<GROUP_ELEM> elems{};
+};
+
+// One "mon_cntl_param" of an imported file.
+struct SProfileParam {
+    uint32_t id = 0;
+    uint32_t channel = 0;
+    float value = 0.0f;
+    std::wstring text{};
+};
+
+// What another profile file offers for import, in file order.
+struct SProfileImport {
+    std::vector<SProfileFormat> formats{};
+    std::vector<SProfileGroup> groups{};
+    std::vector<SProfileParam> params{};
+};
+
+// State of the reader between lines of one file.
+struct SProfileReader {
+    // Largest element counts a file may announce: a fold-down matrix, any other group.
+    static constexpr uint32_t MAX_MATRIX_ELEMS = 256;
+    static constexpr uint32_t MAX_GROUP_ELEMS = 2048;
+    static constexpr uint32_t MAX_FORMAT_CHANS = 127;
+
+    uint32_t verMajor = 0;
+    uint32_t verMinor = 0;
+    std::wstring mainName{};
+    uint32_t mainId = 0;
+    std::array<bool, 16> unattached{};
+    std::optional<SProfileGroup> group{};  // under construction; elems sized as announced
+    uint32_t groupElems = 0;               // announced element count
+    std::optional<SProfileFormat> format{};
+    uint32_t counter = 0;
+    uint32_t announced = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> groupMap{};   // file ID, ID given at load
+    std::vector<std::pair<uint32_t, uint32_t>> formatMap{};  // file code, code given at load
+    std::vector<std::pair<uint32_t, uint32_t>> pending{};    // group ID, element index
+    int32_t controlRoom = 0;
+
+    bool OldFormat() const { return verMajor == 0 && verMinor < 7; }
+    // 1.1 and later.
+    bool Resolves() const { return verMajor > 1 || (verMajor == 1 && verMinor != 0); }
+    void Reset() { *this = SProfileReader{}; }
+};
