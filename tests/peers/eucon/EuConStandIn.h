@@ -1,0 +1,44 @@
+#pragma once
+/* The test side of the stand-in EuCon client library: what a test finds with dlsym in the
+ * library it points VELMAR_EUCON_LIBRARY at. Events are injected from the library's own thread;
+ * EuStandIn_Flush waits until every injected event has been delivered or dropped. */
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The result the next EuCon2_Initialize returns. */
+typedef void (*tEuStandIn_SetInitResult)(int32_t result);
+/* The published tree as text (registered node, processors, controls, primitives, tables). The
+ * text stays valid until the next call. */
+typedef const char* (*tEuStandIn_Dump)(void);
+/* Every call that changes the tree or writes meters, one line each, since the last clear. */
+typedef const char* (*tEuStandIn_Log)(void);
+typedef void (*tEuStandIn_ClearLog)(void);
+/* Event 43 on the control with this id of the registered processor with this persistence ID
+ * (member: index inside an array control, or 0xFFFFFFFF), after the primitive's current value
+ * becomes that of value_index. */
+typedef int32_t (*tEuStandIn_Inject)(const char* processor, uint32_t control_id, uint32_t member,
+                                     uint32_t primitive, uint16_t value_index);
+/* Event 65 to the registered node: meters with these user data numbers become hidden, those
+ * with the second numbers visible with the formats given (0: the meter's own format). */
+typedef int32_t (*tEuStandIn_Visibility)(const int32_t* hidden, uint32_t nHidden, const int32_t* shown,
+                                         const uint32_t* formats, uint32_t nShown);
+typedef void (*tEuStandIn_Flush)(void);
+/* Callbacks delivered so far (both kinds). */
+typedef uint64_t (*tEuStandIn_Delivered)(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+/* One step of a registered table: "value|short|medium|long" (value printed with %g); empty for
+ * no such table or step. Valid until the next call. */
+typedef const char* (*tEuStandIn_TableStep)(const char* name, uint32_t step);
+#ifdef __cplusplus
+}
+#endif
