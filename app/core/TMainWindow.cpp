@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "app/core/CEuConUnavailable.h"
 #include "app/core/ShowMessageBox.h"
 #include "app/core/VlPreferences.h"
 #include "app/core/net/CDiscoveryCycle.h"
@@ -99,7 +98,7 @@ CEuConMaster* DefaultEuConRoot()
 #ifdef VELMAR_CORE_HAVE_VLEUCON
     return VlEuConMain();
 #else
-    return new (std::nothrow) CEuConUnavailable();
+    return nullptr;
 #endif
 }
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "app/core/CEuConUnavailable.h"
+#include <cstdlib>
+
 #include "app/core/CInventoryMaster.h"
 #include "app/core/ShowMessageBox.h"
 #include "app/core/TMainWindow.h"
 #include "app/core/settings/CVlSetup.h"
+#include "shared/VlLibraries.h"
 #include "tests/core_mainwin/MainWinDoubles.h"
 
 namespace {
@@ -205,8 +207,10 @@ TEST_F(MainWindowFixture, FactoriesReturnNull_FeaturesStayOff)
 
 TEST_F(MainWindowFixture, EuConWithoutItsLibrary_StaysOffAndIsStoredOff)
 {
+    // The real root, with no client library where it looks.
+    setenv("VELMAR_EUCON_LIBRARY", "/nonexistent/libEuCon2.so", 1);
     SMainWindowEnv env = MakeEnv();
-    env.fnEuConFactory = []() -> CEuConMaster* { return new CEuConUnavailable(); };
+    env.fnEuConFactory = []() -> CEuConMaster* { return VlEuConMain(); };
     StorePreference("EuCon", true);
     Make(std::move(env));
     m_pWindow->OnStart();
@@ -216,6 +220,7 @@ TEST_F(MainWindowFixture, EuConWithoutItsLibrary_StaysOffAndIsStoredOff)
     EXPECT_EQ(m_pWindow->GetEuConMaster(), nullptr);
     Destroy();
     EXPECT_FALSE(StoredPreference("EuCon").toBool());
+    unsetenv("VELMAR_EUCON_LIBRARY");
 }
 
 TEST_F(MainWindowFixture, EuConToggle_MenuFollowsAndRootIsReleased)

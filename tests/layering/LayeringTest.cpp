@@ -29,6 +29,8 @@ const std::vector<SLayerRule> kRules = {
     {"platform/qt/", {"shared/", "platform/qt/"}, {}, true},
     {"platform/mainloop/", {"shared/", "platform/mainloop/"}, {}, true},
     {"platform/log/", {"platform/log/"}, {}, false},
+    // The SDK layer stands on the client library's function table alone.
+    {"platform/eucon/", {"platform/eucon/"}, {}, false},
     // The driver layer serves the bridge; the simulated unit on its socket is a test peer.
     {"platform/lanedriver/",
      {"shared/", "platform/lanedriver/", "platform/mainloop/", "platform/log/"},
@@ -55,6 +57,8 @@ const std::vector<SLayerRule> kRules = {
     {"app/ui/", {"app/", "shared/", "platform/"}, {}, true},
     // Test peers play the far side on their own: none of the code under test.
     {"tests/peers/", {"tests/peers/", "shared/", "platform/"}, {}, false},
+    // The stand-in client library knows the function table, not the SDK layer over it.
+    {"tests/peers/eucon/", {"tests/peers/eucon/", "platform/eucon/EuConAbi.h"}, {}, false},
 };
 
 const char* const kSourceRoots[] = {"shared", "platform", "viewkit", "unit",  "gui",  "midi",
@@ -190,6 +194,11 @@ TEST(Layering, TheCheckerCatchesForbiddenIncludes)
         {"unit/tarvo/X.cpp", "#include \"platform/mainloop/MainLoop.h\"", true},
         {"unit/tarvo/X.cpp", "#include \"unit/object/IUnitData.h\"", false},
         {"unit/serial/X.cpp", "#include \"unit/tarvo/UnitAdapt.h\"", false},
+        {"tests/peers/eucon/X.cpp", "#include \"platform/eucon/EuConSdk.h\"", true},
+        {"tests/peers/eucon/X.cpp", "#include \"platform/eucon/EuConAbi.h\"", false},
+        {"eucon/X.cpp", "#include \"platform/eucon/EuConSdk.h\"", false},
+        {"eucon/X.cpp", "#include \"platform/midi/IMidiClient.h\"", true},
+        {"platform/eucon/X.cpp", "#include \"platform/mainloop/MainLoop.h\"", true},
     };
     for (const SCase& c : kCases)
         EXPECT_EQ(!CheckText(c.file, c.text).empty(), c.bad) << c.file << ": " << c.text;

@@ -1,0 +1,133 @@
+#include "tests/eucon/EuConTestKit.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "eucon/UnitEuMan.h"
+#include "shared/vocab/VlParamIds.h"
+
+template <class T>
+static void Bind(void* pLib, T& fn, const char* name)
+{
+    fn = reinterpret_cast<T>(dlsym(pLib, name));
+    if (!fn)
+        ADD_FAILURE() << "stand-in lacks " << name;
+}
+
+const char* CStandInClient::Path(bool bComplete)
+{
+    return bComplete ? VELMAR_TEST_EUCON_STANDIN : VELMAR_TEST_EUCON_INCOMPLETE;
+}
+
+CStandInClient::CStandInClient(bool bComplete)
+{
+    setenv("VELMAR_EUCON_LIBRARY", Path(bComplete), 1);
+    m_pLib = dlopen(Path(bComplete), RTLD_NOW | RTLD_LOCAL);
+    if (!m_pLib) {
+        ADD_FAILURE() << dlerror();
+        return;
+    }
+    Bind(m_pLib, m_fnSetInit, "EuStandIn_SetInitResult");
+    Bind(m_pLib, m_fnDump, "EuStandIn_Dump");
+    Bind(m_pLib, m_fnLog, "EuStandIn_Log");
+    Bind(m_pLib, m_fnClear, "EuStandIn_ClearLog");
+    Bind(m_pLib, m_fnStep, "EuStandIn_TableStep");
+    Bind(m_pLib, m_fnInject, "EuStandIn_Inject");
+    Bind(m_pLib, m_fnVisibility, "EuStandIn_Visibility");
+    Bind(m_pLib, m_fnFlush, "EuStandIn_Flush");
+    Bind(m_pLib, m_fnDelivered, "EuStandIn_Delivered");
+    m_fnSetInit(0);
+    m_fnClear();
+}
+
+CStandInClient::~CStandInClient()
+{
+    if (m_pLib)
+        dlclose(m_pLib);
+    unsetenv("VELMAR_EUCON_LIBRARY");
+}
+
+void CStandInClient::Visibility(const std::vector<int32_t>& hidden, const std::vector<int32_t>& shown,
+                                const std::vector<uint32_t>& formats)
+{
+    m_fnVisibility(hidden.data(), static_cast<uint32_t>(hidden.size()), shown.data(),
+                   formats.empty() ? nullptr : formats.data(), static_cast<uint32_t>(shown.size()));
+}
+
+std::unique_ptr<CFakeVlParams> MakeUnit(const std::wstring& devType, int unitId, uint32_t nAdChans)
+{
+    auto p = std::make_unique<CFakeVlParams>();
+    FAKE_PARAM_ROW type;
+    type.id = kPidDeviceType;
+    type.kind = PARAM_KIND_TEXT;
+    type.text = devType;
+    p->AddRow(type);
+    FAKE_PARAM_ROW id;
+    id.id = kPidUnitId;
+    id.max = 1000.0f;
+    id.value = static_cast<float>(unitId);
+    p->AddRow(id);
+    for (uint32_t n = 0; n < 64; ++n) {
+        FAKE_PARAM_ROW ad;
+        ad.id = kPidAdPresent;
+        ad.channel = n;
+        ad.kind = PARAM_KIND_ONOFF;
+        ad.value = n < nAdChans ? 1.0f : 0.0f;
+        p->AddRow(ad);
+    }
+    return p;
+}
+
+std::vector<std::string> LinesWith(const std::string& text, const std::string& needle)
+{
+    std::vector<std::string> v;
+    std::istringstream is(text);
+    for (std::string line; std::getline(is, line);)
+        if (line.find(needle) != std::string::npos)
+            v.push_back(line);
+    return v;
+}
+
+void EuConRootTest::SetUp()
+{
+    m_pLoop = std::make_unique<CManualMainLoop>();
+    m_pClient = std::make_unique<CStandInClient>();
+}
+
+void EuConRootTest::TearDown()
+{
+    Stop();
+    m_pClient.reset();
+    m_pLoop.reset();
+}
+
+bool EuConRootTest::Start()
+{
+    m_pRoot = std::make_unique<CEuConMasterImpl>();
+    return m_pRoot->Initialize(&m_Invent, &m_Profile, nullptr);
+}
+
+void EuConRootTest::Stop()
+{
+    if (m_pRoot) {
+        m_pRoot->Terminate();
+        m_pRoot.reset();
+    }
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> EuConRootTest::Channels() const
+{
+    std::vector<std::pair<uint32_t, uint32_t>> v;
+    if (Main() && Main()->Units())
+        for (const EU_UNIT_DESC& u : *Main()->Units())
+            v.emplace_back(u.man->GetAdChan(), u.man->GetNumAdChans());
+    return v;
+}
+
+void EuConRootTest::Pump()
+{
+    m_pClient->Flush();
+    m_pLoop->RunPending();
+}
