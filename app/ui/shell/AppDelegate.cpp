@@ -24,12 +24,14 @@
 #include "app/core/VlPreferences.h"
 #include "app/core/settings/CVlSetup.h"
 #include "app/core/settings/CVlStream.h"
+#include "app/profile/CProfileManager.h"
 #include "app/ui/devices/DeviceList.h"
 #include "app/ui/devices/DeviceListCoreHost.h"
 #include "app/ui/services/IVlUiServices.h"
 #include "app/ui/services/StringBridges.h"
 #include "app/ui/shell/LoadingStatusDialog.h"
 #include "app/ui/shell/MenuBarItem.h"
+#include "app/ui/shell/PreferenceKeys.h"
 #include "app/ui/shell/Preferences.h"
 #include "app/ui/shell/ProgramSettingsStore.h"
 #include "app/ui/shell/RecentFilesMenuHelper.h"
@@ -208,6 +210,19 @@ void AppDelegate::CreateMainWindow()
     pSave->setShortcut(QKeySequence::Save);
     QAction* pSaveAs = pFile->addAction(QStringLiteral("Save As..."), this, [this]() { SaveFileAs(); });
     pSaveAs->setShortcut(QKeySequence::SaveAs);
+    pFile->addSeparator();
+    pFile->addAction(QStringLiteral("Open Profile..."), this, &AppDelegate::OpenProfile);
+    m_pRecentProfilesMenu = pFile->addMenu(QStringLiteral("Open Recent Profile"));
+    pFile->addAction(QStringLiteral("Import Profile..."), this, &AppDelegate::ImportProfile);
+    m_pSaveProfileAction =
+        pFile->addAction(QStringLiteral("Save Profile"), this, [this]() { SaveProfile(); });
+    m_pSaveProfileAsAction =
+        pFile->addAction(QStringLiteral("Save Profile As..."), this, [this]() { SaveProfileAs(); });
+    pFile->addAction(QStringLiteral("Close Profile"), this, &AppDelegate::CloseProfile);
+    connect(pFile, &QMenu::aboutToShow, this, [this, pFile]() {
+        for (QAction* pAction : pFile->actions())
+            pAction->setEnabled(ValidateMenuItem(pAction));
+    });
 
     QMenu* pWindowMenu = pBar->addMenu(QStringLiteral("Window"));
     pWindowMenu->addAction(QStringLiteral("Device List..."), this, &AppDelegate::OpenDeviceList);
@@ -241,6 +256,18 @@ void AppDelegate::WillFinishLaunching()
             ShowMainWindow();
             if (SaveChangesDialog(false))
                 OpenSettingsFile(url);
+        },
+        this);
+    m_pProfileFileHelper =
+        std::make_unique<FileSaveHelper>([this]() { return ProvideProfileBytes(); }, QStringLiteral("vlprof"),
+                                         QStringLiteral("Save Profile file as…"), *m_Env.pServices,
+                                         [this]() -> QWidget* { return m_pWindow; });
+    m_pRecentProfileFilesHelper = new RecentFilesMenuHelper(
+        m_pRecentProfilesMenu, QLatin1String(VlPrefs::pcRecentProfiles),
+        [this](const QUrl& url) {
+            ShowMainWindow();
+            if (SaveChangesDialog(true))
+                OpenProfileFile(url);
         },
         this);
     Trace("recent");
@@ -279,6 +306,13 @@ void AppDelegate::OpenFilesFromPreferences()
         if (!url.isEmpty())
             OpenSettingsFile(url);
     }
+    // The last profile only; the recent list is no fallback here.
+    if (settings.openProfile && GetCurrentProfileFileUrl().isEmpty()) {
+        const std::unique_ptr<QSettings> pStore(NewVlPreferences());
+        const QUrl url = UrlFromText(pStore->value(QLatin1String(VlPrefs::pcLastProfile)).toString());
+        if (!url.isEmpty())
+            OpenProfileFile(url);
+    }
 }
 
 void AppDelegate::OpenFiles(const QStringList& paths)
@@ -288,12 +322,18 @@ void AppDelegate::OpenFiles(const QStringList& paths)
         ShowMainWindow();
     }
     bool bSettingsHandled = false;
+    bool bProfileHandled = false;
     for (const QString& path : paths) {
         const QFileInfo info(path);
         if (!bSettingsHandled && info.suffix().compare(QLatin1String("vls"), Qt::CaseInsensitive) == 0) {
             bSettingsHandled = true;
             if (SaveChangesDialog(false))
                 OpenSettingsFile(QUrl::fromLocalFile(info.absoluteFilePath()));
+        }
+        if (!bProfileHandled && info.suffix().compare(QLatin1String("vlprof"), Qt::CaseInsensitive) == 0) {
+            bProfileHandled = true;
+            if (SaveChangesDialog(true))
+                OpenProfileFile(QUrl::fromLocalFile(info.absoluteFilePath()));
         }
     }
 }
@@ -352,6 +392,9 @@ void AppDelegate::UpdateMainWindowTitle()
     const QString name = LastPathComponent(GetCurrentSettingsFileUrl());
     if (!name.isEmpty())
         title += QStringLiteral(" - ") + name;
+    const QString profile = LastPathComponent(GetCurrentProfileFileUrl());
+    if (!profile.isEmpty())
+        title += QStringLiteral(" - ") + profile;
     m_pWindow->setWindowTitle(title + QStringLiteral("[*]"));
 }
 
@@ -362,21 +405,37 @@ QUrl AppDelegate::GetCurrentSettingsFileUrl() const
 
 void AppDelegate::SetCurrentSettingsFileUrl(const QUrl& url)
 {
-    if (m_pSettingsFileHelper && m_pSettingsFileHelper->GetUrl() != url)
-        m_pSettingsFileHelper->SetUrl(url);
+    SetDocumentUrl(m_pSettingsFileHelper.get(), m_pRecentSettingsFilesHelper, pcLastFile, url);
+}
+
+void AppDelegate::SetDocumentUrl(FileSaveHelper* pHelper, RecentFilesMenuHelper* pRecent, const char* pcKey,
+                                 const QUrl& url)
+{
+    if (pHelper && pHelper->GetUrl() != url)
+        pHelper->SetUrl(url);
     const QString text = url.isEmpty() ? QString() : url.toString(QUrl::FullyEncoded);
-    if (m_pRecentSettingsFilesHelper && !text.isEmpty())
-        m_pRecentSettingsFilesHelper->addFilePathToUserDefaults(text);
+    if (pRecent && !text.isEmpty())
+        pRecent->addFilePathToUserDefaults(text);
     {
         const std::unique_ptr<QSettings> pStore(NewVlPreferences());
         if (text.isEmpty())
-            pStore->remove(QLatin1String(pcLastFile));
+            pStore->remove(QLatin1String(pcKey));
         else
-            pStore->setValue(QLatin1String(pcLastFile), text);
+            pStore->setValue(QLatin1String(pcKey), text);
         pStore->sync();
     }
-    PreferencesNotifier::Instance().Announce(QLatin1String(pcLastFile));
+    PreferencesNotifier::Instance().Announce(QLatin1String(pcKey));
     UpdateMainWindowTitle();
+}
+
+QUrl AppDelegate::GetCurrentProfileFileUrl() const
+{
+    return m_pProfileFileHelper ? m_pProfileFileHelper->GetUrl() : QUrl();
+}
+
+void AppDelegate::SetCurrentProfileFileUrl(const QUrl& url)
+{
+    SetDocumentUrl(m_pProfileFileHelper.get(), m_pRecentProfileFilesHelper, VlPrefs::pcLastProfile, url);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -431,43 +490,64 @@ void AppDelegate::OpenSettingsFile(const QUrl& url, bool bImport)
     CVlStream stream(data.constData(), static_cast<uint32_t>(data.size()));
     const tVlResult result = pSetup->LoadSetup(&stream, m_pLoadingStatusDialog.get(), bImport);
     if (result != 0) {
-        const QString code =
-            QStringLiteral("%1").arg(static_cast<uint32_t>(result), 8, 16, QLatin1Char('0')).toUpper();
-        const QString text = QStringLiteral("Unable to load \"") + LastPathComponent(url) +
-                             QStringLiteral("\". Error code: 0x") + code + QStringLiteral(".");
-        ShowMessageBox(L"File Load Error", QString2VlString(text), VL_BUTTONS_DEFAULT, nullptr);
+        ShowLoadError(url, result);
         return;
     }
     if (!bImport)
         SetCurrentSettingsFileUrl(url);
 }
 
-bool AppDelegate::SaveFile()
+void AppDelegate::ShowLoadError(const QUrl& url, tVlResult result)
 {
-    if (!m_pSettingsFileHelper || !m_pSettingsFileHelper->Save(false))
+    const QString code =
+        QStringLiteral("%1").arg(static_cast<uint32_t>(result), 8, 16, QLatin1Char('0')).toUpper();
+    const QString text = QStringLiteral("Unable to load \"") + LastPathComponent(url) +
+                         QStringLiteral("\". Error code: 0x") + code + QStringLiteral(".");
+    ShowMessageBox(L"File Load Error", QString2VlString(text), VL_BUTTONS_DEFAULT, nullptr);
+}
+
+bool AppDelegate::SaveDocument(bool bProfile, bool bSaveAs)
+{
+    FileSaveHelper* pHelper = bProfile ? m_pProfileFileHelper.get() : m_pSettingsFileHelper.get();
+    if (!pHelper || !pHelper->Save(bSaveAs))
         return false;
-    SetCurrentSettingsFileUrl(m_pSettingsFileHelper->GetUrl());
-    if (m_pMainWindow)
+    if (bProfile)
+        SetCurrentProfileFileUrl(pHelper->GetUrl());
+    else
+        SetCurrentSettingsFileUrl(pHelper->GetUrl());
+    if (m_pMainWindow && bProfile)
+        m_pMainWindow->SetProfileEdited(false);
+    else if (m_pMainWindow)
         m_pMainWindow->SetSettingsEdited(false);
     return true;
 }
 
+bool AppDelegate::SaveFile()
+{
+    return SaveDocument(false, false);
+}
+
 bool AppDelegate::SaveFileAs()
 {
-    if (!m_pSettingsFileHelper || !m_pSettingsFileHelper->Save(true))
-        return false;
-    SetCurrentSettingsFileUrl(m_pSettingsFileHelper->GetUrl());
-    if (m_pMainWindow)
-        m_pMainWindow->SetSettingsEdited(false);
-    return true;
+    return SaveDocument(false, true);
 }
 
 bool AppDelegate::SaveChangesDialog(bool bProfile)
 {
     const ProgramSettings settings = ReadProgramSettings();
     if (bProfile) {
-        // Profile documents are not handled by this shell yet: nothing to give up.
-        return true;
+        if (!m_pMainWindow || !m_pMainWindow->IsProfileEdited())
+            return true;
+        if (settings.saveProfile == 1)
+            return SaveProfile();
+        if (settings.saveProfile != 0)
+            return true;
+        const QUrl current = GetCurrentProfileFileUrl();
+        const QString text = current.isEmpty()
+                                 ? QStringLiteral("Do you want to save the current profile?")
+                                 : QStringLiteral("Do you want to save the changes to the profile file\n") +
+                                       LastPathComponent(current);
+        return AskToSave(text, [this]() { return SaveProfile(); });
     }
     if (!m_pMainWindow || !m_pMainWindow->GetVlSetup() || !m_pMainWindow->IsSettingsEdited())
         return true;
@@ -475,20 +555,113 @@ bool AppDelegate::SaveChangesDialog(bool bProfile)
     if (!current.isEmpty() && settings.saveSettings == 0) {
         const QString text = QStringLiteral("Do you want to save the changes to the setting file\n") +
                              LastPathComponent(current);
-        const int nAnswer = m_Env.pServices->ShowAlert(
-            m_pWindow, QStringLiteral("Do you want to save the changes?"), text,
-            {QStringLiteral("Save"), QStringLiteral("Cancel"), QStringLiteral("Don't Save")},
-            IVlUiServices::ALERT_WARNING);
-        if (nAnswer == ANSWER_DONT_SAVE)
-            return true;
-        if (nAnswer != ANSWER_SAVE)
-            return false;
-        // A failed or cancelled save stops whatever asked.
-        return SaveFile();
+        return AskToSave(text, [this]() { return SaveFile(); });
     }
     if (settings.saveSettings == 1)
         return SaveFile();
     return true;
+}
+
+bool AppDelegate::AskToSave(const QString& text, const std::function<bool()>& fnSave)
+{
+    const int nAnswer = m_Env.pServices->ShowAlert(
+        m_pWindow, QStringLiteral("Do you want to save the changes?"), text,
+        {QStringLiteral("Save"), QStringLiteral("Cancel"), QStringLiteral("Don't Save")},
+        IVlUiServices::ALERT_WARNING);
+    if (nAnswer == ANSWER_DONT_SAVE)
+        return true;
+    if (nAnswer != ANSWER_SAVE)
+        return false;
+    // A failed or cancelled save stops whatever asked.
+    return fnSave();
+}
+
+void AppDelegate::OpenProfile()
+{
+    ShowMainWindow();
+    if (!SaveChangesDialog(true))
+        return;
+    const QString path =
+        m_Env.pServices->GetOpenFileName(m_pWindow, QStringLiteral("Select a Profile file to open"),
+                                         QString(), QStringLiteral("Profile files (*.vlprof *.VLPROF)"));
+    if (!path.isEmpty())
+        OpenProfileFile(QUrl::fromLocalFile(path));
+}
+
+void AppDelegate::ImportProfile()
+{
+    if (!SaveChangesDialog(true))
+        return;
+    const QString path =
+        m_Env.pServices->GetOpenFileName(m_pWindow, QStringLiteral("Select a Profile file to import"),
+                                         QString(), QStringLiteral("Profile files (*.vlprof *.VLPROF)"));
+    if (!path.isEmpty())
+        OpenProfileFile(QUrl::fromLocalFile(path), true);
+}
+
+void AppDelegate::OpenProfileFile(const QUrl& url, bool bImport)
+{
+    CProfileManager* pProf = m_pMainWindow ? m_pMainWindow->GetProfileManager() : nullptr;
+    if (!pProf)
+        return;
+    const QByteArray path = QFile::encodeName(url.isLocalFile() ? url.toLocalFile() : url.path());
+    LoadingStatusDialog* pSheet = m_pLoadingStatusDialog.get();
+    const tVlResult result = pProf->LoadProfile(
+        path.constData(),
+        [pSheet](tProfileStatusFn fnStatus) {
+            if (pSheet)
+                pSheet->AddStatusCallback(std::move(fnStatus));
+        },
+        bImport);
+    if (result != 0)
+        ShowLoadError(url, result);
+    // Only a file that loaded whole is the document; one that could not be opened left the
+    // profile as it was, one that loaded in part is no file's copy.
+    if (result == 0)
+        SetCurrentProfileFileUrl(url);
+    else if (result != VL_E_FAIL)
+        SetCurrentProfileFileUrl(QUrl());
+    if (bImport) {
+        Trace("MonConfSegue");
+        if (m_Env.fnOpenProfileEditor)
+            m_Env.fnOpenProfileEditor();
+    }
+}
+
+bool AppDelegate::SaveProfile()
+{
+    return SaveDocument(true, false);
+}
+
+bool AppDelegate::SaveProfileAs()
+{
+    return SaveDocument(true, true);
+}
+
+void AppDelegate::CloseProfile()
+{
+    if (!SaveChangesDialog(true))
+        return;
+    if (CProfileManager* pProf = m_pMainWindow ? m_pMainWindow->GetProfileManager() : nullptr)
+        pProf->CloseProfile(true);
+    SetCurrentProfileFileUrl(QUrl());
+}
+
+bool AppDelegate::ValidateMenuItem(const QAction* pAction) const
+{
+    if (!pAction || (pAction != m_pSaveProfileAction && pAction != m_pSaveProfileAsAction))
+        return true;
+    CProfileManager* pProf = m_pMainWindow ? m_pMainWindow->GetProfileManager() : nullptr;
+    return pProf && !pProf->GetMainUnit().empty();
+}
+
+std::optional<std::vector<uint8_t>> AppDelegate::ProvideProfileBytes()
+{
+    CProfileManager* pProf = m_pMainWindow ? m_pMainWindow->GetProfileManager() : nullptr;
+    if (!pProf || pProf->GetMainUnit().empty())
+        return std::nullopt;
+    const std::vector<char> bytes = pProf->SaveProfileToBytes();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 void AppDelegate::EuConAct()
@@ -536,7 +709,7 @@ bool AppDelegate::HasCurrentSettingsFile()
 
 bool AppDelegate::HasCurrentProfileFile()
 {
-    return false;
+    return !GetCurrentProfileFileUrl().isEmpty();
 }
 
 void AppDelegate::OpenDeviceList()

@@ -93,6 +93,8 @@ public:
         std::function<void(const char* step)> fnTrace{};
         // Makes the core's message box draw through the services while the delegate lives.
         bool bInstallAlertService = true;
+        // Opens the monitor profile window after a profile import (null: no such window).
+        std::function<void()> fnOpenProfileEditor{};
     };
 
     explicit AppDelegate(SEnv env, QObject* pParent = nullptr);
@@ -105,7 +107,8 @@ public:
     void WillFinishLaunching();
     // The last documents by preference, then OnStart of the main-window object.
     void DidFinishLaunching();
-    // Files handed over by the command line or the desktop: the first settings file only.
+    // Files handed over by the command line or the desktop: the first settings file and the
+    // first profile file.
     void OpenFiles(const QStringList& paths);
     // The quit question; false cancels the quit.
     bool ShouldTerminate();
@@ -132,6 +135,22 @@ public:
 
     QUrl GetCurrentSettingsFileUrl() const;
     void SetCurrentSettingsFileUrl(const QUrl& url);
+
+    // Profile documents.
+    void OpenProfile();
+    void ImportProfile();
+    void OpenProfileFile(const QUrl& url, bool bImport = false);
+    bool SaveProfile();
+    bool SaveProfileAs();
+    void CloseProfile();
+    QUrl GetCurrentProfileFileUrl() const;
+    void SetCurrentProfileFileUrl(const QUrl& url);
+    // Whether a menu action of the delegate may run now: saving a profile needs its main unit.
+    bool ValidateMenuItem(const QAction* pAction) const;
+    QAction* GetSaveProfileAction() const { return m_pSaveProfileAction; }
+    QAction* GetSaveProfileAsAction() const { return m_pSaveProfileAsAction; }
+    QMenu* GetRecentProfilesMenu() const { return m_pRecentProfilesMenu; }
+    RecentFilesMenuHelper* GetRecentProfileFilesHelper() const { return m_pRecentProfileFilesHelper; }
 
     TMainWindow* GetMainWindow() const { return m_pMainWindow.get(); }
     QMainWindow* GetMainWindowWidget() const { return qobject_cast<QMainWindow*>(m_pWindow.data()); }
@@ -166,6 +185,14 @@ private:
     void Trace(const char* step) const;
     void CreateMainWindow();
     std::optional<std::vector<uint8_t>> ProvideSettingsBytes();
+    std::optional<std::vector<uint8_t>> ProvideProfileBytes();
+    // Saves through the document's save helper; on success it is the current document, saved.
+    bool SaveDocument(bool bProfile, bool bSaveAs);
+    void ShowLoadError(const QUrl& url, tVlResult result);
+    void SetDocumentUrl(FileSaveHelper* pHelper, RecentFilesMenuHelper* pRecent, const char* pcKey,
+                        const QUrl& url);
+    // Runs the save question's answer; true when the caller may go on.
+    bool AskToSave(const QString& text, const std::function<bool()>& fnSave);
     void SaveWindowFrame();
 
     SEnv m_Env;
@@ -180,6 +207,11 @@ private:
     QPointer<QMenu> m_pRecentFilesMenu;
     QPointer<RecentFilesMenuHelper> m_pRecentSettingsFilesHelper;
     std::unique_ptr<FileSaveHelper> m_pSettingsFileHelper;
+    QPointer<QMenu> m_pRecentProfilesMenu;
+    QPointer<RecentFilesMenuHelper> m_pRecentProfileFilesHelper;
+    std::unique_ptr<FileSaveHelper> m_pProfileFileHelper;
+    QPointer<QAction> m_pSaveProfileAction;
+    QPointer<QAction> m_pSaveProfileAsAction;
     QPointer<QAction> m_pEuConMenuItem;
     std::unique_ptr<CDeviceListCoreHost> m_pDeviceListHost;
     QPointer<DeviceList> m_pDeviceList;

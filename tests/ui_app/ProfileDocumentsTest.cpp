@@ -1,0 +1,150 @@
+// Opening, importing, saving and closing profile documents through the delegate's commands.
+#include "app/profile/CProfileManager.h"
+#include "app/ui/shell/LoadingStatusDialog.h"
+#include "tests/ui_app/AppDelegateFixture.h"
+
+namespace {
+
+// A profile that loads whole and then waits for its main unit.
+const QByteArray kGoodProfile(
+    "file_ver=1.2\nprofile_unit=100001,3,u\nprofile_type=mon_proc,1\n"
+    "group_desc=7,2,32,0,0,0,0,0\ngroup_name=Main\n");
+// One line fails: the rest is applied, the profile stays marked edited.
+const QByteArray kBadProfile("file_ver=2.0\ngroup_desc=7,2,32,0,0,0,0,0\ngroup_name=Main\n");
+
+class ProfileDocuments : public AppDelegateFixture {
+protected:
+    QString Profile(const QString& name, const QByteArray& text)
+    {
+        const QString path = PathOf(name);
+        WriteFile(path, text);
+        return path;
+    }
+    // The title without the edited mark.
+    QString Title() const
+    {
+        return m_pDelegate->GetMainWindowWidget()->windowTitle().remove(QStringLiteral("[*]"));
+    }
+    size_t Sheets() const { return m_pDelegate->GetLoadingStatusDialog()->GetNumStatusCallbacks(); }
+};
+
+}  // namespace
+
+TEST_F(ProfileDocuments, OpenAndImportPanels_TitleAndTheSheet)
+{
+    LaunchFully();
+    const QString settings = PathOf(QStringLiteral("a.vls"));
+    m_Services.m_qPanelAnswers.push_back(settings);
+    ASSERT_TRUE(m_pDelegate->SaveFileAs());
+
+    m_Services.m_vPanels.clear();
+    m_Services.m_qPanelAnswers.push_back(Profile(QStringLiteral("b.vlprof"), kGoodProfile));
+    m_pDelegate->OpenProfile();
+    ASSERT_EQ(m_Services.m_vPanels.size(), 1u);
+    EXPECT_FALSE(m_Services.m_vPanels[0].bSave);
+    EXPECT_EQ(m_Services.m_vPanels[0].caption, QStringLiteral("Select a Profile file to open"));
+    EXPECT_EQ(Title(), QStringLiteral("Velmar - a.vls - b.vlprof"));
+    EXPECT_EQ(ReadValue("LastProfile").toString(), UrlTextOf(PathOf(QStringLiteral("b.vlprof"))));
+    EXPECT_TRUE(m_pDelegate->HasCurrentProfileFile());
+    EXPECT_EQ(Sheets(), 1u);  // waiting for the main unit on the one sheet
+    EXPECT_TRUE(m_Services.m_vAlerts.empty());
+
+    // An import registers no step and opens the profile window.
+    m_Services.m_vPanels.clear();
+    m_vTrace.clear();
+    m_Services.m_qPanelAnswers.push_back(Profile(QStringLiteral("c.vlprof"), kGoodProfile));
+    m_Services.m_qAlertAnswers.push_back(AppDelegate::ANSWER_DONT_SAVE);  // still edited while it loads
+    m_pDelegate->ImportProfile();
+    ASSERT_EQ(m_Services.m_vPanels.size(), 1u);
+    EXPECT_EQ(m_Services.m_vPanels[0].caption, QStringLiteral("Select a Profile file to import"));
+    EXPECT_NE(std::find(m_vTrace.begin(), m_vTrace.end(), "MonConfSegue"), m_vTrace.end());
+    EXPECT_EQ(Title(), QStringLiteral("Velmar - a.vls - c.vlprof"));
+    EXPECT_EQ(Sheets(), 1u);
+
+    m_Services.m_qAlertAnswers.push_back(AppDelegate::ANSWER_DONT_SAVE);
+    m_pDelegate->CloseProfile();
+    EXPECT_EQ(Title(), QStringLiteral("Velmar - a.vls"));
+    EXPECT_FALSE(ReadValue("LastProfile").isValid());
+}
+
+TEST_F(ProfileDocuments, FailedLoad_ShowsTheCodeAndLeavesNoDocument)
+{
+    LaunchFully();
+    m_pDelegate->OpenProfileFile(QUrl::fromLocalFile(Profile(QStringLiteral("good.vlprof"), kGoodProfile)));
+    ASSERT_TRUE(m_pDelegate->HasCurrentProfileFile());
+
+    // A file that cannot be opened changes nothing.
+    m_pDelegate->OpenProfileFile(QUrl::fromLocalFile(PathOf(QStringLiteral("none.vlprof"))));
+    auto errors = AlertsTitled(QStringLiteral("File Load Error"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text, QStringLiteral("Unable to load \"none.vlprof\". Error code: 0x80004005."));
+    EXPECT_EQ(Title(), QStringLiteral("Velmar - good.vlprof"));
+
+    // A file that loaded in part is no document: saving must not overwrite it.
+    m_pDelegate->OpenProfileFile(QUrl::fromLocalFile(Profile(QStringLiteral("b.vlprof"), kBadProfile)));
+    errors = AlertsTitled(QStringLiteral("File Load Error"));
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[1].text, QStringLiteral("Unable to load \"b.vlprof\". Error code: 0x80000003."));
+    EXPECT_FALSE(m_pDelegate->HasCurrentProfileFile());
+    EXPECT_FALSE(ReadValue("LastProfile").isValid());
+    EXPECT_EQ(Title(), QStringLiteral("Velmar"));
+}
+
+TEST_F(ProfileDocuments, SavingNeedsAMainUnit)
+{
+    LaunchFully();
+    EXPECT_FALSE(m_pDelegate->ValidateMenuItem(m_pDelegate->GetSaveProfileAction()));
+    EXPECT_FALSE(m_pDelegate->ValidateMenuItem(m_pDelegate->GetSaveProfileAsAction()));
+    EXPECT_TRUE(m_pDelegate->ValidateMenuItem(nullptr));
+    EXPECT_FALSE(m_pDelegate->SaveProfileAs());
+    EXPECT_TRUE(m_Services.m_vPanels.empty());
+    EXPECT_TRUE(m_Services.m_vAlerts.empty());
+}
+
+TEST_F(ProfileDocuments, QuestionAtQuitFollowsThePolicy)
+{
+    LaunchFully();
+    m_pDelegate->OpenProfileFile(QUrl::fromLocalFile(Profile(QStringLiteral("b.vlprof"), kBadProfile)));
+    ASSERT_TRUE(m_pDelegate->GetMainWindow()->IsProfileEdited());
+    m_Services.m_vAlerts.clear();
+
+    VlPref::WriteInt(VlPref::kSaveProfile, 2);
+    EXPECT_TRUE(m_pDelegate->ShouldTerminate());
+    EXPECT_TRUE(m_Services.m_vAlerts.empty());
+
+    VlPref::WriteInt(VlPref::kSaveProfile, 0);
+    m_Services.m_qAlertAnswers.push_back(AppDelegate::ANSWER_CANCEL);
+    EXPECT_FALSE(m_pDelegate->ShouldTerminate());
+    ASSERT_EQ(m_Services.m_vAlerts.size(), 1u);
+    EXPECT_EQ(m_Services.m_vAlerts[0].title, QStringLiteral("Do you want to save the changes?"));
+    EXPECT_EQ(m_Services.m_vAlerts[0].text, QStringLiteral("Do you want to save the current profile?"));
+
+    // "Save" that cannot save (no main unit) keeps the program running.
+    m_Services.m_qAlertAnswers.push_back(AppDelegate::ANSWER_SAVE);
+    EXPECT_FALSE(m_pDelegate->ShouldTerminate());
+    m_Services.m_qAlertAnswers.push_back(AppDelegate::ANSWER_DONT_SAVE);
+    EXPECT_TRUE(m_pDelegate->ShouldTerminate());
+}
+
+TEST_F(ProfileDocuments, OpenProfilePreferenceReopensTheLastProfileOnly)
+{
+    const QString path = Profile(QStringLiteral("last.vlprof"), kGoodProfile);
+    VlPref::WriteBool(VlPref::kOpenProfile, true);
+    StoreValue("RecentProfiles", QStringList{UrlTextOf(path)});
+    LaunchFully();
+    EXPECT_FALSE(m_pDelegate->HasCurrentProfileFile());
+    m_pDelegate.reset();
+
+    StoreValue("LastProfile", UrlTextOf(path));
+    LaunchFully();
+    EXPECT_EQ(Title(), QStringLiteral("Velmar - last.vlprof"));
+}
+
+TEST_F(ProfileDocuments, HandedOverFiles_FirstProfileOpens)
+{
+    LaunchFully();
+    const QString b = Profile(QStringLiteral("b.VLPROF"), kGoodProfile);
+    const QString c = Profile(QStringLiteral("c.vlprof"), kGoodProfile);
+    m_pDelegate->OpenFiles({b, c});
+    EXPECT_EQ(Title(), QStringLiteral("Velmar - b.VLPROF"));
+}
