@@ -113,6 +113,8 @@ TMainWindow::TMainWindow(void* pDocumentView, SMainWindowEnv env)
     m_pInventory = new CInventoryMaster([this] { StartDiscovery(); },
                                         [this](bool bEdited) { SetSettingsEdited(bEdited); }, m_Env.net,
                                         m_Env.fnUnitFactory);
+    if (m_Env.fnThunderboltLookup)
+        m_pInventory->SetThunderboltLookup(m_Env.fnThunderboltLookup);
     Trace("+inventory");
     m_pDiscovery = std::make_unique<CDiscoveryCycle>(m_pInventory, m_Env.net, m_Env.fnThunderboltBroadcast);
     m_pVlSetup = new CVlSetup(m_pSetupHost.get());

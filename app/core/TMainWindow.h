@@ -42,6 +42,9 @@ struct SMainWindowEnv {
     std::function<std::unique_ptr<INetChangeSource>()> fnNetChangeSource{};
     // Hands the discovery query to the Thunderbolt units (empty: none are reached).
     std::function<void()> fnThunderboltBroadcast{};
+    // The Thunderbolt client's name for a serial number (empty: replies from this host are
+    // network units).
+    CInventoryMaster::tThunderboltLookup fnThunderboltLookup{};
     // Hears each start-up and teardown step of the core objects by name ("+inventory",
     // "-inventory", ...), for diagnostics and tests.
     std::function<void(const char* step)> fnTrace{};
@@ -51,6 +54,9 @@ struct SMainWindowEnv {
 // otherwise shrunk to the main screen's visible frame and centred on it.
 SVlRect FitLegacyWindowFrame(const SVlRect& frame, const std::vector<SVlRect>& vScreens,
                              const SVlRect& mainVisible);
+
+// Fills the Thunderbolt hooks of env from the shared Thunderbolt client (nothing without one).
+void UseThunderboltClient(SMainWindowEnv& env);
 
 class TMainWindow : public IGuiCont {
 public:

@@ -1,6 +1,7 @@
 // The network-settings command. It reaches every unit on the segment and the unit takes the
 // addresses as given, so only a plain serial number and dotted quads go out.
 #include "app/core/TMainWindow.h"
+#include "app/core/net/CThunderboltIF.h"
 #include "app/core/net/CUdpBroadcast.h"
 
 namespace {
@@ -80,4 +81,20 @@ tVlResult TMainWindow::BroadcastIPConfig(std::wstring serial, bool bDhcp, std::w
     // Not to Thunderbolt units: the command is for units on a network segment.
     CUdpBroadcast::Send(bytes.data(), bytes.size(), m_Env.net.nQueryPort, m_Env.net);
     return VL_OK;
+}
+
+void UseThunderboltClient(SMainWindowEnv& env)
+{
+    if (!GetThunderboltClient())
+        return;
+    const uint32_t nQueryPort = env.net.nQueryPort;
+    env.fnThunderboltBroadcast = [nQueryPort] { BroadcastThunderboltUDP("?edev\r", nQueryPort); };
+    env.fnThunderboltLookup = [](const std::wstring& serial, std::wstring* pName) {
+        auto pDevice = GetThunderboltDevice(serial);
+        if (!pDevice)
+            return false;
+        if (pName)
+            *pName = pDevice->GetName();
+        return true;
+    };
 }

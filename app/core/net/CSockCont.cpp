@@ -10,6 +10,7 @@
 
 #include "app/core/CInventoryMaster.h"
 #include "app/core/net/CTessaSocket.h"
+#include "app/core/net/CThunderboltIF.h"
 #include "app/core/net/UDPEchoCheckSocket.h"
 #include "app/core/net/UDPListenerSocket.h"
 #include "app/core/settings/SUnitInfo.h"
@@ -123,8 +124,8 @@ tVlResult CSockCont::OpenSocket(tDoneFn fnDone)
     if (m_bConnecting || m_pSocket->IsOpen())
         return VL_E_FAIL;  // the caller closes first
 
-    // Thunderbolt units reach the stream through the Thunderbolt client, which this build has
-    // not got yet; every device here is a network unit.
+    if (GetThunderboltDevice(m_sDevKey))
+        return OpenThunderbolt(std::move(fnDone));
     const bool bProbe = pDevice->protocol == 1;
     m_bRecoveryPort = pDevice->protocol == 0;
     const uint16_t nPort = m_bRecoveryPort ? m_Settings.nRecoveryPort : m_Settings.nDataPort;
@@ -155,6 +156,56 @@ tVlResult CSockCont::OpenSocket(tDoneFn fnDone)
     return VL_OK;
 }
 
+tVlResult CSockCont::OpenThunderbolt(tDoneFn fnDone)
+{
+    // No echo probe and no wait: the stream opens at once. The outcome still arrives later, on
+    // the main loop, as for a network unit.
+    m_bRecoveryPort = false;
+    const uint64_t nAttempt = ++m_nAttempt;
+    std::weak_ptr<int> wpAlive = m_pAlive;
+    m_bConnecting = true;
+    PostToMain([this, wpAlive, nAttempt, fnDone]() {
+        if (!wpAlive.lock() || m_nAttempt != nAttempt || !m_bConnecting)
+            return;
+        m_bConnecting = false;
+        std::shared_ptr<CThunderboltIF> pInterface = GetThunderboltDevice(m_sDevKey);
+        SDevInfo* pDevice = GetDevInfo();
+        const int err = !pInterface || !pDevice ? ENODEV : m_pSocket->OpenThunderbolt(pInterface);
+        if (err != 0) {
+            m_nKind = KIND_NONE;
+            if (fnDone)
+                fnDone(VlErrno(err));
+            return;
+        }
+        m_vReceive.clear();
+        m_nKind = KIND_THUNDERBOLT;
+        // The client re-sends the unit's datagrams from this host.
+        StartMeters(*pDevice, "127.0.0.1");
+        if (m_pMeterListener)
+            pInterface->SetMeterPort(m_pMeterListener->GetPort());
+        if (fnDone)
+            fnDone(VL_OK);
+    });
+    return VL_OK;
+}
+
+void CSockCont::StartMeters(const SDevInfo& device, const std::string& sSender)
+{
+    if (device.protocol == 0 || !m_pUnitInfo)
+        return;
+    // Meter datagrams are taken only from the unit's own address.
+    m_pMeterListener.reset();
+    m_pMeterListener = std::make_unique<UDPListenerSocket>(
+        [this, sSender](const std::vector<char>& vData, const std::string& sender) {
+            if (sender == sSender)
+                OnMeterDatagram(vData, sender);
+        },
+        UDPListenerSocket::Params{2048, 0, 0});
+    IPpmCntl* pPpm = m_pUnitInfo->pVlParams ? m_pUnitInfo->pVlParams->GetPpmCntl() : nullptr;
+    if (pPpm)
+        pPpm->SetPpmPort(m_pSocket->GetLocalAddress(), m_pMeterListener->GetPort());
+}
+
 void CSockCont::OnOpenDone(SOpenResult res, const tDoneFn& fnDone)
 {
     if (m_Worker.joinable())
@@ -180,20 +231,7 @@ void CSockCont::OnOpenDone(SOpenResult res, const tDoneFn& fnDone)
         return;
     }
     m_nKind = KIND_TCP;
-    if (pDevice->protocol != 0 && m_pUnitInfo) {
-        // Meter datagrams are taken only from the unit's own address.
-        const std::string sUnitAddress = CConversions::WString2String(pDevice->address);
-        m_pMeterListener.reset();
-        m_pMeterListener = std::make_unique<UDPListenerSocket>(
-            [this, sUnitAddress](const std::vector<char>& vData, const std::string& sender) {
-                if (sender == sUnitAddress)
-                    OnMeterDatagram(vData, sender);
-            },
-            UDPListenerSocket::Params{2048, 0, 0});
-        IPpmCntl* pPpm = m_pUnitInfo->pVlParams ? m_pUnitInfo->pVlParams->GetPpmCntl() : nullptr;
-        if (pPpm)
-            pPpm->SetPpmPort(m_pSocket->GetLocalAddress(), m_pMeterListener->GetPort());
-    }
+    StartMeters(*pDevice, CConversions::WString2String(pDevice->address));
     if (fnDone)
         fnDone(VL_OK);
 }
@@ -322,6 +360,10 @@ void CSockCont::PollTimerProc()
     }
     if (!m_pSocket)
         return;
+    if (GetThunderboltDevice(m_sDevKey)) {
+        Reconnect();  // no probe: the service tells whether the unit is there
+        return;
+    }
     if (m_nEchoTick != 5 && m_pEchoProbe) {
         ++m_nEchoTick;
         if (m_pEchoProbe->Check())

@@ -92,6 +92,11 @@ private:
     static SOpenResult RunOpen(std::wstring address, uint16_t nPort, bool bProbe, SNetSettings settings,
                                int nCancelFd);
     void OnOpenDone(SOpenResult res, const tDoneFn& fnDone);
+    // A unit the Thunderbolt client knows: its stream, no echo probe.
+    tVlResult OpenThunderbolt(tDoneFn fnDone);
+    // The meter listener (protocol flag not 0), taking datagrams from sSender only, announced
+    // to the unit at the stream's local address.
+    void StartMeters(const SDevInfo& device, const std::string& sSender);
     void CancelAttempt();
     // Ends the stream and drops what it left unfinished.
     void CloseStream();

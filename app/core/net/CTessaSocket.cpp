@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/core/net/CThunderboltIF.h"
 #include "platform/mainloop/MainLoop.h"
 
 namespace {
@@ -151,10 +152,33 @@ int CTessaSocket::OpenSocket(const std::wstring& address, uint16_t nPort, double
 
 int CTessaSocket::Adopt(int fd, const std::wstring& local)
 {
-    if (m_nFd >= 0 || m_Thread.joinable())
+    if (IsOpen() || m_Thread.joinable())
         return EBUSY;
     if (fd < 0)
         return EBADF;
+    return StartReceiving(fd, local);
+}
+
+int CTessaSocket::OpenThunderbolt(std::shared_ptr<CThunderboltIF> pInterface)
+{
+    if (IsOpen() || m_Thread.joinable())
+        return EBUSY;
+    if (!pInterface)
+        return EINVAL;
+    const int err = pInterface->Open();
+    if (err != 0)
+        return err;
+    m_pThunderbolt = std::move(pInterface);
+    const int started = StartReceiving(-1, L"127.0.0.1");
+    if (started != 0) {
+        m_pThunderbolt->Close();
+        m_pThunderbolt.reset();
+    }
+    return started;
+}
+
+int CTessaSocket::StartReceiving(int fd, const std::wstring& local)
+{
     try {
         m_sLocalAddress = local;
         tReceiveSink fnSink = m_fnSink;
@@ -164,8 +188,8 @@ int CTessaSocket::Adopt(int fd, const std::wstring& local)
         });
         m_bEnd = false;
         m_nFd = fd;
-        m_Thread =
-            std::thread(&CTessaSocket::ReceiveLoop, fd, std::weak_ptr<tReceiveFn>(m_pReceive), &m_bEnd);
+        m_Thread = std::thread(&CTessaSocket::ReceiveLoop, fd, m_pThunderbolt.get(),
+                               std::weak_ptr<tReceiveFn>(m_pReceive), &m_bEnd);
     } catch (...) {
         m_pReceive.reset();
         m_nFd = -1;
@@ -174,9 +198,10 @@ int CTessaSocket::Adopt(int fd, const std::wstring& local)
     return 0;
 }
 
-void CTessaSocket::ReceiveLoop(int fd, std::weak_ptr<tReceiveFn> wpReceive, std::atomic<bool>* pEnd)
+void CTessaSocket::ReceiveLoop(int fd, CThunderboltIF* pInterface, std::weak_ptr<tReceiveFn> wpReceive,
+                               std::atomic<bool>* pEnd)
 {
-    // fd and pEnd stay valid until Close has joined this thread.
+    // fd, pInterface and pEnd stay valid until Close has joined this thread.
     while (!pEnd->load() && !wpReceive.expired()) {
         std::shared_ptr<std::vector<char>> pChunk;
         try {
@@ -185,7 +210,8 @@ void CTessaSocket::ReceiveLoop(int fd, std::weak_ptr<tReceiveFn> wpReceive, std:
             pEnd->store(true);
             return;
         }
-        const ssize_t n = recv(fd, pChunk->data(), pChunk->size(), 0);
+        const ssize_t n = pInterface ? pInterface->Read(pChunk->data(), pChunk->size())
+                                     : recv(fd, pChunk->data(), pChunk->size(), 0);
         if (n > 0) {
             pChunk->resize(static_cast<size_t>(n));
             PostToMain([wpReceive, pChunk]() {
@@ -203,8 +229,10 @@ void CTessaSocket::ReceiveLoop(int fd, std::weak_ptr<tReceiveFn> wpReceive, std:
 
 int CTessaSocket::Send(const char* pBuffer, int nLength)
 {
-    if (m_bEnd.load() || m_nFd < 0 || (!pBuffer && nLength > 0) || nLength < 0)
+    if (m_bEnd.load() || !IsOpen() || (!pBuffer && nLength > 0) || nLength < 0)
         return -1;
+    if (m_pThunderbolt)
+        return m_pThunderbolt->Write(pBuffer, static_cast<size_t>(nLength));
     size_t nDone = 0;
     const size_t nCount = static_cast<size_t>(nLength);
     if (GetQueuedBytes() == 0) {
@@ -307,8 +335,12 @@ void CTessaSocket::Close()
     m_pReceive.reset();
     if (m_nFd >= 0)
         shutdown(m_nFd, SHUT_RDWR);
+    // Ends a blocked read of the Thunderbolt stream; its pipe closes once the reader let go.
+    if (m_pThunderbolt)
+        m_pThunderbolt->Close();
     if (m_Thread.joinable())
         m_Thread.join();
+    m_pThunderbolt.reset();
     if (m_nFd >= 0) {
         close(m_nFd);
         m_nFd = -1;

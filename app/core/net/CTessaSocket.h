@@ -21,6 +21,8 @@
 
 #include "app/core/net/CNetInterfaces.h"
 
+class CThunderboltIF;
+
 class CTessaSocket {
 public:
     typedef std::function<void(const std::vector<char>& vBytes)> tReceiveSink;
@@ -47,6 +49,10 @@ public:
     // closed object (EBUSY otherwise, and the caller keeps fd).
     int Adopt(int fd, const std::wstring& local);
 
+    // Fronts a Thunderbolt unit's interface instead of a TCP socket: opens its stream and starts
+    // the receive thread reading it. The local address is "127.0.0.1". Only on a closed object.
+    int OpenThunderbolt(std::shared_ptr<CThunderboltIF> pInterface);
+
     // nLength when every byte was sent or queued; -1 when closed, when the peer ended or stopped
     // taking the stream, or when the bytes would overflow the queue (then nothing of them is
     // queued and the stream ends). Never blocks, never raises SIGPIPE.
@@ -57,7 +63,8 @@ public:
     // Silences deliveries still queued, ends and joins the receive thread, closes the socket.
     void Close();
 
-    bool IsOpen() const { return m_nFd >= 0; }
+    bool IsOpen() const { return m_nFd >= 0 || m_pThunderbolt != nullptr; }
+    bool IsThunderbolt() const { return m_pThunderbolt != nullptr; }
     // The peer closed the stream or a receive failed.
     bool AtEnd() const { return m_bEnd.load(); }
     // Dotted local address of the stream, announced to the unit as the meter destination.
@@ -65,7 +72,10 @@ public:
 
 private:
     typedef std::function<void(std::vector<char>&)> tReceiveFn;
-    static void ReceiveLoop(int fd, std::weak_ptr<tReceiveFn> wpReceive, std::atomic<bool>* pEnd);
+    // Reads from fd, or from pInterface when it is set.
+    static void ReceiveLoop(int fd, CThunderboltIF* pInterface, std::weak_ptr<tReceiveFn> wpReceive,
+                            std::atomic<bool>* pEnd);
+    int StartReceiving(int fd, const std::wstring& local);
     // Writes what the stream takes now; false when the stream failed.
     bool Flush();
     void OnFlushTimer();
@@ -78,6 +88,7 @@ private:
     // The receive thread and its queued blocks hold weak references; resetting it silences them.
     std::shared_ptr<tReceiveFn> m_pReceive;
     int m_nFd = -1;
+    std::shared_ptr<CThunderboltIF> m_pThunderbolt;  // set while a Thunderbolt stream is open
     std::atomic<bool> m_bEnd{false};
     std::thread m_Thread;
 

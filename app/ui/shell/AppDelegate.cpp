@@ -22,6 +22,7 @@
 #include <QWindow>
 
 #include "app/core/VlPreferences.h"
+#include "app/core/net/CThunderboltIF.h"
 #include "app/core/settings/CVlSetup.h"
 #include "app/core/settings/CVlStream.h"
 #include "app/profile/CProfileManager.h"
@@ -715,8 +716,9 @@ bool AppDelegate::HasCurrentProfileFile()
 void AppDelegate::OpenDeviceList()
 {
     if (!m_pDeviceList) {
-        m_pDeviceListHost = std::make_unique<CDeviceListCoreHost>(
-            CDeviceListCoreHost::ForMainWindow([this]() { return m_pMainWindow.get(); }));
+        m_pDeviceListHost = std::make_unique<CDeviceListCoreHost>(CDeviceListCoreHost::ForMainWindow(
+            [this]() { return m_pMainWindow.get(); },
+            [](const std::wstring& serial) { return IsThunderboltDevice(serial); }));
         m_pDeviceList = new DeviceList(*m_pDeviceListHost, *m_Env.pServices);
         m_pDeviceList->setAttribute(Qt::WA_DeleteOnClose, false);
     }

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "app/core/TMainWindow.h"
+#include "app/core/net/ThunderboltXPCClient.h"
 #include "app/ui/services/CQtUiServices.h"
 #include "app/ui/shell/AppDelegate.h"
 
@@ -18,6 +20,9 @@ int main(int argc, char** argv)
     CQtUiServices services;
     AppDelegate::SEnv env;
     env.pServices = &services;
+    // Without the bridge service (logged) the program runs without Thunderbolt units.
+    ThunderboltXPCClient::StartShared({});
+    UseThunderboltClient(env.core);
     AppDelegate delegate(env);
 
     delegate.WillFinishLaunching();
@@ -27,5 +32,7 @@ int main(int argc, char** argv)
     // A session ending without the window's own quit still tears the core down in order.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate]() { delegate.WillTerminate(); });
-    return app.exec();
+    const int result = app.exec();
+    ThunderboltXPCClient::StopShared();
+    return result;
 }
