@@ -19,6 +19,7 @@
 #include "app/profile/CProfileManager.h"
 #include "platform/mainloop/CManualMainLoop.h"
 #include "shared/vocab/VlParamIds.h"
+#include "tests/core_e2e/ProfileE2eFixture.h"
 #include "tests/peers/unitsim/CUnitSim.h"
 #include "tests/support/EmulatedUnits.h"
 
@@ -26,43 +27,9 @@ namespace {
 
 const char* const kSerial = "E2EM001";
 
-class MonitorE2e : public ::testing::Test {
+class MonitorE2e : public CProfileE2e {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(StartEmulatedUnits({{"SABA", kSerial, "Main", 4, "127.0.0.1"}}, &m_vSims, &m_Settings));
-        m_pInvent = std::make_unique<CInventoryMaster>([] {}, [](bool) {}, m_Settings);
-        m_pProf = std::make_unique<CProfileManager>(
-            m_pInvent.get(), m_pInvent.get(), [] {}, [](bool) {});
-    }
-    void TearDown() override
-    {
-        m_pProf.reset();
-        m_pInvent.reset();
-        for (auto& pSim : m_vSims)
-            pSim->Stop();
-    }
-
-    bool Pump(const std::function<bool()>& cond)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!cond()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            // Gain sends wait 0.1 s for more changes.
-            m_Loop.Advance(0.05);
-            if (m_Loop.RunPending() == 0)
-                std::this_thread::yield();
-        }
-        return true;
-    }
-
-    bool Ready()
-    {
-        SDevInfo* pDev = m_pInvent->FindDevInfo(L"E2EM001");
-        SUnitInfo* pInfo = pDev && pDev->connection ? pDev->connection->GetUnitInfo() : nullptr;
-        return pInfo && pInfo->pVlParams && pInfo->nLinkState == ULS_READY;
-    }
+    void Connect() { StartUnits({{"SABA", kSerial, "Main", 4, "127.0.0.1"}}); }
 
     // The emulated unit's output gain of a port (from 1), NaN when it holds none.
     float SimGain(uint32_t port) const
@@ -88,43 +55,6 @@ protected:
         return s + ", " + std::to_string(m_vSims[0]->GetReceived(0).size()) + " messages";
     }
 
-    uint32_t Set(uint32_t type, const std::vector<uint32_t>& ports, uint32_t fmt = FORMAT_STEREO)
-    {
-        IVlGroups& g = *m_pProf->GetGroups();
-        const uint32_t id = g.AddGroup(L"set", type, fmt, 0, GROUP_MODE_NONE, -1, false);
-        for (uint32_t i = 0; i < ports.size(); ++i) {
-            GROUP_ELEM el;
-            el.kind = ELEM_KIND_CHANNEL;
-            el.ref = ports[i];
-            g.SetElement(id, static_cast<int32_t>(i), &el, false);
-        }
-        return id;
-    }
-    void Container(uint32_t type, uint32_t mode, uint32_t ref)
-    {
-        IVlGroups& g = *m_pProf->GetGroups();
-        const uint32_t id = g.AddGroup(L"c", type, 0, 0, mode, 0, false);
-        GROUP_ELEM el;
-        el.kind = ELEM_KIND_GROUP;
-        el.ref = ref;
-        g.AddElement(id, &el, false);
-    }
-
-    // The inventory finds the emulated unit and connects it until it is ready.
-    void Connect()
-    {
-        SDevInfo reply;
-        reply.serial = L"E2EM001";
-        reply.protocol = 1;
-        reply.devType = L"SABA";
-        reply.address = L"127.0.0.1";
-        reply.unitId = 4;
-        reply.unitName = L"Main";
-        ASSERT_EQ(m_pInvent->UpdateDevice(&reply), VL_OK);
-        ASSERT_EQ(m_pInvent->AddUnit(nullptr, m_pInvent->FindDevInfo(L"E2EM001")), VL_OK);
-        ASSERT_TRUE(Pump([&] { return Ready(); }));
-    }
-
     // The emulated unit's stored fields of a query word at an address.
     std::vector<std::string> SimFields(const std::string& word, const std::string& keys) const
     {
@@ -139,12 +69,6 @@ protected:
         }
         return fields;
     }
-
-    CManualMainLoop m_Loop;
-    std::vector<std::unique_ptr<CUnitSim>> m_vSims;
-    SNetSettings m_Settings;
-    std::unique_ptr<CInventoryMaster> m_pInvent;
-    std::unique_ptr<CProfileManager> m_pProf;
 };
 
 TEST_F(MonitorE2e, SpeakerLevel_MovesTheMainUnitsOutputGains)
