@@ -320,7 +320,7 @@ void CMonProcProf::PlaceBands(EQ_CHANNEL& rec, uint32_t num, uint32_t what)
         const bool on = ReadValue(row) > 0.5f && (band < 2 ? setBm : allEq);
         const uint32_t mode = on ? 2 : 1;
         auto it =
-            std::find_if(vOld.begin(), vOld.end(), [&](const BAND_NODE& n) { return n.activeRow == row; });
+            std::find_if(vOld.begin(), vOld.end(), [r = row](const BAND_NODE& n) { return n.activeRow == r; });
         if (it == vOld.end()) {
             BAND_NODE node;
             node.activeRow = row;
