@@ -1,5 +1,6 @@
 // Opening, importing, saving and closing profile documents through the delegate's commands.
 #include "app/profile/CProfileManager.h"
+#include "app/ui/shell/LoadStatusViewController.h"
 #include "app/ui/shell/LoadingStatusDialog.h"
 #include "tests/ui_app/AppDelegateFixture.h"
 
@@ -47,6 +48,15 @@ TEST_F(ProfileDocuments, OpenAndImportPanels_TitleAndTheSheet)
     EXPECT_EQ(ReadValue("LastProfile").toString(), UrlTextOf(PathOf(QStringLiteral("b.vlprof"))));
     EXPECT_TRUE(m_pDelegate->HasCurrentProfileFile());
     EXPECT_EQ(Sheets(), 1u);  // waiting for the main unit on the one sheet
+    LoadStatusViewController* pSheet = m_pDelegate->GetLoadingStatusDialog()->GetSheet();
+    ASSERT_TRUE(pSheet);
+    EXPECT_TRUE(pSheet->GetMessageText().contains(
+        QStringLiteral("Loading profile... Connecting to devices: \n  Main device: 100001 (\"u\", 3)\n")));
+    // The settings loader's steps go onto the same sheet.
+    m_pDelegate->GetLoadingStatus()->AddStatusCallback([](bool bCancel) -> std::optional<std::wstring> {
+        return bCancel ? std::nullopt : std::optional<std::wstring>(L"settings");
+    });
+    EXPECT_EQ(Sheets(), 2u);
     EXPECT_TRUE(m_Services.m_vAlerts.empty());
 
     // An import registers no step and opens the profile window.
@@ -59,7 +69,7 @@ TEST_F(ProfileDocuments, OpenAndImportPanels_TitleAndTheSheet)
     EXPECT_EQ(m_Services.m_vPanels[0].caption, QStringLiteral("Select a Profile file to import"));
     EXPECT_NE(std::find(m_vTrace.begin(), m_vTrace.end(), "MonConfSegue"), m_vTrace.end());
     EXPECT_EQ(Title(), QStringLiteral("Velmar - a.vls - c.vlprof"));
-    EXPECT_EQ(Sheets(), 1u);
+    EXPECT_EQ(Sheets(), 2u);
 
     m_Services.m_qAlertAnswers.push_back(AppDelegate::ANSWER_DONT_SAVE);
     m_pDelegate->CloseProfile();
