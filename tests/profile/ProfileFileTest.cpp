@@ -242,6 +242,49 @@ TEST_F(ProfileFile, SaveLoadSaveLoadSave_InFreshManagers_EndsInEqualFiles)
     EXPECT_TRUE(HasLine(texts[2], "group_format=65537,2,Wide"));
 }
 
+TEST_F(ProfileFile, RemoteSwitchesAndTheFrontPanel_SurviveTheRoundTrip)
+{
+    AddUnit(L"400001", L"LYRAST", 4, VL_STATUS_READY);
+    AddUnit(L"200002", L"KALO", 7, VL_STATUS_READY);
+    Bind(L"400001");
+    const uint32_t set = Groups().AddGroup(L"Main", GROUP_TYPE_OUTPUT_SET, FORMAT_STEREO, 0, 0, -1, false);
+    const uint32_t mon = Groups().AddGroup(L"Room", GROUP_TYPE_MONITOR, 0, 0, GROUP_MODE_MONITOR, 0, false);
+    GROUP_ELEM ref;
+    ref.kind = ELEM_KIND_GROUP;
+    ref.ref = set;
+    Groups().AddElement(mon, &ref, false);
+    std::wstring pult = L"200002";
+    Groups().SetMainUnit(pult, true, 0);
+    m_pProf->EnableMonitor(0, true, false);
+    CPultManager* pPult = m_pProf->GetPultManager();
+    SPultSwitch rec;
+    rec.mode = PULT_MODE_LATCH;
+    rec.modeValue = 5;
+    rec.param = static_cast<int32_t>(Index(kPidMonDimSpeakers, 0));
+    ASSERT_EQ(pPult->SetSwitch(0, 1, 2, rec), VL_OK);
+    rec.onColour = CVlColour{10, 20, 30, 255};
+    rec.offColour = CVlColour{1, 2, 3, 255};
+    ASSERT_EQ(pPult->SetSwitch(PULT_FRONT_PLACE, 5, 6, rec), VL_OK);
+
+    const std::string text = Text(m_pProf->SaveProfileToBytes());
+    const std::string dim = std::to_string(kPidMonDimSpeakers);
+    const std::string pultLine = "pult_switch_conf=0,1,2,1,5," + dim + ",0";
+    const std::string frontLine = "lyrast_sw_conf=5,6,1,5,660510,66051," + dim + ",0";
+    EXPECT_TRUE(HasLine(text, pultLine));
+    EXPECT_TRUE(HasLine(text, frontLine));
+    EXPECT_TRUE(HasLine(text, "pult_layer_act=256,7,0") || HasLine(text, "pult_layer_act=256,7,1"));
+
+    CProfileManager prof(
+        &m_Invent, &m_Invent, [] {}, [](bool) {});
+    ASSERT_EQ(Load(prof, Write("sw.vlprof", text)), VL_OK);
+    ASSERT_EQ(m_vSteps.size(), 1u);
+    EXPECT_FALSE(m_vSteps[0](false).has_value());
+    const std::string again = Text(prof.SaveProfileToBytes());
+    EXPECT_TRUE(HasLine(again, pultLine));
+    EXPECT_TRUE(HasLine(again, frontLine));
+    EXPECT_TRUE(HasLine(again, "prof_unit_type=LYRAST"));
+}
+
 // ---- Loading ----
 
 TEST_F(ProfileFile, CrLfAndALastLineWithoutLf_Load)
