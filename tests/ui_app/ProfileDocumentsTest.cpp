@@ -47,6 +47,9 @@ TEST_F(ProfileDocuments, OpenAndImportPanels_TitleAndTheSheet)
     EXPECT_EQ(Title(), QStringLiteral("Velmar - a.vls - b.vlprof"));
     EXPECT_EQ(ReadValue("LastProfile").toString(), UrlTextOf(PathOf(QStringLiteral("b.vlprof"))));
     EXPECT_TRUE(m_pDelegate->HasCurrentProfileFile());
+    EXPECT_EQ(ReadValue("RecentProfiles").toStringList().value(0),
+              UrlTextOf(PathOf(QStringLiteral("b.vlprof"))));
+    EXPECT_FALSE(m_pDelegate->GetRecentProfilesMenu()->actions().isEmpty());
     EXPECT_EQ(Sheets(), 1u);  // waiting for the main unit on the one sheet
     LoadStatusViewController* pSheet = m_pDelegate->GetLoadingStatusDialog()->GetSheet();
     ASSERT_TRUE(pSheet);
