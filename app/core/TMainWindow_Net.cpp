@@ -89,12 +89,5 @@ void UseThunderboltClient(SMainWindowEnv& env)
         return;
     const uint32_t nQueryPort = env.net.nQueryPort;
     env.fnThunderboltBroadcast = [nQueryPort] { BroadcastThunderboltUDP("?edev\r", nQueryPort); };
-    env.fnThunderboltLookup = [](const std::wstring& serial, std::wstring* pName) {
-        auto pDevice = GetThunderboltDevice(serial);
-        if (!pDevice)
-            return false;
-        if (pName)
-            *pName = pDevice->GetName();
-        return true;
-    };
+    env.fnThunderboltLookup = LookUpThunderbolt;
 }

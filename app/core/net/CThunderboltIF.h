@@ -37,3 +37,5 @@ bool IsThunderboltDevice(const std::wstring& key);
 // The text as one datagram to port on every device.
 void BroadcastThunderboltUDP(const char* pszText, uint32_t nPort);
 std::wstring GetThunderboltName(const std::wstring& key);
+// For the inventory: whether the client knows the serial number, and the device's name.
+bool LookUpThunderbolt(const std::wstring& serial, std::wstring* pName);

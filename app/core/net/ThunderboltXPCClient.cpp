@@ -177,3 +177,11 @@ std::wstring GetThunderboltName(const std::wstring& key)
     auto pDevice = GetThunderboltDevice(key);
     return pDevice ? pDevice->GetName() : std::wstring();
 }
+
+bool LookUpThunderbolt(const std::wstring& serial, std::wstring* pName)
+{
+    auto pDevice = GetThunderboltDevice(serial);
+    if (pDevice && pName)
+        *pName = pDevice->GetName();
+    return pDevice != nullptr;
+}
