@@ -422,8 +422,9 @@ void BM_MeterUpdate(benchmark::State& state)
 }
 BENCHMARK(BM_MeterUpdate)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMicrosecond);
 
-// The rebuild the editor runs on the idle step after the inventory changed: every section
-// re-laid out (strips reused by channel), the host resized.
+// The rebuild the editor runs on the idle step after the inventory changed, here with no unit
+// changed: each section compares what every unit's box was built from and keeps the boxes as
+// they are (a changed unit's box is built again, its strips reused by channel).
 void BM_RebuildSections(benchmark::State& state)
 {
     const auto nUnits = static_cast<uint32_t>(state.range(0));

@@ -26,6 +26,7 @@ void CADView::ReleaseContent()
 {
     m_vHeaders.clear();
     m_vStrips.clear();
+    m_vKeys.clear();
     m_nUnits = 0;
     m_nChans = 0;
 }
@@ -46,15 +47,30 @@ bool CADView::Rebuild()
         TerminateView();
         return true;
     }
-    // The old list leaves the frame and the old boxes go; strips are reused by channel.
+    // What each unit's box is built from; a box built from the same before is kept.
+    std::vector<UNIT_BUILD_KEY> vKeys;
+    for (uint32_t u = 0, j = 0; u < nUnits; ++u)
+    {
+        CUnitMan* pUnit = m_pHost->GetUnitMan(CHAN_AD, j);
+        if (!pUnit)
+            break;
+        const uint32_t n = pUnit->GetNumChans(CHAN_AD);
+        vKeys.push_back({pUnit, pUnit->GetLayoutGen(), j, n, {}});
+        j += n;
+    }
+    if (vKeys == m_vKeys && m_nUnits == nUnits && m_nChans == nChans && LastBuildStands())
+        return true;
+    std::vector<const CViewGroup*> vKeptGroups;
+    const std::vector<SharedPointer<CHeader>> vKept = KeptBoxes(vKeys, m_vKeys, m_vHeaders, vKeptGroups);
+
+    // The old list leaves the frame, but for the kept boxes; strips are reused by channel.
     if (m_pFrame)
         m_pFrame->setFocusView(nullptr);
     std::vector<SharedPointer<CADStrip>> vOld = std::move(m_vStrips);
     m_vStrips.clear();
     // Hidden, not only off the frame: a reused strip rebuilt while marked visible would put
     // its rows back before its background, which would then cover them.
-    ShowGroup(false);
-    RemSubviews(false, 0);
+    HideMembersExcept(vKeptGroups);
     m_vControls.clear();
     m_nControls = 0;
     m_vHeaders.clear();
@@ -63,7 +79,8 @@ bool CADView::Rebuild()
 
     for (uint32_t i = 0; i < nUnits; ++i)
     {
-        auto pHeader = makeOwned<CHeader>(CRect(), m_pFrame, m_pHost);
+        auto pHeader =
+            i < vKept.size() && vKept[i] ? vKept[i] : makeOwned<CHeader>(CRect(), m_pFrame, m_pHost);
         m_vHeaders.push_back(pHeader);
         m_vControls.push_back({nullptr, pHeader, CPoint(0, 0), true, true});
     }
@@ -72,14 +89,27 @@ bool CADView::Rebuild()
     std::vector<SharedPointer<CADStrip>> vNew(nChans);
     uint32_t j = 0;
     uint32_t nColumn = 0;
-    for (const auto& pHeader : m_vHeaders)
+    for (size_t u = 0; u < m_vHeaders.size(); ++u)
     {
+        const auto& pHeader = m_vHeaders[u];
         CUnitMan* pUnit = m_pHost->GetUnitMan(CHAN_AD, j);
         if (!pUnit)
             break;
         const uint32_t n = pUnit->GetNumChans(CHAN_AD);
-        pHeader->Initialize(pUnit, static_cast<HEADER_MODE>(HM_STATUS | HM_LEVEL_MENU));
         const uint32_t nFirst = j;
+        if (u < vKept.size() && vKept[u])
+        {
+            // Kept as built; only the tab columns follow the boxes before it.
+            for (uint32_t k = nFirst; k < nFirst + n && k < nChans && k < vOld.size(); ++k)
+            {
+                vNew[k] = vOld[k];
+                if (vNew[k])
+                    nColumn = vNew[k]->SetTabRef(CADStrip::kTabRow, nColumn);
+            }
+            j = nFirst + n;
+            continue;
+        }
+        pHeader->Initialize(pUnit, static_cast<HEADER_MODE>(HM_STATUS | HM_LEVEL_MENU));
         uint32_t b = 0;
         for (uint32_t k = 0; k < n && j < nChans;)
         {
@@ -122,6 +152,7 @@ bool CADView::Rebuild()
     if (m_pFrame)
         m_pFrame->setFocusView(nullptr);
     m_vStrips = std::move(vNew);
+    m_vKeys = std::move(vKeys);
     m_nUnits = nUnits;
     m_nChans = nChans;
     ShowGroup(true);

@@ -18,7 +18,8 @@ public:
     CADView(CFrame* pFrame, IVlSectionHost* pHost);
     ~CADView() override;
 
-    // Rebuilds the section from the editor's units (strips are reused by AD channel).
+    // Rebuilds the section from the editor's units: a unit's box built from the same unit state
+    // and channels is kept as it is; other strips are reused by AD channel.
     void UpdateView() override;
     // The rebuild; false only without an editor.
     bool Rebuild();
@@ -45,4 +46,5 @@ private:
     uint32_t m_nChans = 0;
     std::vector<SharedPointer<CHeader>> m_vHeaders;
     std::vector<SharedPointer<CADStrip>> m_vStrips;
+    std::vector<UNIT_BUILD_KEY> m_vKeys;  // what each box of m_vHeaders was built from
 };

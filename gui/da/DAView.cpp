@@ -29,6 +29,7 @@ void CDAView::ReleaseContent()
 {
     m_vHeaders.clear();
     m_vStrips.clear();
+    m_vKeys.clear();
     m_nUnits = 0;
     m_nStrips = 0;
 }
@@ -109,6 +110,18 @@ SharedPointer<CDAStrip> CDAView::AddStrip(STRIP_BUILD& b, CUnitMan* pUnit, uint3
     return pStrip;
 }
 
+void CDAView::KeepUnit(CUnitMan* pUnit, STRIP_BUILD& b)
+{
+    const uint32_t n = pUnit->GetNumChans(CHAN_DA);
+    for (uint32_t k = 0; k < n; ++k, ++b.g)
+    {
+        if (b.g >= b.vStrips.size() || b.g >= b.vOld.size() || !b.vOld[b.g])
+            continue;
+        b.vStrips[b.g] = b.vOld[b.g];
+        b.nTab = b.vStrips[b.g]->SetTabRef(kTabRow, b.nTab);
+    }
+}
+
 void CDAView::BuildUnit(CHeader* pHeader, CUnitMan* pUnit, bool bGroup, STRIP_BUILD& b)
 {
     pHeader->Initialize(pUnit, HM_STATUS);
@@ -162,12 +175,36 @@ void CDAView::UpdateView()
     }
     const uint32_t nStrips = m_pHost->GetNumChans(CHAN_DA);
 
-    // The old headers leave the frame now; their strips may be taken over below. Hidden, not
-    // only off the frame: a reused strip still marked visible would put its buttons back while
-    // it is rebuilt, before its background, which would then cover them.
+    // What each unit's box is built from (grouping and output kinds too); a box built from
+    // the same before is kept.
+    const bool bGroup = DecideGrouping();
+    std::vector<UNIT_BUILD_KEY> vKeys;
+    for (uint32_t u = 0, g = 0; u < nUnits; ++u)
+    {
+        CUnitMan* pUnit = m_pHost->GetUnitMan(CHAN_DA, g);
+        if (!pUnit)
+            break;
+        const uint32_t n = pUnit->GetNumChans(CHAN_DA);
+        UNIT_BUILD_KEY key{pUnit, pUnit->GetLayoutGen(), g, n, {bGroup ? 1u : 0u}};
+        if (IVlParams* p = bGroup ? m_pHost->GetVlParams(pUnit) : nullptr)
+        {
+            const std::vector<uint32_t> vTypes = ReadDaTypes(p, n, nullptr);
+            key.vKinds.insert(key.vKinds.end(), vTypes.begin(), vTypes.end());
+        }
+        vKeys.push_back(std::move(key));
+        g += n;
+    }
+    if (vKeys == m_vKeys && m_nUnits == nUnits && m_nStrips == nStrips && LastBuildStands())
+        return;
+    std::vector<const CViewGroup*> vKeptGroups;
+    const std::vector<SharedPointer<CHeader>> vKept = KeptBoxes(vKeys, m_vKeys, m_vHeaders, vKeptGroups);
+
+    // The old headers leave the frame now, but for the kept ones; their strips may be taken
+    // over below. Hidden, not only off the frame: a reused strip still marked visible would put
+    // its buttons back while it is rebuilt, before its background, which would then cover them.
     if (m_pFrame)
         m_pFrame->setFocusView(nullptr);
-    ShowGroup(false);
+    HideMembersExcept(vKeptGroups);
     // Release the old headers before the new ones show: a header going away takes its
     // members' views off the frame, and a strip may be one of the new headers' members.
     if (m_vControls.size() > m_nFirstCollapsible)
@@ -180,18 +217,21 @@ void CDAView::UpdateView()
     std::vector<SharedPointer<CHeader>> vHeaders;
     for (uint32_t u = 0; u < nUnits; ++u)
     {
-        vHeaders.push_back(makeOwned<CHeader>(CRect(), m_pFrame, m_pHost));
+        vHeaders.push_back(u < vKept.size() && vKept[u] ? vKept[u]
+                                                        : makeOwned<CHeader>(CRect(), m_pFrame, m_pHost));
         vControls.push_back({nullptr, vHeaders.back(), CPoint(0, 0), true, true});
     }
 
-    const bool bGroup = DecideGrouping();
     STRIP_BUILD b{m_vStrips, std::vector<SharedPointer<CDAStrip>>(nStrips)};
     for (uint32_t u = 0; u < nUnits; ++u)
     {
         CUnitMan* pUnit = m_pHost->GetUnitMan(CHAN_DA, b.g);
         if (!pUnit)
             break;
-        BuildUnit(vHeaders[u], pUnit, bGroup, b);
+        if (u < vKept.size() && vKept[u])
+            KeepUnit(pUnit, b);
+        else
+            BuildUnit(vHeaders[u], pUnit, bGroup, b);
     }
 
     if (m_pFrame)
@@ -199,6 +239,7 @@ void CDAView::UpdateView()
     m_bGrouped = bGroup;
     m_vHeaders.swap(vHeaders);
     m_vStrips.swap(b.vStrips);
+    m_vKeys = std::move(vKeys);
     m_nUnits = nUnits;
     m_nStrips = nStrips;
     m_vControls.swap(vControls);

@@ -23,7 +23,8 @@ public:
     CDAView(const CDAView&) = delete;
     CDAView& operator=(const CDAView&) = delete;
 
-    // Rebuilds the section from the editor's units.
+    // Rebuilds the section from the editor's units: a unit's box built from the same unit
+    // state, strips, grouping and output kinds is kept as it is.
     void UpdateView() override;
 
     void PlaceViews(bool bForce) override;
@@ -58,11 +59,14 @@ private:
         uint32_t nTab = 0;
     };
     void BuildUnit(CHeader* pHeader, CUnitMan* pUnit, bool bGroup, STRIP_BUILD& b);
+    // A unit whose box is kept: its strips go into the new list as they are, numbered for tab.
+    void KeepUnit(CUnitMan* pUnit, STRIP_BUILD& b);
     SharedPointer<CDAStrip> AddStrip(STRIP_BUILD& b, CUnitMan* pUnit, uint32_t m);
 
     uint32_t m_nUnits = 0;
     std::vector<SharedPointer<CHeader>> m_vHeaders;
     uint32_t m_nStrips = 0;
     std::vector<SharedPointer<CDAStrip>> m_vStrips;  // by global DA strip number
+    std::vector<UNIT_BUILD_KEY> m_vKeys;             // what each box of m_vHeaders was built from
     bool m_bGrouped = false;
 };

@@ -151,8 +151,9 @@ void CVstEditor::UpdViews()
         for (VL_SECTION s : kSectionScreenOrder)
         {
             CVlSection* p = m_aSections[s].get();
-            // The top section stays where it placed itself.
-            if (!bFirst)
+            // The top section stays where it placed itself; a section already in place is not
+            // walked again.
+            if (!bFirst && p->GetGroupRect().getTopLeft() != CPoint(r.left, r.bottom))
                 p->MoveTo(CPoint(r.left, r.bottom));
             bFirst = false;
             p->UpdateView();

@@ -1,5 +1,6 @@
 #include "gui/model/UnitMan.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "shared/vocab/VlDevType.h"
@@ -21,7 +22,16 @@ int64_t TruncInt(float f)
 
 }  // namespace
 
-CUnitMan::CUnitMan(IUnitManEditor* pEditor) : m_pEditor(pEditor) {}
+CUnitMan::CUnitMan(IUnitManEditor* pEditor) : m_pEditor(pEditor)
+{
+    TouchLayout();
+}
+
+void CUnitMan::TouchLayout()
+{
+    static std::atomic<uint64_t> s_nLastGen{0};
+    m_nLayoutGen = ++s_nLastGen;
+}
 
 CUnitMan::~CUnitMan()
 {
@@ -88,6 +98,7 @@ bool CUnitMan::Initialize(IVlParams* pParams)
     if (m_pVlParams && m_pVlParams != pParams)
         return false;
     m_pVlParams = pParams;
+    TouchLayout();
 
     m_nAdCount = 0;
     m_nDaCount = 0;
@@ -135,6 +146,7 @@ bool CUnitMan::Initialize(IVlParams* pParams)
 void CUnitMan::EnableUnit(bool bEnable)
 {
     m_bEnabled = bEnable;
+    TouchLayout();
     if (m_pEditor)
         m_pEditor->ParamChanged(this, true, 0, 0, 0.0f, nullptr);
 }
@@ -343,6 +355,7 @@ tVlResult CUnitMan::UnitParamChanged(uint32_t reason, uint32_t index, float valu
                 *pCount = nCount;
                 if (def.id == kPidPresetEnable)
                     UpdRtPreSort(def.channel);
+                TouchLayout();
                 m_pEditor->UpdChanRefs();
                 m_pEditor->UpdViewsOnIdle(VC_ALL);
                 return PR_DONE;
@@ -351,8 +364,15 @@ tVlResult CUnitMan::UnitParamChanged(uint32_t reason, uint32_t index, float valu
         else if (def.id == kPidPresetSort)
         {
             UpdRtPreSort(def.channel);
+            TouchLayout();
             m_pEditor->UpdViewsOnIdle(VC_ALL);
             return PR_DONE;
+        }
+        // The sections rebuild on these; a change of range or capabilities (reason 1 or 2) may
+        // change what a rebuild makes of the unit.
+        else if (def.id == kPidPropertyEvent || def.id == kPidAdLinkMode || reason != 0)
+        {
+            TouchLayout();
         }
     }
     return m_pEditor->ParamChanged(this, false, reason, index, value, text);

@@ -59,6 +59,10 @@ public:
     bool Initialize(IVlParams* pParams);
     void EnableUnit(bool bEnable);
     bool IsEnabled() const { return m_bEnabled; }
+    // Changes whenever what the sections build from this unit may have changed (its tables,
+    // capabilities, links or state); unique across all models, so a new model at an old
+    // address never shares one.
+    uint64_t GetLayoutGen() const { return m_nLayoutGen; }
 
     uint32_t GetNumChans(CHAN_TYPE type) const;
     void SetFirstChan(CHAN_TYPE type, uint32_t nFirst);
@@ -97,6 +101,7 @@ public:
     std::array<std::array<PPM_LEVEL, PPM_MAX_CHANNEL>, 2> m_aPpm{};
 
 private:
+    void TouchLayout();
     bool ReadPresence(uint32_t id, uint32_t channel) const;
     float ReadSortKey(uint32_t n) const;
     std::wstring ReadDevType() const;
@@ -118,4 +123,5 @@ private:
     bool m_bConfig = true;
     std::array<uint32_t, CHAN_TYPE_COUNT> m_aFirstChan{};
     bool m_bEnabled = false;
+    uint64_t m_nLayoutGen = 0;
 };

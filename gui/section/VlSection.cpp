@@ -1,5 +1,7 @@
 #include "gui/section/VlSection.h"
 
+#include <algorithm>
+
 #include "gui/kit/VlGuiColors.h"
 #include "gui/model/UnitMan.h"
 #include "gui/section/VlSectionHost.h"
@@ -100,7 +102,7 @@ float CVlSection::AddTitleColumn(std::vector<VIEW_CONTROL>& vControls)
     float fState = 1.0f;
     if (m_pButton)
     {
-        pLO->GetParam(nTag, &fState, nullptr);
+        fState = ReadTitleState();
         m_pButton->setValue(fState);
         m_pButton->SetFont(kNormalFontSmall, 0, kBoldFace, VlTextWhiteCColor());
         m_pButton->SetText(m_pTitle->pShortName);
@@ -110,8 +112,62 @@ float CVlSection::AddTitleColumn(std::vector<VIEW_CONTROL>& vControls)
     return fState;
 }
 
+float CVlSection::ReadTitleState() const
+{
+    float fState = 1.0f;
+    if (!m_pHost || !m_pTitle || !m_pButton)
+        return fState;
+    ILOParams* pLO = LayoutParams();
+    uint32_t nTag = 0;
+    pLO->GetParamIndex(m_pTitle->nLayoutParam, 0, &nTag);
+    pLO->GetParam(nTag, &fState, nullptr);
+    return fState;
+}
+
+bool CVlSection::LastBuildStands() const
+{
+    return m_pFrame && IsVisible() && HasContent() && m_fBuiltState >= 0.0f &&
+           ReadTitleState() == m_fBuiltState;
+}
+
+std::vector<SharedPointer<CHeader>> CVlSection::KeptBoxes(const std::vector<UNIT_BUILD_KEY>& vKeys,
+                                                          const std::vector<UNIT_BUILD_KEY>& vBuilt,
+                                                          const std::vector<SharedPointer<CHeader>>& vBoxes,
+                                                          std::vector<const CViewGroup*>& vKeptGroups)
+{
+    std::vector<SharedPointer<CHeader>> vKept(vKeys.size());
+    for (size_t u = 0; u < vKeys.size(); ++u)
+    {
+        const auto it = std::find(vBuilt.begin(), vBuilt.end(), vKeys[u]);
+        const auto i = static_cast<size_t>(it - vBuilt.begin());
+        if (it == vBuilt.end() || i >= vBoxes.size() || !vBoxes[i])
+            continue;
+        vKept[u] = vBoxes[i];
+        vKeptGroups.push_back(vKept[u].get());
+    }
+    return vKept;
+}
+
+void CVlSection::HideMembersExcept(const std::vector<const CViewGroup*>& vKept)
+{
+    if (!HasFrameAndControls())
+        return;
+    for (uint32_t i = m_nFirstCollapsible; i < ManagedCount(); ++i)
+    {
+        VIEW_CONTROL& c = m_vControls[i];
+        if (c.group && std::find(vKept.begin(), vKept.end(), c.group.get()) == vKept.end())
+            c.group->ShowGroup(false);
+        if (c.view)
+        {
+            c.view->setMouseEnabled(false);
+            RemoveView(i, false);
+        }
+    }
+}
+
 void CVlSection::FinishBuild(float fState)
 {
+    m_fBuiltState = fState;
     CollapseView(fState < 0.5f, fState >= 0.5f);
     if (m_hLayout == 0 && m_pHost && m_pTitle)
         m_hLayout = LayoutParams()->SetLOParCallback(this);
@@ -185,6 +241,7 @@ void CVlSection::ClearSection()
     m_vControls.clear();
     m_nControls = 0;
     m_nFirstCollapsible = 0;
+    m_fBuiltState = -1.0f;
     ReleaseContent();
     m_pBack = nullptr;
     m_pButton = nullptr;
@@ -238,5 +295,6 @@ PARAM_RESULT CVlSection::LayoutParamChanged(uint32_t /*reason*/, uint32_t index,
         m_pButton->setDirty(true);
     }
     CollapseView(fState < 0.5f, false);
+    m_fBuiltState = fState;
     return PR_DONE;
 }

@@ -17,6 +17,7 @@
 #include "gui/kit/ViewGroup.h"
 #include "gui/kit/VlGuiControls.h"
 #include "gui/kit/VlGuiElem.h"
+#include "gui/section/Header.h"
 #include "shared/SectionOrder.h"
 #include "shared/VlGuiHost.h"
 #include "shared/VlResult.h"
@@ -31,6 +32,18 @@ struct SECTION_TITLE
     VIEW_CLASS eViewClass;   // told to the editor to re-stack the sections below
     const char* pShortName;  // the collapse button's text
     const char* pTitle;      // the collapse button's tooltip title
+};
+
+// What one unit's box was built from. A box built from the same again is kept with its strips
+// as they are, on the frame; only their tab columns are numbered again.
+struct UNIT_BUILD_KEY
+{
+    CUnitMan* pUnit = nullptr;
+    uint64_t nGen = 0;    // the unit's layout generation
+    uint32_t nFirst = 0;  // first global channel (or strip) of the unit
+    uint32_t nChans = 0;
+    std::vector<uint32_t> vKinds;  // the section's own layout facts
+    bool operator==(const UNIT_BUILD_KEY&) const = default;
 };
 
 class CVlSection : public CViewGroup,
@@ -100,6 +113,18 @@ protected:
     // The end of a build whose list is installed and on the frame: applies the state and
     // registers the layout callback once.
     void FinishBuild(float fState);
+    // Whether a build whose units all match the last build's may be skipped: the section is
+    // shown and its collapsed state is still the one that build applied.
+    bool LastBuildStands() const;
+    // For each unit of the build about to start, the box of the last build (vBoxes, built from
+    // vBuilt) built from the same, which is kept; null where the unit's box is built again.
+    // vKeptGroups gets the kept boxes.
+    static std::vector<VSTGUI::SharedPointer<CHeader>> KeptBoxes(
+        const std::vector<UNIT_BUILD_KEY>& vKeys, const std::vector<UNIT_BUILD_KEY>& vBuilt,
+        const std::vector<VSTGUI::SharedPointer<CHeader>>& vBoxes,
+        std::vector<const CViewGroup*>& vKeptGroups);
+    // Takes everything after the title column off the frame, hidden, except the kept groups.
+    void HideMembersExcept(const std::vector<const CViewGroup*>& vKept);
     // Background at (0, 0), button at (3, 3).
     void PlaceTitleColumn();
     // The end of placing: takes the section's rectangle, stretches the background to its
@@ -116,5 +141,8 @@ protected:
     uint32_t m_nFirstCollapsible = 0;
 
 private:
+    float ReadTitleState() const;
+
+    float m_fBuiltState = -1.0f;  // the state the last build applied; -1 before any
     const SECTION_TITLE* m_pTitle = nullptr;
 };

@@ -233,6 +233,66 @@ TEST_F(DaView, Rebuild_LeavesExactlyTheNewViewsOnTheFrame)
     }
 }
 
+// A rebuild for one unit's change keeps every other unit's box as it is: the same views, never
+// off the frame, drawn as before; the changed unit's box is built again.
+TEST_F(DaView, RebuildForOneUnit_KeepsTheOtherUnitsStripsAndRebuildsOnlyThatUnit)
+{
+    for (bool bGrouped : {false, true}) {
+        SCOPED_TRACE(bGrouped ? "grouped" : "plain");
+        TearDown();
+        m_Invent.RemoveUnit(L"A");
+        m_Invent.RemoveUnit(L"B");
+        m_vParams.clear();
+        AddUnit({.key = L"A", .id = 1, .strips = 2, .daTypes = {0, bGrouped ? 1 : 0}});
+        CFakeVlParams& b = AddUnit({.key = L"B", .id = 2, .strips = 3});
+        Open();
+        ASSERT_EQ(View().IsGrouped(), bGrouped);
+        ASSERT_EQ(View().GetHeaders().size(), 2u);
+        Render();
+        const SharedPointer<CHeader> pBoxA = View().GetHeaders()[0];
+        const SharedPointer<CHeader> pBoxB = View().GetHeaders()[1];
+        const std::vector<SharedPointer<CDAStrip>> vOld = View().GetStrips();
+        ASSERT_EQ(vOld.size(), 5u);
+        CRect rA;
+        pBoxA->GetGroupSize(rA);
+        const QImage img = GetBackingImage(Frame());
+        const double d = img.devicePixelRatio();
+        const QRect pixelsA(static_cast<int>(rA.left * d), static_cast<int>(rA.top * d),
+                            static_cast<int>(rA.getWidth() * d), static_cast<int>(rA.getHeight() * d));
+        const QImage before = img.copy(pixelsA);
+        // Watch A's views: none may leave the frame during the rebuild.
+        std::vector<const VSTGUI::CView*> vViewsA;
+        for (int32_t i = 0; i < Frame()->getNbViews(); ++i) {
+            const VSTGUI::CView* v = Frame()->getView(i);
+            const CRect r = v->getViewSize();
+            if (r.left >= rA.left && r.right <= rA.right && r.top >= rA.top && r.bottom <= rA.bottom)
+                vViewsA.push_back(v);
+        }
+        ASSERT_FALSE(vViewsA.empty());
+        const int32_t nViews = Frame()->getNbViews();
+
+        // B's last output goes, as the unit reports it; the rebuild follows on the idle step.
+        b.UnitReports(b.IndexOf(kPidDaPresent, 2), 0.0f);
+        m_pEditor->idle();
+
+        ASSERT_EQ(View().GetNumStrips(), 4u);
+        ASSERT_EQ(View().GetHeaders().size(), 2u);
+        EXPECT_EQ(View().GetHeaders()[0], pBoxA) << "A's box is kept";
+        EXPECT_NE(View().GetHeaders()[1], pBoxB) << "B's box is built again";
+        for (uint32_t g = 0; g < 2; ++g)
+            EXPECT_EQ(Strip(g), vOld[g].get());
+        for (const VSTGUI::CView* v : vViewsA)
+            EXPECT_TRUE(OnFrame(v));
+        // B's two remaining strips are shown, its third is gone with its views.
+        for (uint32_t g = 2; g < 4; ++g)
+            EXPECT_TRUE(OnFrame(Strip(g)->GetFaderStrip()->GetFader()));
+        EXPECT_FALSE(OnFrame(vOld[4]->GetFaderStrip()->GetFader()));
+        EXPECT_LT(Frame()->getNbViews(), nViews);
+        Render();
+        EXPECT_EQ(GetBackingImage(Frame()).copy(pixelsA), before) << "A is drawn as before";
+    }
+}
+
 TEST_F(DaView, ParamChanged_WithoutUnitOrParameters_Answers11)
 {
     AddUnit({});
@@ -415,8 +475,8 @@ TEST_F(DaView, GroupedRebuild_ReusedStripsButtonsAreDrawnAboveItsBackground)
     Open();
     ASSERT_TRUE(View().IsGrouped());
     SharedPointer<CDAStrip> s = View().GetStrips()[0];
-    // Offered again and seen at the next rebuild, which takes the strip over.
-    p.SetCaps(p.IndexOf(kPidDaMute, 0), PR_DONE);
+    // Offered again, told by the unit and seen at the next rebuild, which takes the strip over.
+    p.ChangeCaps(p.IndexOf(kPidDaMute, 0), PR_DONE);
     m_pEditor->UpdViewsOnIdle(VC_ALL);
     m_pEditor->idle();
     ASSERT_EQ(Strip(0), s.get());
