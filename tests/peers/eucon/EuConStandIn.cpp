@@ -77,6 +77,7 @@ std::thread g_Thread;
 std::condition_variable g_Cv;
 std::deque<SEvent> g_Queue;
 bool g_bStop = false;
+bool g_bRunning = false;  // between a successful start and Destroy: only then are events taken
 bool g_bBusy = false;
 uint64_t g_nDelivered = 0;
 Obj* g_pWriterMeter = nullptr;
@@ -311,6 +312,8 @@ void ThreadMain()
 void Queue(SEvent e)
 {
     std::lock_guard<std::mutex> g(g_State);
+    if (!g_bRunning)
+        return;
     g_Queue.push_back(std::move(e));
     g_Cv.notify_all();
 }
@@ -334,6 +337,8 @@ EXPORT int32_t EuCon2_Initialize(int32_t priority, int32_t arg)
         if (g_nInitResult != 0 && g_nInitResult != 3)
             return g_nInitResult;
         g_bStop = false;
+        g_bRunning = true;
+        g_Queue.clear();
     }
     if (!g_Thread.joinable())
         g_Thread = std::thread(ThreadMain);
@@ -345,6 +350,7 @@ EXPORT void EuCon2_Destroy(void)
     {
         LOCKED;
         g_bStop = true;
+        g_bRunning = false;
         g_Queue.clear();
         g_Cv.notify_all();
     }
