@@ -125,3 +125,30 @@ TEST(EuConMeterFormat, OptionsAndLegsGoToTheirBits)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EuConRootTest, AFaderBoundToAnUnregisteredTableKeepsItsValueAsMadeAndIsStillAdded)
+{
+    ASSERT_TRUE(Start());
+    EuProcessor proc;
+    proc.SetPersistenceID("Faders");
+    EuControlFader named, missing;
+    ExUtils::InitFader(&named, 1, &proc, true, "VlMixGainTable");
+    ExUtils::InitFader(&missing, 2, &proc, true, "NoSuchTable");
+    Main()->Node()->RegisterProcessor(&proc);
+    const std::string dump = m_pClient->Dump();
+    EXPECT_NE(dump.find("    fader id=1 a35=6\n"
+                        "      primitive 0 table=\"VlMixGainTable\"\n"
+                        "      primitive 7 type=0 steps=2 values=0,1 mode=2\n"),
+              std::string::npos)
+        << dump;
+    // Primitive 0 untouched: the client lists no such primitive.
+    EXPECT_NE(dump.find("    fader id=2 a35=6\n"
+                        "      primitive 7 type=0 steps=2 values=0,1 mode=2\n"),
+              std::string::npos)
+        << dump;
+    Main()->Node()->UnregisterProcessor(&proc);
+}
+
+}  // namespace
