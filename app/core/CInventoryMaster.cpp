@@ -6,6 +6,7 @@
 #include "app/core/net/CSockCont.h"
 #include "app/core/net/CTessaSocket.h"
 #include "app/core/net/UDPListenerSocket.h"
+#include "app/core/serial/CDataCom.h"
 #include "app/core/settings/SUnitInfo.h"
 #include "shared/CConversions.h"
 #include "shared/vocab/VlDevType.h"
@@ -33,17 +34,25 @@ CInventoryMaster::CInventoryMaster(std::function<void()> fnStartDiscovery,
     : m_fnStartDiscovery(std::move(fnStartDiscovery)), m_fnSettingsEdited(std::move(fnSettingsEdited)),
       m_Settings(settings), m_fnUnitFactory(fnUnitFactory ? std::move(fnUnitFactory) : DefaultFactory())
 {
-    // The serial ports are listed here first (unpublished) once the port scan joins the core.
+    m_pPortSource = CreateSerialPortSource();
+    ScanSerialPorts(SCAN_INITIAL);
     m_pListener = std::make_unique<UDPListenerSocket>(
         [this](const std::vector<char>& vData, const std::string& sender) {
             OnDiscoveryDatagram(vData, sender);
         },
         UDPListenerSocket::Params{2048, 1, m_Settings.nReplyPort});
-    // Serial hot-plug notifications register here; their first run publishes the list.
+    if (m_pPortSource)
+        m_pPortSource->Start([this] { ScanSerialPorts(SCAN_ADDED); },
+                             [this] { ScanSerialPorts(SCAN_REMOVED); });
+    // The first merge publishes the list.
+    ScanSerialPorts(SCAN_ADDED);
 }
 
 CInventoryMaster::~CInventoryMaster()
 {
+    if (m_pPortSource)
+        m_pPortSource->Stop();
+    m_pPortSource.reset();
     m_pListener.reset();
     std::vector<std::shared_ptr<SDevInfo>> vSnapshot;
     for (auto& entry : m_mDevices)
@@ -167,26 +176,34 @@ SDevInfo* CInventoryMaster::FindDevInfo(const std::wstring& serial)
 
 // --- Connections ----------------------------------------------------------------------------
 
+SUnitInfo* CInventoryMaster::MakeUnitRecord(bool bNetwork, const std::wstring& devType)
+{
+    if (m_vConnected.size() + m_mPending.size() >= VL_MAX_UNITS)
+        return nullptr;
+    CUnitMaster* pUnit = m_fnUnitFactory(bNetwork, devType);
+    if (!pUnit)
+        return nullptr;
+    SUnitInfo* pInfo = new SUnitInfo;
+    pInfo->pUnit = pUnit;
+    pInfo->pDataCom = pUnit->m_pDataCom;
+    pInfo->pIpCom = pUnit->m_pIpCom;
+    return pInfo;
+}
+
 tVlResult CInventoryMaster::AddUnit(SSerialInfo* pPort, SDevInfo* pDevice, tDoneFn fnDone)
 {
     if (!pPort && !pDevice)
         return VL_E_POINTER;
     if (!pDevice)
-        return VL_E_FAIL;  // serial units connect once CDataCom joins the core
+        return AddPortUnit(pPort);
     if (DevTypeRow(pDevice->devType) < 0)
         return VL_E_FAIL;
     if (pDevice->connected || m_mPending.count(pDevice->serial))
         return VL_OK;
-    if (m_vConnected.size() + m_mPending.size() >= VL_MAX_UNITS)
+    SUnitInfo* pInfo = MakeUnitRecord(true, pDevice->devType);
+    if (!pInfo)
         return VL_E_FAIL;
-
-    CUnitMaster* pUnit = m_fnUnitFactory(true, pDevice->devType);
-    if (!pUnit)
-        return VL_E_FAIL;
-    SUnitInfo* pInfo = new SUnitInfo;
-    pInfo->pUnit = pUnit;
-    pInfo->pDataCom = pUnit->m_pDataCom;
-    pInfo->pIpCom = pUnit->m_pIpCom;
+    CUnitMaster* pUnit = pInfo->pUnit;
     // The connection announces its meter port through the parameters before the unit is
     // published, and a reconnect synchronises through the unit operations.
     pInfo->pGuiParams = pUnit->m_pGuiParams;
@@ -262,7 +279,7 @@ tVlResult CInventoryMaster::RemoveUnit(SSerialInfo* pPort, SDevInfo* pDevice)
     if (!pPort && !pDevice)
         return VL_E_POINTER;
     if (!pDevice)
-        return PortUnitInfo(pPort) ? VL_E_FAIL : VL_E_POINTER;  // serial seam
+        return RemovePortUnit(pPort);
     CSockCont* pConn = pDevice->connection;
     if (!pConn)
         return VL_E_POINTER;
@@ -286,28 +303,15 @@ tVlResult CInventoryMaster::RemoveUnit(SSerialInfo* pPort, SDevInfo* pDevice)
     // Look everything up before changing anything.
     SUnitInfo* pInfo = pConn->GetUnitInfo();
     auto itRecord = m_vConnected.end();
-    if (pInfo) {
-        itRecord = std::find(m_vConnected.begin(), m_vConnected.end(), pInfo);
-        if (itRecord == m_vConnected.end())
-            return VL_E_POINTER;
-    }
+    if (!FindRecord(pInfo, &itRecord))
+        return VL_E_POINTER;
     const int nListed = FindListed(pDevice->serial);
     if (nListed < 0)
         return VL_E_INVALIDARG;
 
-    if (pInfo) {
-        if (pInfo->pUnit && pInfo->pVlParams && pInfo->nCallbackHandle)
-            pInfo->pVlParams->ReleaseVlParCallback(pInfo->nCallbackHandle);
-        pInfo->nCallbackHandle = 0;
-        m_vConnected.erase(itRecord);
-    }
-    for (uint32_t i = static_cast<uint32_t>(nListed); i + 1 < m_nListed; ++i) {
-        m_aPublished[i] = m_aPublished[i + 1];
-        m_aHandOut[i] = m_aHandOut[i + 1];
-    }
-    m_aPublished[m_nListed - 1] = INVENT_DESC();
-    m_aHandOut[m_nListed - 1] = INVENT_DESC();
-    --m_nListed;
+    if (pInfo)
+        ReleaseRecord(itRecord);
+    DropListed(nListed);
 
     pDevice->unseen = true;
     pConn->Close();
@@ -315,13 +319,181 @@ tVlResult CInventoryMaster::RemoveUnit(SSerialInfo* pPort, SDevInfo* pDevice)
     pConn->ForgetUnitInfo();
     pDevice->connection = nullptr;
     delete pConn;
+    AnnounceRemoval(pInfo);
+    return VL_OK;
+}
 
+bool CInventoryMaster::FindRecord(SUnitInfo* pInfo, std::vector<SUnitInfo*>::iterator* pIt)
+{
+    *pIt = pInfo ? std::find(m_vConnected.begin(), m_vConnected.end(), pInfo) : m_vConnected.end();
+    return !pInfo || *pIt != m_vConnected.end();
+}
+
+void CInventoryMaster::ReleaseRecord(std::vector<SUnitInfo*>::iterator itRecord)
+{
+    SUnitInfo* pInfo = *itRecord;
+    if (pInfo->pUnit && pInfo->pVlParams && pInfo->nCallbackHandle)
+        pInfo->pVlParams->ReleaseVlParCallback(pInfo->nCallbackHandle);
+    pInfo->nCallbackHandle = 0;
+    m_vConnected.erase(itRecord);
+}
+
+void CInventoryMaster::AnnounceRemoval(SUnitInfo* pInfo)
+{
+    // No status notice and no new sort: the others keep their places.
     m_InventCallbacks.NotifyAll(
         [this](IVlInventCallback* p) { p->InventoryChanged(m_nListed, m_aHandOut.data()); });
     if (m_fnSettingsEdited)
         m_fnSettingsEdited(true);
     DropUnitRecord(pInfo);
+}
+
+void CInventoryMaster::DropListed(int nListed)
+{
+    if (nListed < 0 || static_cast<uint32_t>(nListed) >= m_nListed)
+        return;
+    for (uint32_t i = static_cast<uint32_t>(nListed); i + 1 < m_nListed; ++i) {
+        m_aPublished[i] = m_aPublished[i + 1];
+        m_aHandOut[i] = m_aHandOut[i + 1];
+    }
+    m_aPublished[m_nListed - 1] = INVENT_DESC();
+    m_aHandOut[m_nListed - 1] = INVENT_DESC();
+    --m_nListed;
+}
+
+// --- Serial ports ---------------------------------------------------------------------------
+
+SUnitInfo* CInventoryMaster::PortUnitInfo(SSerialInfo* pPort) const
+{
+    return pPort && pPort->connection ? pPort->connection->GetUnitInfo() : nullptr;
+}
+
+tVlResult CInventoryMaster::AddPortUnit(SSerialInfo* pPort)
+{
+    if (pPort->connection)
+        return VL_OK;
+    SUnitInfo* pInfo = MakeUnitRecord(false, std::wstring());
+    if (!pInfo)
+        return VL_E_FAIL;
+    CUnitMaster* pUnit = pInfo->pUnit;
+    CDataCom* pConn = new CDataCom(this, m_fnSettingsEdited);
+    pPort->connection = pConn;
+    const tVlResult result = pConn->Initialize(pPort, pInfo);
+    if (result != VL_OK) {
+        pConn->Close();
+        pConn->ForgetUnitInfo();
+        delete pConn;
+        pPort->connection = nullptr;
+        DropUnitRecord(pInfo);
+        return result;
+    }
+    pInfo->pSerialCom = pConn;
+    pInfo->pGuiParams = pUnit->m_pGuiParams;
+    pInfo->pVlParams = pUnit->m_pVlParams;
+    if (pInfo->pVlParams)
+        pInfo->nCallbackHandle = pInfo->pVlParams->SetVlParCallback(pConn);
+    m_vConnected.push_back(pInfo);
+    NotifyInventoryChanged();
+    if (m_fnSettingsEdited)
+        m_fnSettingsEdited(true);
+    // A listener may have removed the unit meanwhile.
+    if (pInfo->pGuiParams && PortUnitInfo(pPort) == pInfo)
+        pInfo->pGuiParams->Synchronize(false);
     return VL_OK;
+}
+
+tVlResult CInventoryMaster::RemovePortUnit(SSerialInfo* pPort)
+{
+    CDataCom* pConn = pPort->connection;
+    if (!pConn)
+        return VL_E_POINTER;
+    // Look everything up before changing anything.
+    SUnitInfo* pInfo = pConn->GetUnitInfo();
+    auto itRecord = m_vConnected.end();
+    if (!FindRecord(pInfo, &itRecord))
+        return VL_E_POINTER;
+    if (pInfo)
+        ReleaseRecord(itRecord);
+    // A connected port is always listed; should it not be, the connection still goes.
+    DropListed(FindListed(pPort->name));
+    const tVlResult result = pConn->Close();
+    pConn->ForgetUnitInfo();
+    pPort->connection = nullptr;
+    delete pConn;
+    AnnounceRemoval(pInfo);
+    return result;
+}
+
+void CInventoryMaster::DropPort(SSerialInfo* pPort)
+{
+    if (pPort->connection)
+        RemovePortUnit(pPort);
+    delete pPort;
+}
+
+void CInventoryMaster::ScanSerialPorts(SCAN_MODE mode)
+{
+    std::vector<SSerialPortListing> vListing;
+    // A failed listing counts as an empty one.
+    if (!m_pPortSource || !m_pPortSource->List(&vListing))
+        vListing.clear();
+    auto fromListing = [](const SSerialPortListing& l) {
+        SSerialInfo* p = new SSerialInfo;
+        p->path = l.path;
+        p->name = l.name;
+        p->description = l.description;
+        p->ttyName = l.ttyName;
+        p->connection = nullptr;
+        p->available = true;
+        return p;
+    };
+    if (mode == SCAN_INITIAL) {
+        for (SSerialInfo* pPort : m_vPorts)
+            DropPort(pPort);
+        m_vPorts.clear();
+        for (const SSerialPortListing& l : vListing)
+            m_vPorts.push_back(fromListing(l));
+        return;
+    }
+    auto isListed = [&](const SSerialInfo* pPort) {
+        return std::any_of(vListing.begin(), vListing.end(),
+                           [&](const SSerialPortListing& l) { return l.name == pPort->name; });
+    };
+    if (mode == SCAN_REMOVED) {
+        std::vector<SSerialInfo*> vKept;
+        std::vector<SSerialInfo*> vGone;
+        for (SSerialInfo* pPort : m_vPorts)
+            (isListed(pPort) ? vKept : vGone).push_back(pPort);
+        m_vPorts = vKept;
+        for (SSerialInfo* pPort : vGone)
+            DropPort(pPort);
+    }
+    std::vector<SSerialInfo*> vNew;
+    for (const SSerialPortListing& l : vListing) {
+        auto it = std::find_if(m_vPorts.begin(), m_vPorts.end(),
+                               [&](SSerialInfo* p) { return p && p->name == l.name; });
+        if (it == m_vPorts.end()) {
+            vNew.push_back(fromListing(l));
+            continue;
+        }
+        SSerialInfo* pPort = *it;
+        *it = nullptr;  // taken
+        pPort->path = l.path;
+        pPort->description = l.description;
+        pPort->ttyName = l.ttyName;
+        pPort->name = l.name;
+        vNew.push_back(pPort);
+    }
+    // Records no longer listed are disconnected and freed like removed ports: their connection
+    // must not keep a pointer to a freed record.
+    std::vector<SSerialInfo*> vGone;
+    for (SSerialInfo* pPort : m_vPorts)
+        if (pPort)
+            vGone.push_back(pPort);
+    m_vPorts = vNew;
+    for (SSerialInfo* pPort : vGone)
+        DropPort(pPort);
+    NotifyInventoryChanged();
 }
 
 tVlResult CInventoryMaster::RemoveDevice(SDevInfo* pDevice)

@@ -5,8 +5,8 @@
 // status that the libraries and dialogs read. Main thread only; nothing is locked.
 //
 // Network connections are made asynchronously: AddUnit starts the attempt and its outcome
-// arrives on the main thread later (see AddUnit). The serial-port side is a seam for now: the
-// port list stays empty until the serial connection (CDataCom) and the port scan join it.
+// arrives on the main thread later (see AddUnit). Serial units connect at once; the port list
+// follows the system's ports through a port source (udev, or the tests' own).
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/core/net/CNetInterfaces.h"
+#include "platform/serialports/ISerialPortSource.h"
 #include "shared/CallbackRegistry.h"
 #include "shared/VlInvent.h"
 #include "shared/VlUnit.h"
@@ -55,6 +56,17 @@ public:
     // IVlInventParam
     uint32_t SetInventParamCallback(IVlInventParamCB* callback) override;
     tVlResult ReleaseInventParamCallback(int32_t handle) override;
+
+    // How a port listing is merged into the port list.
+    enum SCAN_MODE {
+        SCAN_INITIAL,
+        SCAN_ADDED,
+        SCAN_REMOVED
+    };
+    // Initial: one record per listed port, unpublished. Added: the list follows the listing
+    // (known names keep their records and connections); ports no longer listed are disconnected
+    // and freed; the list is published. Removed: the same, after dropping the vanished ports.
+    void ScanSerialPorts(SCAN_MODE mode);
 
     uint32_t GetNumSerialPorts() const { return static_cast<uint32_t>(m_vPorts.size()); }
     SSerialInfo* GetSerialInfo(uint32_t index) const;
@@ -113,14 +125,30 @@ private:
     bool IsConnectedOrConnecting(const SDevInfo& device) const;
     void DropUnitRecord(SUnitInfo* pInfo);
     std::shared_ptr<SDevInfo> MakeDevice(const SDevInfo& from);
-    // The unit record of a serial port's connection; none until serial connections exist here.
-    SUnitInfo* PortUnitInfo(SSerialInfo*) const { return nullptr; }
+    // A new unit and its record; null when 16 units are connected or connecting, or no unit
+    // object could be made.
+    SUnitInfo* MakeUnitRecord(bool bNetwork, const std::wstring& devType);
+    // The unit record of a serial port's connection, or null.
+    SUnitInfo* PortUnitInfo(SSerialInfo* pPort) const;
+    tVlResult AddPortUnit(SSerialInfo* pPort);
+    tVlResult RemovePortUnit(SSerialInfo* pPort);
+    // The connected record's place; false when a record is given but not connected.
+    bool FindRecord(SUnitInfo* pInfo, std::vector<SUnitInfo*>::iterator* pIt);
+    // Lets go of a connected record's parameter callback and takes it out of the array.
+    void ReleaseRecord(std::vector<SUnitInfo*>::iterator itRecord);
+    // After a removal: the shorter list to the listeners, the edited mark, the record freed.
+    void AnnounceRemoval(SUnitInfo* pInfo);
+    // Takes the listed entry out of both lists (the caller notifies).
+    void DropListed(int nListed);
+    // Disconnects a port that leaves the list, then frees it.
+    void DropPort(SSerialInfo* pPort);
     int FindListed(const std::wstring& name) const;
     float ListedUnitId(const INVENT_DESC& entry) const;
 
     std::function<void()> m_fnStartDiscovery;
     std::function<void(bool)> m_fnSettingsEdited;
     std::unique_ptr<UDPListenerSocket> m_pListener;
+    std::unique_ptr<ISerialPortSource> m_pPortSource;
     std::vector<SSerialInfo*> m_vPorts;  // owned
     std::map<std::wstring, std::shared_ptr<SDevInfo>> m_mDevices;
     std::vector<SUnitInfo*> m_vConnected;  // owned, connection order, at most 16

@@ -38,6 +38,7 @@ const std::vector<SLayerRule> kRules = {
      false},
     // The service link serves both ends of the bridge connection.
     {"platform/servicelink/", {"shared/", "platform/servicelink/", "platform/mainloop/"}, {}, false},
+    {"platform/serialports/", {"shared/", "platform/serialports/", "platform/mainloop/"}, {}, false},
     {"platform/", {"shared/", "platform/"}, {"platform/qt/"}, false},
     {"viewkit/", {"viewkit/", "shared/"}, {}, true},
     {"unit/", {"unit/", "shared/", "platform/mainloop/"}, {}, false},
@@ -199,6 +200,9 @@ TEST(Layering, TheCheckerCatchesForbiddenIncludes)
         {"eucon/X.cpp", "#include \"platform/eucon/EuConSdk.h\"", false},
         {"eucon/X.cpp", "#include \"platform/midi/IMidiClient.h\"", true},
         {"platform/eucon/X.cpp", "#include \"platform/mainloop/MainLoop.h\"", true},
+        {"platform/serialports/X.cpp", "#include \"platform/mainloop/CSerialQueue.h\"", false},
+        {"platform/serialports/X.cpp", "#include \"platform/netwatch/INetChangeSource.h\"", true},
+        {"app/core/serial/X.cpp", "#include \"platform/serialports/ISerialPortSource.h\"", false},
     };
     for (const SCase& c : kCases)
         EXPECT_EQ(!CheckText(c.file, c.text).empty(), c.bad) << c.file << ": " << c.text;

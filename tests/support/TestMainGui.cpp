@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 
+#include "platform/serialports/CFakeSerialPortSource.h"
 #include "tests/support/TestNetns.h"
 
 int main(int argc, char** argv)
 {
     if (!VlTestInPrivateNetns())
         return 2;
+    // The machine's own serial ports stay out of every test; tests plug their ports in.
+    SetSerialPortSourceFactory([] {
+        return std::make_unique<CFakeSerialPortSource>(std::make_shared<CFakeSerialPortSource::SShared>());
+    });
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);

@@ -3,6 +3,7 @@
 #include "app/core/CInventoryMaster.h"
 #include "app/core/TMainWindow.h"
 #include "app/core/net/CSockCont.h"
+#include "app/core/serial/CDataCom.h"
 #include "app/core/settings/SUnitInfo.h"
 
 CDeviceListCoreHost::CDeviceListCoreHost(std::function<CInventoryMaster*()> fnInventory,
@@ -52,10 +53,9 @@ SSerialInfo* CDeviceListCoreHost::GetSerialInfo(uint32_t index)
     return pInv ? pInv->GetSerialInfo(index) : nullptr;
 }
 
-SUnitInfo* CDeviceListCoreHost::GetPortUnit(SSerialInfo*)
+SUnitInfo* CDeviceListCoreHost::GetPortUnit(SSerialInfo* pPort)
 {
-    // Serial connections have not joined the core yet: no port carries a unit.
-    return nullptr;
+    return pPort && pPort->connection ? pPort->connection->GetUnitInfo() : nullptr;
 }
 
 SUnitInfo* CDeviceListCoreHost::GetDeviceUnit(SDevInfo* pDevice)
