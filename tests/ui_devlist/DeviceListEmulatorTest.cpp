@@ -6,6 +6,8 @@
 
 #include "app/core/CInventoryMaster.h"
 #include "app/ui/devices/DeviceListCoreHost.h"
+#include "platform/serialports/CFakeSerialPortSource.h"
+#include "tests/peers/serialsim/CSerialSim.h"
 #include "tests/peers/unitsim/CUnitSim.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/ui_devlist/DeviceListFixture.h"
@@ -108,6 +110,49 @@ TEST_F(DeviceListEmulator, ConnectRenameAndReportReachTheCells)
     m_Sim.SetName(0, "Booth 3", true);
     EXPECT_TRUE(WaitUntil([this] { return Cell("UnitName") == QStringLiteral("Booth 3"); }))
         << Cell("UnitName").toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// A serial port in the list: ticking Connect connects the serial peer's unit on it, and the
+// row shows the unit the port carries.
+TEST(DeviceListSerial, AConnectedPortShowsItsUnit)
+{
+    auto pPorts = std::make_shared<CFakeSerialPortSource::SShared>();
+    CFakeSerialPortSource::CInstall install(pPorts);
+    CSerialSim::SConfig config;
+    config.heartbeatSeconds = 0.2;
+    config.unitId = 5;
+    config.config = {0, 2, 2, 0, 0, 1, 1, 1, 0, 0};
+    CSerialSim sim(config);
+    ASSERT_TRUE(sim.Start());
+    const std::string path = sim.Path();
+    pPorts->Plug(std::wstring(path.begin(), path.end()), L"ttyPeer", false);
+
+    SNetSettings settings;
+    settings.nReplyPort = 0;
+    auto pInventory = std::make_unique<CInventoryMaster>([] {}, [](bool) {}, settings);
+    CDeviceListCoreHost host([&] { return pInventory.get(); }, [] { return false; });
+    CRecordingUiServices services;
+    auto pList = std::make_unique<DeviceList>(host, services);
+    DeviceListModel* pModel = pList->SerModel();
+    ASSERT_TRUE(WaitUntil([&] { return pModel->rowCount() == 1; }));
+    EXPECT_EQ(pModel->Value(0, QStringLiteral("SerPort")).toString(), QStringLiteral("ttyPeer"));
+    EXPECT_EQ(host.GetPortUnit(pInventory->GetSerialInfo(0)), nullptr);
+
+    pModel->setData(pModel->index(0, pModel->ColumnOf(QStringLiteral("Connect"))), Qt::Checked,
+                    Qt::CheckStateRole);
+    ASSERT_TRUE(WaitUntil([&] {
+        return pModel->Value(0, QStringLiteral("Status")).toString() == "Unit ready";
+    })) << pModel->Value(0, QStringLiteral("Status")).toString().toStdString();
+    EXPECT_EQ(host.GetPortUnit(pInventory->GetSerialInfo(0)), pInventory->GetConnectedUnit(0));
+    EXPECT_TRUE(WaitUntil([&] { return pModel->Value(0, QStringLiteral("UnitID")).toString() == "5"; }));
+    EXPECT_EQ(pModel->Value(0, QStringLiteral("UnitType")).toString(), QStringLiteral("TARVO"));
+    EXPECT_EQ(pModel->Value(0, QStringLiteral("SNumber")).toString(), QStringLiteral("631102-003-004"));
+    pList.reset();
+    pInventory.reset();
 }
 
 }  // namespace
