@@ -223,6 +223,25 @@ TEST_F(MainWindowFixture, EuConWithoutItsLibrary_StaysOffAndIsStoredOff)
     unsetenv("VELMAR_EUCON_LIBRARY");
 }
 
+TEST_F(MainWindowFixture, EuConWithAClientLibrary_TheLibrarysRootRunsAndIsSharedWithTheProfile)
+{
+    setenv("VELMAR_EUCON_LIBRARY", VELMAR_TEST_EUCON_STANDIN, 1);
+    SMainWindowEnv env = MakeEnv();
+    env.fnEuConFactory = []() -> CEuConMaster* { return VlEuConMain(); };
+    Make(std::move(env));
+    m_pWindow->EnableEuCon(true);
+    EXPECT_TRUE(m_Shell.m_bEuConMenu);
+    ASSERT_NE(m_pWindow->GetEuConMaster(), nullptr);
+    EXPECT_EQ(m_pWindow->GetEuConMaster().use_count(), 2);  // shared with the profile manager
+    EXPECT_FALSE(m_pWindow->GetEuConMaster()->FreezeNode(true));
+    EXPECT_TRUE(m_pWindow->GetEuConMaster()->FreezeNode(false));
+    m_pWindow->EnableEuCon(false);
+    EXPECT_EQ(m_pWindow->GetEuConMaster(), nullptr);
+    EXPECT_FALSE(m_Shell.m_bEuConMenu);
+    Destroy();
+    unsetenv("VELMAR_EUCON_LIBRARY");
+}
+
 TEST_F(MainWindowFixture, EuConToggle_MenuFollowsAndRootIsReleased)
 {
     Make();
