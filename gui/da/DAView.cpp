@@ -185,7 +185,7 @@ void CDAView::UpdateView()
         if (!pUnit)
             break;
         const uint32_t n = pUnit->GetNumChans(CHAN_DA);
-        UNIT_BUILD_KEY key{pUnit, pUnit->GetLayoutGen(), g, n, {bGroup ? 1u : 0u}};
+        UNIT_BUILD_KEY key{pUnit, pUnit->GetLayoutGen(), g, n, {}};
         if (IVlParams* p = bGroup ? m_pHost->GetVlParams(pUnit) : nullptr)
         {
             const std::vector<uint32_t> vTypes = ReadDaTypes(p, n, nullptr);
@@ -194,10 +194,13 @@ void CDAView::UpdateView()
         vKeys.push_back(std::move(key));
         g += n;
     }
-    if (vKeys == m_vKeys && m_nUnits == nUnits && m_nStrips == nStrips && LastBuildStands())
+    const bool bSameGrouping = bGroup == m_bGrouped;
+    if (bSameGrouping && vKeys == m_vKeys && m_nUnits == nUnits && m_nStrips == nStrips && LastBuildStands())
         return;
+    // A change of grouping builds every box again.
     std::vector<const CViewGroup*> vKeptGroups;
-    const std::vector<SharedPointer<CHeader>> vKept = KeptBoxes(vKeys, m_vKeys, m_vHeaders, vKeptGroups);
+    const std::vector<SharedPointer<CHeader>> vKept =
+        KeptBoxes(vKeys, bSameGrouping ? m_vKeys : std::vector<UNIT_BUILD_KEY>{}, m_vHeaders, vKeptGroups);
 
     // The old headers leave the frame now, but for the kept ones; their strips may be taken
     // over below. Hidden, not only off the frame: a reused strip still marked visible would put

@@ -106,6 +106,7 @@ private:
     std::vector<GUI_UNIT_DESC> m_vUnits;
     // The unit models of m_vUnits, sorted: sections ask for a unit's parameters per value read.
     std::vector<const CUnitMan*> m_vKnownUnits;
+    mutable size_t m_nUnitHint = 0;  // where the last GetUnitMan found its unit
     std::array<VSTGUI::SharedPointer<CVlSection>, SECTION_COUNT> m_aSections{};
     bool m_bRedrawAll = false;
     bool m_bRescaling = false;

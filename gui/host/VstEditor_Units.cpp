@@ -218,14 +218,26 @@ uint32_t CVstEditor::GetNumChans(CHAN_TYPE type) const
 
 CUnitMan* CVstEditor::GetUnitMan(CHAN_TYPE type, uint32_t nChan) const
 {
-    for (const auto& d : m_vUnits)
-    {
+    const auto holds = [type, nChan](const GUI_UNIT_DESC& d) {
         if (!d.pUnitMan)
-            continue;
+            return false;
         const uint32_t nFirst = d.pUnitMan->GetFirstChan(type);
-        if (nFirst <= nChan && nChan < nFirst + d.pUnitMan->GetNumChans(type))
-            return d.pUnitMan;
-    }
+        return nFirst <= nChan && nChan < nFirst + d.pUnitMan->GetNumChans(type);
+    };
+    // Callers walk the channels in order: the unit found last, or the one after it, holds the
+    // next channel asked for, so a walk over every unit does not search the list each time.
+    for (size_t i = m_nUnitHint; i < m_vUnits.size() && i < m_nUnitHint + 2; ++i)
+        if (holds(m_vUnits[i]))
+        {
+            m_nUnitHint = i;
+            return m_vUnits[i].pUnitMan;
+        }
+    for (size_t i = 0; i < m_vUnits.size(); ++i)
+        if (holds(m_vUnits[i]))
+        {
+            m_nUnitHint = i;
+            return m_vUnits[i].pUnitMan;
+        }
     return nullptr;
 }
 

@@ -42,7 +42,7 @@ struct UNIT_BUILD_KEY
     uint64_t nGen = 0;    // the unit's layout generation
     uint32_t nFirst = 0;  // first global channel (or strip) of the unit
     uint32_t nChans = 0;
-    std::vector<uint32_t> vKinds;  // the section's own layout facts
+    std::vector<uint32_t> vKinds;  // the section's own layout facts (DA: output kinds)
     bool operator==(const UNIT_BUILD_KEY&) const = default;
 };
 
