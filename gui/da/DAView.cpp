@@ -245,11 +245,7 @@ void CDAView::UpdateView()
     m_vKeys = std::move(vKeys);
     m_nUnits = nUnits;
     m_nStrips = nStrips;
-    m_vControls.swap(vControls);
-    m_nControls = static_cast<uint32_t>(m_vControls.size());
-    ShowGroup(true);
-    AddSubviews();
-    FinishBuild(fState);
+    InstallBuild(vControls, fState);
 }
 
 void CDAView::PlaceViews(bool bForce)

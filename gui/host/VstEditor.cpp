@@ -6,6 +6,7 @@
 #include "gui/ad/ADView.h"
 #include "gui/da/DAView.h"
 #include "gui/kit/VlGuiElem.h"
+#include "gui/matrix/MatView.h"
 
 using VSTGUI::CFrame;
 using VSTGUI::CPoint;
@@ -75,8 +76,9 @@ CVlSection* CVstEditor::CreateSection(VL_SECTION s, CFrame* pFrame)
     {
     case SECTION_AD: return new CADView(pFrame, this);
     case SECTION_DA: return new CDAView(pFrame, this);
+    case SECTION_CONNECTIONS: return new CMatView(pFrame, this);
     default:
-        // Monitor, connections, configuration and routing presets: empty until they exist.
+        // Monitor, configuration and routing presets: empty until they exist.
         return new CVlSection(pFrame, this);
     }
 }

@@ -15,24 +15,6 @@ constexpr CCoord kStrip = CMatChan::kLength;
 // The left column: input group bar and rate bar; the top row: output group bar.
 constexpr CCoord kLeft = CMatDet::kGroupBar + CMatDet::kRateBar;
 
-// The parameters a source interface's status items are read from.
-bool IsStatusId(uint32_t nId)
-{
-    switch (nId)
-    {
-    case kPidInputStatus:
-    case kPidSdiAudioStatus:
-    case kPidAesInputStatus:
-    case kPidPhdInputStatus:
-    case kPidMadiInputStatus:
-    case kPidInputActiveStatus:
-    case kPidRedundancy:
-    case kPidMadiChannelCount:
-    case kPidDanteRxChannels: return true;
-    default: return false;
-    }
-}
-
 }  // namespace
 
 CMatDet::CMatDet(const CRect& rect, CFrame* pFrame, IVlSectionHost* pHost)
@@ -288,7 +270,7 @@ void CMatDet::ParamChanged(CUnitMan* pUnit, uint32_t nReason, uint32_t nIndex, f
         m_pDestBlock->SetLabel(def.channel + 1, pText);
     else if (std::find(m_vRateIndexes.begin(), m_vRateIndexes.end(), nIndex) != m_vRateIndexes.end())
         UpdateSRate(m_nSrcIf, m_nDestIf, true, nIndex);
-    else if (IsStatusId(def.id))
+    else if (MatIsStatusId(def.id))
         ApplyStatus(true);
 }
 

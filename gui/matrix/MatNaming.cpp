@@ -421,3 +421,58 @@ MAT_SRC_STATUS MatSourceStatus(const MAT_UNIT_INFO& unit, uint32_t nIf, uint32_t
                                                                               : CMatTables::kMaxChannels;
     return s;
 }
+
+MAT_ROW_STATUS MatRowStatus(const MAT_UNIT_INFO& unit, uint32_t nIf, uint32_t n, const uint32_t* pChannels)
+{
+    IVlParams* p = unit.pParams;
+    MAT_ROW_STATUS r;
+    r.status = MatSourceStatus(unit, nIf, n, pChannels).status;
+    auto statusOf = [p](uint32_t nId, uint32_t nChannel) -> uint32_t {
+        float fValue = 0;
+        if (!MatReadValue(p, nId, nChannel, &fValue) || !(fValue >= 0.0f))
+            return 0;
+        return fValue < 255.0f ? static_cast<uint32_t>(fValue) : 255;
+    };
+    uint32_t nFirst = 0, nSecond = 0, nActive = 0;
+    uint32_t nId = kPidInputStatus;
+    if (nIf == kMatIfMadiModule && Above(p, kPidRedundancy, 0))
+    {
+        nFirst = InputStatusChannel(unit.eGen, nIf);
+        nSecond = nFirst + 1;
+        nActive = 0;
+    }
+    else if (nIf >= kMatIfMadi && nIf < kMatIfDanteMain &&
+             Above(p, kPidRedundancy, (nIf - kMatIfMadi) / 2 + 1))
+    {
+        nId = kPidMadiInputStatus;
+        nFirst = nIf - kMatIfMadi;
+        nSecond = nFirst + 1;
+        nActive = nIf - kMatIfMadiCoax - 1;
+    }
+    else
+        return r;
+    r.redundant = true;
+    if (!r.status.empty())
+        r.status[0] = statusOf(nId, nFirst);
+    r.secondStatus = statusOf(nId, nSecond);
+    r.activeIn = (Above(p, kPidInputActiveStatus, nActive) ? 1u : 0u) |
+                 (Above(p, kPidInputActiveStatus, nActive + 1) ? 2u : 0u);
+    return r;
+}
+
+bool MatIsStatusId(uint32_t nId)
+{
+    switch (nId)
+    {
+    case kPidInputStatus:
+    case kPidSdiAudioStatus:
+    case kPidAesInputStatus:
+    case kPidPhdInputStatus:
+    case kPidMadiInputStatus:
+    case kPidInputActiveStatus:
+    case kPidRedundancy:
+    case kPidMadiChannelCount:
+    case kPidDanteRxChannels: return true;
+    default: return false;
+    }
+}

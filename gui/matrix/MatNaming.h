@@ -73,3 +73,18 @@ struct MAT_SRC_STATUS
 };
 MAT_SRC_STATUS MatSourceStatus(const MAT_UNIT_INFO& unit, uint32_t nIf, uint32_t nCount,
                                const uint32_t* pChannels);
+
+// The status sign of an overview row: the items as the detail reads them, except that a
+// redundant input pair gives its first input's status and names the second one apart, with
+// the bits of the inputs that are active (bit 0 first, bit 1 second).
+struct MAT_ROW_STATUS
+{
+    std::vector<uint32_t> status;
+    bool redundant = false;
+    uint32_t secondStatus = 0;
+    uint32_t activeIn = 0;
+};
+MAT_ROW_STATUS MatRowStatus(const MAT_UNIT_INFO& unit, uint32_t nIf, uint32_t nCount,
+                            const uint32_t* pChannels);
+// Whether a parameter id is one a source interface's status is read from.
+bool MatIsStatusId(uint32_t nId);

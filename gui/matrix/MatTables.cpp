@@ -142,6 +142,7 @@ bool CMatTables::Update(IVlParams* pParams)
         return false;
     m_vDestCount.assign(m_nDest, 0);
     m_vSrcCount.assign(m_nSrc, 0);
+    m_mapXPoint.clear();
     // An interface value read as an unsigned number; NaN and negatives name none.
     auto interfaceOf = [](float fValue) -> uint32_t {
         return fValue >= 0.0f && fValue < 65536.0f ? static_cast<uint32_t>(fValue) : ~0u;
@@ -166,6 +167,7 @@ bool CMatTables::Update(IVlParams* pParams)
                         fSource = 0;
                     const size_t nAt = static_cast<size_t>(j) * kMaxChannels + m_vDestCount[j]++;
                     m_vDestXPoints[nAt] = nXPoint;
+                    m_mapXPoint.insert_or_assign(nXPoint, static_cast<uint32_t>(nAt));
                     m_vDestSources[nAt] = SourceOf(fSource);
                 }
             }
@@ -183,20 +185,20 @@ bool CMatTables::Update(IVlParams* pParams)
     return true;
 }
 
+bool CMatTables::FindCrossPoint(uint32_t nIndex, uint32_t* pDestIf, uint32_t* pPos) const
+{
+    const auto it = m_mapXPoint.find(nIndex);
+    if (it == m_mapXPoint.end())
+        return false;
+    *pDestIf = it->second / kMaxChannels;
+    *pPos = it->second % kMaxChannels;
+    return true;
+}
+
 bool CMatTables::SetCrossPointValue(uint32_t nIndex, float fValue, uint32_t* pDestIf, uint32_t* pPos)
 {
-    for (uint32_t j = 0; j < m_nDest; ++j)
-    {
-        const uint32_t* pList = &m_vDestXPoints[static_cast<size_t>(j) * kMaxChannels];
-        for (uint32_t k = 0; k < m_vDestCount[j]; ++k)
-        {
-            if (pList[k] != nIndex)
-                continue;
-            m_vDestSources[static_cast<size_t>(j) * kMaxChannels + k] = SourceOf(fValue);
-            *pDestIf = j;
-            *pPos = k;
-            return true;
-        }
-    }
-    return false;
+    if (!FindCrossPoint(nIndex, pDestIf, pPos))
+        return false;
+    m_vDestSources[static_cast<size_t>(*pDestIf) * kMaxChannels + *pPos] = SourceOf(fValue);
+    return true;
 }

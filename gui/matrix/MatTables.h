@@ -7,6 +7,7 @@
 // is ignored. Main thread only.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "shared/BoardParts.h"
@@ -69,6 +70,8 @@ public:
     // A cross point's new value: stores it as the current source of the column that holds
     // the index and tells which (interface, position); false when no column holds it.
     bool SetCrossPointValue(uint32_t nIndex, float fValue, uint32_t* pDestIf, uint32_t* pPos);
+    // The column and position of a cross point's flat index; false when no column holds it.
+    bool FindCrossPoint(uint32_t nIndex, uint32_t* pDestIf, uint32_t* pPos) const;
 
     // A unit's cross-point value as a source channel number: 0 for none or nonsense.
     static uint32_t SourceOf(float fValue);
@@ -84,4 +87,6 @@ private:
     std::vector<uint32_t> m_vDestSources;
     std::vector<uint32_t> m_vSrcCount;
     std::vector<uint32_t> m_vSrcChannels;
+    // Cross point's flat index -> j * kMaxChannels + k: a unit's echo finds its column at once.
+    std::unordered_map<uint32_t, uint32_t> m_mapXPoint;
 };

@@ -173,6 +173,15 @@ void CVlSection::FinishBuild(float fState)
         m_hLayout = LayoutParams()->SetLOParCallback(this);
 }
 
+void CVlSection::InstallBuild(std::vector<VIEW_CONTROL>& vControls, float fState)
+{
+    m_vControls.swap(vControls);
+    m_nControls = static_cast<uint32_t>(m_vControls.size());
+    ShowGroup(true);
+    AddSubviews();
+    FinishBuild(fState);
+}
+
 void CVlSection::PlaceTitleColumn()
 {
     if (m_pBack)

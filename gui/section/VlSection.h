@@ -125,6 +125,8 @@ protected:
         std::vector<const CViewGroup*>& vKeptGroups);
     // Takes everything after the title column off the frame, hidden, except the kept groups.
     void HideMembersExcept(const std::vector<const CViewGroup*>& vKept);
+    // Installs the list a build made, shows it and finishes the build.
+    void InstallBuild(std::vector<VIEW_CONTROL>& vControls, float fState);
     // Background at (0, 0), button at (3, 3).
     void PlaceTitleColumn();
     // The end of placing: takes the section's rectangle, stretches the background to its

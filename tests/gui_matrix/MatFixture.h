@@ -56,6 +56,9 @@ struct MAT_UNIT {
     uint32_t destIfs = kNumIfs;
     std::wstring slot7{};  // "Type" of module slot 7; empty: none
     bool meters = true;
+    // Interfaces the unit offers besides those of its runs (CheckCaps refuses the others).
+    std::vector<uint32_t> offered{};
+    bool offersAll = false;
 };
 
 inline std::unique_ptr<CFakeVlParams> MakeMatUnit(const MAT_UNIT& u)
@@ -92,6 +95,28 @@ inline std::unique_ptr<CFakeVlParams> MakeMatUnit(const MAT_UNIT& u)
                .value = 1,
                .name = L"Sample Rate",
                .labels = {L"44.1 kHz", L"48 kHz", L"96 kHz"}});
+    if (!u.offersAll) {
+        std::vector<bool> src(u.srcIfs, false), dest(u.destIfs, false);
+        for (const MAT_RUN& r : u.runs) {
+            if (r.srcIf >= 0 && static_cast<uint32_t>(r.srcIf) < u.srcIfs)
+                src[r.srcIf] = true;
+            if (r.destIf >= 0 && static_cast<uint32_t>(r.destIf) < u.destIfs)
+                dest[r.destIf] = true;
+        }
+        for (uint32_t n : u.offered) {
+            if (n < u.srcIfs)
+                src[n] = true;
+            if (n < u.destIfs)
+                dest[n] = true;
+        }
+        const uint32_t nSrc = p->IndexOf(kPidRouteSources, 0), nDest = p->IndexOf(kPidRouteDestinations, 0);
+        for (uint32_t i = 0; i < u.srcIfs; ++i)
+            if (!src[i])
+                p->SetCapsForValue(nSrc, static_cast<float>(i), PR_NOT_PRESENT);
+        for (uint32_t j = 0; j < u.destIfs; ++j)
+            if (!dest[j])
+                p->SetCapsForValue(nDest, static_cast<float>(j), PR_NOT_PRESENT);
+    }
     for (const MAT_RUN& r : u.runs) {
         for (uint32_t c = r.first; c < r.first + r.count; ++c) {
             if (r.srcIf >= 0) {
@@ -137,10 +162,14 @@ protected:
         m_pHostWidget.reset();
         QApplication::processEvents();
     }
-    CFakeVlParams& AddUnit(const MAT_UNIT& u)
+    CFakeVlParams& AddUnit(const MAT_UNIT& u, const std::wstring& serial = L"M1")
     {
-        m_vParams.push_back(MakeMatUnit(u));
-        m_Invent.AddUnit(L"M1", VL_STATUS_READY, m_vParams.back().get());
+        return AddParams(MakeMatUnit(u), serial);
+    }
+    CFakeVlParams& AddParams(std::unique_ptr<CFakeVlParams> p, const std::wstring& serial = L"M1")
+    {
+        m_vParams.push_back(std::move(p));
+        m_Invent.AddUnit(serial, VL_STATUS_READY, m_vParams.back().get());
         return *m_vParams.back();
     }
     CFakeVlParams& Unit() { return *m_vParams.front(); }
@@ -154,9 +183,21 @@ protected:
         m_pHostWidget->show();
         m_pEditor = std::make_unique<CMatEditor>(&m_Host, &m_Invent, &m_Profile, settings, nDestIf, nSrcIf);
         m_pEditor->open(m_pHostWidget.get());
-        m_pEditor->idle();
         EXPECT_NE(m_pEditor->Detail(), nullptr);
+        m_pEditor->idle();
         return *m_pEditor->Detail();
+    }
+    // Opens the editor without choosing a pair: the overview shows, no detail.
+    void OpenPlain(uint32_t M = 32)
+    {
+        ProgramSettings settings;
+        settings.maxMatrixSize = M;
+        m_pHostWidget = std::make_unique<QWidget>();
+        m_pHostWidget->resize(1600, 1200);
+        m_pHostWidget->show();
+        m_pEditor = std::make_unique<CMatEditor>(&m_Host, &m_Invent, &m_Profile, settings, ~0u, ~0u);
+        m_pEditor->open(m_pHostWidget.get());
+        m_pEditor->idle();
     }
     CMatDet& Det() const { return *m_pEditor->Detail(); }
     CMatrix& Grid() const { return *Det().GetGrid()->GetMatrix(); }
@@ -184,6 +225,14 @@ protected:
                Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         QTest::mouseClick(Widget(), button, mods, CellPoint(c, r));
+    }
+    // A left click on the middle of a view of the frame.
+    void ClickView(const VSTGUI::CView* pView, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        ASSERT_NE(pView, nullptr);
+        const CPoint c = pView->getViewSize().getCenter();
+        QTest::mouseClick(Widget(), Qt::LeftButton, mods,
+                          QPoint(static_cast<int>(c.x), static_cast<int>(c.y)));
     }
     void Move(QPoint at)
     {

@@ -240,7 +240,7 @@ TEST_F(MatStrips, DetailNamesGroupsAndRates)
     EXPECT_EQ(det.GetRates()->GetNumGroups(), 8u);
 
     // Generators read the unit's sample rate: "48" for "48 kHz", "N/A" once unavailable.
-    m_pEditor->Host()->Open(1, 53);
+    ClickView(m_pEditor->Overview()->GetElem(53, 1));
     ASSERT_EQ(det.GetRates()->GetNumGroups(), 1u);
     EXPECT_EQ(det.GetRates()->GetGroupName(0), "48");
     Unit().ChangeCaps(sr, PR_NO_EFFECT_PARAM);

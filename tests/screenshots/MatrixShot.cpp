@@ -59,9 +59,8 @@ TEST_F(MatrixShot, DetailOfAnEmulatedUnit)
     ASSERT_FALSE(HasFatalFailure());
     // Analog inputs against analog outputs.
     ASSERT_TRUE(Pump([&] { return TablesReady(1, 0); })) << "no matrix tables; " << Diagnose(0);
-    Editor().Host()->Open(1, 0);
-    Settle();
     CMatDet* pDet = Editor().Detail();
+    Settle();
     ASSERT_NE(pDet, nullptr);
     ASSERT_TRUE(pDet->IsShown());
     CMatrix* pGrid = pDet->GetGrid()->GetMatrix();
@@ -102,8 +101,13 @@ TEST_F(MatrixShot, DetailOfAnEmulatedUnit)
         nDest = t.DestCount(j) > t.DestCount(nDest) ? j : nDest;
     for (uint32_t i = 0; i < t.GetNumSrc(); ++i)
         nSrc = t.SrcCount(i) > t.SrcCount(nSrc) ? i : nSrc;
-    Editor().Host()->Open(nDest, nSrc);
+    // A click on the pair's element in the overview moves the open detail there.
+    const VSTGUI::CPoint elem = Editor().Overview()->GetElem(nSrc, nDest)->getViewSize().getCenter();
+    QTest::mouseClick(pWidget, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(static_cast<int>(elem.x), static_cast<int>(elem.y)));
     Settle();
+    ASSERT_EQ(pDet->GetDestIf(), nDest);
+    ASSERT_EQ(pDet->GetSrcIf(), nSrc);
     if (CVlHorSlider* pBar = pDet->GetGrid()->GetHorizontalBar()) {
         pBar->setValueRaw(pBar->getMax() / 2);
         pDet->GetGrid()->valueChanged(pBar);
