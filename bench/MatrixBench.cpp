@@ -1,5 +1,5 @@
 // The detail matrix of a 2048 x 2048 interface pair at the largest matrix size (256 cells each
-// way) on an offscreen frame: one screenful of scrolling, by the scroll bars as the user moves
+// way), opened from the connections section on an offscreen frame: one screenful of scrolling, by the scroll bars as the user moves
 // them, of the grid, both strip blocks and the group bars, and the idle step that draws what
 // changed into the frame's backing image. Each iteration moves both bars, forward and back in
 // turn. A 60 Hz frame leaves 16.7 ms.
@@ -66,30 +66,46 @@ public:
     void SetSize(uint32_t, uint32_t) override {}
 };
 
-void BM_ScrollOneScreenful(benchmark::State& state)
-{
-    auto pUnit = MakeUnit();
+// The unit in an editor whose connections section has the pair open at 256 cells each way.
+struct OPEN_PAIR {
+    std::unique_ptr<CFakeVlParams> pUnit = MakeUnit();
     CFakeVlInvent invent;
     CFakeVlProfile profile;
     CNullHost host;
-    invent.AddUnit(L"B1", VL_STATUS_READY, pUnit.get());
     QWidget widget;
-    widget.resize(1400, 1000);
-    widget.show();
-    ProgramSettings settings;
-    settings.maxMatrixSize = 256;
-    CMatEditor editor(&host, &invent, &profile, settings, kDestIf, kSrcIf);
-    editor.open(&widget);
-    editor.idle();
-    CMatDet* pDet = editor.Detail();
-    VSTGUI::CFrame* pFrame = editor.getFrame();
-    if (!pDet || !pDet->IsShown() || !pFrame || !pFrame->getOffscreenContext() ||
-        !pDet->GetGrid()->GetVerticalBar() || !pDet->GetGrid()->GetHorizontalBar()) {
+    std::unique_ptr<CMatEditor> pEditor;
+    CMatDet* pDet = nullptr;
+    VSTGUI::CFrame* pFrame = nullptr;
+
+    // False when the detail did not open.
+    bool Open()
+    {
+        invent.AddUnit(L"B1", VL_STATUS_READY, pUnit.get());
+        widget.resize(1400, 1000);
+        widget.show();
+        ProgramSettings settings;
+        settings.maxMatrixSize = 256;
+        pEditor = std::make_unique<CMatEditor>(&host, &invent, &profile, settings, kDestIf, kSrcIf);
+        pEditor->open(&widget);
+        pDet = pEditor->Detail();
+        pEditor->idle();
+        pFrame = pEditor->getFrame();
+        if (!pDet || !pDet->IsShown() || !pFrame || !pFrame->getOffscreenContext() ||
+            !pDet->GetGrid()->GetVerticalBar() || !pDet->GetGrid()->GetHorizontalBar())
+            return false;
+        pFrame->idle();
+        return true;
+    }
+};
+
+void BM_ScrollOneScreenful(benchmark::State& state)
+{
+    OPEN_PAIR rig;
+    if (!rig.Open()) {
         state.SkipWithError("the detail did not open");
         return;
     }
-    pFrame->idle();
-    CMatScroll* pGrid = pDet->GetGrid();
+    CMatScroll* pGrid = rig.pDet->GetGrid();
     float fValue = 0;
     for (auto _ : state) {
         fValue = fValue == 0 ? 1.0f : 0.0f;
@@ -97,11 +113,36 @@ void BM_ScrollOneScreenful(benchmark::State& state)
         pGrid->valueChanged(pGrid->GetVerticalBar());
         pGrid->GetHorizontalBar()->setValueRaw(fValue);
         pGrid->valueChanged(pGrid->GetHorizontalBar());
-        pFrame->idle();
+        rig.pFrame->idle();
     }
     state.counters["first_column"] = pGrid->GetMatrix()->GetScrollOffset().x;
 }
 BENCHMARK(BM_ScrollOneScreenful)->Unit(benchmark::kMillisecond);
+
+// A Control-click on the 2048-output interface: the unit echoes every output's cross point,
+// each to a new source, and the frame then draws what changed: the grid, the output marks,
+// the column's thumbnails and the row labels, whose use is counted once when drawn. Each
+// iteration moves every output to the other of two sources.
+void BM_EchoesOfEveryOutput(benchmark::State& state)
+{
+    OPEN_PAIR rig;
+    if (!rig.Open()) {
+        state.SkipWithError("the detail did not open");
+        return;
+    }
+    std::vector<uint32_t> vXPoints(kChannels);
+    for (uint32_t k = 0; k < kChannels; ++k)
+        vXPoints[k] = rig.pUnit->IndexOf(kPidCrossPoint, kChannels + k);
+    uint32_t nRound = 0;
+    for (auto _ : state) {
+        ++nRound;
+        for (uint32_t k = 0; k < kChannels; ++k)
+            rig.pUnit->UnitReports(vXPoints[k], static_cast<float>((k + nRound) % kChannels + 1));
+        rig.pFrame->idle();
+    }
+    state.counters["stored"] = rig.pDet->Tables().DestSources(kDestIf)[0] == nRound % kChannels + 1 ? 1 : 0;
+}
+BENCHMARK(BM_EchoesOfEveryOutput)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

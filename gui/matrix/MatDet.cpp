@@ -250,7 +250,7 @@ void CMatDet::ParamChanged(CUnitMan* pUnit, uint32_t nReason, uint32_t nIndex, f
         if (m_bShown && (!bValue || j == m_nDestIf))
         {
             if (bValue)
-                m_pGrid->UpdMatrix();
+                m_pGrid->UpdMatrix(k);
             m_pDestBlock->UpdXPointUse(def.channel + 1);
         }
         return;

@@ -100,25 +100,37 @@ void CMatrix::SetScroll(const CPoint& pixels)
 
 void CMatrix::UpdateCrossPointState()
 {
+    for (int32_t c = 0; c < m_State.size.x; ++c)
+        UpdateColumn(c);
+    UpdateMousePosition(m_Mouse, true);
+}
+
+void CMatrix::UpdateDestination(uint32_t nPos)
+{
+    const int64_t c = static_cast<int64_t>(nPos) - m_Scroll.x;
+    if (c < 0 || c >= m_State.size.x)
+        return;
+    UpdateColumn(static_cast<int32_t>(c));
+    UpdateMousePosition(m_Mouse, true);
+}
+
+void CMatrix::UpdateColumn(int32_t c)
+{
     CDrawContext* pContext =
         isAttached() && m_pGridFrame->hasOffscreenContext() ? m_pGridFrame->getOffscreenContext() : nullptr;
-    for (int32_t c = 0; c < m_State.size.x; ++c)
+    for (int32_t r = 0; r < m_State.size.y; ++r)
     {
-        for (int32_t r = 0; r < m_State.size.y; ++r)
+        const bool bWanted = Connected(c, r);
+        if (bWanted == m_State.Get(c, r))
+            continue;
+        m_State.Set(c, r, bWanted);
+        if (pContext)
         {
-            const bool bWanted = Connected(c, r);
-            if (bWanted == m_State.Get(c, r))
-                continue;
-            m_State.Set(c, r, bWanted);
-            if (pContext)
-            {
-                DrawBackground({c, r}, pContext);
-                DrawCrossPoint({c, r}, pContext);
-            }
-            invalidRect(CellRect({c, r}));
+            DrawBackground({c, r}, pContext);
+            DrawCrossPoint({c, r}, pContext);
         }
+        invalidRect(CellRect({c, r}));
     }
-    UpdateMousePosition(m_Mouse, true);
 }
 
 void CMatrix::DrawBackground(coordinate_t cell, CDrawContext* pContext)
@@ -409,6 +421,12 @@ void CMatScroll::UpdMatrix()
 {
     if (m_pMatrix)
         m_pMatrix->UpdateCrossPointState();
+}
+
+void CMatScroll::UpdMatrix(uint32_t nPos)
+{
+    if (m_pMatrix)
+        m_pMatrix->UpdateDestination(nPos);
 }
 
 void CMatScroll::valueChanged(CControl* pControl)

@@ -57,6 +57,8 @@ public:
     void SetScroll(const CPoint& pixels);
     // Brings the shown cross points in line with the destination sources.
     void UpdateCrossPointState();
+    // The same for one destination channel of the pair, when it is in view.
+    void UpdateDestination(uint32_t nPos);
     void UpdateToolTip();
     void UpdateMousePosition(coordinate_t cell, bool bForce);
     void RedrawRow(int32_t nRow, CDrawContext* pContext);
@@ -80,6 +82,7 @@ public:
     const std::string& GetToolTipText() const { return m_sToolTip; }
 
 private:
+    void UpdateColumn(int32_t c);
     IVlParams* Params() const;
     // The row and column stripes of the cell in the grid's colour.
     void PaintCrossHair(coordinate_t cell, CDrawContext* pContext);
@@ -118,6 +121,8 @@ public:
     void Terminate();
     // A cross point of the open pair changed.
     void UpdMatrix();
+    // The cross point of destination channel nPos of the pair changed.
+    void UpdMatrix(uint32_t nPos);
 
     void GetGroupSize(CRect& rect) override { rect = m_GroupRect; }
     void PlaceViews(bool) override {}
