@@ -115,4 +115,45 @@ TEST_F(MatrixShot, DetailOfAnEmulatedUnit)
     Write(Grab(), "matrix-detail-large.png");
 }
 
+// Two emulated units side by side, the first with the detail of its analog pair open: a click
+// on a cell sends the cross point, and the unit's report marks the cell and the thumbnail.
+TEST_F(MatrixShot, ConnectionsSectionOfTwoUnits)
+{
+    StartRig(2);
+    ASSERT_FALSE(HasFatalFailure());
+    Connect(0);
+    Connect(1);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(Pump([&] { return Editor().Overview(1) && TablesReady(1, 0); })) << Diagnose(0);
+    CMatDet* pDet = Editor().Detail();
+    Settle();
+    ASSERT_NE(pDet, nullptr);
+    ASSERT_TRUE(pDet->IsShown());
+    CMatrix* pGrid = pDet->GetGrid()->GetMatrix();
+    QWidget* pWidget = VSTGUI::GetFrameWidget(m_pEditor->getFrame());
+    const bool bWasSet = pGrid->GetState().Get(1, 0);
+    QTest::mouseClick(pWidget, Qt::LeftButton, Qt::NoModifier, CellPoint(1, 0));
+    ASSERT_TRUE(Pump([&] { return pGrid->GetState().Get(1, 0) != bWasSet; })) << Diagnose(0);
+    Settle();
+    // Output 2 of the analog outputs in thumbnail column 1 (or its band), input 1 in row 0.
+    CMatElem* pElem = Editor().Overview()->GetElem(0, 1);
+    ASSERT_NE(pElem, nullptr);
+    uint32_t nCol = 0, nRow = 0;
+    ASSERT_EQ(pElem->ThumbCell(1, &nCol, &nRow), !bWasSet);
+    const QImage shot = Grab();
+    if (!bWasSet) {
+        const VSTGUI::CRect e = pElem->getViewSize();
+        const double s = shot.devicePixelRatio();
+        const QColor c = shot.pixelColor(static_cast<int>((e.left + 2 + 3 * nCol + 1.5) * s),
+                                         static_cast<int>((e.top + 2 + 3 * nRow + 1.5) * s));
+        EXPECT_EQ(c, QColor(0, 0, 255)) << c.name().toStdString();
+    }
+    VSTGUI::CRect sec;
+    Editor().Section()->GetGroupSize(sec);
+    const double s = shot.devicePixelRatio();
+    Write(shot.copy(QRect(static_cast<int>(sec.left * s), static_cast<int>(sec.top * s),
+                          static_cast<int>(sec.getWidth() * s), static_cast<int>(sec.getHeight() * s))),
+          "connections-section.png");
+}
+
 }  // namespace
