@@ -523,17 +523,20 @@ TEST_F(AdFixture, EachControlWritesItsOwnParameter)
     }
     EXPECT_FLOAT_EQ(s->GetDelayKnob()->GetField()->getValue(), 100.0f);
 
-    // The knob by keyboard (a user change): one percent of 0..100 up from the unit's 100 - 100.
+    // The knob by keyboard (a user change): one percent of 0..100 up from the unit's 50. A
+    // report inside the knob's damping time after the field's echo is held back until the next
+    // idle, so only after it does the knob show 50, however slow the run.
     P().UnitReports(Idx(kPidAdDelay, 0), 50);
+    m_pEditor->idle();
+    CVlKnob* pKnob = s->GetDelayKnob()->GetKnob();
+    ASSERT_FLOAT_EQ(pKnob->getValue(), 50.0f);
     ClearWrites();
     VSTGUI::VstKeyCode key;
     key.virt = VSTGUI::VKEY_UP;
-    s->GetDelayKnob()->GetKnob()->setValue(50);
-    s->GetDelayKnob()->GetKnob()->onKeyDown(key);
+    pKnob->onKeyDown(key);
     ASSERT_EQ(Writes().size(), 1u);
     EXPECT_EQ(Writes()[0].first, Idx(kPidAdDelay, 0));
-    EXPECT_NEAR(Writes()[0].second, std::round(s->GetDelayKnob()->GetKnob()->getValue() * 10) / 10, 1e-4);
-    EXPECT_GT(Writes()[0].second, 0.0f);
+    EXPECT_NEAR(Writes()[0].second, 51.0f, 1e-4);
 }
 
 TEST_F(AdFixture, ChannelName_WritesTextToInputLabelOrChannelName)
