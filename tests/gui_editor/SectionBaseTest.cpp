@@ -242,7 +242,8 @@ TEST_F(SectionBase, TerminateView_EmptiesTheSectionAndTheParameterNoLongerReache
 {
     CBoxEditor& ed = Open();
     CBoxSection* p = ed.Box(SECTION_RTPRESET);
-    CVlBack* pBox = p->GetBox();
+    // Held here: the section forgets its box, and a freed view could not be asked.
+    SharedPointer<CVlBack> pBox(p->GetBox());
     ASSERT_NE(p->GetLayoutHandle(), 0u);
     EXPECT_TRUE(p->TerminateView());
     EXPECT_EQ(p->GetLayoutHandle(), 0u);

@@ -497,13 +497,14 @@ TEST_F(HeaderFixture, Layout_InitializeAgainKeepsMembersAndFixedChildrenOnce)
 TEST_F(HeaderFixture, Terminate_TakesEveryViewOffTheFrame)
 {
     CHeader* pHeader = MakeHeader(L"A", static_cast<HEADER_MODE>(HM_STATUS | HM_LEVEL_MENU | HM_USAGE));
-    std::vector<VSTGUI::CView*> vViews;
+    // Held here: the header forgets its views, and a freed view could not be asked.
+    std::vector<VSTGUI::SharedPointer<VSTGUI::CView>> vViews;
     for (const VIEW_CONTROL& c : pHeader->GetControls())
         if (c.view && OnFrame(c.view))
-            vViews.push_back(c.view);
+            vViews.emplace_back(c.view);
     ASSERT_GE(vViews.size(), 8u);
     pHeader->Terminate();
-    for (VSTGUI::CView* p : vViews)
+    for (const auto& p : vViews)
         EXPECT_FALSE(OnFrame(p));
     EXPECT_EQ(pHeader->GetBox(), nullptr);
     EXPECT_EQ(pHeader->ParamChanged(Model(L"A"), false, 0, 0, 0, nullptr), PR_DONE);
