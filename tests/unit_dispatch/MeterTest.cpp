@@ -309,6 +309,31 @@ TEST(Meter, LinkLoss_AfterFirstStreamFreed_IdGoesToTheStreamThatAsked)
     EXPECT_EQ(rig.Take().find("gppmid"), std::string::npos);
 }
 
+// Channels dropped from a full stream leave holes that new channels fill, in slot order, before
+// any later stream; a channel reported twice in one datagram leaves once; one still in the
+// stream is not added again.
+TEST(Meter, DroppedSlots_FilledFirstAndNoChannelTwice)
+{
+    SMeterRig rig;
+    rig.listener.keepFrom = 3;
+    OpenTwoStreams(rig);
+    // Index byte 0 twice: slots 0/1 (channels 1 and 2) reported twice.
+    rig.unit->Datagram({0, 0, 0, 7, 2, 0, 0, 0, 0x10, 0xF0, 0xFF, 0, 0x10, 0xF0, 0xFF, 0});
+    EXPECT_EQ(rig.Take(), "&sppmchn,7,1,0\r&sppmchn,7,2,0\r");
+
+    EXPECT_EQ(rig.unit->EnaPpmChan(false, 5), VL_OK);
+    EXPECT_EQ(rig.unit->EnaPpmChan(false, 2), VL_OK);
+    EXPECT_EQ(rig.unit->EnaPpmChan(false, 200), VL_OK);
+    EXPECT_EQ(rig.unit->EnaPpmChan(false, 300), VL_OK);
+    EXPECT_EQ(rig.Take(), "&sppmchn,7,1,2\r&sppmchn,7,2,200\r&sppmchn,8,2,300\r");
+    rig.listener.calls.clear();
+    rig.unit->Datagram(PackedDatagram(7, 1));
+    ASSERT_EQ(rig.listener.calls.size(), 1u);
+    ASSERT_EQ(rig.listener.calls[0].size(), 2u);
+    EXPECT_EQ(rig.listener.calls[0][0].channel, 2u);
+    EXPECT_EQ(rig.listener.calls[0][1].channel, 200u);
+}
+
 TEST(Meter, IdNobodyAskedFor_CreatesNoStream)
 {
     SMeterRig rig;

@@ -67,14 +67,34 @@ protected:
     void ProcessPpmData(const uint8_t* data, int length) override;
 
 private:
+    static constexpr uint32_t PPM_KEYS = 2 * PPM_MAX_CHANNEL + 1;  // keys 1..4096
+    static constexpr uint32_t PPM_SLOT_WORDS = (PPM_MAX_SLOTS + 63) / 64;
+
+    // Which streams hold a key and which slots are taken, kept beside the channel lists so that
+    // enabling or dropping a channel scans no list. Built for one slot count; rebuilt when the
+    // count changes.
+    struct SPpmIndex {
+        uint8_t keyStreams[PPM_KEYS] = {};                 // bit s: stream s holds the key
+        uint64_t taken[PPM_STREAMS][PPM_SLOT_WORDS] = {};  // bit k: slot k holds a key
+        bool dupes[PPM_STREAMS] = {};  // a key may sit twice in the stream (the count changed)
+        uint32_t slots = 0;
+    };
+
     uint32_t SlotsInUse() const;
     tVlResult SendPpm(uint16_t tag, uint64_t id, std::initializer_list<int32_t> values);
+    void SyncPpmIndex(uint32_t slots);
+    void PutPpmChan(uint32_t stream, uint32_t slot, uint32_t key);
+    int32_t FreePpmSlot(uint32_t stream) const;
+    // First slot of the stream holding the key, or -1; hint: where it is likely to be.
+    int32_t FindPpmChan(uint32_t stream, uint32_t key, uint32_t hint) const;
 
     std::wstring m_PpmHost;   // where the unit sends meter datagrams
     uint32_t m_nPpmPort = 0;  // 0 until set
     std::unique_ptr<SPpmStream[]> m_pStreams;
     uint64_t m_nPpmAsked = 0;  // requests sent so far; the unit answers them in order
     CCallbackRegistry<IPpmCallback> m_PpmCallbacks;
-    std::unique_ptr<SPpmBuffer[]> m_pRecords;  // PPM_MAX_SLOTS, handed to the listeners
-    uint32_t m_aIndex[PPM_INDEX_SLOTS] = {};   // index bytes of the datagram being decoded
+    std::unique_ptr<SPpmBuffer[]> m_pRecords;    // PPM_MAX_SLOTS, handed to the listeners
+    uint32_t m_aIndex[PPM_INDEX_SLOTS] = {};     // index bytes of the datagram being decoded
+    uint16_t m_aRecordSlot[PPM_MAX_SLOTS] = {};  // slot each record was read from
+    SPpmIndex m_PpmIndex;
 };

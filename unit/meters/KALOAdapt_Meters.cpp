@@ -1,5 +1,6 @@
 #include "unit/adapter/KALOAdapt.h"
 
+#include <bit>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -87,27 +88,90 @@ tVlResult CKALOAdapt::EnaPpmChan(bool secondSet, uint32_t channel)
     if (channel < 1 || channel > PPM_MAX_CHANNEL)
         return VL_E_INVALIDARG;
     const uint32_t key = channel + (secondSet ? kSetSize : 0);
-    const uint32_t slots = SlotsInUse();
+    SyncPpmIndex(SlotsInUse());
     for (uint32_t s = 0; s < PPM_STREAMS; ++s) {
         SPpmStream& stream = m_pStreams[s];
         if (!stream.requested)
             ReqPpmID(s);
-        int64_t free = -1;
-        for (uint32_t k = 0; k < slots; ++k) {
-            if (stream.channels[k] == key)
-                return VL_OK;
-            if (free < 0 && stream.channels[k] == 0)
-                free = k;
-        }
+        if ((m_PpmIndex.keyStreams[key] >> s) & 1)
+            return VL_OK;
+        const int32_t free = FreePpmSlot(s);
         if (free < 0)
             continue;
-        stream.channels[free] = key;
+        PutPpmChan(s, static_cast<uint32_t>(free), key);
         if (stream.id != 0)
             SetPpmChan(s, static_cast<uint32_t>(free) + 1, key);
         stream.inUse = true;
         return VL_OK;
     }
     return VL_E_NOTREADY;
+}
+
+void CKALOAdapt::SyncPpmIndex(uint32_t slots)
+{
+    if (m_PpmIndex.slots == slots)
+        return;
+    m_PpmIndex = SPpmIndex{};
+    m_PpmIndex.slots = slots;
+    for (uint32_t s = 0; s < PPM_STREAMS; ++s) {
+        const SPpmStream& stream = m_pStreams[s];
+        for (uint32_t k = 0; k < PPM_MAX_SLOTS; ++k) {
+            const uint32_t key = stream.channels[k];
+            if (key == 0)
+                continue;
+            m_PpmIndex.taken[s][k / 64] |= uint64_t{1} << (k % 64);
+            // Keys above the slot count are out of the stream until it grows again.
+            if (k >= slots)
+                continue;
+            if ((m_PpmIndex.keyStreams[key] >> s) & 1)
+                m_PpmIndex.dupes[s] = true;
+            m_PpmIndex.keyStreams[key] |= static_cast<uint8_t>(1u << s);
+        }
+    }
+}
+
+void CKALOAdapt::PutPpmChan(uint32_t stream, uint32_t slot, uint32_t key)
+{
+    uint32_t& place = m_pStreams[stream].channels[slot];
+    const uint32_t old = place;
+    place = key;
+    uint64_t& word = m_PpmIndex.taken[stream][slot / 64];
+    const uint64_t bit = uint64_t{1} << (slot % 64);
+    const auto streamBit = static_cast<uint8_t>(1u << stream);
+    if (key != 0) {
+        word |= bit;
+        m_PpmIndex.keyStreams[key] |= streamBit;
+        return;
+    }
+    word &= ~bit;
+    if (old != 0 && (!m_PpmIndex.dupes[stream] || FindPpmChan(stream, old, slot) < 0))
+        m_PpmIndex.keyStreams[old] &= static_cast<uint8_t>(~streamBit);
+}
+
+int32_t CKALOAdapt::FreePpmSlot(uint32_t stream) const
+{
+    for (uint32_t w = 0; w < PPM_SLOT_WORDS; ++w) {
+        const uint64_t free = ~m_PpmIndex.taken[stream][w];
+        if (free == 0)
+            continue;
+        const uint32_t k = w * 64 + static_cast<uint32_t>(std::countr_zero(free));
+        return k < m_PpmIndex.slots ? static_cast<int32_t>(k) : -1;
+    }
+    return -1;
+}
+
+int32_t CKALOAdapt::FindPpmChan(uint32_t stream, uint32_t key, uint32_t hint) const
+{
+    if (key == 0 || key >= PPM_KEYS || ((m_PpmIndex.keyStreams[key] >> stream) & 1) == 0)
+        return -1;
+    const uint32_t* channels = m_pStreams[stream].channels;
+    // Without duplicates the key's only slot is its first.
+    if (!m_PpmIndex.dupes[stream] && hint < m_PpmIndex.slots && channels[hint] == key)
+        return static_cast<int32_t>(hint);
+    for (uint32_t k = 0; k < m_PpmIndex.slots; ++k)
+        if (channels[k] == key)
+            return static_cast<int32_t>(k);
+    return -1;
 }
 
 tVlResult CKALOAdapt::ReqPpmID(uint32_t stream)
@@ -243,6 +307,7 @@ void CKALOAdapt::ProcessPpmData(const uint8_t* data, int length)
     SPpmStream& stream = m_pStreams[s];
     const bool bits16 = Ppm16Bit();
     const uint32_t slots = SlotsInUse();
+    SyncPpmIndex(slots);
     const uint32_t n = data[4];
     if (n > (bits16 ? slots : slots / 2))
         return;
@@ -263,6 +328,7 @@ void CKALOAdapt::ProcessPpmData(const uint8_t* data, int length)
         const uint32_t index = m_aIndex[j];
         const auto record = [&](uint32_t slot, float level, float level2) {
             const uint32_t key = stream.channels[slot];
+            m_aRecordSlot[count] = static_cast<uint16_t>(slot);
             SPpmBuffer& r = m_pRecords[count++];
             r.secondSet = key > kSetSize ? 1 : 0;
             r.channel = key > kSetSize ? key - kSetSize : key;
@@ -291,18 +357,18 @@ void CKALOAdapt::ProcessPpmData(const uint8_t* data, int length)
         if (records[i].keep != 0)
             continue;
         const uint32_t key = records[i].channel + (records[i].secondSet != 0 ? kSetSize : 0);
-        for (uint32_t k = 0; k < slots; ++k) {
-            if (stream.channels[k] != key)
-                continue;
-            if (key != 0)
-                SetPpmChan(s, k + 1, 0);
-            stream.channels[k] = 0;
-            break;
-        }
+        const int32_t k = FindPpmChan(s, key, m_aRecordSlot[i]);
+        if (k < 0)
+            continue;
+        SetPpmChan(s, static_cast<uint32_t>(k) + 1, 0);
+        PutPpmChan(s, static_cast<uint32_t>(k), 0);
     }
-    for (uint32_t k = 0; k < slots; ++k)
-        if (stream.channels[k] != 0)
+    for (uint32_t w = 0; w * 64 < slots; ++w) {
+        const uint32_t below = slots - w * 64;
+        const uint64_t mask = below >= 64 ? ~uint64_t{0} : (uint64_t{1} << below) - 1;
+        if ((m_PpmIndex.taken[s][w] & mask) != 0)
             return;
+    }
     DeletePpmStream(stream.id);
     stream.id = 0;
     stream.requested = false;
