@@ -8,7 +8,7 @@
 // input cost nearly all the time). After each input the channels the datagram dropped are
 // enabled again in their old order, and the streams it deleted are answered with their old
 // ids, through the unit's own messages: every input starts from the same streams.
-#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -85,24 +85,31 @@ void AnswerIds(CFuzzUnit& unit)
     }
 }
 
-// One shape's adapter with all eight streams full: key k sits at place m_aPlace[k] (stream
+// One shape's adapter with all eight streams full: key k sits at place m_vPlace[k] (stream
 // times slots plus slot), the keys a permutation of both sets.
 struct SShapeUnit {
     CFuzzUnit unit{L"KALO", &s_IpCom, nullptr, nullptr};  // no parameter table: meters need none
     CListener listener;
+    uint32_t m_nSlots = 0;
     std::vector<uint32_t> m_vPlace = std::vector<uint32_t>(2 * kSetSize + 1, 0);
+    std::vector<uint32_t> m_vKeyAt;       // by place
+    std::vector<uint64_t> m_vGonePlaces;  // a bit per place the last input dropped
 
     static CNullIpCom s_IpCom;
 
-    SShapeUnit(uint32_t slots, bool sixteen)
+    SShapeUnit(uint32_t slots, bool sixteen) : m_nSlots(slots)
     {
         unit.SetPpmSettings(slots, sixteen);
         unit.SetPpmPort(L"127.0.0.1", 5000);
         Check(unit.SetPpmCallback(&listener) != 0);
         const uint32_t total = slots * CKALOAdapt::PPM_STREAMS;
+        m_vKeyAt.resize(total);
+        m_vGonePlaces.resize((total + 63) / 64);
+        listener.m_vDropped.reserve(2 * CKALOAdapt::PPM_MAX_SLOTS);
         for (uint32_t i = 0; i < total; ++i) {
             const uint32_t key = i * 7 % (2 * kSetSize) + 1;
             m_vPlace[key] = i;
+            m_vKeyAt[i] = key;
             Enable(unit, key);
         }
         AnswerIds(unit);
@@ -110,12 +117,20 @@ struct SShapeUnit {
     // Enables what the last input dropped, in its old order, and reopens deleted streams.
     void Restore()
     {
-        std::vector<uint32_t>& v = listener.m_vDropped;
-        std::sort(v.begin(), v.end(), [this](uint32_t a, uint32_t b) { return m_vPlace[a] < m_vPlace[b]; });
-        v.erase(std::unique(v.begin(), v.end()), v.end());
-        for (uint32_t key : v)
-            Enable(unit, key);
-        v.clear();
+        for (uint32_t key : listener.m_vDropped)
+            m_vGonePlaces[m_vPlace[key] / 64] |= uint64_t{1} << (m_vPlace[key] % 64);
+        listener.m_vDropped.clear();
+        for (size_t w = 0; w < m_vGonePlaces.size(); ++w) {
+            for (uint64_t bits = m_vGonePlaces[w]; bits != 0; bits &= bits - 1) {
+                const uint32_t place =
+                    static_cast<uint32_t>(w * 64) + static_cast<uint32_t>(std::countr_zero(bits));
+                const uint32_t key = m_vKeyAt[place];
+                Enable(unit, key);
+                // Every earlier place is filled again: the channel comes back into its slot.
+                Check(unit.PpmStream(place / m_nSlots)->channels[place % m_nSlots] == key);
+            }
+            m_vGonePlaces[w] = 0;
+        }
         AnswerIds(unit);
         for (uint32_t s = 0; s < CKALOAdapt::PPM_STREAMS; ++s)
             Check(unit.PpmStream(s)->id == 7 + s && unit.PpmStream(s)->inUse);
@@ -136,16 +151,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t mode = data[0];
     SShapeUnit& shape = *s_apShapes[mode % 3];
     shape.listener.m_nKeep = mode;
-    std::vector<char> datagram(data + 1, data + size);
-    if ((mode & 1) != 0 && datagram.size() >= 4) {
+    // One exact-size copy: a read past the datagram is a sanitizer report.
+    const size_t length = size - 1;
+    std::unique_ptr<char[]> datagram(length > 0 ? new char[length] : nullptr);
+    if (length > 0)
+        std::memcpy(datagram.get(), data + 1, length);
+    if ((mode & 1) != 0 && length >= 4) {
         datagram[0] = datagram[1] = datagram[2] = 0;
         datagram[3] = static_cast<char>(7 + (static_cast<uint8_t>(datagram[3]) & 7));
     }
-    for (int round = 0; round < 2; ++round) {
-        // An exact-size copy each time: a read past the datagram is a sanitizer report.
-        std::vector<char> copy(datagram);
-        shape.unit.ProcessIpData(copy.empty() ? nullptr : copy.data(), static_cast<int>(copy.size()), true);
-    }
+    // Twice: the second datagram meets the streams as the first left them.
+    for (int round = 0; round < 2; ++round)
+        shape.unit.ProcessIpData(datagram.get(), static_cast<int>(length), true);
     shape.Restore();
     return 0;
 }
