@@ -37,4 +37,11 @@ function(velmar_test)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # Emulated units listen on the protocol's own ports at fixed loopback addresses and hear every
+  # discovery broadcast of the namespace, so programs that start them must not overlap.
+  foreach(peer velmar_unitsim_peer velmar_gui_e2e_fixture)
+    if(peer IN_LIST T_LIBS)
+      set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK velmar_unit_net)
+    endif()
+  endforeach()
 endfunction()
