@@ -51,6 +51,19 @@ uint32_t Translate(const std::vector<std::pair<uint32_t, uint32_t>>& map, uint32
     return fileId;
 }
 
+// A "file_ver" value "major.minor" into the reader; false when either number is missing.
+bool ReadFileVersion(const std::string& value, SProfileReader* pReader)
+{
+    uint32_t major = 0, minor = 0;
+    CProfileScan ver(value, '.');
+    ver.Uint(&major) && ver.Uint(&minor);
+    if (ver.Count() < 2)
+        return false;
+    pReader->verMajor = major;
+    pReader->verMinor = minor;
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -460,16 +473,8 @@ bool CProfileManager::ParseProfile(const char* line)
     CProfileScan scan(value);
     IVlParams* pMon = m_pMonProc.get();
 
-    if (key == "file_ver") {
-        uint32_t major = 0, minor = 0;
-        CProfileScan ver(value, '.');
-        ver.Uint(&major) && ver.Uint(&minor);
-        if (ver.Count() < 2)
-            return false;
-        r.verMajor = major;
-        r.verMinor = minor;
-        return (major == 0 && minor >= 6) || major == 1;
-    }
+    if (key == "file_ver")
+        return ReadFileVersion(value, &r) && ((r.verMajor == 0 && r.verMinor >= 6) || r.verMajor == 1);
     if (key == "profile_unit") {
         std::string unitKey, name;
         uint32_t id = 0;
@@ -664,16 +669,9 @@ bool CProfileManager::ParseImportProfile(const char* line)
     if (bKnown)
         return ok;
     CProfileScan scan(value);
-    if (key == "file_ver") {
-        uint32_t major = 0, minor = 0;
-        CProfileScan ver(value, '.');
-        ver.Uint(&major) && ver.Uint(&minor);
-        if (ver.Count() < 2)
-            return false;
-        m_Reader.verMajor = major;
-        m_Reader.verMinor = minor;
-        return major >= 2 || (major == 1 && minor >= 1);
-    }
+    if (key == "file_ver")
+        return ReadFileVersion(value, &m_Reader) &&
+               (m_Reader.verMajor >= 2 || (m_Reader.verMajor == 1 && m_Reader.verMinor >= 1));
     if (key == "elem_par")
         return false;
     if (key == "mon_cntl_param") {
