@@ -17,6 +17,7 @@
 #include "platform/mainloop/CManualMainLoop.h"
 #include "tests/peers/unitsim/CUnitSim.h"
 #include "tests/support/EmulatedUnits.h"
+#include "tests/support/ProfileGroups.h"
 
 class CProfileE2e : public ::testing::Test {
 protected:
@@ -88,24 +89,11 @@ protected:
 
     uint32_t Set(uint32_t type, const std::vector<uint32_t>& ports, uint32_t fmt = FORMAT_STEREO)
     {
-        IVlGroups& g = *m_pProf->GetGroups();
-        const uint32_t id = g.AddGroup(L"set", type, fmt, 0, GROUP_MODE_NONE, -1, false);
-        for (uint32_t i = 0; i < ports.size(); ++i) {
-            GROUP_ELEM el;
-            el.kind = ELEM_KIND_CHANNEL;
-            el.ref = ports[i];
-            g.SetElement(id, static_cast<int32_t>(i), &el, false);
-        }
-        return id;
+        return AddChannelSet(*m_pProf->GetGroups(), type, ports, fmt);
     }
     void Container(uint32_t type, uint32_t mode, uint32_t ref)
     {
-        IVlGroups& g = *m_pProf->GetGroups();
-        const uint32_t id = g.AddGroup(L"c", type, 0, 0, mode, 0, false);
-        GROUP_ELEM el;
-        el.kind = ELEM_KIND_GROUP;
-        el.ref = ref;
-        g.AddElement(id, &el, false);
+        AddContainer(*m_pProf->GetGroups(), type, mode, ref);
     }
 
     CManualMainLoop m_Loop;

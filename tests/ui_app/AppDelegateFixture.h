@@ -1,9 +1,11 @@
 #pragma once
 // A delegate with scripted desktop services, a core without GUI, MIDI, EuCon, units or network
-// notices, and a preference store emptied before and after each test.
+// notices, and a preference store emptied before and after each test. A test that sets
+// m_oUnitNet gets the unit library's own unit objects, reaching units over those settings.
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -136,7 +138,10 @@ protected:
             pList->clear();
             return true;
         };
-        env.core.fnUnitFactory = [](bool, const std::wstring&) -> CUnitMaster* { return nullptr; };
+        if (m_oUnitNet)
+            env.core.net = *m_oUnitNet;
+        else
+            env.core.fnUnitFactory = [](bool, const std::wstring&) -> CUnitMaster* { return nullptr; };
         env.core.fnGuiFactory = [this]() -> CGuiMaster* { return new CLayoutOnlyGui(&m_Layout); };
         env.core.fnMidiFactory = []() -> CMidiMaster* { return nullptr; };
         env.core.fnEuConFactory = []() -> CEuConMaster* { return nullptr; };
@@ -200,6 +205,7 @@ protected:
     }
 
     QTemporaryDir m_Dir;
+    std::optional<SNetSettings> m_oUnitNet;
     CLayoutOnlyParams m_Layout;
     CHookedUiServices m_Services;
     std::vector<std::string> m_vTrace;

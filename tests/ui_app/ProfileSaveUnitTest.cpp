@@ -1,0 +1,132 @@
+// Saving a profile through the delegate's commands with a real main unit: the unit library's
+// unit object connects to an emulated unit on loopback, the profile is built on it as the
+// profile editor would, and the file written reopens onto the same unit.
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/CInventoryMaster.h"
+#include "app/core/net/CSockCont.h"
+#include "app/core/settings/SUnitInfo.h"
+#include "app/profile/CProfileManager.h"
+#include "tests/peers/unitsim/CUnitSim.h"
+#include "tests/support/EmulatedUnits.h"
+#include "tests/support/ProfileGroups.h"
+#include "tests/support/WaitUntil.h"
+#include "tests/ui_app/AppDelegateFixture.h"
+
+namespace {
+
+const SEmulatedUnit kMainUnit{"SABA", "E2EP001", "Control Room", 4, "127.0.0.1"};
+const std::wstring kMainKey = L"E2EP001";
+
+class ProfileSaveWithUnit : public AppDelegateFixture {
+protected:
+    void SetUp() override
+    {
+        AppDelegateFixture::SetUp();
+        SNetSettings net;
+        ASSERT_TRUE(StartEmulatedUnits({kMainUnit}, &m_vSims, &net));
+        m_oUnitNet = net;
+    }
+    void TearDown() override
+    {
+        AppDelegateFixture::TearDown();
+        for (auto& pSim : m_vSims)
+            pSim->Stop();
+    }
+
+    CProfileManager* Prof() const { return m_pDelegate->GetMainWindow()->GetProfileManager(); }
+
+    bool MainUnitReady() const
+    {
+        CInventoryMaster* pInvent = m_pDelegate->GetMainWindow()->GetInventory();
+        SDevInfo* pDev = pInvent ? pInvent->FindDevInfo(kMainKey) : nullptr;
+        SUnitInfo* pInfo = pDev && pDev->connection ? pDev->connection->GetUnitInfo() : nullptr;
+        return pInfo && pInfo->pVlParams && pInfo->nLinkState == ULS_READY;
+    }
+
+    // The inventory hears the unit's discovery reply and connects it until it is ready.
+    void ConnectMainUnit()
+    {
+        CInventoryMaster* pInvent = m_pDelegate->GetMainWindow()->GetInventory();
+        ASSERT_TRUE(pInvent);
+        SDevInfo reply;
+        reply.serial = kMainKey;
+        reply.protocol = 1;
+        reply.devType = L"SABA";
+        reply.address = L"127.0.0.1";
+        reply.unitId = static_cast<int32_t>(kMainUnit.unitId);
+        reply.unitName = L"Control Room";
+        ASSERT_EQ(pInvent->UpdateDevice(&reply), VL_OK);
+        ASSERT_EQ(pInvent->AddUnit(nullptr, pInvent->FindDevInfo(kMainKey)), VL_OK);
+        ASSERT_TRUE(WaitUntil([this] { return MainUnitReady(); }, std::chrono::seconds(30)));
+    }
+
+    // Two sources and a stereo speaker set on the main unit, as the profile editor builds them.
+    void BuildProfile()
+    {
+        IVlGroups& groups = *Prof()->GetGroups();
+        const uint32_t src = AddChannelSet(groups, GROUP_TYPE_INPUT_SET, {1, 2});
+        const uint32_t spk = AddChannelSet(groups, GROUP_TYPE_OUTPUT_SET, {131, 132});
+        AddContainer(groups, GROUP_TYPE_SOURCES, GROUP_MODE_SWITCHED, src);
+        AddContainer(groups, GROUP_TYPE_MONITOR, GROUP_MODE_MONITOR, spk);
+        std::wstring key = kMainKey;
+        ASSERT_EQ(groups.SetMainUnit(key, false, 0), VL_OK);
+    }
+
+    std::vector<std::unique_ptr<CUnitSim>> m_vSims;
+};
+
+}  // namespace
+
+TEST_F(ProfileSaveWithUnit, FirstSaveAsksForAFileAndTheFileReopensOntoTheUnit)
+{
+    LaunchFully();
+    ASSERT_NO_FATAL_FAILURE(ConnectMainUnit());
+    ASSERT_NO_FATAL_FAILURE(BuildProfile());
+    EXPECT_TRUE(m_pDelegate->ValidateMenuItem(m_pDelegate->GetSaveProfileAction()));
+    EXPECT_TRUE(m_pDelegate->ValidateMenuItem(m_pDelegate->GetSaveProfileAsAction()));
+
+    // The first save of a new profile asks where, suggesting an untitled profile file.
+    const QString path = PathOf(QStringLiteral("Control.vlprof"));
+    m_Services.m_qPanelAnswers.push_back(path);
+    ASSERT_TRUE(m_pDelegate->SaveProfile());
+    ASSERT_EQ(m_Services.m_vPanels.size(), 1u);
+    EXPECT_TRUE(m_Services.m_vPanels[0].bSave);
+    EXPECT_EQ(m_Services.m_vPanels[0].caption, QStringLiteral("Save Profile file as…"));
+    EXPECT_EQ(m_Services.m_vPanels[0].pathOrDirectory, QStringLiteral("Untitled.vlprof"));
+    EXPECT_TRUE(m_Services.m_vAlerts.empty());
+    const QByteArray saved = ReadFile(path);
+    EXPECT_TRUE(saved.startsWith("program_name=Velmar\n")) << saved.left(80).toStdString();
+    EXPECT_TRUE(saved.contains("\nprofile_unit=E2EP001,4,Control Room\n")) << saved.toStdString();
+    EXPECT_TRUE(m_pDelegate->HasCurrentProfileFile());
+    EXPECT_FALSE(m_pDelegate->GetMainWindow()->IsProfileEdited());
+    EXPECT_EQ(ReadValue("LastProfile").toString(), UrlTextOf(path));
+    EXPECT_EQ(ShownTitle(), QStringLiteral("Velmar - Control.vlprof"));
+
+    // Saving again goes to the same file without asking.
+    ASSERT_TRUE(m_pDelegate->SaveProfile());
+    EXPECT_EQ(m_Services.m_vPanels.size(), 1u);
+    EXPECT_EQ(ReadFile(path).toStdString(), saved.toStdString());
+
+    // Closing leaves no document and no main unit.
+    m_pDelegate->CloseProfile();
+    EXPECT_TRUE(Prof()->GetMainUnit().empty());
+    EXPECT_FALSE(m_pDelegate->HasCurrentProfileFile());
+    EXPECT_FALSE(m_pDelegate->ValidateMenuItem(m_pDelegate->GetSaveProfileAction()));
+
+    // The next run loads the file, binds the unit again once it is connected and writes the
+    // same bytes.
+    m_pDelegate.reset();
+    LaunchFully();
+    ASSERT_NO_FATAL_FAILURE(ConnectMainUnit());
+    m_pDelegate->OpenProfileFile(QUrl::fromLocalFile(path));
+    EXPECT_TRUE(AlertsTitled(QStringLiteral("File Load Error")).empty());
+    EXPECT_EQ(ShownTitle(), QStringLiteral("Velmar - Control.vlprof"));
+    ASSERT_TRUE(WaitUntil([this] { return Prof()->GetMainUnit() == kMainKey; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(m_pDelegate->SaveProfile());
+    EXPECT_EQ(m_Services.m_vPanels.size(), 1u);
+    EXPECT_EQ(ReadFile(path).toStdString(), saved.toStdString());
+}
