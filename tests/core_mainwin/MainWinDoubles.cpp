@@ -83,7 +83,7 @@ SMainWindowEnv MainWindowFixture::MakeEnv()
         m_vLog.push_back("eucon.new");
         return new CRecEuCon(&m_vLog, m_bEuConInitOk);
     };
-    env.fnNetChangeSource = [] { return std::unique_ptr<INetChangeSource>(new CQuietNetSource); };
+    env.fnNetChangeSource = [] { return std::unique_ptr<INetChangeSource>(new CQuietNetChanges); };
     env.fnTrace = [this](const char* step) { m_vLog.push_back(std::string("core") + step); };
     return env;
 }

@@ -16,35 +16,23 @@
 #include "platform/netwatch/INetChangeSource.h"
 #include "shared/VlGuiHost.h"
 #include "shared/VlRoots.h"
+#include "tests/support/QuietCore.h"
 
 typedef std::vector<std::string> tEventLog;
 
-class CFakeLOParams : public ILOParams {
+// The layout parameters, recording every write.
+class CFakeLOParams : public CLayoutOnlyParams {
 public:
-    std::array<float, 7> m_aValues{};
     std::vector<std::pair<uint32_t, float>> m_vSets;
 
-    uint32_t GetNumberParams() override { return 7; }
-    PARAM_RESULT GetParamIndex(uint32_t, uint32_t, uint32_t*) override { return 12; }
-    PARAM_RESULT GetParamDef(uint32_t, PARAM_DEF*) override { return 11; }
-    PARAM_RESULT GetParam(uint32_t index, float* value, std::wstring*) override
+    PARAM_RESULT SetParam(uint32_t index, float value, std::wstring* text, uint32_t handle,
+                          bool silent) override
     {
-        if (index >= m_aValues.size() || !value)
-            return 11;
-        *value = m_aValues[index];
-        return 0;
+        const PARAM_RESULT r = CLayoutOnlyParams::SetParam(index, value, text, handle, silent);
+        if (r == 0)
+            m_vSets.push_back({index, value});
+        return r;
     }
-    PARAM_RESULT SetParam(uint32_t index, float value, std::wstring*, uint32_t, bool) override
-    {
-        if (index >= m_aValues.size())
-            return 11;
-        m_aValues[index] = value;
-        m_vSets.push_back({index, value});
-        return 0;
-    }
-    PARAM_RESULT CheckCaps(uint32_t, float) override { return 0; }
-    uint32_t SetLOParCallback(ILOParCallback*) override { return 0; }
-    bool ReleaseLOParCallback(uint32_t) override { return false; }
 };
 
 class CRecGui : public CGuiMaster {
@@ -194,13 +182,6 @@ public:
     SVlRect m_MainVisible{0, 25, 1920, 1055};
     std::vector<SVlRect> m_vFrames;
     std::wstring m_sAutosave;
-};
-
-// Never reports a change, so no test depends on the machine's links.
-class CQuietNetSource : public INetChangeSource {
-public:
-    bool Start(std::function<void()>) override { return true; }
-    void Stop() override {}
 };
 
 // Hands its change function to the test, which plays the system's notices.

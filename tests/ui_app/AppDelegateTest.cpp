@@ -13,13 +13,6 @@
 
 namespace {
 
-// The store these tests empty must never be the user's own.
-struct SPrivateConfigHome {
-    QTemporaryDir dir;
-    SPrivateConfigHome() { qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit()); }
-};
-const SPrivateConfigHome s_ConfigHome;
-
 ptrdiff_t IndexOf(const std::vector<std::string>& v, const std::string& step)
 {
     const auto it = std::find(v.begin(), v.end(), step);
