@@ -12,11 +12,16 @@
 #include <vector>
 
 #include "app/core/CInventoryMaster.h"
+#include "app/core/TMainWindow.h"
+#include "app/core/VlPreferences.h"
 #include "app/core/serial/CDataCom.h"
+#include "app/core/settings/CVlSetup.h"
+#include "app/core/settings/CVlStream.h"
 #include "app/core/settings/SUnitInfo.h"
 #include "platform/serialports/CFakeSerialPortSource.h"
 #include "shared/vocab/VlParamIds.h"
 #include "tests/peers/serialsim/CSerialSim.h"
+#include "tests/support/QuietCore.h"
 #include "tests/support/WaitUntil.h"
 
 namespace fs = std::filesystem;
@@ -79,6 +84,7 @@ protected:
     }
     void TearDown() override
     {
+        m_pMainWindow.reset();
         m_pInventory.reset();
         m_pSim.reset();
         fs::remove_all(m_Dir);
@@ -93,17 +99,19 @@ protected:
         m_pInventory->SetInventCallback(&m_Log);
         m_pInventory->SetInventParamCallback(&m_Params);
     }
+    // The inventory under test: the main-window object's once there is one.
+    CInventoryMaster* Inv() { return m_pMainWindow ? m_pMainWindow->GetInventory() : m_pInventory.get(); }
     SSerialInfo* Port(const std::wstring& name)
     {
-        for (uint32_t i = 0; i < m_pInventory->GetNumSerialPorts(); ++i)
-            if (m_pInventory->GetSerialInfo(i)->name == name)
-                return m_pInventory->GetSerialInfo(i);
+        for (uint32_t i = 0; i < Inv()->GetNumSerialPorts(); ++i)
+            if (Inv()->GetSerialInfo(i)->name == name)
+                return Inv()->GetSerialInfo(i);
         return nullptr;
     }
     VL_STATUS Status(const std::wstring& name)
     {
         VL_STATUS status = 99;
-        m_pInventory->GetUnitStatus(name, &status);
+        Inv()->GetUnitStatus(name, &status);
         return status;
     }
     // The unit library runs on the application's (Qt) main loop.
@@ -111,7 +119,7 @@ protected:
     {
         return WaitUntil(pred, std::chrono::milliseconds(nMs));
     }
-    IVlParams* Params() { return m_pInventory->GetConnectedUnit(0)->pVlParams; }
+    IVlParams* Params() { return Inv()->GetConnectedUnit(0)->pVlParams; }
     uint32_t Index(uint32_t id, uint32_t channel = 0)
     {
         uint32_t index = 0;
@@ -134,7 +142,7 @@ protected:
         m_pPorts->Plug(m_Path, L"ttyTarvo");
         SSerialInfo* pPort = Port(m_Path);
         ASSERT_NE(pPort, nullptr);
-        ASSERT_EQ(m_pInventory->AddUnit(pPort, nullptr), VL_OK);
+        ASSERT_EQ(Inv()->AddUnit(pPort, nullptr), VL_OK);
         ASSERT_TRUE(Pump([&] { return Status(m_Path) == VL_STATUS_READY; }))
             << "status " << Status(m_Path) << " link state 0x" << std::hex
             << (pPort->connection && pPort->connection->GetUnitInfo()
@@ -156,6 +164,8 @@ protected:
     CParamLog m_Params;
     int m_nEdited = 0;
     std::unique_ptr<CInventoryMaster> m_pInventory;
+    CLayoutOnlyParams m_Layout;  // for the main-window object's GUI root, which outlives the test body
+    std::unique_ptr<TMainWindow> m_pMainWindow;
 };
 
 TEST_F(SerialInventoryTest, PortsListedAtStartAndPlugged)
@@ -307,6 +317,71 @@ TEST_F(SerialInventoryTest, APortGoneByTheTimePortsAreAddedIsDisconnectedToo)
     // The unit's link no longer reports into a freed record.
     m_pSim->SendControlChange(0, 4, 40);
     Pump([] { return false; }, 300);
+}
+
+// The loading sheet as the settings loader sees it; the test runs its steps as the sheet's timer
+// would.
+class CStepSheet : public IVlLoadingStatus {
+public:
+    void AddStatusCallback(tVlLoadStatusFn fnStatus) override { m_vSteps.push_back(std::move(fnStatus)); }
+    // Runs every step once; true when all have finished.
+    bool Step()
+    {
+        std::erase_if(m_vSteps, [](const tVlLoadStatusFn& fn) { return !fn(false).has_value(); });
+        return m_vSteps.empty();
+    }
+    std::vector<tVlLoadStatusFn> m_vSteps;
+};
+
+// The application's core without a view: the settings file records the serial ports with their
+// open state, and loading it in a later run opens the port again and brings the unit back with
+// the settings the file holds.
+TEST_F(SerialInventoryTest, ASettingsFileSavedWithThePortReopensItOnLoad)
+{
+    m_pInventory.reset();
+    SMainWindowEnv env;
+    env.net.nReplyPort = 0;
+    env.net.fnInterfaces = [](std::vector<SNetInterface>* pList) {
+        pList->clear();
+        return true;
+    };
+    env.fnGuiFactory = [this]() -> CGuiMaster* { return new CLayoutOnlyGui(&m_Layout); };
+    env.fnMidiFactory = []() -> CMidiMaster* { return nullptr; };
+    env.fnEuConFactory = []() -> CEuConMaster* { return nullptr; };
+    env.fnNetChangeSource = [] { return std::unique_ptr<INetChangeSource>(new CQuietNetChanges); };
+    // A launch of the application's core; the layout-only GUI never draws into its view.
+    auto startCore = [&] {
+        m_pMainWindow = std::make_unique<TMainWindow>(static_cast<void*>(&m_Layout), env);
+        ASSERT_EQ(m_pMainWindow->Open(), 0);
+        m_pMainWindow->OnStart();
+    };
+
+    ASSERT_NO_FATAL_FAILURE(startCore());
+    ASSERT_NO_FATAL_FAILURE(ConnectPeer());
+    ASSERT_EQ(Set(kPidAdSource, 0, 1.0f), PR_DONE);
+    ASSERT_EQ(Set(kPidMicGain, 0, 30.0f), PR_DONE);
+    ASSERT_TRUE(Pump([&] { return m_pSim->Memory(42) == 0x30; }));
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(m_pMainWindow->GetVlSetup()->SaveSetupToBytes(&bytes), VL_OK);
+    // The unit moves on after the file was saved.
+    ASSERT_EQ(Set(kPidMicGain, 0, 10.0f), PR_DONE);
+    ASSERT_TRUE(Pump([&] { return m_pSim->Memory(42) != 0x30; }));
+
+    // The next run starts without ports to restore from its preferences: only the file opens it.
+    m_pMainWindow.reset();
+    VlPref::WriteStringList(VlPref::kPorts, {});
+    ASSERT_NO_FATAL_FAILURE(startCore());
+    SSerialInfo* pPort = Port(m_Path);
+    ASSERT_NE(pPort, nullptr);
+    ASSERT_EQ(pPort->connection, nullptr);
+    CVlStream stream(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    CStepSheet sheet;
+    ASSERT_EQ(m_pMainWindow->GetVlSetup()->LoadSetup(&stream, &sheet, false), VL_OK);
+    EXPECT_NE(pPort->connection, nullptr);
+    ASSERT_TRUE(Pump([&] { return sheet.Step() && Status(m_Path) == VL_STATUS_READY; }, 20000))
+        << "status " << Status(m_Path) << ", " << sheet.m_vSteps.size() << " steps left";
+    EXPECT_TRUE(Pump([&] { return Value(kPidMicGain, 0) == 30.0f && m_pSim->Memory(42) == 0x30; }))
+        << Value(kPidMicGain, 0);
 }
 
 }  // namespace

@@ -171,7 +171,12 @@ tVlResult CVlSetup::ReadPreset(CVlStream* pStream, SUnitInfo* pUnit)
         }
         if (!ReadBytes(pStream, vData.data(), nSize))
             return VL_E_FAIL;
-        return pUnit->pGuiParams->SetPreset(nSize, nSize ? vData.data() : nullptr);
+        const tVlResult nSet = pUnit->pGuiParams->SetPreset(nSize, nSize ? vData.data() : nullptr);
+        // The download leaves the link restarting until it is reset; reading the unit again
+        // brings it back to ready with the values it now holds.
+        if (nSet == VL_OK)
+            pUnit->pGuiParams->Synchronize(false);
+        return nSet;
     }
 
     uint32_t nCount = 0;
