@@ -317,6 +317,28 @@ bool CMidiMain::UpdateChans()
     return true;
 }
 
+CMidiUnit* CMidiMain::FindBridge(MIDI_CHAN_GROUP eGroup, uint32_t nChan)
+{
+    for (MIDI_UNIT_DESC& entry : m_vUnits) {
+        CMidiUnit* pUnit = entry.pUnit.get();
+        if (!pUnit)
+            continue;
+        const uint32_t nFirst = pUnit->GetFirstChan(eGroup);
+        if (nChan >= nFirst && nChan - nFirst < pUnit->GetNumChans(eGroup))
+            return pUnit;
+    }
+    return nullptr;
+}
+
+uint32_t CMidiMain::CountChans(MIDI_CHAN_GROUP eGroup)
+{
+    uint32_t n = 0;
+    for (MIDI_UNIT_DESC& entry : m_vUnits)
+        if (entry.pUnit)
+            n += entry.pUnit->GetNumChans(eGroup);
+    return n;
+}
+
 tVlResult CMidiMain::ProcessDataIn()
 {
     if (!m_pInput || !m_pInput->HasQueue())

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "midi/IMidiMapper.h"
+#include "midi/MidiUnit.h"
 #include "platform/mainloop/CRunLoopSignal.h"
 #include "platform/mainloop/MainLoop.h"
 #include "platform/midi/IMidiClient.h"
@@ -23,7 +24,6 @@
 
 class CMidiInput;
 class CMidiOutput;
-class CMidiUnit;
 
 // The sequencer client's name and its ports' names.
 inline constexpr const char* kMidiClientName = "Velmar Midi";
@@ -98,6 +98,11 @@ public:
     uint32_t GetNumUnits() const { return static_cast<uint32_t>(m_vUnits.size()); }
     MIDI_UNIT_DESC* GetUnit(uint32_t n) { return n < m_vUnits.size() ? &m_vUnits[n] : nullptr; }
     IMidiMapper* GetActiveMapper() const { return m_pMapper; }
+    // The first bridge in list order whose AD or DA range holds global channel nChan; null when
+    // none does.
+    CMidiUnit* FindBridge(MIDI_CHAN_GROUP eGroup, uint32_t nChan);
+    // The channels of a group over all bridges.
+    uint32_t CountChans(MIDI_CHAN_GROUP eGroup);
 
     // For the port objects.
     IMidiClient* GetClient() const { return m_pClient.get(); }

@@ -16,6 +16,13 @@
 class CMidiMain;
 class IMidiMapper;
 
+// The two channel groups of the global numbering.
+typedef int32_t MIDI_CHAN_GROUP;
+enum : int32_t {
+    MIDI_GROUP_AD = 0,
+    MIDI_GROUP_DA = 1,
+};
+
 class CMidiUnit : public IVlParCallback {
 public:
     static constexpr uint32_t MAX_CHANS = 64;
@@ -57,6 +64,19 @@ public:
     // The unit's own channel at a position of its list; MAX_CHANS past the end.
     uint32_t GetAdChanAt(uint32_t nPos) const { return nPos < m_nNumAdChans ? m_pAdChans[nPos] : MAX_CHANS; }
     uint32_t GetDaChanAt(uint32_t nPos) const { return nPos < m_nNumDaChans ? m_pDaChans[nPos] : MAX_CHANS; }
+    // The same by group.
+    uint32_t GetFirstChan(MIDI_CHAN_GROUP eGroup) const
+    {
+        return eGroup == MIDI_GROUP_DA ? GetDaChan() : GetAdChan();
+    }
+    uint32_t GetNumChans(MIDI_CHAN_GROUP eGroup) const
+    {
+        return eGroup == MIDI_GROUP_DA ? GetNumDaChans() : GetNumAdChans();
+    }
+    uint32_t GetChanAt(MIDI_CHAN_GROUP eGroup, uint32_t nPos) const
+    {
+        return eGroup == MIDI_GROUP_DA ? GetDaChanAt(nPos) : GetAdChanAt(nPos);
+    }
     // Pad state by AD position (0..63).
     std::array<uint8_t, MAX_CHANS>& PadFlags() { return m_pPadFlags; }
     IMidiMapper* GetMidiMapper() const { return m_pMapper; }

@@ -1,6 +1,7 @@
 // The settings file end to end: a real inventory with the unit library's unit objects connects
 // to two emulated network units, a saved file carries their settings, and a fresh core loads it
-// back onto the units. Timers run on a manual clock; sockets run on their own threads and post
+// back onto the units; MIDI over the loopback service drives the same units and stores its
+// choices in the file. Timers run on a manual clock; sockets run on their own threads and post
 // to the main loop, which the test drives.
 #include <gtest/gtest.h>
 
@@ -17,7 +18,10 @@
 #include "app/core/settings/CVlSetup.h"
 #include "app/core/settings/CVlStream.h"
 #include "app/core/settings/SUnitInfo.h"
+#include "midi/MidiMaster.h"
+#include "midi/ModeMappers.h"
 #include "platform/mainloop/CManualMainLoop.h"
+#include "platform/midi/CLoopbackMidiBus.h"
 #include "shared/vocab/VlParamIds.h"
 #include "tests/core_settings/SettingsFakes.h"
 #include "tests/peers/unitsim/CUnitSim.h"
@@ -56,7 +60,11 @@ public:
         m_pInventory = std::make_unique<CInventoryMaster>(
             [this] { StartDiscovery(); }, [this](bool bEdited) { SetSettingsEdited(bEdited); }, settings);
     }
-    ~CInventoryHost() { m_pInventory.reset(); }
+    ~CInventoryHost()
+    {
+        m_pMidi.reset();
+        m_pInventory.reset();
+    }
 
     bool HasInventory() override { return m_pInventory != nullptr; }
     uint32_t GetNumSerialPorts() override { return m_pInventory->GetNumSerialPorts(); }
@@ -68,7 +76,7 @@ public:
     {
         return m_pInventory->AddUnit(pPort, pDevice);
     }
-    CMidiMaster* GetMidiMaster() override { return nullptr; }
+    CMidiMaster* GetMidiMaster() override { return m_pMidi.get(); }
     bool IsEuConOn() override { return false; }
     void EnableEuCon(bool) override {}
     ILOParams* GetLOParams() override { return &m_Layout; }
@@ -115,7 +123,18 @@ public:
         return pInfo && pInfo->pVlParams && pInfo->nLinkState == ULS_READY;
     }
 
+    // Started by MakeMidi; gone before the inventory.
+    void MakeMidi(CLoopbackMidiBus* pBus)
+    {
+        MIDI_ENGINE_ENV env;
+        env.fnOpenClient = [pBus](const std::string& sName) { return pBus->CreateClient(sName); };
+        env.fnCreateMapper = [](MIDI_COMP_MODE eMode) { return CreateModeMapper(eMode); };
+        m_pMidi = std::make_unique<CMidiMasterImpl>(env);
+        ASSERT_TRUE(m_pMidi->Initialize(m_pInventory.get(), nullptr));
+    }
+
     std::unique_ptr<CInventoryMaster> m_pInventory;
+    std::unique_ptr<CMidiMasterImpl> m_pMidi;
     CFakeLOParams m_Layout;
     int m_nDiscoveries = 0;
     std::function<void()> m_fnOnDiscovery;
@@ -264,6 +283,7 @@ protected:
 
     // Declared first: every timer of the core runs on it.
     CManualMainLoop m_Loop;
+    CLoopbackMidiBus m_MidiBus;
     std::vector<std::unique_ptr<CUnitSim>> m_vSims;
     SNetSettings m_Settings;
     std::unique_ptr<SCore> m_pCore;
@@ -356,6 +376,79 @@ TEST_F(SettingsFileE2e, UnitThatNeverAnswers_StaysListed_RediscoveryRepeats_Docu
     EXPECT_FALSE(m_Sheet.m_vCallbacks.at(0)(true).has_value());
     EXPECT_EQ(setup.GetNumFileUnits(), 0u);
     EXPECT_TRUE(m_pCore->host.IsSettingsEdited());
+}
+
+// MIDI with the real unit library behind it: a "ProTools PRE" gain reaches the emulated unit, and
+// the "Mackie C4" layout choices survive a settings file.
+class MidiE2e : public SettingsFileE2e {
+protected:
+    void SetUp() override
+    {
+        SettingsFileE2e::SetUp();
+        m_idHostOut = m_MidiBus.AddEndpoint("Host", "Out", MIDI_ENDPOINT_SOURCE);
+        m_idHostIn = m_MidiBus.AddEndpoint("Host", "In", MIDI_ENDPOINT_DESTINATION);
+    }
+    void BindHost()
+    {
+        CMidiMaster* pMidi = m_pCore->host.GetMidiMaster();
+        ASSERT_EQ(pMidi->SetMidiInputID(m_idHostOut, false), VL_OK);
+        ASSERT_EQ(pMidi->SetMidiOutputID(m_idHostIn, false), VL_OK);
+    }
+    std::string MicLevel(size_t unit) const { return m_vSims.at(unit)->GetValue(0, "gadmiclevel", "1,1"); }
+
+    int32_t m_idHostOut = 0;
+    int32_t m_idHostIn = 0;
+};
+
+TEST_F(MidiE2e, ProToolsGain_ReachesTheFirstAdChannelOfTheFirstUnit)
+{
+    NewCore();
+    m_pCore->host.MakeMidi(&m_MidiBus);
+    ASSERT_FALSE(HasFatalFailure());
+    ConnectAll();
+    ASSERT_FALSE(HasFatalFailure());
+    BindHost();
+    ASSERT_FALSE(HasFatalFailure());
+    Sim(0).ReportValue(0, "sadinpmode", "1,1,1");  // Mic
+    const std::string sOther = MicLevel(1);
+
+    m_MidiBus.Feed(m_idHostOut, {0xB0, 0x09, 0x0A});
+    // The wire carries 3 dB minus the gain.
+    EXPECT_TRUE(Pump([&] { return MicLevel(0) == "1,1,-27.00"; }))
+        << "the unit holds " << MicLevel(0) << "; " << Diagnose(0);
+    EXPECT_EQ(m_MidiBus.Sent(m_idHostIn), (std::vector<std::vector<uint8_t>>{{0xB0, 0x09, 0x0A}}));
+    EXPECT_EQ(MicLevel(1), sOther);
+}
+
+TEST_F(MidiE2e, C4AdditionalData_SurvivesASettingsFile)
+{
+    std::vector<uint8_t> vFile;
+    NewCore();
+    m_pCore->host.MakeMidi(&m_MidiBus);
+    ASSERT_FALSE(HasFatalFailure());
+    CMidiMaster* pMidi = m_pCore->host.GetMidiMaster();
+    BindHost();  // the mode is stored with the ports it was used with
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(pMidi->SetMidiMode(1), VL_OK);
+    uint8_t aData[4] = {1, 1, 3, 2};
+    ASSERT_EQ(pMidi->SetAddMidi(4, aData), VL_OK);
+    ASSERT_EQ(m_pCore->setup.SaveSetupToBytes(&vFile), VL_OK);
+    m_pCore.reset();
+
+    NewCore();
+    m_pCore->host.MakeMidi(&m_MidiBus);
+    ASSERT_FALSE(HasFatalFailure());
+    pMidi = m_pCore->host.GetMidiMaster();
+    ASSERT_EQ(pMidi->GetMidiMode(), 0u);
+    CVlStream stream(vFile.data(), static_cast<uint32_t>(vFile.size()));
+    ASSERT_EQ(m_pCore->setup.LoadSetup(&stream, &m_Sheet, false), VL_OK);
+    EXPECT_EQ(pMidi->GetMidiMode(), 1u);
+    EXPECT_EQ(pMidi->GetMidiInputID(nullptr), m_idHostOut);
+    uint32_t nCount = 0;
+    uint8_t* pData = nullptr;
+    ASSERT_EQ(pMidi->GetAddMidi(&nCount, &pData), VL_OK);
+    ASSERT_EQ(nCount, 4u);
+    EXPECT_EQ(std::vector<uint8_t>(pData, pData + 4), (std::vector<uint8_t>{1, 1, 3, 2}));
 }
 
 }  // namespace

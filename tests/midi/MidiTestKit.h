@@ -122,6 +122,23 @@ std::unique_ptr<CFakeVlParams> MakeMidiUnit(const std::vector<uint32_t>& vAd,
 // Channels 0..n-1.
 std::vector<uint32_t> FirstChans(uint32_t n);
 
+// A converter with the analog parameters the MIDI modes drive, one row per present channel:
+// AD source ("Line", "Mic", "Inst"), microphone gain (-18..71 dB, step 0.1, 0 dB), delay
+// (0..100), phantom power, phase, high-pass filter, mute, overload, line clip level (one per
+// channel) and, with bInstGain, the instrument gain; DA mute, maximum output level (-20..24 dB,
+// step 0.5, 24 dB) and the DA source (one per unit).
+struct CONVERTER_SHAPE {
+    std::vector<uint32_t> ad;
+    std::vector<uint32_t> da;
+    std::wstring devType = L"KALO";
+    float unitId = 1.0f;
+    bool bInstGain = false;
+    uint32_t inputGrouping = 2;  // flags of the AD source: 2 per channel, 3 per pair
+    std::vector<std::wstring> inputLabels = {L"Line", L"Mic", L"Inst"};
+};
+std::unique_ptr<CFakeVlParams> MakeConverter(const CONVERTER_SHAPE& shape);
+
+
 class MidiFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -148,4 +165,23 @@ protected:
     CRecordingMapper* m_pPTools = nullptr;  // owned by the engine
     CRecordingMapper* m_pC4 = nullptr;
     std::unique_ptr<CMidiMasterImpl> m_pRoot;
+};
+
+// The root over the loopback service with the library's own mode mappers, its ports bound to
+// a surface ("Surface:Out" plays into the input, "Surface:In" records the output).
+class MidiModeFixture : public MidiFixture {
+protected:
+    void SetUp() override;
+
+    CFakeVlParams* AddUnit(const std::wstring& key, const CONVERTER_SHAPE& shape);
+    void MakeLiveRoot();
+    // The surface plays bytes; the engine takes them on the main thread.
+    void Play(const std::vector<uint8_t>& vBytes);
+    // Every message the engine sent since the last call, one entry per send.
+    std::vector<std::vector<uint8_t>> TakeSent();
+    // Runs the MIDI timer's next tick (0.1 s apart).
+    void Tick(uint32_t n = 1);
+
+    int32_t m_idSurfaceOut = 0;
+    int32_t m_idSurfaceIn = 0;
 };

@@ -1,0 +1,246 @@
+// The knob cells of "Mackie C4": value texts and LED rings from the unit's parameters, relative
+// turns, short and long pushes on the MIDI timer (manual clock). One converter of 8 AD channels
+// in layout 0: knobs 0-7 "Input", 8-15 "Gain", 16-23 "Delay", 24-31 "Phase" of channels 1-8.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "shared/vocab/VlParamIds.h"
+#include "tests/midi/C4Fixture.h"
+
+namespace {
+
+constexpr uint8_t KNOB_INPUT = 0;
+constexpr uint8_t KNOB_GAIN = 8;
+constexpr uint8_t KNOB_DELAY = 16;
+constexpr uint8_t KNOB_PHASE = 24;
+
+uint8_t PushNote(uint8_t nKnob)
+{
+    return static_cast<uint8_t>(32 + nKnob);
+}
+
+class MidiC4Knobs : public C4Fixture {
+protected:
+    void Start(CONVERTER_SHAPE shape = {})
+    {
+        shape.ad = FirstChans(8);
+        m_pUnit = AddUnit(L"A", shape);
+        if (m_fnBeforeActivation)
+            m_fnBeforeActivation();
+        Activate();
+        Connect();
+    }
+    uint32_t Index(uint32_t id) const { return m_pUnit->IndexOf(id, 0); }
+    // The unit reports a value of channel 0, as a change made elsewhere.
+    void Report(uint32_t id, float value)
+    {
+        m_pUnit->UnitReports(Index(id), value);
+        Show();
+    }
+    void Turn(uint8_t nKnob, uint8_t nCode) { Play({0xB0, nKnob, nCode}); }
+    // Values set on parameter id of channel 0, in order; the record is cleared.
+    std::vector<float> TakeSets(uint32_t id)
+    {
+        std::vector<float> v;
+        for (const CFakeVlParams::SET_PARAM_CALL& call : m_pUnit->m_vSetCalls)
+            if (call.index == Index(id))
+                v.push_back(call.value);
+        m_pUnit->m_vSetCalls.clear();
+        return v;
+    }
+
+    CFakeVlParams* m_pUnit = nullptr;
+    std::function<void()> m_fnBeforeActivation;
+};
+
+MATCHER_P(FloatsNear, expected, "")
+{
+    if (arg.size() != expected.size())
+        return false;
+    for (size_t i = 0; i < arg.size(); ++i)
+        if (std::fabs(arg[i] - expected[i]) > 1e-4f)
+            return false;
+    return true;
+}
+
+TEST_F(MidiC4Knobs, RealValue_ShowsFiveCharactersAndItsRing)
+{
+    Start();
+    Report(kPidMicGain, 12.3f);
+    EXPECT_EQ(m_Surface.Cell(KNOB_GAIN, false), "  12.3 ");
+    EXPECT_EQ(m_Surface.Ring(KNOB_GAIN), 4u);  // floor(303 * 11 / 890 + 1)
+    Report(kPidMicGain, 71.0f);
+    EXPECT_EQ(m_Surface.Ring(KNOB_GAIN), 11u);
+    Report(kPidMicGain, -18.0f);
+    EXPECT_EQ(m_Surface.Cell(KNOB_GAIN, false), " -18.0 ");
+    EXPECT_EQ(m_Surface.Ring(KNOB_GAIN), 1u);
+}
+
+TEST_F(MidiC4Knobs, OnOffValue_RingCarriesTheModeBit)
+{
+    Start();
+    Report(kPidPhaseInversion, 1.0f);
+    EXPECT_EQ(m_Surface.Ring(KNOB_PHASE), 0x2Bu);
+    EXPECT_EQ(m_Surface.Cell(KNOB_PHASE, false), "  On   ");
+    Report(kPidPhaseInversion, 0.0f);
+    EXPECT_EQ(m_Surface.Ring(KNOB_PHASE), 0x20u);
+    EXPECT_EQ(m_Surface.Cell(KNOB_PHASE, false), "  Off  ");
+}
+
+TEST_F(MidiC4Knobs, MutedGain_ShowsMuteAndOverloadLightsTheIndicator)
+{
+    Start();
+    Report(kPidAdMute, 1.0f);
+    EXPECT_EQ(m_Surface.Cell(KNOB_GAIN, false), " Mute  ");
+    EXPECT_EQ(m_Surface.Ring(KNOB_GAIN), 0x2Bu);
+    Report(kPidAdOverload, 1.0f);
+    EXPECT_EQ(m_Surface.Ring(KNOB_GAIN), 0x6Bu);
+    Report(kPidAdOverload, 0.0f);
+    Report(kPidAdMute, 0.0f);
+    EXPECT_EQ(m_Surface.Ring(KNOB_GAIN), 3u);  // 0 dB
+    EXPECT_EQ(m_Surface.Cell(KNOB_GAIN, false), "   0.0 ");
+}
+
+struct TURN_CASE {
+    const char* name;
+    float before;
+    uint8_t code;
+    float after;
+};
+
+void PrintTo(const TURN_CASE& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MidiC4Turns : public MidiC4Knobs, public ::testing::WithParamInterface<TURN_CASE> {};
+
+TEST_P(MidiC4Turns, RelativeCode_StepsTheGain)
+{
+    const TURN_CASE& c = GetParam();
+    Start();
+    Report(kPidMicGain, c.before);
+    Turn(KNOB_GAIN, c.code);
+    EXPECT_THAT(TakeSets(kPidMicGain), FloatsNear(std::vector<float>{c.after}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MidiC4Turns,
+                         ::testing::Values(TURN_CASE{"DownOne", 12.3f, 0x41, 12.2f},
+                                           TURN_CASE{"UpFive", 12.3f, 0x05, 12.8f},
+                                           TURN_CASE{"UpSixtyFour", 0.0f, 0x40, 6.4f},
+                                           TURN_CASE{"DownSixtyThree", 0.0f, 0x7F, -6.3f},
+                                           TURN_CASE{"ClampedAtTheTop", 70.9f, 0x05, 71.0f},
+                                           TURN_CASE{"ClampedAtTheBottom", -17.9f, 0x45, -18.0f}),
+                         [](const ::testing::TestParamInfo<TURN_CASE>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(MidiC4Knobs, Enumeration_TurnsThroughTheAllowedValuesOnly)
+{
+    m_fnBeforeActivation = [this] {
+        for (float v : {1.0f, 3.0f, 4.0f})
+            m_pUnit->SetCapsForValue(Index(kPidAdInput), v, PR_BAD_ENUM);
+        m_pUnit->Store(Index(kPidAdInput), 2.0f);
+    };
+    Start({.inputLabels = {L"Line", L"Mic", L"Inst", L"D", L"E", L"Opt"}});
+    EXPECT_EQ(m_Surface.Ring(KNOB_INPUT), 6u);  // place 1 of 3
+    Turn(KNOB_INPUT, 0x01);
+    EXPECT_THAT(TakeSets(kPidAdInput), FloatsNear(std::vector<float>{5.0f}));
+    Show();
+    EXPECT_EQ(m_Surface.Cell(KNOB_INPUT, false), "  Opt  ");
+    EXPECT_EQ(m_Surface.Ring(KNOB_INPUT), 11u);
+    Turn(KNOB_INPUT, 0x01);
+    EXPECT_THAT(TakeSets(kPidAdInput), FloatsNear(std::vector<float>{5.0f}));
+    Turn(KNOB_INPUT, 0x45);  // five back: the first allowed value
+    EXPECT_THAT(TakeSets(kPidAdInput), FloatsNear(std::vector<float>{0.0f}));
+}
+
+TEST_F(MidiC4Knobs, LongPush_MutesAndTheNextShortPushUnmutes)
+{
+    Start();
+    Note(PushNote(KNOB_GAIN));
+    Tick(3);
+    EXPECT_TRUE(TakeSets(kPidAdMute).empty());
+    Tick();
+    EXPECT_THAT(TakeSets(kPidAdMute), FloatsNear(std::vector<float>{1.0f}));
+    Show();
+    EXPECT_EQ(m_Surface.Cell(KNOB_GAIN, false), " Mute  ");
+    Note(PushNote(KNOB_GAIN), 0x00);  // release: nothing more
+    Tick(10);
+    EXPECT_TRUE(m_pUnit->m_vSetCalls.empty());
+
+    Note(PushNote(KNOB_GAIN));
+    Tick(6);  // held long: the mute is already on, so this push only switches it off
+    Note(PushNote(KNOB_GAIN), 0x00);
+    EXPECT_THAT(TakeSets(kPidAdMute), FloatsNear(std::vector<float>{0.0f}));
+    Show();
+    EXPECT_EQ(m_Surface.Cell(KNOB_GAIN, false), "   0.0 ");
+}
+
+TEST_F(MidiC4Knobs, ShortPush_RestoresTheDefaultOrTogglesAnOnOffValue)
+{
+    Start();
+    Report(kPidMicGain, 12.3f);
+    Note(PushNote(KNOB_GAIN));
+    Tick(3);
+    Note(PushNote(KNOB_GAIN), 0x00);
+    EXPECT_THAT(TakeSets(kPidMicGain), FloatsNear(std::vector<float>{0.0f}));
+    EXPECT_TRUE(TakeSets(kPidAdMute).empty());
+
+    for (float expected : {1.0f, 0.0f}) {
+        Note(PushNote(KNOB_PHASE));
+        Tick(8);  // no push action: holding changes nothing
+        Note(PushNote(KNOB_PHASE), 0x00);
+        EXPECT_THAT(TakeSets(kPidPhaseInversion), FloatsNear(std::vector<float>{expected}));
+    }
+    Report(kPidAdDelay, 40.0f);
+    Note(PushNote(KNOB_DELAY));
+    Note(PushNote(KNOB_DELAY), 0x00);
+    EXPECT_THAT(TakeSets(kPidAdDelay), FloatsNear(std::vector<float>{0.0f}));
+}
+
+TEST_F(MidiC4Knobs, TurnsWhilePushedOrMuted_AreIgnored)
+{
+    Start();
+    Note(PushNote(KNOB_GAIN));
+    Turn(KNOB_GAIN, 0x01);
+    EXPECT_TRUE(TakeSets(kPidMicGain).empty());
+    Note(PushNote(KNOB_GAIN), 0x00);
+    m_pUnit->m_vSetCalls.clear();
+
+    // Muted elsewhere: the knob is held until pushed and released.
+    Report(kPidAdMute, 1.0f);
+    Turn(KNOB_GAIN, 0x01);
+    EXPECT_TRUE(m_pUnit->m_vSetCalls.empty());
+    Note(PushNote(KNOB_GAIN));
+    Note(PushNote(KNOB_GAIN), 0x00);
+    EXPECT_THAT(TakeSets(kPidAdMute), FloatsNear(std::vector<float>{0.0f}));
+    Turn(KNOB_GAIN, 0x01);
+    EXPECT_THAT(TakeSets(kPidMicGain), FloatsNear(std::vector<float>{0.1f}));
+}
+
+TEST_F(MidiC4Knobs, ParameterTheUnitLacks_ShowsDashAndDarkRingAndIgnoresTheKnob)
+{
+    m_fnBeforeActivation = [this] { m_pUnit->SetCaps(Index(kPidAdDelay), PR_NOT_PRESENT); };
+    Start();
+    EXPECT_EQ(m_Surface.Cell(KNOB_DELAY, false), "   -   ");
+    EXPECT_EQ(m_Surface.Ring(KNOB_DELAY), 0u);
+    Turn(KNOB_DELAY, 0x01);
+    Note(PushNote(KNOB_DELAY));
+    Note(PushNote(KNOB_DELAY), 0x00);
+    EXPECT_TRUE(m_pUnit->m_vSetCalls.empty());
+}
+
+TEST_F(MidiC4Knobs, NonAsciiText_ReachesTheDisplayAsQuestionMark)
+{
+    Start({.inputLabels = {L"Line", L"M\u00E9", L"Inst"}});
+    EXPECT_EQ(m_Surface.Cell(KNOB_INPUT, false), "  M?   ");  // every SysEx byte checked below 0x80
+}
+
+}  // namespace
