@@ -282,7 +282,7 @@ tVlResult CC4MidiMapper::SetKnob(uint32_t nKnob, C4_PARAM_GROUP eGroup, uint32_t
 {
     if (nKnob >= NUM_KNOBS)
         return VL_E_INVALIDARG;
-    if (!m_pMidiMain) {
+    if (!m_pMidiMain || !m_pCells[nKnob]) {
         Blank(nKnob);
         return VL_E_NOTREADY;
     }
