@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -144,12 +145,34 @@ TEST_F(PresetTest, WholeForm_CarriesThePresetBlock)
         auto pTarget = MakeSerialUnit(20.0f, c.nTargetSize);
         pBuffer->Seek(0, CVlStream::SEEK_ORIGIN_SET, nullptr);
         EXPECT_EQ(m_Setup.ReadPreset(pBuffer.get(), &pTarget->info), c.result);
-        if (c.bApplied)
+        if (c.bApplied) {
             EXPECT_EQ(pTarget->pParams->m_vPreset, pSource->pParams->m_vPreset);
-        else
+            // The unit is read again after the download, which leaves its link restarting.
+            EXPECT_EQ(pTarget->pParams->m_vGuiCalls,
+                      (std::vector<std::string>{"GetPreset", "SetPreset(12)", "Synchronize(0)"}));
+        } else
             EXPECT_EQ(pTarget->pParams->m_vGuiCalls, std::vector<std::string>{"GetPreset"});
         EXPECT_TRUE(pTarget->pParams->m_vSetCalls.empty());
     }
+}
+
+// An older-family record is no parameter list: parsed as entries, parts of its bytes could
+// match the target's parameters and be written before the read failed.
+TEST_F(PresetTest, WholeFormRecordForAListFormTargetWritesNothing)
+{
+    std::vector<uint8_t> vRecord(4 + 4 + 195);
+    vRecord[0] = 4 + 195;
+    vRecord[4] = 195;
+    for (size_t i = 8; i < vRecord.size(); ++i)
+        vRecord[i] = static_cast<uint8_t>(i * 7);
+    // The first "entry" names a setting the target has, as number kind with a 4-byte value.
+    const uint32_t aEntry[] = {kPidMicGain, 0, PARAM_KIND_REAL, 4};
+    std::memcpy(vRecord.data() + 8, aEntry, sizeof(aEntry));
+    CVlStream record(vRecord.data(), static_cast<uint32_t>(vRecord.size()));
+    record.Seek(0, CVlStream::SEEK_ORIGIN_SET, nullptr);
+    auto pTarget = MakeNetworkUnit(L"SN-B", 9, L"Beta");
+    EXPECT_EQ(m_Setup.ReadPreset(&record, &pTarget->info), VL_E_FAIL);
+    EXPECT_TRUE(pTarget->pParams->m_vSetCalls.empty());
 }
 
 TEST_F(PresetTest, DeviceTypeThreeUsesTheListForm)

@@ -56,6 +56,9 @@ const std::vector<SLayerRule> kRules = {
     {"app/profile/", {"app/profile/", "shared/", "platform/mainloop/"}, {}, false},
     {"app/core/", {"app/core/", "app/profile/", "shared/", "platform/"}, {}, true},
     {"app/ui/", {"app/", "shared/", "platform/"}, {}, true},
+    // The dialogs around the main window reach the core and the desktop services, never the
+    // shell: the delegate hands them what they need of it.
+    {"app/ui/clone/", {"app/core/", "app/ui/clone/", "app/ui/services/", "shared/", "platform/"}, {}, true},
     // Test peers play the far side on their own: none of the code under test.
     {"tests/peers/", {"tests/peers/", "shared/", "platform/"}, {}, false},
     // The stand-in client library knows the function table, not the SDK layer over it.
@@ -182,6 +185,8 @@ TEST(Layering, TheCheckerCatchesForbiddenIncludes)
         {"gui/ad/X.cpp", "#include \"gui/kit/ViewGroup.h\"", false},
         {"unit/requests/X.cpp", "#include \"unit/codec/TRIProtIF.h\"", false},
         {"app/ui/shell/X.cpp", "#include <QMainWindow>", false},
+        {"app/ui/clone/X.cpp", "#include \"app/ui/shell/AppDelegate.h\"", true},
+        {"app/ui/clone/X.cpp", "#include \"app/core/settings/CVlSetup.h\"", false},
         {"app/ui/shell/X.cpp", "#include \"app/core/TMainWindow.h\"", false},
         {"unit/codec/X.cpp", "#include <cstring>", false},
         {"tests/unit_core/X.cpp", "#include \"unit/object/IpCom.h\"", false},

@@ -6,6 +6,7 @@
 // the target are left alone and channels the target lacks are passed over.
 #include "app/core/settings/CVlSetup.h"
 
+#include <climits>
 #include <new>
 
 #include "app/core/settings/CVlSetup_IO.h"
@@ -56,6 +57,26 @@ bool ReadTextBytes(CVlStream* pStream, uint32_t nBytes, std::wstring* pText)
             pText->push_back(static_cast<wchar_t>(nUnit));
     }
     return true;
+}
+
+// Whether nCount list entries follow in the stream, each of kind 0 to 4 with a value of 4
+// bytes (numbers) or a text field (texts), all inside it. The position is left unchanged.
+bool IsParameterList(CVlStream* pStream, uint32_t nCount)
+{
+    const uint32_t nStart = pStream->GetPosition();
+    uint64_t nPos = nStart;
+    bool bOk = true;
+    for (uint32_t i = 0; bOk && i < nCount; ++i) {
+        uint32_t nKind = 0, nSize = 0;
+        bOk = nPos + 16 <= pStream->GetSize() && nPos + 8 <= INT32_MAX &&
+              pStream->Seek(static_cast<int32_t>(nPos + 8), CVlStream::SEEK_ORIGIN_SET, nullptr) == VL_OK &&
+              ReadU32(pStream, &nKind) && ReadU32(pStream, &nSize) && nKind <= PARAM_KIND_TEXT &&
+              nSize == (nKind == PARAM_KIND_TEXT ? CVlSetup::TEXT_FIELD_BYTES : 4u);
+        nPos += 16 + static_cast<uint64_t>(nSize);
+        bOk = bOk && nPos <= pStream->GetSize();
+    }
+    pStream->Seek(static_cast<int32_t>(nStart), CVlStream::SEEK_ORIGIN_SET, nullptr);
+    return bOk;
 }
 
 }  // namespace
@@ -181,6 +202,10 @@ tVlResult CVlSetup::ReadPreset(CVlStream* pStream, SUnitInfo* pUnit)
 
     uint32_t nCount = 0;
     if (!ReadU32(pStream, &nCount))
+        return VL_E_FAIL;
+    // A record of another form would be taken apart as entries, and those that happened to
+    // match would be written before the read failed: check every entry first.
+    if (!IsParameterList(pStream, nCount))
         return VL_E_FAIL;
     for (uint32_t i = 0; i < nCount; ++i) {
         uint32_t nId = 0, nChannel = 0, nKind = 0;

@@ -166,6 +166,7 @@ AppDelegate::~AppDelegate()
     if (m_pAlertService && GetAlertService() == m_pAlertService.get())
         SetAlertService(m_pPreviousAlertService);
     delete m_pPreferences.data();
+    delete m_pCloneSettings.data();
     delete m_pDeviceList.data();
     delete m_pWindow.data();
 }
@@ -227,6 +228,7 @@ void AppDelegate::CreateMainWindow()
 
     QMenu* pWindowMenu = pBar->addMenu(QStringLiteral("Window"));
     pWindowMenu->addAction(QStringLiteral("Device List..."), this, &AppDelegate::OpenDeviceList);
+    pWindowMenu->addAction(QStringLiteral("Clone Settings..."), this, &AppDelegate::ShowCloneSettings);
     pWindowMenu->addAction(QStringLiteral("Main Window"), this, &AppDelegate::ShowMainWindow);
 }
 
@@ -683,6 +685,17 @@ void AppDelegate::ShowPreferences()
     }
     m_pPreferences->show();
     m_pPreferences->raise();
+}
+
+void AppDelegate::ShowCloneSettings()
+{
+    if (!m_pCloneSettings) {
+        m_pCloneSettings = new CloneSettings(
+            CloneEnvForMainWindow([this]() { return m_pMainWindow.get(); }, [this]() { OpenCloneFile(); }),
+            *m_Env.pServices, m_pWindow);
+    }
+    m_pCloneSettings->show();
+    m_pCloneSettings->raise();
 }
 
 std::optional<std::vector<uint8_t>> AppDelegate::ProvideSettingsBytes()

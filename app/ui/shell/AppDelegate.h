@@ -21,6 +21,7 @@
 #include "app/core/IVlMainShell.h"
 #include "app/core/ShowMessageBox.h"
 #include "app/core/TMainWindow.h"
+#include "app/ui/clone/CloneSettings.h"
 #include "app/ui/devices/DeviceList.h"
 #include "app/ui/shell/Preferences.h"
 #include "app/ui/shell/RecentFilesMenuHelper.h"
@@ -130,6 +131,8 @@ public:
     bool SaveFileAs();
     void EuConAct();
     void ShowPreferences();
+    void ShowCloneSettings();
+    CloneSettings* GetCloneSettings() const { return m_pCloneSettings; }
     // True means the caller goes on (the document was saved, or may be given up).
     bool SaveChangesDialog(bool bProfile);
 
@@ -216,6 +219,7 @@ private:
     std::unique_ptr<CDeviceListCoreHost> m_pDeviceListHost;
     QPointer<DeviceList> m_pDeviceList;
     QPointer<Preferences> m_pPreferences;
+    QPointer<CloneSettings> m_pCloneSettings;
     std::unique_ptr<CUiAlertService> m_pAlertService;
     IVlAlertService* m_pPreviousAlertService = nullptr;
     QString m_FrameAutosaveName;
