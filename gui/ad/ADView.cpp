@@ -167,18 +167,8 @@ void CADView::PlaceViews(bool bRedraw)
         return;
     PlaceTitleColumn();
     const CPoint origin = m_GroupRect.getTopLeft();
-    double x = m_pBack ? m_pBack->getWidth() : 0;
     CRect section(origin.x, origin.y, origin.x, origin.y);
-    for (const auto& pHeader : m_vHeaders)
-    {
-        pHeader->PlaceViews(bRedraw);
-        SetObjectPosition(pHeader.get(), CPoint(x, 0));
-        CRect r;
-        pHeader->GetGroupSize(r);
-        x = r.right - origin.x;
-        section.right = std::max(section.right, r.right);
-        section.bottom = std::max(section.bottom, r.bottom);
-    }
+    PlaceBoxesInRow(m_vHeaders, m_pBack ? m_pBack->getWidth() : 0, bRedraw, section);
     FinishPlacing(section, bRedraw);
 }
 
@@ -210,13 +200,7 @@ tVlResult CADView::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t re
         else
             Rebuild();
     }
-    const auto vHeaders = m_vHeaders;
-    for (const auto& pHeader : vHeaders)
-        pHeader->ParamChanged(pUnit, bEnableChange, reason, index, value, text);
-    const auto vStrips = m_vStrips;
-    for (const auto& pStrip : vStrips)
-        if (pStrip)
-            pStrip->ParamChanged(pUnit, bEnableChange, reason, index, value, text);
+    TellBoxesAndStrips(m_vHeaders, m_vStrips, pUnit, bEnableChange, reason, index, value, text);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "gui/model/UnitMan.h"
 #include "gui/section/Header.h"
+#include "gui/section/ParamAccess.h"
 #include "gui/section/VlSectionHost.h"
 #include "shared/CConversions.h"
 #include "shared/vocab/VlParamIds.h"
@@ -19,15 +20,6 @@ constexpr double kFaderLength = 198;
 std::string UnitText(const PARAM_DEF& def)
 {
     return def.unit ? CConversions::WString2String(*def.unit) : std::string();
-}
-
-// A step of 0 leaves the value as it is; otherwise the nearest multiple, halves away from 0.
-float RoundToStep(float fValue, float fStep)
-{
-    if (fStep == 0.0f || !std::isfinite(fValue))
-        return fValue;
-    const double q = static_cast<double>(fValue) / static_cast<double>(fStep);
-    return static_cast<float>(std::trunc(q + (q >= 0 ? 0.5 : -0.5)) * static_cast<double>(fStep));
 }
 
 }  // namespace
@@ -57,10 +49,7 @@ IVlParams* CDAStrip::Params() const
 
 uint32_t CDAStrip::IndexOf(IVlParams* pParams, uint32_t id, uint32_t channel) const
 {
-    uint32_t index = 0;
-    if (pParams->GetParamIndex(id, channel, &index) == PR_DONE)
-        return index;
-    return pParams->GetNumberParams();
+    return ParamIndexOrMissing(pParams, id, channel);
 }
 
 bool CDAStrip::Available(IVlParams* pParams, uint32_t index, float value) const

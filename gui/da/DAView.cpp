@@ -296,15 +296,7 @@ tVlResult CDAView::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t re
     PARAM_DEF def;
     if (!bEnableChange && p->GetParamDef(index, &def) == PR_DONE && def.id == kPidPropertyEvent)
         UpdateView();
-    // Copies: a header or strip may rebuild the section while it is told.
-    const auto vHeaders = m_vHeaders;
-    const auto vStrips = m_vStrips;
-    for (const auto& pHeader : vHeaders)
-        if (pHeader)
-            pHeader->ParamChanged(pUnit, bEnableChange, reason, index, value, text);
-    for (const auto& pStrip : vStrips)
-        if (pStrip)
-            pStrip->ParamChanged(pUnit, bEnableChange, reason, index, value, text);
+    TellBoxesAndStrips(m_vHeaders, m_vStrips, pUnit, bEnableChange, reason, index, value, text);
     return PR_DONE;
 }
 

@@ -7,6 +7,7 @@
 #include "gui/da/DAView.h"
 #include "gui/kit/VlGuiElem.h"
 #include "gui/matrix/MatView.h"
+#include "gui/rtpreset/RtPreView.h"
 
 using VSTGUI::CFrame;
 using VSTGUI::CPoint;
@@ -77,8 +78,9 @@ CVlSection* CVstEditor::CreateSection(VL_SECTION s, CFrame* pFrame)
     case SECTION_AD: return new CADView(pFrame, this);
     case SECTION_DA: return new CDAView(pFrame, this);
     case SECTION_CONNECTIONS: return new CMatView(pFrame, this);
+    case SECTION_RTPRESET: return new CRtPreView(pFrame, this);
     default:
-        // Monitor, configuration and routing presets: empty until they exist.
+        // Monitor and configuration: empty until they exist.
         return new CVlSection(pFrame, this);
     }
 }

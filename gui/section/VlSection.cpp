@@ -190,6 +190,24 @@ void CVlSection::PlaceTitleColumn()
         SetObjectPosition(m_pButton.get(), kButtonOffset);
 }
 
+void CVlSection::PlaceBoxesInRow(const std::vector<SharedPointer<CHeader>>& vBoxes, double x, bool bRedraw,
+                                 CRect& rSection)
+{
+    const CPoint origin = m_GroupRect.getTopLeft();
+    for (const auto& pBox : vBoxes)
+    {
+        if (!pBox)
+            continue;
+        pBox->PlaceViews(bRedraw);
+        SetObjectPosition(pBox.get(), CPoint(x, 0));
+        CRect r;
+        pBox->GetGroupSize(r);
+        x = r.right - origin.x;
+        rSection.right = std::max(rSection.right, r.right);
+        rSection.bottom = std::max(rSection.bottom, r.bottom);
+    }
+}
+
 void CVlSection::FinishPlacing(const CRect& rSection, bool bRedraw)
 {
     const bool bWider = rSection.right != m_GroupRect.right;

@@ -129,6 +129,27 @@ protected:
     void InstallBuild(std::vector<VIEW_CONTROL>& vControls, float fState);
     // Background at (0, 0), button at (3, 3).
     void PlaceTitleColumn();
+    // Places the unit boxes left to right from x (points from the section's left edge) along
+    // its top edge, each after placing its own views; rSection grows to hold them.
+    void PlaceBoxesInRow(const std::vector<VSTGUI::SharedPointer<CHeader>>& vBoxes, double x, bool bRedraw,
+                         VSTGUI::CRect& rSection);
+    // Tells every box, then every strip, of a unit's change. On copies: a box or strip may have
+    // the section built or placed again while it is told.
+    template <class TStrip>
+    static void TellBoxesAndStrips(const std::vector<VSTGUI::SharedPointer<CHeader>>& vBoxes,
+                                   const std::vector<VSTGUI::SharedPointer<TStrip>>& vStrips, CUnitMan* pUnit,
+                                   bool bEnableChange, uint32_t reason, uint32_t index, float value,
+                                   std::wstring* text)
+    {
+        const auto vBoxCopies = vBoxes;
+        const auto vStripCopies = vStrips;
+        for (const auto& pBox : vBoxCopies)
+            if (pBox)
+                pBox->ParamChanged(pUnit, bEnableChange, reason, index, value, text);
+        for (const auto& pStrip : vStripCopies)
+            if (pStrip)
+                pStrip->ParamChanged(pUnit, bEnableChange, reason, index, value, text);
+    }
     // The end of placing: takes the section's rectangle, stretches the background to its
     // bottom and resizes the host when the right edge moved.
     void FinishPlacing(const VSTGUI::CRect& rSection, bool bRedraw);

@@ -67,13 +67,14 @@ std::unique_ptr<CVstEditor> GuiE2eFixture::MakeEditor()
     return std::make_unique<CVstEditor>(&m_Host, m_pInventory.get(), &m_Profile, ProgramSettings{});
 }
 
-void GuiE2eFixture::StartRig(size_t nUnits)
+void GuiE2eFixture::StartRig(size_t nUnits, const char* pDevType)
 {
+    m_pDevType = pDevType;
     ASSERT_LE(nUnits, std::size(kE2eUnits));
     std::vector<SEmulatedUnit> vUnits;  // meters only when a test sends them
     for (size_t i = 0; i < nUnits; ++i)
         vUnits.push_back(
-            {kE2eDevType, kE2eUnits[i].serial, kE2eUnits[i].name, kE2eUnits[i].unitId, kE2eUnits[i].address});
+            {m_pDevType, kE2eUnits[i].serial, kE2eUnits[i].name, kE2eUnits[i].unitId, kE2eUnits[i].address});
     ASSERT_TRUE(StartEmulatedUnits(vUnits, &m_vSims, &m_Settings));
     m_pInventory = std::make_unique<CInventoryMaster>([] {}, [](bool) {}, m_Settings);
     // As the main window: the editor exists before any unit connects.
@@ -88,7 +89,7 @@ void GuiE2eFixture::Connect(size_t i, bool bIdle)
     SDevInfo reply;
     reply.serial = Wide(unit.serial);
     reply.protocol = 1;
-    reply.devType = Wide(kE2eDevType);
+    reply.devType = Wide(m_pDevType);
     reply.address = Wide(unit.address);
     reply.unitId = static_cast<int32_t>(unit.unitId);
     reply.unitName = Wide(unit.name);

@@ -57,8 +57,9 @@ protected:
 
     // The editor the rig opens (the real one unless a test needs its own sections).
     virtual std::unique_ptr<CVstEditor> MakeEditor();
-    // Starts emulated units 0 .. count - 1 of kE2eUnits and makes the inventory and the editor.
-    void StartRig(size_t nUnits);
+    // Starts emulated units 0 .. count - 1 of kE2eUnits, all of one device type, and makes the
+    // inventory and the editor.
+    void StartRig(size_t nUnits, const char* pDevType = kE2eDevType);
     // Announces unit i to the inventory as a discovery reply would, connects it and waits for
     // "Unit ready"; runs the editor's idle step meanwhile when bIdle.
     void Connect(size_t i, bool bIdle = true);
@@ -118,6 +119,7 @@ protected:
     CE2eGuiHost m_Host;
     std::unique_ptr<QWidget> m_pHostWidget;
     std::unique_ptr<CVstEditor> m_pEditor;
+    const char* m_pDevType = kE2eDevType;  // of every unit of the rig
 };
 
 // True when the image holds more than one colour.

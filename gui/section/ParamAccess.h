@@ -1,0 +1,42 @@
+#pragma once
+// How the sections address and write unit parameters: the flat index of a parameter (or a
+// sentinel no change can carry), and a control's value written as every section writes it:
+// rounded to the definition's step (halves away from zero), clamped to its limits, with caller
+// handle 0 so the writer hears the unit's answer like everybody else. Main thread only.
+#include <cmath>
+#include <cstdint>
+
+#include "shared/IVlParams.h"
+
+// The flat index of (id, channel), or the unit's parameter count (no parameter) when absent.
+inline uint32_t ParamIndexOrMissing(IVlParams* pParams, uint32_t id, uint32_t channel)
+{
+    uint32_t index = 0;
+    if (pParams->GetParamIndex(id, channel, &index) == PR_DONE)
+        return index;
+    return pParams->GetNumberParams();
+}
+
+// A step of 0 leaves the value as it is; otherwise the nearest multiple, halves away from 0.
+inline float RoundToStep(float fValue, float fStep)
+{
+    if (fStep == 0.0f || !std::isfinite(fValue))
+        return fValue;
+    const double q = static_cast<double>(fValue) / static_cast<double>(fStep);
+    return static_cast<float>(std::trunc(q + (q >= 0 ? 0.5 : -0.5)) * static_cast<double>(fStep));
+}
+
+// Rounds and clamps to the definition's lower and upper limit and writes. Nothing is written
+// when the definition cannot be read (PR_BAD_INDEX then).
+inline PARAM_RESULT WriteStepped(IVlParams* pParams, uint32_t nIndex, float fValue)
+{
+    PARAM_DEF def;
+    if (!pParams || pParams->GetParamDef(nIndex, &def) != PR_DONE)
+        return PR_BAD_INDEX;
+    float v = RoundToStep(fValue, def.step);
+    if (v > def.max)
+        v = def.max;
+    if (v < def.min)
+        v = def.min;
+    return pParams->SetParam(nIndex, v, nullptr, 0, false, false, 0, false, false);
+}
