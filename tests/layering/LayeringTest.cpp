@@ -59,6 +59,12 @@ const std::vector<SLayerRule> kRules = {
     // The dialogs around the main window reach the core and the desktop services, never the
     // shell: the delegate hands them what they need of it.
     {"app/ui/clone/", {"app/core/", "app/ui/clone/", "app/ui/services/", "shared/", "platform/"}, {}, true},
+    // The routing-preset editor stands beside the shell: it reaches the core through the device
+    // list's host and never the shell's windows.
+    {"app/ui/rtpreset/",
+     {"app/ui/rtpreset/", "app/ui/devices/", "app/ui/services/", "app/core/", "shared/", "platform/"},
+     {},
+     true},
     // Test peers play the far side on their own: none of the code under test.
     {"tests/peers/", {"tests/peers/", "shared/", "platform/"}, {}, false},
     // The stand-in client library knows the function table, not the SDK layer over it.

@@ -28,6 +28,7 @@
 #include "app/profile/CProfileManager.h"
 #include "app/ui/devices/DeviceList.h"
 #include "app/ui/devices/DeviceListCoreHost.h"
+#include "app/ui/rtpreset/RoutingPresetsViewController.h"
 #include "app/ui/services/IVlUiServices.h"
 #include "app/ui/services/StringBridges.h"
 #include "app/ui/shell/LoadingStatusDialog.h"
@@ -229,6 +230,7 @@ void AppDelegate::CreateMainWindow()
     QMenu* pWindowMenu = pBar->addMenu(QStringLiteral("Window"));
     pWindowMenu->addAction(QStringLiteral("Device List..."), this, &AppDelegate::OpenDeviceList);
     pWindowMenu->addAction(QStringLiteral("Clone Settings..."), this, &AppDelegate::ShowCloneSettings);
+    pWindowMenu->addAction(QStringLiteral("Routing Presets..."), this, &AppDelegate::OpenRoutingPresets);
     pWindowMenu->addAction(QStringLiteral("Main Window"), this, &AppDelegate::ShowMainWindow);
 }
 
@@ -359,6 +361,7 @@ void AppDelegate::WillTerminate()
     Trace("-menubar");
     if (m_pDeviceList)
         m_pDeviceList->hide();
+    delete m_pRoutingPresets.data();  // it listens to the inventory
     m_pMainWindow.reset();
     Trace("-mainwindow");
 }
@@ -738,6 +741,22 @@ void AppDelegate::OpenDeviceList()
     m_pDeviceList->show();
     m_pDeviceList->raise();
     m_pDeviceList->activateWindow();
+}
+
+void AppDelegate::OpenRoutingPresets()
+{
+    // A closed editor is only waiting to be deleted.
+    if (m_pRoutingPresets && !m_pRoutingPresets->isVisible())
+        delete m_pRoutingPresets.data();
+    if (!m_pRoutingPresets) {
+        m_pRoutingPresetsHost = std::make_unique<CDeviceListCoreHost>(
+            CDeviceListCoreHost::ForMainWindow([this]() { return m_pMainWindow.get(); }));
+        m_pRoutingPresets = new RoutingPresetsViewController(*m_pRoutingPresetsHost);
+        m_pRoutingPresets->setAttribute(Qt::WA_DeleteOnClose, true);
+    }
+    m_pRoutingPresets->show();
+    m_pRoutingPresets->raise();
+    m_pRoutingPresets->activateWindow();
 }
 
 void AppDelegate::SetEuConMenuState(bool bOn)

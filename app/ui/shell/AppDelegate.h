@@ -27,6 +27,7 @@
 #include "app/ui/shell/RecentFilesMenuHelper.h"
 
 class CDeviceListCoreHost;
+class RoutingPresetsViewController;
 class IVlUiServices;
 class LoadingStatusDialog;
 class MenuBarItem;
@@ -172,6 +173,8 @@ public:
     bool HasCurrentSettingsFile() override;
     bool HasCurrentProfileFile() override;
     void OpenDeviceList() override;
+    // The routing-preset editor; it goes when closed.
+    void OpenRoutingPresets();
     void SetEuConMenuState(bool bOn) override;
     void ResetMenuBarItem() override;
     void SetDocumentEdited(bool bEdited) override;
@@ -218,6 +221,8 @@ private:
     QPointer<QAction> m_pEuConMenuItem;
     std::unique_ptr<CDeviceListCoreHost> m_pDeviceListHost;
     QPointer<DeviceList> m_pDeviceList;
+    std::unique_ptr<CDeviceListCoreHost> m_pRoutingPresetsHost;
+    QPointer<RoutingPresetsViewController> m_pRoutingPresets;
     QPointer<Preferences> m_pPreferences;
     QPointer<CloneSettings> m_pCloneSettings;
     std::unique_ptr<CUiAlertService> m_pAlertService;

@@ -1,0 +1,170 @@
+// The routing-preset editor over the real inventory and unit library, against the unit
+// emulator on loopback: the unit's presets reach the window, the window's edits reach the
+// unit, and a picture of the window is written to the build tree.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QTableView>
+#include <QTest>
+
+#include <memory>
+
+#include "app/core/CInventoryMaster.h"
+#include "app/core/settings/SUnitInfo.h"
+#include "app/ui/devices/DeviceListCoreHost.h"
+#include "app/ui/rtpreset/RoutingPresetsViewController.h"
+#include "app/ui/rtpreset/RtPreTableModel.h"
+#include "shared/vocab/VlParamIds.h"
+#include "tests/peers/unitsim/CUnitSim.h"
+#include "tests/support/EmulatedUnits.h"
+#include "tests/support/WaitUntil.h"
+#include "tests/ui_rtpreset/RtPreFixture.h"
+
+namespace {
+
+class RtPreEmulator : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(
+            StartEmulatedUnits({{"VOLHUB", "RTP001", "Stage Box", 3, "127.0.0.1"}}, &m_vSims, &m_Settings));
+        // Three presets the unit holds: two named and enabled, one only named, in sort order
+        // 2, 1, 3; preset 1 routes four outputs from two source sets.
+        Sim().SetValue(0, "srtprename", "1,'Studio'");
+        Sim().SetValue(0, "srtprename", "2,'Broadcast'");
+        Sim().SetValue(0, "srtprename", "4,'Backup'");
+        Sim().SetValue(0, "srtpreena", "1,1");
+        Sim().SetValue(0, "srtpreena", "2,1");
+        Sim().SetValue(0, "srtpresort", "1,2");
+        Sim().SetValue(0, "srtpresort", "2,1");
+        Sim().SetValue(0, "srtpresort", "4,3");
+        for (int r = 1; r <= 4; ++r) {
+            Sim().SetValue(0, "srtpreoutch", "2," + std::to_string(r) + "," + std::to_string(r));
+            Sim().SetValue(0, "srtpreinch", "2,1," + std::to_string(r) + "," + std::to_string(r + 8));
+            Sim().SetValue(0, "srtpreinch", "2,2," + std::to_string(r) + "," + std::to_string(r + 64));
+        }
+        Sim().SetValue(0, "srtpreinname", "2,1,'Main'");
+        Sim().SetValue(0, "srtpreinname", "2,2,'Spare'");
+        m_pInventory = std::make_unique<CInventoryMaster>([] {}, [](bool) {}, m_Settings);
+        m_pHost = std::make_unique<CDeviceListCoreHost>([this] { return m_pInventory.get(); },
+                                                        [] { return false; });
+    }
+    void TearDown() override
+    {
+        m_pWin.reset();
+        if (m_pInventory)
+            for (uint32_t i = 0; i < m_pInventory->GetNumDevices(); ++i)
+                m_pInventory->RemoveUnit(nullptr, m_pInventory->GetDeviceByIndex(i));
+        m_pInventory.reset();
+        for (auto& pSim : m_vSims)
+            pSim->Stop();
+    }
+    CUnitSim& Sim() { return *m_vSims.at(0); }
+    void ConnectAndOpen()
+    {
+        m_pWin = std::make_unique<RoutingPresetsViewController>(*m_pHost);
+        m_pWin->show();
+        SDevInfo reply;
+        reply.serial = L"RTP001";
+        reply.protocol = 1;
+        reply.unitId = 3;
+        reply.unitName = L"Stage Box";
+        reply.devType = L"VOLHUB";
+        reply.address = L"127.0.0.1";
+        ASSERT_EQ(m_pInventory->UpdateDevice(&reply), VL_OK);
+        EXPECT_TRUE(m_pWin->Devices().empty());  // not connected yet
+        ASSERT_EQ(m_pInventory->AddUnit(nullptr, m_pInventory->FindDevInfo(L"RTP001")), VL_OK);
+        ASSERT_TRUE(
+            WaitUntil([this] { return m_pWin->Devices().size() == 1; }, std::chrono::milliseconds(20000)))
+            << Diagnose();
+        // The unit came after the window opened: the user picks it.
+        EXPECT_EQ(m_pWin->SelectedParams(), nullptr);
+        m_pWin->DeviceSelector()->setCurrentIndex(0);
+        ASSERT_TRUE(WaitUntil([this] { return m_pWin->PresetModel()->rowCount() == 3; },
+                              std::chrono::milliseconds(20000)))
+            << "devices " << m_pWin->Devices().size() << " rows " << m_pWin->PresetModel()->rowCount()
+            << Diagnose();
+    }
+    std::string Diagnose()
+    {
+        std::string out;
+        SDevInfo* pDevice = m_pInventory->FindDevInfo(L"RTP001");
+        SUnitInfo* pUnit = pDevice ? m_pHost->GetDeviceUnit(pDevice) : nullptr;
+        out += " connected " + std::to_string(pDevice && pDevice->connected);
+        out += " link " + std::to_string(pUnit ? pUnit->nLinkState : 999);
+        uint32_t count = 0;
+        INVENT_DESC* pList = nullptr;
+        m_pInventory->GetInventory(&count, &pList);
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t index = 0;
+            out += " listed " + std::to_string(pList[i].name.size()) + " params " +
+                   std::to_string(pList[i].params != nullptr);
+            if (pList[i].params)
+                out += " names " + std::to_string(pList[i].params->GetParamIndex(kPidPresetName, 0, &index));
+        }
+        return out;
+    }
+    static void Write(const QImage& image, const char* pName)
+    {
+        const QString dir = QStringLiteral(VELMAR_SCREENSHOT_DIR);
+        ASSERT_TRUE(QDir().mkpath(dir));
+        const QString path = QDir(dir).filePath(QString::fromUtf8(pName));
+        ASSERT_TRUE(image.save(path, "PNG")) << path.toStdString();
+    }
+
+    std::vector<std::unique_ptr<CUnitSim>> m_vSims;
+    SNetSettings m_Settings;
+    std::unique_ptr<CInventoryMaster> m_pInventory;
+    std::unique_ptr<CDeviceListCoreHost> m_pHost;
+    std::unique_ptr<RoutingPresetsViewController> m_pWin;
+};
+
+TEST_F(RtPreEmulator, TheUnitsPresetsAreListedAndEditsReachIt)
+{
+    ConnectAndOpen();
+    EXPECT_EQ(m_pWin->DeviceSelector()->currentText(), QStringLiteral("Stage Box, ID: 3, SN: RTP001"));
+    RtPreTableModel* pModel = m_pWin->PresetModel();
+    EXPECT_EQ(pModel->Value(0, QStringLiteral("Preset")).toString(), QStringLiteral("Broadcast"));
+    EXPECT_EQ(pModel->Value(1, QStringLiteral("Preset")).toString(), QStringLiteral("Studio"));
+    EXPECT_EQ(pModel->Value(2, QStringLiteral("Active")).toString(), QStringLiteral("0"));
+    EXPECT_EQ(pModel->Value(0, QStringLiteral("Channels")).toString(), QStringLiteral("4"));
+
+    QTableView* pTable = m_pWin->PresetTable();
+    QTest::mouseClick(pTable->viewport(), Qt::LeftButton, {}, CellPoint(pTable, 0, 1));
+    EXPECT_EQ(m_pWin->SetModel()->rowCount(), 4);
+    EXPECT_EQ(m_pWin->SetModel()->HeaderTitle(2), QStringLiteral("Main"));
+
+    // Moving the last preset to the top renumbers all three on the unit.
+    ContextMenuAt(pTable, CellPoint(pTable, 2, 1), {"Move to top"});
+    EXPECT_TRUE(WaitUntil([this] { return Sim().GetValue(0, "grtpresort", "4") == "4,1"; }))
+        << Sim().GetValue(0, "grtpresort", "4");
+    EXPECT_EQ(Sim().GetValue(0, "grtpresort", "2"), "2,2");
+    EXPECT_EQ(pModel->Value(0, QStringLiteral("Preset")).toString(), QStringLiteral("Backup"));
+
+    // A new preset is cleared on the unit and named there.
+    ContextMenuAt(pTable, BelowRows(pTable), {"Add Preset"});
+    EXPECT_TRUE(WaitUntil([this] { return Sim().GetValue(0, "grtprename", "3") == "3,'Preset 3'"; }))
+        << Sim().GetValue(0, "grtprename", "3");
+    EXPECT_EQ(pModel->rowCount(), 4);
+
+    // The unit renames a preset on its own: the row follows.
+    Sim().ReportValue(0, "srtprename", "1,'Live'");
+    EXPECT_TRUE(WaitUntil([&] { return pModel->Value(2, QStringLiteral("Preset")).toString() == "Live"; }))
+        << pModel->Value(2, QStringLiteral("Preset")).toString().toStdString();
+}
+
+TEST_F(RtPreEmulator, ScreenshotOfThreePresets)
+{
+    ConnectAndOpen();
+    QTableView* pTable = m_pWin->PresetTable();
+    QTest::mouseClick(pTable->viewport(), Qt::LeftButton, {}, CellPoint(pTable, 0, 1));
+    m_pWin->resize(1100, 720);
+    QApplication::processEvents();
+    const QImage image = m_pWin->grab().toImage();
+    EXPECT_EQ(image.size(), m_pWin->size() * m_pWin->devicePixelRatio());
+    Write(image, "rtpreset-window.png");
+}
+
+}  // namespace
