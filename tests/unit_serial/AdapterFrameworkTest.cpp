@@ -68,7 +68,7 @@ TEST_F(AdapterFrameworkTest, TheStoredValueGives1AndSendsNothing)
 {
     EXPECT_EQ(Set(kIdInt, 0.0f), PR_UNCHANGED);
     EXPECT_EQ(Set(kIdReal, 0.0f), PR_UNCHANGED);
-    EXPECT_TRUE(m_Rig.m_Pty.Drain().empty());
+    EXPECT_TRUE(m_Rig.NothingSent());
     EXPECT_TRUE(m_Listener.m_vChanges.empty());
 }
 
@@ -108,7 +108,7 @@ TEST_F(AdapterFrameworkTest, RefusedValuesAreNeitherStoredNorSent)
     };
     for (const SCase& c : kCases)
         EXPECT_EQ(Set(c.id, c.value), c.result) << std::hex << c.id << " " << c.value;
-    EXPECT_TRUE(m_Rig.m_Pty.Drain().empty());
+    EXPECT_TRUE(m_Rig.NothingSent());
     EXPECT_EQ(Value(kIdInt), 0.0f);
     EXPECT_EQ(Set(kIdEnum, 2.0f), PR_DONE);
     EXPECT_EQ(m_Rig.m_Pty.Read(3), (tBytes{0xB0, 97, 2}));
@@ -125,7 +125,7 @@ TEST_F(AdapterFrameworkTest, AValueWithoutEffectIsStoredAndSentOnlyWhenForced)
 {
     EXPECT_EQ(Set(kIdReal, 9.5f), PR_NO_EFFECT_PARAM);
     EXPECT_EQ(Value(kIdReal), 9.5f);
-    EXPECT_TRUE(m_Rig.m_Pty.Drain().empty());
+    EXPECT_TRUE(m_Rig.NothingSent());
     // Listeners hear what the table holds.
     ASSERT_EQ(m_Listener.m_vChanges.size(), 1u);
     EXPECT_EQ(m_Listener.m_vChanges[0].second, 9.5f);

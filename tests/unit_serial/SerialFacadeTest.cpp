@@ -22,9 +22,9 @@ TEST_F(SerialFacadeTest, SynchronizeRestartsAtLinkUpKeepingNotResponding)
     m_Rig.Feed(Frame(4, tBytes(kPresetSize, 0)));
     IGuiParams* pGui = m_Rig.Link().VlParams();
     EXPECT_EQ(pGui->RestoreDefaults(), VL_OK);
+    EXPECT_EQ(m_Rig.m_Pty.Read(5), Request(4));
     m_Rig.Tick(6);
     ASSERT_EQ(m_Rig.State(), 0x11007u);
-    m_Rig.m_Pty.Drain();
 
     EXPECT_EQ(pGui->Synchronize(true), VL_OK);
     EXPECT_EQ(m_Rig.State(), 0x10001u);
@@ -49,7 +49,7 @@ TEST_F(SerialFacadeTest, NetworkOperationsAreRefused)
     EXPECT_EQ(pGui->SetNetwork(0, true, L"", L"", L"", L""), VL_E_FAIL);
     EXPECT_EQ(pGui->FlashProgram(0, nullptr), VL_E_FAIL);
     EXPECT_EQ(m_Rig.Link().VlParams()->GetPpmCntl(), nullptr);
-    EXPECT_TRUE(m_Rig.m_Pty.Drain().empty());
+    EXPECT_TRUE(m_Rig.NothingSent());
 }
 
 TEST_F(SerialFacadeTest, BeforeThePropertiesTheTableIsEmpty)

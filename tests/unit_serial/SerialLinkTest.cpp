@@ -25,7 +25,7 @@ TEST_F(SerialLinkTest, AHeartbeatOfTheWrongLengthIsRefused)
 {
     m_Rig.Feed({0xF0, 0x7D, 0x01, 1, 2, 3, 4, 5, 6, 0xF7});
     EXPECT_EQ(m_Rig.State(), ULS_SER_MSG_ERROR);
-    EXPECT_TRUE(m_Rig.m_Pty.Drain().empty());
+    EXPECT_TRUE(m_Rig.NothingSent());
 }
 
 TEST_F(SerialLinkTest, WithoutAStateListenerAHeartbeatCannotStartTheExchange)
@@ -77,7 +77,7 @@ TEST_F(SerialLinkTest, PropertiesOfTheWrongLengthAreRefused)
     m_Rig.Feed(Properties({}));
     m_Rig.Feed(Properties({{0, 1, 0, 4}}));
     EXPECT_EQ(m_Factory.m_nMade, 0);
-    EXPECT_TRUE(m_Rig.m_Pty.Drain().empty());
+    EXPECT_TRUE(m_Rig.NothingSent());
 }
 
 TEST_F(SerialLinkTest, AControlChangeIsThreeBytesWithoutRunningStatus)
@@ -136,7 +136,7 @@ TEST_F(SerialLinkTest, TwoHeartbeatsOfAnotherUnitInARowDiscardTheAdapter)
     m_Rig.Feed(Heartbeat());
     m_Rig.Feed(other);
     EXPECT_EQ(m_Rig.Link().VlParams()->GetNumberParams(), 188u);  // one at a time: kept
-    m_Rig.m_Pty.Drain();
+    EXPECT_EQ(m_Rig.m_Pty.Read(12), Concat({kAnswer, kAnswer, kAnswer}));
 
     m_Rig.Feed(other);
     EXPECT_EQ(m_Rig.Link().Adapter(), nullptr);
@@ -250,7 +250,7 @@ TEST_F(SerialLinkTest, AdapterDataGoOutFramed)
 
     EXPECT_TRUE(m_Rig.Link().SendData(UNIT_DATA_HEARTBEAT, config, 5));
     EXPECT_TRUE(m_Rig.Link().SendData(7, config, 5));
-    EXPECT_TRUE(m_Rig.m_Pty.Drain().empty());
+    EXPECT_TRUE(m_Rig.NothingSent());
 
     uint8_t preset[3] = {7, 8, 9};
     EXPECT_TRUE(m_Rig.Link().SendData(UNIT_DATA_PRESET, preset, 3));

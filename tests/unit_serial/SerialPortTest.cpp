@@ -110,6 +110,7 @@ TEST_F(SerialPortTest, SilenceMarksTheUnitNotRespondingOnce)
     ASSERT_EQ(m_Rig.Open(), VL_OK);
     m_Rig.m_Pty.Write(Heartbeat());
     ASSERT_TRUE(m_Rig.Pump([&] { return m_Rig.State() == ULS_SER_HEARTBEAT; }));
+    ASSERT_EQ(m_Rig.m_Pty.Read(9), Concat({{0xF0, 0x7D, 0x06, 0xF7}, Request(0)}));
     m_Rig.m_Log.m_vStates.clear();
 
     m_Rig.Tick(5);
@@ -130,7 +131,6 @@ TEST_F(SerialPortTest, SilenceMarksTheUnitNotRespondingOnce)
     EXPECT_EQ(m_Rig.m_Log.m_vStates.size(), 1u);
 
     // A heartbeat after the silence starts the exchange again.
-    m_Rig.m_Pty.Drain();
     m_Rig.m_Pty.Write(Heartbeat());
     ASSERT_TRUE(m_Rig.Pump([&] { return m_Rig.m_Log.m_vStates.size() == 2; }));
     EXPECT_EQ(m_Rig.m_Log.m_vStates.back(), ULS_SER_HEARTBEAT);
@@ -182,6 +182,9 @@ TEST_F(SerialPortTest, AnUnpluggedDeviceIsDroppedAndTheReplugIsReopened)
     ASSERT_EQ(m_Rig.Open(link.string()), VL_OK);
     m_Rig.m_Pty.Write(Heartbeat());
     ASSERT_TRUE(m_Rig.Pump([&] { return m_Rig.State() == ULS_SER_HEARTBEAT; }));
+    // The output thread writes on its own time: unplugged before it wrote them, the bytes of
+    // this exchange would wait for the next device.
+    ASSERT_EQ(m_Rig.m_Pty.Read(9), Concat({{0xF0, 0x7D, 0x06, 0xF7}, Request(0)}));
 
     m_Rig.m_Pty.Close();  // unplugged
     ASSERT_TRUE(m_Rig.Pump([&] { return !m_Rig.Com().HasPort(); }));

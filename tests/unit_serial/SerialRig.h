@@ -179,6 +179,15 @@ public:
     }
 
     bool Pump(const std::function<bool()>& pred, int nMs = 3000) { return PumpUntil(m_Loop, pred, nMs); }
+    // Nothing went out so far: a marker queued now is the first thing the far end reads, as
+    // the output queue keeps its order. Waits for the marker, not for a time.
+    bool NothingSent()
+    {
+        static const tBytes kMarker = {0xF0, 0x7D, 0x7F, 0xF7};
+        if (Com().QueueOutData(static_cast<unsigned>(kMarker.size()), kMarker.data()) != VL_OK)
+            return false;
+        return m_Pty.Read(kMarker.size()) == kMarker;
+    }
     // Ticks of the one-second supervision.
     void Tick(int n = 1)
     {
