@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
-#include "eucon/EuConLabels.h"
-#include "eucon/EuConNode.h"
-#include "eucon/EuEventQueue.h"
-#include "eucon/ExProcessorMonitor.h"
-#include "eucon/ExProcessorSystem.h"
-#include "eucon/MixMan.h"
-#include "eucon/UnitEuMan.h"
+#include "eucon/core/EuConLabels.h"
+#include "eucon/core/EuConNode.h"
+#include "eucon/core/EuEventQueue.h"
+#include "eucon/core/ExProcessorSystem.h"
+#include "eucon/monitor/ExProcessorMonitor.h"
+#include "eucon/monitor/MixMan.h"
+#include "eucon/strips/UnitEuMan.h"
 #include "shared/vocab/VlParamIds.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The five value tables the strips bind their controls to by name.
 #include <cstdio>
 
-#include "eucon/EuConLabels.h"
 #include "eucon/EuConMain.h"
+#include "eucon/core/EuConLabels.h"
 
 tERR CEuConMain::InitGenTables()
 {

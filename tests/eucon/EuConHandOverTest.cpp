@@ -4,10 +4,10 @@
 #include <atomic>
 #include <thread>
 
-#include "eucon/EuConNode.h"
-#include "eucon/EuEventQueue.h"
-#include "eucon/ExProcessorMonitor.h"
-#include "eucon/ExUtils.h"
+#include "eucon/core/EuConNode.h"
+#include "eucon/core/EuEventQueue.h"
+#include "eucon/core/ExUtils.h"
+#include "eucon/monitor/ExProcessorMonitor.h"
 #include "tests/eucon/EuConTestKit.h"
 
 namespace {

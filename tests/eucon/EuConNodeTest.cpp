@@ -1,6 +1,6 @@
 // Meter numbers, the visible-meter list and batched meter writes through the node.
-#include "eucon/EuConNode.h"
-#include "eucon/ExUtils.h"
+#include "eucon/core/EuConNode.h"
+#include "eucon/core/ExUtils.h"
 #include "tests/eucon/EuConTestKit.h"
 
 namespace {

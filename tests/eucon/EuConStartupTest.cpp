@@ -1,5 +1,5 @@
 // The recorded start-up and teardown of the main object over the stand-in client.
-#include "eucon/ExProcessorSystem.h"
+#include "eucon/core/ExProcessorSystem.h"
 #include "tests/eucon/EuConTestKit.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "eucon/UnitEuMan.h"
+#include "eucon/strips/UnitEuMan.h"
 #include "shared/vocab/VlParamIds.h"
 
 template <class T>

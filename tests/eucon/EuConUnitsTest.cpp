@@ -1,5 +1,5 @@
 // The unit managers' bookkeeping: admission, surface channel numbers, reorders and departures.
-#include "eucon/UnitEuMan.h"
+#include "eucon/strips/UnitEuMan.h"
 #include "shared/vocab/VlParamIds.h"
 #include "tests/eucon/EuConTestKit.h"
 

@@ -52,6 +52,8 @@ const std::vector<SLayerRule> kRules = {
     {"gui/", {"gui/", "viewkit/", "shared/", "platform/mainloop/"}, {"gui/host/"}, false},
     {"midi/", {"midi/", "shared/", "platform/mainloop/", "platform/midi/"}, {}, false},
     {"eucon/", {"eucon/", "shared/", "platform/mainloop/", "platform/eucon/"}, {}, false},
+    // The node, hand-over and control set-up know no processor built on them.
+    {"eucon/core/", {"eucon/core/", "shared/", "platform/mainloop/", "platform/eucon/"}, {}, false},
     {"bridge/", {"bridge/", "shared/", "platform/"}, {"platform/midi/", "platform/eucon/"}, false},
     {"app/profile/", {"app/profile/", "shared/", "platform/mainloop/"}, {}, false},
     {"app/core/", {"app/core/", "app/profile/", "shared/", "platform/"}, {}, true},

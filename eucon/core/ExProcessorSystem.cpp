@@ -1,4 +1,4 @@
-#include "eucon/ExProcessorSystem.h"
+#include "eucon/core/ExProcessorSystem.h"
 
 ExProcessorSystem::ExProcessorSystem()
 {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "eucon/EuEventQueue.h"
+#include "eucon/core/EuEventQueue.h"
 #include "platform/eucon/EuConSdk.h"
 #include "shared/VlInvent.h"
 #include "shared/VlProfile.h"

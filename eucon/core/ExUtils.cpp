@@ -1,6 +1,6 @@
-#include "eucon/ExUtils.h"
+#include "eucon/core/ExUtils.h"
 
-#include "eucon/ExProcessorSystem.h"
+#include "eucon/core/ExProcessorSystem.h"
 
 namespace ExUtils {
 

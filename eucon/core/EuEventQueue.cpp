@@ -1,4 +1,4 @@
-#include "eucon/EuEventQueue.h"
+#include "eucon/core/EuEventQueue.h"
 
 #include <new>
 

@@ -1,7 +1,7 @@
-#include "eucon/ExProcessorMonitor.h"
+#include "eucon/monitor/ExProcessorMonitor.h"
 
-#include "eucon/EuConNode.h"
-#include "eucon/ExUtils.h"
+#include "eucon/core/EuConNode.h"
+#include "eucon/core/ExUtils.h"
 
 ExProcessorMonitor::ExProcessorMonitor(CEuConNode* pNode, IVlProfMan* pProfMan, IVlMessages*, void*)
     : m_pNode(pNode)

@@ -1,4 +1,4 @@
-#include "eucon/EuConNode.h"
+#include "eucon/core/EuConNode.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "eucon/MixMan.h"
+#include "eucon/monitor/MixMan.h"
 
-#include "eucon/EuConNode.h"
+#include "eucon/core/EuConNode.h"
 
 CMixMan::CMixMan(void*, CEuConMain*)
 {

@@ -1,4 +1,4 @@
-#include "eucon/UnitEuMan.h"
+#include "eucon/strips/UnitEuMan.h"
 
 #include "shared/vocab/VlParamIds.h"
 
