@@ -24,6 +24,7 @@ enum {
     EU_KIND_SWITCH_ARRAY = 9,
     EU_KIND_WHEEL = 10,
     EU_KIND_TABLE = 11,
+    EU_KIND_KNOB_CELL = 12,
 };
 
 /* One meter of a visibility notice (node event 65). */
@@ -60,7 +61,7 @@ typedef void (*EuPrimCallbackFn)(void* user, uint32_t event, uint32_t arg1, uint
     X(Thaw, int32_t, (EuObj * obj))                                                                       \
     X(IsFrozen, int32_t, (EuObj * obj))                                                                   \
     X(SyncNode, int32_t, (EuObj * node))                                                                  \
-    X(Refresh, int32_t, (EuObj * node))                                                                   \
+    X(Refresh, int32_t, (EuObj * obj))                                                                    \
     X(RegisterProcessor, int32_t, (EuObj * node, EuObj * processor))                                      \
     X(UnregisterProcessor, int32_t, (EuObj * node, EuObj * processor))                                    \
     X(AddControl, int32_t, (EuObj * processor, EuObj * control))                                          \
@@ -87,7 +88,15 @@ typedef void (*EuPrimCallbackFn)(void* user, uint32_t event, uint32_t arg1, uint
     X(WriterFocus, int32_t, (EuObj * writer, EuObj * meter, uint32_t handle, uint32_t format))            \
     X(WriterLeg, int32_t, (EuObj * writer, uint32_t leg, uint32_t param, double value))                   \
     X(WriterMeter, int32_t, (EuObj * writer, uint32_t param, double value))                               \
-    X(WriterClose, void, (EuObj * writer))
+    X(WriterClose, void, (EuObj * writer))                                                                \
+    X(RemoveMember, int32_t, (EuObj * array, uint32_t member_id))                                         \
+    X(SetCurrentValue, int32_t, (EuObj * primitive, double value))                                        \
+    X(SetCurrentIndex, int32_t, (EuObj * primitive, uint32_t index))                                      \
+    X(ResetPrimitive, int32_t, (EuObj * primitive))                                                       \
+    X(ChangeText, int32_t, (EuObj * primitive, const char* text, uint32_t index))                         \
+    X(GetValueTableSize, uint32_t, (EuObj * obj))                                                         \
+    X(SetRingOverride, int32_t, (EuObj * primitive, int32_t on))                                          \
+    X(SetRingMode, int32_t, (EuObj * primitive, uint32_t mode))
 
 /* Exported names are "EuCon2_" followed by the entry's name. */
 #define EU_CON_DECLARE_ENTRY(name, ret, args) typedef ret(*tEuCon2_##name) args;

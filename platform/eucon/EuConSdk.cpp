@@ -212,6 +212,12 @@ tERR EuPrimitiveTable::LoadValueAt(uint32_t step, const tEuString& s, const tEuS
     return EU_CALL(Api()->LoadValueTexts(h, step, Text(s), Text(m), Text(l)));
 }
 
+uint32_t EuPrimitiveTable::GetValueTableSize()
+{
+    EuObj* h = Handle();
+    return Api() ? Api()->GetValueTableSize(h) : 0;
+}
+
 // ---- primitives
 
 // Kind 0: the primitive belongs to its control; the library frees it with the control.
@@ -270,6 +276,67 @@ tERR EuPrimitiveControl::GetValueAt(uint16_t index, double& value)
     return EU_CALL(Api()->GetValueAt(h, index, &value));
 }
 
+tERR EuPrimitiveControl::GetValueAt(uint16_t index, int32_t& value)
+{
+    double d = 0.0;
+    tERR r = GetValueAt(index, d);
+    value = static_cast<int32_t>(d);
+    return r;
+}
+
+uint32_t EuPrimitiveControl::GetValueTableSize()
+{
+    EuObj* h = Handle();
+    return Api() ? Api()->GetValueTableSize(h) : 0;
+}
+
+tERR EuPrimitiveControl::SetCurrentValue(double value)
+{
+    EuObj* h = Handle();
+    return EU_CALL(Api()->SetCurrentValue(h, value));
+}
+
+tERR EuPrimitiveControl::SetCurrentValue(int32_t value)
+{
+    return SetCurrentValue(static_cast<double>(value));
+}
+
+tERR EuPrimitiveControl::SetCurrentIndex(uint32_t index)
+{
+    EuObj* h = Handle();
+    return EU_CALL(Api()->SetCurrentIndex(h, index));
+}
+
+tERR EuPrimitiveControl::ChangeText(const tEuString& text, uint32_t index)
+{
+    EuObj* h = Handle();
+    return EU_CALL(Api()->ChangeText(h, Text(text), index));
+}
+
+tERR EuPrimitiveControl::Reset()
+{
+    EuObj* h = Handle();
+    return EU_CALL(Api()->ResetPrimitive(h));
+}
+
+tERR EuPrimitiveControl::Refresh()
+{
+    EuObj* h = Handle();
+    return EU_CALL(Api()->Refresh(h));
+}
+
+tERR EuPrimitiveControl::SetPositionRingOverride(bool bOn)
+{
+    EuObj* h = Handle();
+    return EU_CALL(Api()->SetRingOverride(h, bOn ? 1 : 0));
+}
+
+tERR EuPrimitiveControl::SetPositionRingMode(uint32_t mode)
+{
+    EuObj* h = Handle();
+    return EU_CALL(Api()->SetRingMode(h, mode));
+}
+
 tERR EuPrimitiveControl::SetAlternateTable(EuPrimitiveTable* pTable)
 {
     EuObj* h = Handle();
@@ -312,6 +379,12 @@ tERR EuControl::Thaw()
     return FreezeHandle(false);
 }
 
+tERR EuControl::Refresh()
+{
+    EuObj* h = Handle();
+    return EU_CALL(Api()->Refresh(h));
+}
+
 tERR EuControl::SetUserData(int32_t data, void* ptr)
 {
     EuObj* h = Handle();
@@ -334,6 +407,7 @@ EuControlWheel::EuControlWheel() : EuControl(EU_KIND_WHEEL) {}
 EuControlMultiMeter::EuControlMultiMeter() : EuControl(EU_KIND_MULTI_METER) {}
 EuControlSwitchArray::EuControlSwitchArray() : EuControl(EU_KIND_SWITCH_ARRAY) {}
 EuControlKnobCellArray::EuControlKnobCellArray() : EuControl(EU_KIND_KNOB_CELL_ARRAY) {}
+EuControlKnobCell::EuControlKnobCell() : EuControl(EU_KIND_KNOB_CELL) {}
 
 tERR EuControlMultiMeter::SetFormat(uint32_t format, const uint32_t* list10)
 {
@@ -351,6 +425,12 @@ static tERR PushBackMember(EuControl* pArray, EuControl* pMember, uint32_t& inde
 tERR EuControlSwitchArray::PushBack(EuControl* pMember, uint32_t& index)
 {
     return PushBackMember(this, pMember, index);
+}
+
+tERR EuControlSwitchArray::Remove(uint32_t memberId)
+{
+    EuObj* h = Handle();
+    return EU_CALL(Api()->RemoveMember(h, memberId));
 }
 
 tERR EuControlKnobCellArray::PushBack(EuControl* pMember, uint32_t& index)
@@ -403,6 +483,12 @@ tERR EuProcessor::Freeze()
 tERR EuProcessor::Thaw()
 {
     return FreezeHandle(false);
+}
+
+tERR EuProcessor::Refresh()
+{
+    EuObj* h = Handle();
+    return EU_CALL(Api()->Refresh(h));
 }
 
 void EuProcessor::OnPrimitiveCallback(tEVT, uint32_t, uint32_t, uint32_t, uint32_t, EuPrimitiveControl*,

@@ -78,6 +78,7 @@ public:
     tERR LoadValueAt(uint32_t step, int32_t value);
     tERR LoadValueAt(uint32_t step, const tEuString& shortText, const tEuString& medText,
                      const tEuString& longText);
+    uint32_t GetValueTableSize();
 };
 
 class EuControl;
@@ -92,8 +93,20 @@ public:
     tERR GetCurrentValue(int32_t& value);
     tERR GetCurrentValue(double& value);
     tERR GetValueAt(uint16_t index, double& value);
+    tERR GetValueAt(uint16_t index, int32_t& value);
+    // Steps of the primitive's own table, else of its alternate table.
+    uint32_t GetValueTableSize();
+    tERR SetCurrentValue(double value);
+    tERR SetCurrentValue(int32_t value);
+    tERR SetCurrentIndex(uint32_t index);
+    tERR ChangeText(const tEuString& text, uint32_t index);
+    // Forgets type, table and value: the primitive shows nothing.
+    tERR Reset();
+    tERR Refresh();
     tERR SetAlternateTable(EuPrimitiveTable* pTable);
     tERR SetSwitchMode(tSWITCH mode);
+    tERR SetPositionRingOverride(bool bOn);
+    tERR SetPositionRingMode(uint32_t mode);
     uint32_t Index() const { return m_nIndex; }
 
 private:
@@ -104,6 +117,7 @@ private:
     uint32_t m_nIndex;
 };
 typedef EuPrimitiveControl EuPrimitiveSwitch;
+typedef EuPrimitiveControl EuPrimitiveKnob;
 
 class EuControl : public EuCommon {
 public:
@@ -112,6 +126,7 @@ public:
     tERR SetPersistenceID(const tEuString& id);
     tERR Freeze();
     tERR Thaw();
+    tERR Refresh();
     tERR SetUserData(int32_t data, void* ptr);
     // The control's primitive n; the control owns it.
     EuPrimitiveControl* GetPrimitive(uint32_t index);
@@ -149,10 +164,16 @@ public:
     // list10: ten numbers.
     tERR SetFormat(uint32_t format, const uint32_t* list10);
 };
+class EuControlKnobCell : public EuControl {
+public:
+    EuControlKnobCell();
+};
 class EuControlSwitchArray : public EuControl {
 public:
     EuControlSwitchArray();
+    // index: the member id the library hands out; ids are not reused.
     tERR PushBack(EuControl* pMember, uint32_t& index);
+    tERR Remove(uint32_t memberId);
 };
 class EuControlKnobCellArray : public EuControl {
 public:
@@ -169,6 +190,7 @@ public:
     tERR RemoveControl(EuControl* pControl);
     tERR Freeze();
     tERR Thaw();
+    tERR Refresh();
 
     // Library thread.
     virtual void OnPrimitiveCallback(tEVT event, uint32_t arg1, uint32_t controlId, uint32_t memberId,

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -38,6 +39,8 @@ CStandInClient::CStandInClient(bool bComplete)
     Bind(m_pLib, m_fnVisibility, "EuStandIn_Visibility");
     Bind(m_pLib, m_fnFlush, "EuStandIn_Flush");
     Bind(m_pLib, m_fnDelivered, "EuStandIn_Delivered");
+    Bind(m_pLib, m_fnDumpControl, "EuStandIn_DumpControl");
+    Bind(m_pLib, m_fnCurrent, "EuStandIn_Current");
     m_fnSetInit(0);
     m_fnClear();
 }
@@ -47,6 +50,14 @@ CStandInClient::~CStandInClient()
     if (m_pLib)
         dlclose(m_pLib);
     unsetenv("VELMAR_EUCON_LIBRARY");
+}
+
+double CStandInClient::Current(const char* proc, uint32_t control, uint32_t member, uint32_t prim)
+{
+    double d = 0.0;
+    if (m_fnCurrent(proc, control, member, prim, &d) != 0)
+        return std::nan("");
+    return d;
 }
 
 void CStandInClient::Visibility(const std::vector<int32_t>& hidden, const std::vector<int32_t>& shown,

@@ -40,6 +40,13 @@ public:
     void Visibility(const std::vector<int32_t>& hidden, const std::vector<int32_t>& shown,
                     const std::vector<uint32_t>& formats = {});
     void Flush() { m_fnFlush(); }
+    // One control as the dump shows it; empty when it is not on the surface.
+    std::string Control(const char* proc, uint32_t control, uint32_t member = 0xFFFFFFFFu)
+    {
+        return m_fnDumpControl(proc, control, member);
+    }
+    // The current value of one primitive; NaN when the control or primitive is missing.
+    double Current(const char* proc, uint32_t control, uint32_t member, uint32_t prim);
     uint64_t Delivered() { return m_fnDelivered(); }
 
 private:
@@ -53,6 +60,8 @@ private:
     tEuStandIn_Visibility m_fnVisibility = nullptr;
     tEuStandIn_Flush m_fnFlush = nullptr;
     tEuStandIn_Delivered m_fnDelivered = nullptr;
+    tEuStandIn_DumpControl m_fnDumpControl = nullptr;
+    tEuStandIn_Current m_fnCurrent = nullptr;
 };
 
 // A unit with a device type, a unit ID (the inventory's sort key) and n analog inputs.

@@ -39,7 +39,10 @@ struct Obj {
     int64_t switchMode = -1;
     double current = 0.0;
     std::string altTable;
-    uint32_t index = 0;  // primitive number, or member index inside an array
+    uint32_t index = 0;  // primitive number, or member id inside an array
+    uint32_t nextMember = 0;
+    int32_t ringOverride = -1;
+    int64_t ringMode = -1;
     // control
     std::map<uint32_t, Obj*> prims;
     std::vector<Obj*> members;
@@ -114,10 +117,10 @@ std::string Name(const Obj* o)
 
 const char* KindName(uint32_t k)
 {
-    static const char* const names[] = {"primitive",     "node",        "processor", "switch",
-                                        "fader",         "knob",        "display",   "meter",
-                                        "knobcellarray", "switcharray", "wheel",     "table"};
-    return k < 12 ? names[k] : "?";
+    static const char* const names[] = {"primitive", "node",    "processor", "switch",        "fader",
+                                        "knob",      "display", "meter",     "knobcellarray", "switcharray",
+                                        "wheel",     "table",   "knobcell"};
+    return k < 13 ? names[k] : "?";
 }
 
 // After the tree no longer holds an object: waits for a callback that may be running.
@@ -164,6 +167,9 @@ void DumpObj(std::ostringstream& os, const Obj* o, int depth)
     os << std::string(depth * 2, ' ') << KindName(o->kind);
     if (o->kind != 0 && o->hasId)
         os << " id=" << o->id;
+    if (o->kind != 0 && o->parent &&
+        (o->parent->kind == EU_KIND_SWITCH_ARRAY || o->parent->kind == EU_KIND_KNOB_CELL_ARRAY))
+        os << " member=" << o->index;
     if (o->kind == 0)
         os << " " << o->index;
     if (!o->pid.empty())
@@ -183,7 +189,17 @@ void DumpObj(std::ostringstream& os, const Obj* o, int depth)
         }
         if (!o->texts.empty() && !o->texts[0][0].empty())
             os << " text=\"" << o->texts[0][0] << "\"";
+        bool bMore = false;
+        for (size_t i = 1; i < o->texts.size() && i < 16; ++i)
+            bMore = bMore || !o->texts[i][0].empty();
+        if (bMore) {
+            os << " texts=";
+            for (size_t i = 0; i < o->texts.size() && i < 16; ++i)
+                os << (i ? "|" : "") << o->texts[i][0];
+        }
     }
+    if (o->ringOverride >= 0)
+        os << " ring=" << o->ringOverride << "/" << o->ringMode;
     if (o->switchMode >= 0)
         os << " mode=" << o->switchMode;
     if (!o->altTable.empty())
@@ -204,6 +220,17 @@ void DumpObj(std::ostringstream& os, const Obj* o, int depth)
         DumpObj(os, m, depth + 1);
     for (const Obj* c : o->children)
         DumpObj(os, c, depth + 1);
+}
+
+// A primitive's value table: its own, else its alternate table's.
+const std::vector<double>& Values(Obj* o)
+{
+    if (o->values.empty() && !o->altTable.empty()) {
+        auto it = g_Tables.find(o->altTable);
+        if (it != g_Tables.end())
+            return it->second->values;
+    }
+    return o->values;
 }
 
 Obj* FindProcessor(const std::string& pid)
@@ -280,8 +307,11 @@ void Deliver(const SEvent& e)
     if (it != c->prims.end()) {
         Obj* prim = it->second;
         primUser = prim->user;
-        if (e.valueIndex < prim->values.size())
-            prim->current = prim->values[e.valueIndex];
+        const std::vector<double>& v = Values(prim);
+        if (e.valueIndex < v.size())
+            prim->current = v[e.valueIndex];
+        else if (v.empty())
+            prim->current = e.valueIndex;  // a primitive without a table reports its value index
     }
     EuPrimCallbackFn fn = p->primFn;
     void* user = p->user;
@@ -663,9 +693,16 @@ EXPORT int32_t EuCon2_GetValueAt(EuObj* prim, uint32_t index, double* value)
 {
     LOCKED;
     Obj* o = O(prim);
-    if (!o || !value || index >= o->values.size())
+    if (!o || !value)
         return 1;
-    *value = o->values[index];
+    const std::vector<double>& v = Values(o);
+    if (v.empty() && !o->initialised) {
+        *value = index;  // a primitive without a table reports its value index
+        return 0;
+    }
+    if (index >= v.size())
+        return 1;
+    *value = v[index];
     return 0;
 }
 
@@ -721,7 +758,7 @@ EXPORT int32_t EuCon2_PushBack(EuObj* array, EuObj* member, uint32_t* index)
     if (!a || !m || m->parent)
         return 1;
     m->parent = a;
-    m->index = static_cast<uint32_t>(a->members.size());
+    m->index = a->nextMember++;
     a->members.push_back(m);
     if (index)
         *index = m->index;
@@ -806,6 +843,85 @@ EXPORT void EuCon2_WriterClose(EuObj*)
 }
 #endif
 
+EXPORT int32_t EuCon2_RemoveMember(EuObj* array, uint32_t memberId)
+{
+    LOCKED;
+    Obj* a = O(array);
+    if (!a)
+        return 1;
+    for (Obj* m : a->members) {
+        if (m->index == memberId) {
+            Detach(m);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// Runs fn on the object under the state lock; 1 for an unknown object or when fn refuses.
+template <class F>
+int32_t Edit(EuObj* obj, F fn)
+{
+    LOCKED;
+    Obj* o = O(obj);
+    return o && fn(o) ? 0 : 1;
+}
+
+EXPORT int32_t EuCon2_SetCurrentValue(EuObj* prim, double value)
+{
+    return Edit(prim, [&](Obj* o) { return (o->current = value, true); });
+}
+
+EXPORT int32_t EuCon2_SetCurrentIndex(EuObj* prim, uint32_t index)
+{
+    return Edit(prim, [&](Obj* o) {
+        const std::vector<double>& v = Values(o);
+        return index < v.size() && (o->current = v[index], true);
+    });
+}
+
+EXPORT int32_t EuCon2_ResetPrimitive(EuObj* prim)
+{
+    return Edit(prim, [](Obj* o) {
+        o->initialised = false;
+        o->type = o->steps = 0;
+        o->values.clear();
+        o->texts.clear();
+        o->switchMode = o->ringOverride = o->ringMode = -1;
+        o->current = 0.0;
+        o->altTable.clear();
+        return true;
+    });
+}
+
+EXPORT int32_t EuCon2_ChangeText(EuObj* prim, const char* text, uint32_t index)
+{
+    return Edit(prim, [&](Obj* o) {
+        return text && index < o->texts.size() && (o->texts[index] = {text, text, text}, true);
+    });
+}
+
+EXPORT uint32_t EuCon2_GetValueTableSize(EuObj* obj)
+{
+    LOCKED;
+    Obj* o = O(obj);
+    return o ? static_cast<uint32_t>(Values(o).size()) : 0;
+}
+
+EXPORT int32_t EuCon2_SetRingOverride(EuObj* prim, int32_t on)
+{
+    return Edit(prim, [&](Obj* o) { return (o->ringOverride = on, true); });
+}
+
+EXPORT int32_t EuCon2_SetRingMode(EuObj* prim, uint32_t mode)
+{
+    return Edit(prim, [&](Obj* o) {
+        o->ringMode = mode;
+        o->ringOverride = o->ringOverride < 0 ? 0 : o->ringOverride;
+        return true;
+    });
+}
+
 // ---- the test side
 
 EXPORT void EuStandIn_SetInitResult(int32_t result)
@@ -888,4 +1004,53 @@ EXPORT uint64_t EuStandIn_Delivered(void)
 {
     LOCKED;
     return g_nDelivered;
+}
+
+namespace {
+
+Obj* FindControl(const char* processor, uint32_t controlId, uint32_t member)
+{
+    Obj* p = FindProcessor(processor ? processor : "");
+    if (!p)
+        return nullptr;
+    Obj* c = nullptr;
+    for (Obj* x : p->children)
+        if (x->hasId && x->id == controlId)
+            c = x;
+    if (c && member != 0xFFFFFFFFu) {
+        Obj* m = nullptr;
+        for (Obj* x : c->members)
+            if (x->index == member)
+                m = x;
+        c = m;
+    }
+    return c;
+}
+
+}  // namespace
+
+EXPORT const char* EuStandIn_DumpControl(const char* processor, uint32_t controlId, uint32_t member)
+{
+    LOCKED;
+    g_Text.clear();
+    if (Obj* c = FindControl(processor, controlId, member)) {
+        std::ostringstream os;
+        DumpObj(os, c, 0);
+        g_Text = os.str();
+    }
+    return g_Text.c_str();
+}
+
+EXPORT int32_t EuStandIn_Current(const char* processor, uint32_t controlId, uint32_t member,
+                                 uint32_t primitive, double* value)
+{
+    LOCKED;
+    Obj* c = FindControl(processor, controlId, member);
+    if (!c || !value)
+        return 1;
+    auto it = c->prims.find(primitive);
+    if (it == c->prims.end())
+        return 1;
+    *value = it->second->current;
+    return 0;
 }

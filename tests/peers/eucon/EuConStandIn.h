@@ -17,8 +17,10 @@ typedef const char* (*tEuStandIn_Dump)(void);
 typedef const char* (*tEuStandIn_Log)(void);
 typedef void (*tEuStandIn_ClearLog)(void);
 /* Event 43 on the control with this id of the registered processor with this persistence ID
- * (member: index inside an array control, or 0xFFFFFFFF), after the primitive's current value
- * becomes that of value_index. */
+ * (member: the member id inside an array control, as PushBack handed it out, or 0xFFFFFFFF),
+ * after the primitive's current value becomes that of value_index (a primitive without a value
+ * table reports the value index itself). Member ids count up per array and are not reused after
+ * a removal. */
 typedef int32_t (*tEuStandIn_Inject)(const char* processor, uint32_t control_id, uint32_t member,
                                      uint32_t primitive, uint16_t value_index);
 /* Event 65 to the registered node: meters with these user data numbers become hidden, those
@@ -39,6 +41,12 @@ extern "C" {
 /* One step of a registered table: "value|short|medium|long" (value printed with %g); empty for
  * no such table or step. Valid until the next call. */
 typedef const char* (*tEuStandIn_TableStep)(const char* name, uint32_t step);
+/* One published control (member as for EuStandIn_Inject) in the form of the tree dump; empty
+ * when it is not on the surface. Valid until the next call. */
+typedef const char* (*tEuStandIn_DumpControl)(const char* processor, uint32_t control_id, uint32_t member);
+/* The current value of one primitive of a published control; 0 when found. */
+typedef int32_t (*tEuStandIn_Current)(const char* processor, uint32_t control_id, uint32_t member,
+                                      uint32_t primitive, double* value);
 #ifdef __cplusplus
 }
 #endif
