@@ -67,6 +67,13 @@ const std::vector<SLayerRule> kRules = {
      {"app/ui/rtpreset/", "app/ui/devices/", "app/ui/services/", "app/core/", "shared/", "platform/"},
      {},
      true},
+    // The profile editor stands on the core, the profile and the shell's services; the shell
+    // opens it, never the other way round.
+    {"app/ui/monconf/",
+     {"app/ui/monconf/", "app/ui/services/", "app/ui/shell/ProgramSettingsStore.h", "app/core/",
+      "app/profile/", "shared/", "platform/"},
+     {},
+     true},
     // Test peers play the far side on their own: none of the code under test.
     {"tests/peers/", {"tests/peers/", "shared/", "platform/"}, {}, false},
     // The stand-in client library knows the function table, not the SDK layer over it.
@@ -196,6 +203,10 @@ TEST(Layering, TheCheckerCatchesForbiddenIncludes)
         {"app/ui/clone/X.cpp", "#include \"app/ui/shell/AppDelegate.h\"", true},
         {"app/ui/clone/X.cpp", "#include \"app/core/settings/CVlSetup.h\"", false},
         {"app/ui/shell/X.cpp", "#include \"app/core/TMainWindow.h\"", false},
+        {"app/ui/monconf/X.cpp", "#include \"app/ui/shell/AppDelegate.h\"", true},
+        {"app/ui/monconf/X.cpp", "#include \"app/ui/devices/DeviceList.h\"", true},
+        {"app/ui/monconf/X.cpp", "#include \"app/ui/shell/ProgramSettingsStore.h\"", false},
+        {"app/ui/monconf/X.cpp", "#include \"app/profile/CProfileManager.h\"", false},
         {"unit/codec/X.cpp", "#include <cstring>", false},
         {"tests/unit_core/X.cpp", "#include \"unit/object/IpCom.h\"", false},
         {"bridge/stream/X.cpp", "#include \"app/core/TMainWindow.h\"", true},

@@ -71,6 +71,8 @@ TEST_F(ProfileDocuments, OpenAndImportPanels_TitleAndTheSheet)
     ASSERT_EQ(m_Services.m_vPanels.size(), 1u);
     EXPECT_EQ(m_Services.m_vPanels[0].caption, QStringLiteral("Select a Profile file to import"));
     EXPECT_NE(std::find(m_vTrace.begin(), m_vTrace.end(), "MonConfSegue"), m_vTrace.end());
+    ASSERT_TRUE(m_pDelegate->GetProfileEditor());
+    EXPECT_TRUE(m_pDelegate->GetProfileEditor()->isVisible());
     EXPECT_EQ(Title(), QStringLiteral("Velmar - a.vls - c.vlprof"));
     EXPECT_EQ(Sheets(), 2u);
 

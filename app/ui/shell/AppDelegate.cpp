@@ -28,6 +28,8 @@
 #include "app/profile/CProfileManager.h"
 #include "app/ui/devices/DeviceList.h"
 #include "app/ui/devices/DeviceListCoreHost.h"
+#include "app/ui/monconf/MonCntlConf.h"
+#include "app/ui/monconf/MonCntlHost.h"
 #include "app/ui/rtpreset/RoutingPresetsViewController.h"
 #include "app/ui/services/IVlUiServices.h"
 #include "app/ui/services/StringBridges.h"
@@ -232,6 +234,7 @@ void AppDelegate::CreateMainWindow()
     pWindowMenu->addAction(QStringLiteral("Clone Settings..."), this, &AppDelegate::ShowCloneSettings);
     pWindowMenu->addAction(QStringLiteral("Routing Presets..."), this, &AppDelegate::OpenRoutingPresets);
     pWindowMenu->addAction(QStringLiteral("Main Window"), this, &AppDelegate::ShowMainWindow);
+    pWindowMenu->addAction(QStringLiteral("Monitor Profile..."), this, &AppDelegate::OpenProfileEditor);
 }
 
 void AppDelegate::WillFinishLaunching()
@@ -362,6 +365,8 @@ void AppDelegate::WillTerminate()
     if (m_pDeviceList)
         m_pDeviceList->hide();
     delete m_pRoutingPresets.data();  // it listens to the inventory
+    // The profile editor lets go of the profile before the profile goes.
+    delete m_pProfileEditor.data();
     m_pMainWindow.reset();
     Trace("-mainwindow");
 }
@@ -627,11 +632,27 @@ void AppDelegate::OpenProfileFile(const QUrl& url, bool bImport)
         SetCurrentProfileFileUrl(url);
     else if (result != VL_E_FAIL)
         SetCurrentProfileFileUrl(QUrl());
-    if (bImport) {
-        Trace("MonConfSegue");
-        if (m_Env.fnOpenProfileEditor)
-            m_Env.fnOpenProfileEditor();
+    if (bImport)
+        OpenProfileEditor();
+}
+
+void AppDelegate::OpenProfileEditor()
+{
+    Trace("MonConfSegue");
+    if (m_Env.fnOpenProfileEditor) {
+        m_Env.fnOpenProfileEditor();
+        return;
     }
+    if (!m_pProfileEditor) {
+        if (!m_pProfileEditorHost)
+            m_pProfileEditorHost = std::make_unique<CMonCntlCoreHost>(
+                CMonCntlCoreHost::ForMainWindow([this] { return m_pMainWindow.get(); }));
+        auto* pEditor = new MonCntlConf(*m_pProfileEditorHost, *m_Env.pServices, m_pWindow);
+        pEditor->setAttribute(Qt::WA_DeleteOnClose);
+        m_pProfileEditor = pEditor;
+    }
+    m_pProfileEditor->show();
+    m_pProfileEditor->raise();
 }
 
 bool AppDelegate::SaveProfile()

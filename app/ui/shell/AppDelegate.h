@@ -27,6 +27,7 @@
 #include "app/ui/shell/RecentFilesMenuHelper.h"
 
 class CDeviceListCoreHost;
+class IMonCntlHost;
 class RoutingPresetsViewController;
 class IVlUiServices;
 class LoadingStatusDialog;
@@ -136,6 +137,9 @@ public:
     CloneSettings* GetCloneSettings() const { return m_pCloneSettings; }
     // True means the caller goes on (the document was saved, or may be given up).
     bool SaveChangesDialog(bool bProfile);
+    // The monitor profile editor ("MonConfSegue"): opened, or brought to the front.
+    void OpenProfileEditor();
+    QWidget* GetProfileEditor() const { return m_pProfileEditor; }
 
     QUrl GetCurrentSettingsFileUrl() const;
     void SetCurrentSettingsFileUrl(const QUrl& url);
@@ -225,6 +229,8 @@ private:
     QPointer<RoutingPresetsViewController> m_pRoutingPresets;
     QPointer<Preferences> m_pPreferences;
     QPointer<CloneSettings> m_pCloneSettings;
+    std::unique_ptr<IMonCntlHost> m_pProfileEditorHost;
+    QPointer<QWidget> m_pProfileEditor;
     std::unique_ptr<CUiAlertService> m_pAlertService;
     IVlAlertService* m_pPreviousAlertService = nullptr;
     QString m_FrameAutosaveName;

@@ -1,0 +1,247 @@
+#pragma once
+// The monitor profile editor: one window over the current monitor profile with five tabs
+// (groups and channels, fold-down matrices, group formats, Pult units, LYRAST front panel).
+// It owns no profile data: every edit goes to the profile (IVlProfMan, IVlGroups, IVlPultConfig
+// and the monitor processing's IVlParams) or to a unit, and every list is redrawn from the
+// change reports that reach it through CMonCntlCBack.
+//
+// The class is split by concern over several files: MonCntlConf.cpp (window, binding, main unit,
+// menus), MonCntlConf_Changes.cpp (change reports), MonCntlConf_Views.cpp (outline and table
+// serving), MonCntlConf_Groups.cpp (monitors and sets), MonCntlConf_Channels.cpp (channel list,
+// bass management), MonCntlConf_Formats.cpp, MonCntlConf_FoldDown.cpp and MonCntlConf_Pult.cpp
+// (group formats, fold-down matrices, remote units). Main thread only.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+#include <QWidget>
+
+#include "app/ui/monconf/EditorViews.h"
+#include "app/ui/monconf/GroupObj.h"
+#include "shared/IVlParams.h"
+#include "shared/VlInvent.h"
+#include "shared/VlProfile.h"
+#include "shared/VlPult.h"
+
+class BassMngtPreset;
+class CMonCntlCBack;
+class IMonCntlHost;
+class IVlUiServices;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+
+// The drag type of a set dragged inside the groups outline.
+QString MonCntlGroupObjMimeType();
+
+class MonCntlConf : public QWidget, public IOutlineSource, public ITableSource {
+    Q_OBJECT
+public:
+    MonCntlConf(IMonCntlHost& host, IVlUiServices& services, QWidget* pParent = nullptr);
+    ~MonCntlConf() override;
+    MonCntlConf(const MonCntlConf&) = delete;
+    MonCntlConf& operator=(const MonCntlConf&) = delete;
+
+    // Binding and release (the constructor and closing the window call them).
+    void viewDidLoad();
+    void viewDidDisappear();
+
+    // Main unit and top controls.
+    void UpdateDevList();
+    void SelectUnit(int item);
+    void EnableMonitor(bool bOn);
+    void Remove();
+    void Import();
+    bool IsLyraStudioUnit();
+    // The selected main unit's inventory index (the item's tag), or -1; either output may be null.
+    int GetCurrentUnit(SDevInfo** ppDevice, IVlParams** ppParams);
+    void MenuNeedsUpdate(QMenu* pMenu);
+    // Escape: the first outline or table with an open cell editor drops its edit.
+    void cancelOperation();
+    // Opens a dialog of the editor: "BMngtPresetSegue", "GrpFrmtGenSegue" or "ImportSegue".
+    void PerformSegue(const QString& identifier, const std::shared_ptr<GroupObj>& pSender);
+
+    // Change reports (CMonCntlCBack forwards them).
+    uint32_t GroupChanged(uint32_t reason, uint32_t grID, uint32_t element);
+    uint32_t ProfileChanged(uint32_t reason, uint32_t profile);
+    uint32_t PultConfChanged(uint32_t what, uint32_t place, uint32_t layer, uint32_t sw);
+    uint32_t UnitParamChanged(uint32_t reason, uint32_t index, float value, std::wstring* text);
+    uint32_t InvParamChanged(SSerialInfo* pPort, SDevInfo* pDevice, uint32_t reason, uint32_t index,
+                             float value, std::wstring* text);
+    // Column texts of the groups outline.
+    QString GetMode(uint32_t grID, bool bRoot);
+    QString GetEuCon(uint32_t grID);
+
+    // Monitors, sets and modes.
+    void UpdGrView();
+    void UpdGroupMenu(QMenu* pMenu);
+    QString GetXpointText(uint32_t xpoint, uint8_t dest);
+    void AddMonitor(QAction* pSender);
+    void RemMonitor(QAction* pSender);
+    void RenameSet(QAction* pSender);
+    void AddSet(QAction* pSender);
+    void AddExistingSet(QAction* pSender);
+    void RemoveSet(QAction* pSender);
+    void MoveSet(QAction* pSender);
+    void SetGrpFrm(QAction* pSender);
+    void SrcSelMode(QAction* pSender);
+    void MeterMode(QAction* pSender);
+    void MonMode(QAction* pSender);
+    void EuConMode(QAction* pSender);
+    void TBackMode(QAction* pSender);
+
+    // Channel list and bass management.
+    void UpdateChanList(GroupObj* pNode, bool bReload, int selElem);
+    void UpdChanMenu(QMenu* pMenu);
+    void RenChannel(QAction* pSender);
+    void RemChannel(QAction* pSender);
+    void TrimChannel(QAction* pSender);
+    void SelChannel(QAction* pSender);
+    void FiltType(QAction* pSender);
+    void FiltSlope(QAction* pSender);
+    void FiltFreq(QAction* pSender);
+    void BmMix(QAction* pSender);
+    void BMngtPreset(QAction* pSender);
+    void RemBMngt(QAction* pSender);
+
+    // Group formats and roles (filled by their own file).
+    void UpdFormatView(bool bRebuild);
+    void UpdRoleList(uint32_t format);
+    void UpdGroupFormatMenu(QMenu* pMenu);
+    void UpdRoleMenu(QMenu* pMenu);
+    // Fold-down matrices.
+    void UpdFoldDownView();
+    void UpdFoldDownMatrix();
+    void UpdFoldDownDropList();
+    void UpdFDownMenu(QMenu* pMenu);
+    // The grid shows a coefficient's text.
+    void SetFoldDownFieldStr(uint32_t element, const QString& text);
+    // Remote units and the front panel.
+    void UpdPultList(bool bRebuild);
+    void UpdLyraStList(bool bRebuild);
+    void UpdateSwitchList(uint32_t place, int layer, bool bReload);
+    void UpdPultMenu(QMenu* pMenu);
+    void UpdSwitchMenu(QMenu* pMenu);
+
+    // The represented object of a menu item.
+    static std::shared_ptr<GroupObj> RepresentedObject(QAction* pAction);
+    static void SetRepresentedObject(QAction* pAction, const std::shared_ptr<GroupObj>& pNode);
+
+    // IOutlineSource
+    bool OutlineShouldEdit(COutlineView* pView, const QString& column, COutlineNode* pNode) override;
+    void OutlineSetObjectValue(COutlineView* pView, const QString& column, COutlineNode* pNode,
+                               const QString& text) override;
+    QByteArray OutlinePasteboardWriter(COutlineView* pView, COutlineNode* pNode) override;
+    bool OutlineValidateDrop(COutlineView* pView, const QByteArray& record, COutlineNode* pProposed,
+                             int childIndex) override;
+    bool OutlineAcceptDrop(COutlineView* pView, const QByteArray& record, COutlineNode* pProposed,
+                           int childIndex) override;
+    // ITableSource
+    bool TableShouldEdit(CRowTableView* pView, const QString& column, int row) override;
+    void TableSetObjectValue(CRowTableView* pView, const QString& column, int row,
+                             const QString& text) override;
+
+    // Interfaces and state.
+    IVlProfMan* m_pVlProfMan = nullptr;
+    IVlParams* m_pVlProfParams = nullptr;
+    IVlGroups* m_pVlGroups = nullptr;
+    IVlPultConfig* m_pVlPultConf = nullptr;
+    std::unique_ptr<CMonCntlCBack> m_pMonCntlCBack;
+    std::shared_ptr<GroupObj> m_pRoot;
+    std::shared_ptr<GroupObj> m_pFrmtRoot;
+    std::shared_ptr<PultObj> m_pPultRoot;
+    std::shared_ptr<PultObj> m_pLyraStRoot;
+    bool m_bSelReady = false;
+    bool m_IsLyraStudio = false;
+    std::unique_ptr<SPultSwitch[]> m_pCopyLayer;
+    uint32_t m_nCopyLayer = 0;
+    QPointer<BassMngtPreset> m_pBMngtPreViewCntl;
+    QPointer<QWidget> m_pGrpFrmtGenViewCntl;
+    QPointer<QWidget> m_pImportViewCntl;
+
+    // Row arrays of the tables (held by their models).
+    QList<QVariantMap>& ChanListContents() { return ChanList->Model()->Rows(); }
+    QList<QVariantMap>& FDownListContents() { return FDownList->Model()->Rows(); }
+    QList<QVariantMap>& RoleListContents() { return RoleList->Model()->Rows(); }
+    QList<QVariantMap>& SwitchListContents() { return PultSwitch->Model()->Rows(); }
+    QList<QVariantMap>& LyraStSwitchListContents() { return LyraStSwitch->Model()->Rows(); }
+
+    // Outlets.
+    QComboBox* SelectUnitPopUp = nullptr;
+    QCheckBox* EnableMonitorBox = nullptr;
+    QPushButton* RemoveButton = nullptr;
+    QPushButton* ImportButton = nullptr;
+    COutlineView* GroupList = nullptr;
+    COutlineView* FrmtList = nullptr;
+    COutlineView* PultList = nullptr;
+    COutlineView* LyraStList = nullptr;
+    CRowTableView* ChanList = nullptr;
+    CRowTableView* FDownList = nullptr;
+    CRowTableView* RoleList = nullptr;
+    CRowTableView* PultSwitch = nullptr;
+    CRowTableView* LyraStSwitch = nullptr;
+    QMenu* GroupMenu = nullptr;
+    QMenu* FormatMenu = nullptr;
+    QMenu* RoleMenu = nullptr;
+    QMenu* ChanMenu = nullptr;
+    QMenu* FDownMenu = nullptr;
+    QMenu* PultMenu = nullptr;
+    QMenu* SwitchMenu = nullptr;
+    QComboBox* FDownIn = nullptr;
+    QComboBox* FDownOut = nullptr;
+    QPushButton* MoveUp = nullptr;
+    QPushButton* MoveDown = nullptr;
+    QLabel* UnAssTxt = nullptr;
+    QWidget* FoldDownMatrix = nullptr;  // the coefficient grid's place
+    QTabWidget* MainTabView = nullptr;
+    QWidget* GroupsTab = nullptr;
+    QWidget* FoldDownTab = nullptr;
+    QWidget* GroupFormatsTab = nullptr;
+    QWidget* PultTab = nullptr;
+    QWidget* LyraStudioTab = nullptr;
+
+    IMonCntlHost& Host() { return m_Host; }
+    IVlUiServices& Services() { return m_Services; }
+
+protected:
+    void closeEvent(QCloseEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
+
+private:
+    void BuildWindow();
+    void AddPage(QWidget* pPage, const QString& title);
+    // An alert raised inside a profile callback is shown after the callback returned.
+    void PostAlert(const QString& title, const QString& text);
+    void OutlineSelectionDidChange(COutlineView* pView);
+    void TableSelectionDidChange(CRowTableView* pView);
+    void FormatFolderToggled(COutlineNode* pNode, bool bCollapsed);
+    // Group-outline helpers of the change handling.
+    GroupObj* SelectedGroupNode() const;
+    // The enumeration text of a monitor-processing parameter at a channel, or a null string.
+    QString EnumText(uint32_t id, uint32_t channel);
+    // "Eq. Available" of the main unit passes the capability check.
+    bool EqAvailable(IVlParams* pUnit);
+    // Parameter index of the monitor processing, or -1.
+    int ProfIndex(uint32_t id, uint32_t channel);
+    float ProfValue(uint32_t id, uint32_t channel, float fallback, bool* pbExists = nullptr);
+    void ProfSet(uint32_t id, uint32_t channel, float value);
+    // Numbers typed into cells.
+    static bool ParseNumber(const QString& text, float* pValue);
+    bool WriteClamped(IVlParams* pParams, uint32_t index, const QString& text);
+
+    IMonCntlHost& m_Host;
+    IVlUiServices& m_Services;
+    QPointer<QWidget> m_pLyraStudioPage;
+    QString m_LyraStudioTitle;
+    bool m_bLoaded = false;
+    bool m_bDisappeared = false;
+};

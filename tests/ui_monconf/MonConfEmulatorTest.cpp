@@ -1,0 +1,76 @@
+// The editor over the real inventory, unit library and profile, with the main unit played by the
+// unit emulator: the unit is listed but disabled until it is ready, then it is the main unit and
+// the controls come on.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+
+#include "app/core/CInventoryMaster.h"
+#include "app/profile/CProfileManager.h"
+#include "app/ui/monconf/MonCntlConf.h"
+#include "app/ui/monconf/MonCntlHost.h"
+#include "tests/peers/unitsim/CUnitSim.h"
+#include "tests/support/WaitUntil.h"
+#include "tests/ui_devlist/DeviceListFixture.h"
+
+namespace {
+
+TEST(MonConfEmulator, MainUnitIsDisabledUntilReadyThenTheEditorWorks)
+{
+    CUnitSim sim;
+    SUnitSimConfig config;
+    config.address = "127.0.0.1";
+    config.udpPort = 0;
+    config.tcpPort = 0;
+    config.serial = "EMU101";
+    config.name = "Control";
+    config.unitId = 7;
+    config.meterIntervalMs = 0;
+    sim.AddUnit(config);
+    ASSERT_EQ(sim.Start(), VL_OK);
+    SNetSettings settings;
+    settings.nQueryPort = sim.GetUdpPort(0);
+    settings.nDataPort = sim.GetTcpPort(0);
+    settings.nReplyPort = 0;
+    auto pInventory = std::make_unique<CInventoryMaster>([] {}, [](bool) {}, settings);
+    auto pProfile = std::make_unique<CProfileManager>(
+        pInventory.get(), pInventory.get(), [] {}, [](bool) {});
+    CMonCntlCoreHost host([&] { return pInventory.get(); }, [&] { return pProfile.get(); });
+    CRecordingUiServices services;
+    auto pEditor = std::make_unique<MonCntlConf>(host, services);
+    QStringList seen;
+    QObject::connect(
+        pEditor->SelectUnitPopUp->model(), &QAbstractItemModel::rowsInserted,
+        [&](const QModelIndex&, int first, int) { seen << pEditor->SelectUnitPopUp->itemText(first); });
+    EXPECT_EQ(pEditor->SelectUnitPopUp->count(), 0);
+
+    SDevInfo reply;
+    reply.serial = L"EMU101";
+    reply.protocol = 1;
+    reply.unitId = 7;
+    reply.unitName = L"Control";
+    reply.devType = L"KALO";
+    reply.address = L"127.0.0.1";
+    ASSERT_EQ(pInventory->UpdateDevice(&reply), VL_OK);
+    SDevInfo* pDev = pInventory->GetDeviceByIndex(0);
+    ASSERT_TRUE(pDev);
+    ASSERT_EQ(pInventory->AddUnit(nullptr, pDev), VL_OK);
+    ASSERT_TRUE(
+        WaitUntil([&] { return pEditor->SelectUnitPopUp->count() == 1; }, std::chrono::milliseconds(20000)));
+    std::wstring key = L"EMU101";
+    ASSERT_EQ(pProfile->GetGroups()->SetMainUnit(key, false, 0), VL_OK);
+    ASSERT_TRUE(WaitUntil([&] { return pEditor->m_bSelReady; }, std::chrono::milliseconds(20000)))
+        << pEditor->SelectUnitPopUp->currentText().toStdString();
+    EXPECT_EQ(pEditor->SelectUnitPopUp->currentText(), QStringLiteral("Control, ID: 7, SN: EMU101"));
+    EXPECT_TRUE(seen.contains(QStringLiteral("Control, ID: 7, SN: EMU101, Disabled")))
+        << seen.join('|').toStdString();
+    EXPECT_TRUE(pEditor->GroupList->isEnabled());
+    EXPECT_TRUE(pEditor->ChanList->isEnabled());
+
+    pEditor.reset();
+    pProfile.reset();
+    pInventory.reset();
+    sim.Stop();
+}
+
+}  // namespace
