@@ -155,6 +155,39 @@ TEST_F(RtPreEmulator, TheUnitsPresetsAreListedAndEditsReachIt)
         << pModel->Value(2, QStringLiteral("Preset")).toString().toStdString();
 }
 
+// Assigning a source from the cell menu goes to the unit, and the echo rebuilds that row only.
+TEST_F(RtPreEmulator, AnAssignedChannelReachesTheUnitAndRefreshesItsRow)
+{
+    ConnectAndOpen();
+    QTableView* pPresets = m_pWin->PresetTable();
+    QTest::mouseClick(pPresets->viewport(), Qt::LeftButton, {},
+                      CellPoint(pPresets, 0, 1));  // "Broadcast", preset 2
+    QTableView* pSets = m_pWin->SetTable();
+    ASSERT_EQ(pSets->model()->rowCount(), 4);
+    const auto menu = ContextMenuAt(pSets, CellPoint(pSets, 2, 3));
+    const SMenuItem* pInterface = nullptr;
+    for (const SMenuItem& item : menu)
+        if (!pInterface && !item.sub.empty() && item.sub.front().enabled)
+            pInterface = &item;
+    ASSERT_NE(pInterface, nullptr) << "no interface offers a source";
+    const QString channel = pInterface->sub.front().title;
+
+    std::vector<std::string> vChanges;
+    QObject::connect(pSets->model(), &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& a, const QModelIndex& b) {
+                         vChanges.push_back(std::to_string(a.row()) + ".." + std::to_string(b.row()));
+                     });
+    QObject::connect(pSets->model(), &QAbstractItemModel::modelReset, [&] { vChanges.push_back("all"); });
+    Sim().ClearReceived(0);
+    ContextMenuAt(pSets, CellPoint(pSets, 2, 3), {pInterface->title, channel});
+    EXPECT_TRUE(Sim().WaitForReceived(0, "%srtpreinch,2,2,3,", 5000));
+    EXPECT_EQ(m_pWin->SetModel()->Value(2, QStringLiteral("InputSet2")).toString(), channel);
+    QTest::qWait(200);  // whatever else the unit says about it
+    ASSERT_FALSE(vChanges.empty());
+    for (const std::string& change : vChanges)
+        EXPECT_EQ(change, "2..2");
+}
+
 TEST_F(RtPreEmulator, ScreenshotOfThreePresets)
 {
     ConnectAndOpen();

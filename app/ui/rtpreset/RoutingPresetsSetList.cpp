@@ -1,5 +1,6 @@
 // The routing-preset editor's second table: the output rows of the selected preset with the
 // source each of the four sets routes to them, and its context menu.
+#include <QAction>
 #include <QMenu>
 #include <QTableView>
 
@@ -104,6 +105,138 @@ void RoutingPresetsViewController::updateSetList(int row, bool)
     m_pSetModel->SetRows(std::move(vRows));
 }
 
-void RoutingPresetsViewController::UpdSetListMenu(int, int, QMenu*) {}
+// The parameter and channel of a cell of this table: the output of row r (column 1) or its source
+// in set c - 2 (columns 2..5).
+bool RoutingPresetsViewController::SetListCell(int row, int column, uint32_t* pId, uint32_t* pChannel) const
+{
+    const int selected = getSelectedPresetIndex();
+    if (!SelectedParams() || selected < 0 || row < 0 || row >= static_cast<int>(kRtPreRows) || column < 1 ||
+        column > kFirstSetColumn + static_cast<int>(kRtPreSets) - 1)
+        return false;
+    const uint32_t p = static_cast<uint32_t>(selected);
+    const uint32_t r = static_cast<uint32_t>(row);
+    *pId = column == 1 ? kPidPresetOutChan : kPidPresetInChan;
+    *pChannel = column == 1 ? RtPreOutChannel(p, r)
+                            : RtPreInChannel(p, static_cast<uint32_t>(column - kFirstSetColumn), r);
+    return true;
+}
 
-void RoutingPresetsViewController::SetChannel(const SetListObj&) {}
+void RoutingPresetsViewController::UpdSetListMenu(int row, int column, QMenu* pMenu)
+{
+    IVlParams* pParams = SelectedParams();
+    uint32_t id = 0;
+    uint32_t channel = 0;
+    if (!SetListCell(row, column, &id, &channel))
+        return;
+    const uint32_t p = static_cast<uint32_t>(getSelectedPresetIndex());
+    const uint32_t r = static_cast<uint32_t>(row);
+    const bool bDest = column == 1;
+    const uint32_t current = RtPreWhole(pParams, id, channel);
+    const uint32_t previous = r != 0 && channel != 0 ? RtPreWhole(pParams, id, channel - 1) : 0;
+    CRtPreChannelNames names(pParams, bDest);
+    uint32_t listIndex = 0;
+    PARAM_DEF listDef;
+    if (!names.InterfaceList(&listIndex, &listDef))
+        return;
+    const uint32_t nInterfaces = listDef.max >= 0.0f ? static_cast<uint32_t>(listDef.max) + 1 : 0;
+
+    std::vector<QMenu*> vInterfaces;  // added below the rest at the end
+    int32_t previousInterface = -1;
+    bool bStarted = false;
+    QString firstTitle;
+    QString collectedInterface;
+    std::vector<uint32_t> vCollected;
+    for (uint32_t i = 0; i < nInterfaces; ++i) {
+        if (pParams->CheckCaps(listIndex, static_cast<float>(i), 0) != PR_DONE)
+            continue;
+        auto* pSub = new QMenu(RtPreMenuTitle(names.InterfaceName(i)), pMenu);
+        pSub->setObjectName(QStringLiteral("AvChanMenu%1").arg(i));
+        for (uint32_t x = 0; x < kRtPreMatrixChannels; ++x) {
+            if (names.InterfaceOf(x) != static_cast<int32_t>(i))
+                continue;
+            QString title;
+            names.Name(x, true, &title);
+            QAction* pItem = AddSetListItem(pSub, title, {x + 1});
+            pItem->setCheckable(true);
+            pItem->setChecked(x + 1 == current);
+            if (x + 1 == previous)
+                previousInterface = static_cast<int32_t>(i);
+            if (bDest) {
+                uint32_t cross = 0;
+                if (pParams->GetParamIndex(kPidCrossPoint, x, &cross) == PR_DONE &&
+                    pParams->GetBlockID(static_cast<int32_t>(cross)) != 0) {
+                    pItem->setEnabled(false);
+                    continue;
+                }
+            }
+            if (previous == 0 || previousInterface != static_cast<int32_t>(i))
+                continue;
+            if (!bStarted && x >= previous) {
+                bStarted = true;
+                firstTitle = title;
+                collectedInterface = names.InterfaceName(i);
+            }
+            if (bStarted)
+                vCollected.push_back(x + 1);
+        }
+        if (pSub->isEmpty()) {
+            delete pSub;
+            continue;
+        }
+        vInterfaces.push_back(pSub);
+    }
+
+    const int count = static_cast<int>(RtPreWhole(pParams, kPidPresetChannels, p));
+    const int left = count - row;
+    if (bStarted) {
+        if (count > row)
+            AddSetListItem(pMenu, firstTitle, {vCollected.front()});
+        if (static_cast<int>(vCollected.size()) > std::max(left, 0))
+            vCollected.resize(static_cast<size_t>(std::max(left, 0)));
+        if (vCollected.size() >= 2)
+            AddSetListItem(pMenu,
+                           QStringLiteral("Add next %1 available %2 channels")
+                               .arg(vCollected.size())
+                               .arg(collectedInterface),
+                           vCollected);
+        pMenu->addSeparator();
+    }
+    if (current != 0) {
+        AddSetListItem(pMenu, QStringLiteral("Remove selected"), {0});
+        if (left >= 2)
+            AddSetListItem(pMenu, QStringLiteral("Remove selected and all below"),
+                           std::vector<uint32_t>(kRtPreRows - r, 0));
+        pMenu->addSeparator();
+    }
+    for (QMenu* pSub : vInterfaces)
+        pMenu->addMenu(pSub);
+}
+
+QAction* RoutingPresetsViewController::AddSetListItem(QMenu* pMenu, const QString& title,
+                                                      std::vector<uint32_t> vValues)
+{
+    SetListObj obj{std::move(vValues)};
+    return pMenu->addAction(RtPreMenuTitle(title), this, [this, obj] { SetChannel(obj); });
+}
+
+void RoutingPresetsViewController::SetChannel(const SetListObj& obj)
+{
+    IVlParams* pParams = SelectedParams();
+    uint32_t id = 0;
+    uint32_t channel = 0;
+    if (obj.iCmds.empty() ||
+        !SetListCell(m_aClickedRow[TABLE_SETS], m_aClickedColumn[TABLE_SETS], &id, &channel))
+        return;
+    uint32_t index = 0;
+    pParams->GetParamIndex(id, channel, &index);
+    for (uint32_t v : obj.iCmds) {
+        PARAM_DEF def;
+        // The rows of a preset usually lie side by side in the table; where not, look each up.
+        const bool bInPlace =
+            pParams->GetParamDef(index, &def) == PR_DONE && def.id == id && def.channel == channel;
+        if (bInPlace || pParams->GetParamIndex(id, channel, &index) == PR_DONE)
+            pParams->SetParam(index, static_cast<float>(v), nullptr, 0, false, false, 0, false, false);
+        ++index;
+        ++channel;
+    }
+}

@@ -52,6 +52,12 @@ void AbortEditing(QTableView* pTable)
 
 }  // namespace
 
+QString RtPreMenuTitle(const QString& text)
+{
+    QString title = text;
+    return title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 QString RoutingPresetsViewController::DragType()
 {
     return QString::fromLatin1(kVlReverseDomain) + QStringLiteral(".RoutingPresetCont.Index");
@@ -507,11 +513,15 @@ void RoutingPresetsViewController::EditPresetCell(const QString& columnId)
     const int row = m_aClickedRow[TABLE_PRESETS];
     if (row < 0 || row >= m_pPresetModel->rowCount())
         return;
+    EditLater(m_pTablePresetList, m_pPresetModel->index(row, m_pPresetModel->ColumnOf(columnId)));
+}
+
+void RoutingPresetsViewController::EditLater(QTableView* pTable, const QModelIndex& index)
+{
     // After the menu has gone: its closing takes the focus, which would end the editing at once.
-    const QPersistentModelIndex index(m_pPresetModel->index(row, m_pPresetModel->ColumnOf(columnId)));
-    QTimer::singleShot(0, this, [this, index] {
-        if (index.isValid())
-            m_pTablePresetList->edit(index);
+    QTimer::singleShot(0, pTable, [pTable, cell = QPersistentModelIndex(index)] {
+        if (cell.isValid())
+            pTable->edit(cell);
     });
 }
 

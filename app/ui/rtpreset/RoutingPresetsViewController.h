@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <QColor>
+#include <QModelIndex>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -21,6 +22,7 @@
 #include "shared/IVlParams.h"
 
 class IDeviceListHost;
+class QAction;
 class QComboBox;
 class QMenu;
 class QMimeData;
@@ -31,6 +33,9 @@ class RtPreTableModel;
 extern const QColor kRtPreGreenColor;
 extern const QColor kRtPreRedColor;
 extern const QColor kRtPreBlueColor;
+
+// A menu title that shows an ampersand as itself.
+QString RtPreMenuTitle(const QString& text);
 
 // One entry of the unit pop-up.
 struct InventoryDevice {
@@ -122,6 +127,7 @@ private:
     void OnPresetSelectionChanged();
     void SetPresetCell(int row, const QString& columnId, const QVariant& value);
     void EditPresetCell(const QString& columnId);
+    void EditLater(QTableView* pTable, const QModelIndex& index);
     bool ValidateDrop(const QMimeData* pData, int row, bool bDrop);
     QMimeData* DragData(int row);
     QTableView* TableOf(TABLE eTable) const;
@@ -132,11 +138,14 @@ private:
 
     // Source-set list (RoutingPresetsSetList.cpp).
     void UpdSetListMenu(int row, int column, QMenu* pMenu);
+    bool SetListCell(int row, int column, uint32_t* pId, uint32_t* pChannel) const;
+    QAction* AddSetListItem(QMenu* pMenu, const QString& title, std::vector<uint32_t> vValues);
     void SetChannel(const SetListObj& obj);
     void UpdateSetHeaders(uint32_t p);
 
     // Trigger list (RoutingPresetsTriggers.cpp).
     void UpdTriggerListMenu(int row, int column, QMenu* pMenu);
+    bool TriggerListCell(int row, int column, uint32_t* pPreset, uint32_t* pSet) const;
     void SetTrigger(int64_t tag);
     void RenameSet(int column, const QVariant& value);
 
