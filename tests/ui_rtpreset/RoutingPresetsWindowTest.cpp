@@ -16,6 +16,7 @@
 
 #include "app/ui/rtpreset/RtPreParams.h"
 #include "app/ui/rtpreset/RtPreTableModel.h"
+#include "shared/VlAppIds.h"
 #include "shared/vocab/VlParamIds.h"
 #include "tests/ui_rtpreset/RtPreFixture.h"
 
@@ -227,7 +228,7 @@ TEST_F(RtPreWindow, OnlyEightBytesNamingAListedRowAreTaken)
         return b;
     };
     const QString type = RoutingPresetsViewController::DragType();
-    EXPECT_EQ(type, QStringLiteral("org.velmar.RoutingPresetCont.Index"));
+    EXPECT_EQ(type, QString::fromLatin1(kVlReverseDomain) + QStringLiteral(".RoutingPresetCont.Index"));
     EXPECT_FALSE(DragRow(0, 3, true, data(row(0).left(7), type)));
     EXPECT_FALSE(DragRow(0, 3, true, data(row(0) + QByteArray(1, '\0'), type)));
     EXPECT_FALSE(DragRow(0, 3, true, data(row(4), type)));

@@ -20,7 +20,7 @@
 #include "app/ui/rtpreset/RtPreParams.h"
 #include "app/ui/rtpreset/RtPreTableModel.h"
 #include "app/ui/services/StringBridges.h"
-#include "shared/VlAppDomain.h"
+#include "shared/VlAppIds.h"
 #include "shared/vocab/VlParamIds.h"
 
 const QColor kRtPreGreenColor = QColor::fromRgbF(0.06f, 0.67f, 0.06f, 1.0f);
