@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "gui/kit/VlParamEdit.h"
 #include "gui/model/UnitMan.h"
 #include "gui/section/Header.h"
 #include "gui/section/ParamAccess.h"

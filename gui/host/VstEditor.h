@@ -76,9 +76,9 @@ public:
     uint32_t GetNumUnits(CHAN_TYPE type) const override;
     uint32_t GetNumChans(CHAN_TYPE type) const override;
     CUnitMan* GetUnitMan(CHAN_TYPE type, uint32_t nChan) const override;
-    CUnitMan* GetMonUnitMan();
+    CUnitMan* GetMonUnitMan() override;
     IVlParams* GetVlParams(CUnitMan* pUnit) const override;
-    IVlProfMan* GetVlProfMan() const { return m_pProfMan; }
+    IVlProfMan* GetVlProfMan() const override { return m_pProfMan; }
 
     const std::vector<GUI_UNIT_DESC>& GetUnits() const { return m_vUnits; }
     CVlSection* GetSection(VL_SECTION s) const { return s < SECTION_COUNT ? m_aSections[s].get() : nullptr; }

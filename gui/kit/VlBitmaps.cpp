@@ -143,6 +143,7 @@ void CVlBitmaps::DestroyBitmaps()
         &m_pBtn34x15,      &m_pBtn12,        &m_pMatrixBack,     &m_pMatrixXPoint,     &m_pMenu100,
         &m_pMenuSel100,    &m_pMenuPlain100, &m_pMenuField,      &m_pMenu84,           &m_pMenuSel84,
         &m_pStatusWarn,    &m_pStatusError,  &m_pStatusOk,       &m_pBtnGreenSel70x22, &m_pBtnRedSel70x22,
+        &m_pBtnEqGeneral,  &m_pBtnEqControl, &m_pBtnSpeakerList,
     };
     for (BitmapPtr* p : apAll)
         *p = nullptr;
@@ -431,6 +432,9 @@ void CVlBitmaps::CreateStdButtons(CFrame* pFrame)
         {&CVlBitmaps::m_pLedPpmOL, 7, 5, 1, ledOffOL, kColorPpmBarOL},
         {&CVlBitmaps::m_pLedRedWide, 14, 4, 1, ledOffOL, kColorActiveRed},
         {&CVlBitmaps::m_pLedOrange, 7, 5, 1, kVlOrangeOffCColor, kVlOrangeOnCColor},
+        {&CVlBitmaps::m_pBtnEqGeneral, 40, 16, 2, kColorInActive, kColorActiveGreen},
+        {&CVlBitmaps::m_pBtnEqControl, 58, 16, 2, kColorInActive, kColorSelected},
+        {&CVlBitmaps::m_pBtnSpeakerList, 84, 16, 2, kColorInActive, kColorSelected},
     };
     for (const BUTTON_ROW& row : aRows)
         if (!(this->*row.pMember))

@@ -93,6 +93,8 @@ public:
     BitmapPtr m_pMenu100, m_pMenuSel100, m_pMenuPlain100, m_pMenuField, m_pMenu84, m_pMenuSel84;
     BitmapPtr m_pStatusWarn, m_pStatusError, m_pStatusOk;
     BitmapPtr m_pBtnGreenSel70x22, m_pBtnRedSel70x22;
+    // The speaker equaliser pane: set switches, equaliser commands and the speaker list.
+    BitmapPtr m_pBtnEqGeneral, m_pBtnEqControl, m_pBtnSpeakerList;
 
     // Images the AD section makes on demand and shares between its strips; only emptied here.
     // One cache per kind of image, so that no other use of a key can hand out a wrong face.

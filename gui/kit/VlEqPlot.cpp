@@ -178,12 +178,14 @@ void CVlEqPlot::UpdateEqBitmap(uint32_t nIndex, const float* pValues, uint32_t n
         vPoints.emplace_back(static_cast<double>(i), LevelToY(pValues[i]));
     if (eStyle != VSTGUI::kDrawStroked)
     {
+        // The area down to the 0 dB line; the line itself is no part of the curve.
+        std::vector<CPoint> vArea = vPoints;
         const double y0 = LevelToY(0.0f);
-        vPoints.emplace_back(kPlotWidth, y0);
-        vPoints.emplace_back(0.0, y0);
-        pContext->drawPolygon(vPoints, eStyle);
+        vArea.emplace_back(kPlotWidth, y0);
+        vArea.emplace_back(0.0, y0);
+        pContext->drawPolygon(vArea, VSTGUI::kDrawFilled);
     }
-    else
+    if (eStyle != VSTGUI::kDrawFilled)
     {
         for (uint32_t i = 1; i < nCount; ++i)
             pContext->drawLine(vPoints[i - 1], vPoints[i]);
@@ -244,14 +246,22 @@ void EqResponseDb(const Biquad* pSections, unsigned nSections, double dSampleRat
         }
         const std::complex<double> z1 = std::polar(1.0, -2.0 * kPi * f / dSampleRate);  // z^-1
         const std::complex<double> z2 = z1 * z1;
-        double dMag = 1.0;
-        for (unsigned s = 0; s < nSections && pSections; ++s)
-        {
-            const Biquad& b = pSections[s];
-            const std::complex<double> num = b.b0 + b.b1 * z1 + b.b2 * z2;
-            const std::complex<double> den = b.a0 + b.a1 * z1 + b.a2 * z2;
-            dMag *= std::abs(den) > 0 ? std::abs(num) / std::abs(den) : 0.0;
-        }
+        const double dMag = std::abs(BiquadChainAt(pSections, nSections, z1, z2));
         pOut[i] = dMag > 0 ? static_cast<float>(20.0 * std::log10(dMag)) : -200.0f;
     }
+}
+
+std::complex<double> BiquadChainAt(const Biquad* pSections, unsigned nSections, std::complex<double> z1,
+                                   std::complex<double> z2)
+{
+    std::complex<double> h(1.0, 0.0);
+    for (unsigned s = 0; s < nSections && pSections; ++s)
+    {
+        const Biquad& b = pSections[s];
+        const std::complex<double> den = b.a0 + b.a1 * z1 + b.a2 * z2;
+        if (std::abs(den) == 0)
+            return 0.0;
+        h *= (b.b0 + b.b1 * z1 + b.b2 * z2) / den;
+    }
+    return h;
 }

@@ -4,6 +4,7 @@
 // filter curve and the summed response have a picture of their own, so changing one filter
 // redraws one curve. The owner computes the responses at GetFrequencies() and hands them over
 // in dB. Main thread only.
+#include <complex>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -62,6 +63,7 @@ public:
     const std::vector<PLOT_LABEL>& GetLabels() const { return m_vLabels; }
     // Plot-area y of a level (0 at the top of the plot area).
     double LevelToY(float fDb) const;
+    float GetLowDb() const { return m_fLowDb; }
 
 private:
     void CreateBackBitmap();
@@ -83,6 +85,10 @@ private:
     uint32_t m_nGridLines = 7;
     std::vector<PLOT_LABEL> m_vLabels;
 };
+
+// H(z) of a cascade of biquad sections at one point, given z^-1 and z^-2.
+std::complex<double> BiquadChainAt(const Biquad* pSections, unsigned nSections, std::complex<double> z1,
+                                   std::complex<double> z2);
 
 // The magnitude response in dB of a cascade of biquad sections at the given frequencies (Hz),
 // for a design made at dSampleRate. Frequencies at or above half the rate, and a response of

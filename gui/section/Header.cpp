@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "gui/da/DAStrip.h"
+#include "gui/kit/VlParamEdit.h"
 #include "gui/model/UnitMan.h"
 #include "gui/section/VlSectionHost.h"
 #include "shared/vocab/VlParamIds.h"
@@ -435,21 +436,7 @@ void CHeader::UpdMenu(CVlOptionMenu* pMenu)
     pMenu->removeAllEntry();
     float fCurrent = -1;
     pParams->GetParam(nIndex, &fCurrent, nullptr);
-    int32_t nSelected = -1;
-    if (bEnum)
-    {
-        for (int32_t v = 0; v <= static_cast<int32_t>(fMax); ++v)
-        {
-            if (pParams->CheckCaps(nIndex, static_cast<float>(v), 0) != PR_DONE)
-                continue;
-            char* pTitle = VlString2Char(def.labels[v]);
-            auto pItem = makeOwned<CMenuItem>(pTitle ? pTitle : "", v);
-            pMenu->addEntry(pItem.get());
-            std::free(pTitle);
-            if (std::lround(fCurrent) == v)
-                nSelected = pMenu->getNbEntries() - 1;
-        }
-    }
+    const int32_t nSelected = bEnum ? FillEnumMenu(pMenu, pParams, nIndex, def, fCurrent) : -1;
     pMenu->setValue(static_cast<float>(nSelected));
     if (VIEW_CONTROL* pControl = FindView(pMenu))
     {

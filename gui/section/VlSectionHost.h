@@ -11,6 +11,7 @@
 #include "shared/VlGuiHost.h"
 
 class CUnitMan;
+class IVlProfMan;
 
 class IVlSectionHost
 {
@@ -28,6 +29,10 @@ public:
     virtual CUnitMan* GetUnitMan(CHAN_TYPE type, uint32_t nChan) const = 0;
     // Null for a unit the editor does not hold, or one that is not usable.
     virtual IVlParams* GetVlParams(CUnitMan* pUnit) const = 0;
+    // The model of the monitor profile's main unit, null when it is not listed.
+    virtual CUnitMan* GetMonUnitMan() = 0;
+    // The monitor profile, null when the editor has none.
+    virtual IVlProfMan* GetVlProfMan() const = 0;
 
     // Sizes the host to the stacked sections; bForce also when the size did not change.
     virtual bool ResizeParent(bool bForce) = 0;

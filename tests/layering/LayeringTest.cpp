@@ -48,6 +48,8 @@ const std::vector<SLayerRule> kRules = {
     {"gui/host/", {"gui/", "viewkit/", "shared/", "platform/mainloop/"}, {}, false},
     // The detail matrix, like the sections, reaches the editor only through the section host.
     {"gui/matrix/", {"gui/", "viewkit/", "shared/"}, {"gui/host/"}, false},
+    // The monitor views: the profile only through shared/ contracts, the editor through the host.
+    {"gui/monitor/", {"gui/", "viewkit/", "shared/"}, {"gui/host/"}, false},
     // Sections, strips and widgets reach the editor only through gui/section/VlSectionHost.h.
     {"gui/", {"gui/", "viewkit/", "shared/", "platform/mainloop/"}, {"gui/host/"}, false},
     {"midi/", {"midi/", "shared/", "platform/mainloop/", "platform/midi/"}, {}, false},
@@ -191,6 +193,8 @@ TEST(Layering, TheCheckerCatchesForbiddenIncludes)
         {"gui/matrix/X.cpp", "#include \"gui/host/VstEditor.h\"", true},
         {"gui/matrix/X.cpp", "#include \"platform/mainloop/MainLoop.h\"", true},
         {"gui/matrix/X.cpp", "#include \"gui/section/VlSectionHost.h\"", false},
+        {"gui/monitor/X.cpp", "#include \"app/profile/CMonProcProf.h\"", true},
+        {"gui/monitor/X.cpp", "#include \"gui/host/VstEditor.h\"", true},
         {"midi/X.cpp", "#include \"app/ui/shell/AppDelegate.h\"", true},
         {"unit/codec/X.cpp", "#include <QString>", true},
         {"unit/codec/X.cpp", "#  include \"gui/kit/ViewGroup.h\"", true},
