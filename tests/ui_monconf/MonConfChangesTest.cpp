@@ -5,7 +5,7 @@
 #include <functional>
 #include "shared/vocab/VlParamIds.h"
 
-#include "tests/ui_monconf/CSumShortProfile.h"
+#include "tests/ui_monconf/CProfileFacade.h"
 #include "tests/ui_monconf/MonConfFixture.h"
 
 namespace {
@@ -80,7 +80,7 @@ TEST_F(MonConfChanges, ReasonsRefreshWhatTheyConcern)
 
 TEST_F(MonConfChanges, SumShortage_ShownAfterTheChangeWithFunctionsFirst)
 {
-    CSumShortProfile profile(*m_pProf);
+    CProfileFacade profile(*m_pProf);
     m_pEditor.reset();
     m_Host.m_pProfMan = &profile;
     Open();

@@ -100,6 +100,10 @@ public:
     void TBackMode(QAction* pSender);
 
     // Channel list and bass management.
+    // Bass management can be set for this output set under this node: the main unit offers it,
+    // the set is no meter set and its format has Lfe roles (their sub numbers, at most 8, in
+    // pSubs).
+    bool BassMngtPossible(GroupObj* pNode, GROUP_DEF* pGroup, std::vector<uint32_t>* pSubs);
     void UpdateChanList(GroupObj* pNode, bool bReload, int selElem);
     void UpdChanMenu(QMenu* pMenu);
     void RenChannel(QAction* pSender);
@@ -234,6 +238,15 @@ private:
     int ProfIndex(uint32_t id, uint32_t channel);
     float ProfValue(uint32_t id, uint32_t channel, float fallback, bool* pbExists = nullptr);
     void ProfSet(uint32_t id, uint32_t channel, float value);
+    // A menu item whose action gets the item; its represented object is pNode.
+    QAction* AddMenuItem(QMenu* pMenu, const QString& title, void (MonCntlConf::*action)(QAction*),
+                         const std::shared_ptr<GroupObj>& pNode);
+    // A submenu with one checkable item per value of an enumeration of the monitor processing.
+    void AddModeMenu(QMenu* pMenu, const QString& title, const char* pcName, uint32_t id, uint32_t num,
+                     void (MonCntlConf::*action)(QAction*), const std::shared_ptr<GroupObj>& pNode);
+    void SetModeParam(QAction* pSender, uint32_t id);
+    // The set a menu item names and the group of its parent node; false when either is missing.
+    bool SetAndParent(QAction* pSender, GROUP_DEF** ppSet, GROUP_DEF** ppParent);
     // Numbers typed into cells.
     static bool ParseNumber(const QString& text, float* pValue);
     bool WriteClamped(IVlParams* pParams, uint32_t index, const QString& text);

@@ -1,13 +1,19 @@
 #pragma once
-// The real profile behind its two interfaces, with the summing figures scripted: the monitor
-// processing never counts more sums than the unit has, so a shortage is played here.
+// The real profile behind its two interfaces, with what the real one never hands out played
+// here: summing figures beyond the unit's (the monitor processing never counts more sums than
+// the unit has) and groups the profile would refuse (numbers 16 and above), listed after the
+// profile's own.
+#include <vector>
+
 #include "app/profile/CProfileManager.h"
 
-class CSumShortProfile : public IVlProfMan, public IVlGroups {
+class CProfileFacade : public IVlProfMan, public IVlGroups {
 public:
-    explicit CSumShortProfile(CProfileManager& prof) : m_P(prof) {}
+    explicit CProfileFacade(CProfileManager& prof) : m_P(prof) {}
 
     uint32_t m_nFuncUsed = 0, m_nFuncMax = 32, m_nInUsed = 0, m_nInMax = 256;
+    std::vector<GROUP_DEF> m_vExtra;
+    int m_nMoveCalls = 0;
 
     tVlResult EnableMonitor(tProfiles p, bool e, bool r) override { return m_P.EnableMonitor(p, e, r); }
     tVlResult FreezeMon(tProfiles p, bool f) override { return m_P.FreezeMon(p, f); }
@@ -19,8 +25,24 @@ public:
     tVlResult SetMainUnit(std::wstring& k, bool b, int32_t p) override { return m_P.SetMainUnit(k, b, p); }
     tVlResult RemovePult(uint32_t p) override { return m_P.RemovePult(p); }
     std::wstring GetMainUnit() override { return m_P.GetMainUnit(); }
-    GROUP_DEF** GetGroupList(uint32_t* c) override { return m_P.GetGroupList(c); }
-    GROUP_DEF* GetGroup(uint32_t g, uint32_t* i) override { return m_P.GetGroup(g, i); }
+    GROUP_DEF** GetGroupList(uint32_t* c) override
+    {
+        uint32_t n = 0;
+        GROUP_DEF** pp = m_P.GetGroupList(&n);
+        m_vList.assign(pp, pp + n);
+        for (GROUP_DEF& g : m_vExtra)
+            m_vList.push_back(&g);
+        if (c)
+            *c = static_cast<uint32_t>(m_vList.size());
+        return m_vList.data();
+    }
+    GROUP_DEF* GetGroup(uint32_t g, uint32_t* i) override
+    {
+        for (GROUP_DEF& e : m_vExtra)
+            if (e.grID == g)
+                return &e;
+        return m_P.GetGroup(g, i);
+    }
     GROUP_DEF* GetGroupByNum(uint32_t t, int32_t n) override { return m_P.GetGroupByNum(t, n); }
     const CHAN_FRM* GetFormats(uint32_t* c) override { return m_P.GetFormats(c); }
     GROUP_DEF* NewFoldDown(const std::wstring& n, uint32_t i, uint32_t o) override
@@ -65,6 +87,7 @@ public:
     tVlResult FindElement(uint32_t g, int32_t i, uint32_t* x) override { return m_P.FindElement(g, i, x); }
     tVlResult MoveElement(uint32_t g, int32_t i, uint32_t t, bool s) override
     {
+        ++m_nMoveCalls;
         return m_P.MoveElement(g, i, t, s);
     }
     uint32_t AddXpoint(uint32_t g, uint32_t e, int32_t x) override { return m_P.AddXpoint(g, e, x); }
@@ -98,4 +121,5 @@ public:
 
 private:
     CProfileManager& m_P;
+    std::vector<GROUP_DEF*> m_vList;
 };
