@@ -188,11 +188,30 @@ TEST_F(RtPreEmulator, AnAssignedChannelReachesTheUnitAndRefreshesItsRow)
         EXPECT_EQ(change, "2..2");
 }
 
+// The window with the unit's three presets; the selected one routed from the cell menus: the
+// first channel of the first interface the unit offers, then the next three after it.
 TEST_F(RtPreEmulator, ScreenshotOfThreePresets)
 {
     ConnectAndOpen();
     QTableView* pTable = m_pWin->PresetTable();
     QTest::mouseClick(pTable->viewport(), Qt::LeftButton, {}, CellPoint(pTable, 0, 1));
+    QTableView* pSets = m_pWin->SetTable();
+    for (int column = 1; column <= 3; ++column) {
+        const auto menu = ContextMenuAt(pSets, CellPoint(pSets, 0, column));
+        const SMenuItem* pInterface = nullptr;
+        for (const SMenuItem& item : menu)
+            if (!pInterface && item.sub.size() >= 4 && item.sub.front().enabled)
+                pInterface = &item;
+        ASSERT_NE(pInterface, nullptr) << column;
+        ContextMenuAt(pSets, CellPoint(pSets, 0, column), {pInterface->title, pInterface->sub.front().title});
+        const auto next = ContextMenuAt(pSets, CellPoint(pSets, 1, column));
+        ASSERT_GE(next.size(), 2u) << column;
+        EXPECT_TRUE(next[1].title.startsWith(QStringLiteral("Add next 3 available")))
+            << next[1].title.toStdString();
+        ContextMenuAt(pSets, CellPoint(pSets, 1, column), {next[1].title});
+    }
+    EXPECT_TRUE(WaitUntil(
+        [this] { return !m_pWin->SetModel()->Value(3, QStringLiteral("InputSet2")).toString().isEmpty(); }));
     m_pWin->resize(1100, 720);
     QApplication::processEvents();
     const QImage image = m_pWin->grab().toImage();
