@@ -170,6 +170,22 @@ TEST_F(RtPreSets, NextChannelsFollowTheRowAboveInItsInterface)
     EXPECT_EQ(SetCell(6, "InputSet1"), QStringLiteral("MADI, ch. 5"));
 }
 
+// A unit reporting its labels one by one costs one refresh of the table, which shows them all.
+TEST_F(RtPreSets, LabelsReportedTogetherRefreshTheTableOnce)
+{
+    StoreIn(0, 0, 1.0f);
+    StoreIn(0, 1, 2.0f);
+    OpenOnPreset();
+    int refreshes = 0;
+    QObject::connect(m_pWin->SetModel(), &QAbstractItemModel::dataChanged, [&] { ++refreshes; });
+    for (uint32_t c = 0; c < 16; ++c)
+        m_Unit.UnitReportsText(IndexOf(kPidInputLabel, c), L"Mic " + std::to_wstring(c + 1));
+    EXPECT_EQ(refreshes, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(SetCell(1, "InputSet1"), QStringLiteral("Analog, ch. 2 - Mic 2"));
+}
+
 TEST_F(RtPreSets, ChannelItemsAssignRemoveAndShowTheCurrentOne)
 {
     StoreIn(1, 250, 3.0f);

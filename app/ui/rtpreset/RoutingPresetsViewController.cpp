@@ -340,6 +340,19 @@ void RoutingPresetsViewController::SetListCallback(const PARAM_DEF* pDef)
         if (c == p)
             updateSetList(-1, false);
         break;
+    case kPidRouteSources:
+    case kPidRouteDestinations:
+    case kPidInputLabel:
+    case kPidOutputLabel:
+        // Names arrive by the thousand when a unit reports its labels: one refresh for the lot.
+        if (!m_bNamesRefreshPending) {
+            m_bNamesRefreshPending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_bNamesRefreshPending = false;
+                updateSetList(-1, false);
+            });
+        }
+        break;
     default: updateSetList(-1, false); break;
     }
 }

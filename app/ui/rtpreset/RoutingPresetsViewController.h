@@ -169,4 +169,6 @@ private:
     int m_aClickedColumn[3] = {-1, -1, -1};
     // The preset table is being reloaded: its selection signals are not the user's.
     bool m_bReloading = false;
+    // A refresh of the set list for changed channel names is posted.
+    bool m_bNamesRefreshPending = false;
 };
