@@ -7,6 +7,7 @@
 #include <QRadioButton>
 
 #include "app/ui/clone/CloneSettings.h"
+#include "app/ui/rtpreset/RoutingPresetsViewController.h"
 #include "tests/ui_app/AppDelegateFixture.h"
 
 namespace {
@@ -46,4 +47,29 @@ TEST_F(DialogMenus, CloneSettingsAsksForASettingsFileToCloneFrom)
     EXPECT_EQ(m_Services.m_vPanels[0].caption, QStringLiteral("Select a Settings file to clone from"));
     pEntry->trigger();
     EXPECT_EQ(m_pDelegate->GetCloneSettings(), pDialog);  // one dialog
+}
+
+TEST_F(DialogMenus, RoutingPresetsOpensOneEditorAndANewOneAfterClosing)
+{
+    LaunchFully();
+    QAction* pEntry = MenuEntry(QStringLiteral("Routing Presets..."));
+    ASSERT_NE(pEntry, nullptr);
+    pEntry->trigger();
+    QPointer<RoutingPresetsViewController> pEditor = m_pDelegate->GetRoutingPresets();
+    ASSERT_NE(pEditor, nullptr);
+    EXPECT_TRUE(pEditor->isVisible());
+    EXPECT_EQ(pEditor->DeviceSelector()->count(), 0);  // no units
+    pEntry->trigger();
+    EXPECT_EQ(m_pDelegate->GetRoutingPresets(), pEditor.data());
+
+    pEditor->close();
+    pEntry->trigger();
+    EXPECT_TRUE(pEditor.isNull());
+    ASSERT_NE(m_pDelegate->GetRoutingPresets(), nullptr);
+    EXPECT_TRUE(m_pDelegate->GetRoutingPresets()->isVisible());
+
+    // It listens to the core's inventory, so it goes before the core does.
+    pEditor = m_pDelegate->GetRoutingPresets();
+    m_pDelegate->WillTerminate();
+    EXPECT_TRUE(pEditor.isNull());
 }

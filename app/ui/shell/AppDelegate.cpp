@@ -764,6 +764,11 @@ void AppDelegate::OpenDeviceList()
     m_pDeviceList->activateWindow();
 }
 
+RoutingPresetsViewController* AppDelegate::GetRoutingPresets() const
+{
+    return m_pRoutingPresets;
+}
+
 void AppDelegate::OpenRoutingPresets()
 {
     // A closed editor is only waiting to be deleted.

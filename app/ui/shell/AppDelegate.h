@@ -179,6 +179,7 @@ public:
     void OpenDeviceList() override;
     // The routing-preset editor; it goes when closed.
     void OpenRoutingPresets();
+    RoutingPresetsViewController* GetRoutingPresets() const;
     void SetEuConMenuState(bool bOn) override;
     void ResetMenuBarItem() override;
     void SetDocumentEdited(bool bEdited) override;
