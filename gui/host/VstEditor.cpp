@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "gui/ad/ADView.h"
+#include "gui/config/ConfView.h"
 #include "gui/da/DAView.h"
 #include "gui/kit/VlGuiElem.h"
 #include "gui/matrix/MatView.h"
@@ -78,9 +79,10 @@ CVlSection* CVstEditor::CreateSection(VL_SECTION s, CFrame* pFrame)
     case SECTION_AD: return new CADView(pFrame, this);
     case SECTION_DA: return new CDAView(pFrame, this);
     case SECTION_CONNECTIONS: return new CMatView(pFrame, this);
+    case SECTION_CONFIG: return new CConfView(pFrame, this);
     case SECTION_RTPRESET: return new CRtPreView(pFrame, this);
     default:
-        // Monitor and configuration: empty until they exist.
+        // Monitor: empty until it exists.
         return new CVlSection(pFrame, this);
     }
 }

@@ -8,6 +8,7 @@
 #include "gui/da/DAStrip.h"
 #include "gui/kit/VlParamEdit.h"
 #include "gui/model/UnitMan.h"
+#include "gui/section/ParamAccess.h"
 #include "gui/section/VlSectionHost.h"
 #include "shared/vocab/VlParamIds.h"
 
@@ -18,11 +19,6 @@ namespace {
 constexpr double kGainButtonWidth = 56;
 constexpr double kGainButtonHeight = 16;
 constexpr double kLabelWidth = 83;
-
-bool IntText(float fValue, char* pText, void*)
-{
-    return CConversions::Int2String(fValue, pText);
-}
 
 // A view's or group's rectangle.
 CRect MemberRect(const VIEW_CONTROL& c)
@@ -258,7 +254,7 @@ void CHeader::RenewFields(IVlParams* pParams)
             m_pIdField->setMin(def.min);
             m_pIdField->setMax(def.max);
         }
-        m_pIdField->setValueToStringProc(IntText);
+        m_pIdField->setValueToStringProc(ParamIntText);
     }
     m_pIdField->setTag(nIdTag);
     if (!m_pNameField)

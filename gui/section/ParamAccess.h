@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "shared/CConversions.h"
 #include "shared/IVlParams.h"
 
 // The flat index of (id, channel), or the unit's parameter count (no parameter) when absent.
@@ -15,6 +16,23 @@ inline uint32_t ParamIndexOrMissing(IVlParams* pParams, uint32_t id, uint32_t ch
     if (pParams->GetParamIndex(id, channel, &index) == PR_DONE)
         return index;
     return pParams->GetNumberParams();
+}
+
+// The text procedures of fields that show a parameter's number: whole numbers, numbers with a
+// fraction, and typed text to a value.
+inline bool ParamIntText(float fValue, char* pText, void*)
+{
+    return CConversions::Int2String(fValue, pText);
+}
+
+inline bool ParamFloatText(float fValue, char* pText, void*)
+{
+    return CConversions::Float2String(fValue, pText);
+}
+
+inline bool ParamTextValue(const char* pText, float& fValue, void* pData)
+{
+    return CConversions::String2FloatVst(pText, fValue, pData);
 }
 
 // A step of 0 leaves the value as it is; otherwise the nearest multiple, halves away from 0.

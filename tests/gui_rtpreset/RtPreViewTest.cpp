@@ -232,19 +232,10 @@ TEST_F(RtView, Drawn_TitlesNamesAndButtonsReadableAndUncovered)
                 continue;
             ASSERT_TRUE(OnFrame(pView));
             // Drawn alone and on the frame alike: nothing lies over it.
-            const QImage alone = strippix::ViewAlone(Frame(), pView);
-            const QRect px = strippix::Pixels(alone, pView->getViewSize());
-            int nOpaque = 0, nSame = 0;
-            for (int y = px.top(); y <= px.bottom(); ++y)
-                for (int x = px.left(); x <= px.right(); ++x) {
-                    const QColor a = alone.pixelColor(x, y);
-                    if (a.alpha() != 255)
-                        continue;
-                    ++nOpaque;
-                    nSame += strippix::Near(a, frame.pixelColor(x, y), 3) ? 1 : 0;
-                }
-            EXPECT_GT(nOpaque, 0);
-            EXPECT_EQ(nSame, nOpaque)
+            const strippix::PIXEL_SHARE share =
+                strippix::ShownShare(Frame(), frame, pView, pView->getViewSize());
+            EXPECT_GT(share.nOpaque, 0);
+            EXPECT_EQ(share.nShown, share.nOpaque)
                 << "view at " << pView->getViewSize().left << "," << pView->getViewSize().top << " covered";
         }
         // Views of one strip do not overlap, but for the boxes and the background behind them.

@@ -92,6 +92,30 @@ inline TEXT_SHARE VisibleText(const QImage& frame, const QImage& alone, const CR
     return t;
 }
 
+struct PIXEL_SHARE {
+    int nOpaque = 0;  // opaque pixels the view draws in the rectangle
+    int nShown = 0;   // of them, those the frame shows unchanged
+};
+
+// How much of what a view draws inside r (frame coordinates) the frame shows: all of it when
+// nothing lies over the view there.
+inline PIXEL_SHARE ShownShare(VSTGUI::CFrame* pFrame, const QImage& frame, VSTGUI::CView* pView,
+                              const CRect& r)
+{
+    PIXEL_SHARE s;
+    const QImage alone = ViewAlone(pFrame, pView);
+    const QRect px = Pixels(alone, r);
+    for (int y = px.top(); y <= px.bottom(); ++y)
+        for (int x = px.left(); x <= px.right(); ++x) {
+            const QColor a = alone.pixelColor(x, y);
+            if (a.alpha() != 255)
+                continue;
+            ++s.nOpaque;
+            s.nShown += frame.valid(x, y) && Near(a, frame.pixelColor(x, y), 3) ? 1 : 0;
+        }
+    return s;
+}
+
 // Rows (in points, top and bottom) of the text runs a view prints inside r, top to bottom.
 inline std::vector<std::pair<double, double>> TextRuns(const QImage& alone, const CRect& r)
 {

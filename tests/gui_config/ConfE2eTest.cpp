@@ -1,0 +1,83 @@
+// The configuration section against emulated units: a sample rate chosen in a panel reaches its
+// unit, the unit's report selects the entry, and a picture for people.
+#include <QDir>
+#include <QImage>
+
+#include <string>
+#include <vector>
+
+#include "gui/config/ConfView.h"
+#include "tests/gui_config/ConfFixture.h"
+#include "tests/gui_e2e/GuiE2eFixture.h"
+
+namespace {
+
+using ConfFixture = conftest::ConfLook;
+
+class ConfE2e : public GuiE2eFixture {
+protected:
+    CConfView* View() const { return dynamic_cast<CConfView*>(m_pEditor->GetSection(SECTION_CONFIG)); }
+    void TwoUnitsReady()
+    {
+        StartRig(2);
+        ASSERT_FALSE(HasFatalFailure());
+        // A MADI card in the first unit's third card slot.
+        Sim(0).SetSlot(0, 9, {1, "7400501", "GE2E1C3", {{"cardfw", "1.0.0.7"}}}, false);
+        Connect(0);
+        Connect(1);
+        ASSERT_FALSE(HasFatalFailure());
+        Settle();
+        ASSERT_NE(View(), nullptr) << "the editor made no configuration section";
+        ASSERT_EQ(View()->GetNumUnits(), 2u);
+    }
+};
+
+TEST_F(ConfE2e, SampleRateChosen_ReachesItsUnit_TheUnitsReportSelectsTheEntry)
+{
+    TwoUnitsReady();
+    ASSERT_FALSE(HasFatalFailure());
+    CConfUnit& panel = *View()->GetPanels()[1];
+    CVlOptionMenu* pRate = ConfFixture::MenuOf(panel, "Sample rate");
+    ASSERT_NE(pRate, nullptr);
+    const std::vector<std::string> vEntries = ConfFixture::Entries(pRate);
+    ASSERT_GE(vEntries.size(), 2u) << Diagnose(1);
+    const float fBefore = pRate->getValue();
+    ASSERT_GE(fBefore, 0.0f);
+    const size_t nLast = vEntries.size() - 1;
+    const size_t nOther = static_cast<size_t>(fBefore) == nLast ? nLast - 1 : nLast;
+    ConfFixture::Pick(pRate, vEntries[nOther]);
+    ASSERT_TRUE(SyncUnit(1));
+    const std::vector<std::string> vSent = ReceivedOf(1, "%sgenrate,");
+    ASSERT_EQ(vSent.size(), 1u) << Diagnose(1);
+    EXPECT_TRUE(ReceivedOf(0, "%sgenrate").empty()) << "the other unit is left alone";
+
+    // The menu shows the rate the unit runs at: it follows when the unit reports its new rate.
+    EXPECT_EQ(pRate->getValue(), fBefore);
+    Sim(1).ReportValue(0, "gactrate", vSent[0].substr(std::string("%sgenrate,").size()));
+    EXPECT_TRUE(Pump([&] { return pRate->getValue() == static_cast<float>(nOther); }))
+        << "menu at " << pRate->getValue() << "; " << Diagnose(1);
+}
+
+TEST_F(ConfE2e, Screenshot_TwoUnits_TheFirstOnItsMadiView)
+{
+    TwoUnitsReady();
+    ASSERT_FALSE(HasFatalFailure());
+    CConfUnit& panel = *View()->GetPanels()[0];
+    ConfFixture::Choose(panel.GetViewRow(), "Madi");
+    ASSERT_EQ(panel.GetCurrentView(), CConfUnit::kTagView + CONF_VIEW_MADI) << Diagnose(0);
+    EXPECT_FALSE(ConfFixture::Titles(panel)[1].empty());
+    // Every view button is on the frame and drawn: the picture the idle steps left is the one a
+    // full redraw gives.
+    for (uint32_t i = 0; i < panel.GetViewRow()->GetNumButtons(); ++i)
+        EXPECT_TRUE(m_pEditor->getFrame()->isChild(panel.GetViewRow()->GetButton(i))) << i;
+    Settle();
+    EXPECT_TRUE(DiffBox(Backing(), FullRedraw()).isEmpty())
+        << "drawn by the idle steps " << DiffBox(Backing(), FullRedraw()).x() << ","
+        << DiffBox(Backing(), FullRedraw()).y();
+    const QImage image = Crop(Grab(), View());
+    ASSERT_TRUE(IsNotBlank(image));
+    QDir().mkpath(VELMAR_SCREENSHOT_DIR);
+    EXPECT_TRUE(image.save(QString(VELMAR_SCREENSHOT_DIR) + "/configuration.png"));
+}
+
+}  // namespace
