@@ -1,46 +1,70 @@
 #pragma once
-// One unit's manager: publishes the unit's analog input channels as strips. Until the strips
-// exist it only keeps the bookkeeping the main object relies on: how many analog inputs the
-// unit has, the first surface channel number, the freeze state, and the parameter interface it
-// registered with (released at destruction unless cleared first).
+// One unit's manager: publishes each configured analog input channel of the unit (up to 64) as
+// an input strip, numbers the strips for the surfaces, forwards the unit's parameter changes
+// to them, turns its meter levels into meter records for the node and freezes the strips while
+// the unit is not ready. Main thread only.
+#include <array>
 #include <cstdint>
+#include <memory>
 
 #include "shared/IVlParams.h"
 #include "shared/VlInvent.h"
 
 class CEuConMain;
 class CEuConNode;
+class CInputStripProc;
 
-class CUnitEuMan : public IVlParCallback {
+class CUnitEuMan : public IVlParCallback, public IPpmCallback {
 public:
+    static constexpr uint32_t kMaxAdChans = 64;
+
     CUnitEuMan(void* pContext, CEuConMain* pMain);
     ~CUnitEuMan();
     CUnitEuMan(const CUnitEuMan&) = delete;
     CUnitEuMan& operator=(const CUnitEuMan&) = delete;
 
-    // Null parameters are refused. Counts the unit's analog inputs.
-    tVlResult Initialize(IVlParams* pParams, IVlMessages* pMessages, CEuConNode* pNode);
+    // Adds strips for newly configured channels and removes those of channels no longer
+    // configured. False for a null argument or a unit other than the one served.
+    bool Initialize(IVlParams* pParams, IVlMessages* pMessages, CEuConNode* pNode);
     bool IsInitialized() const { return m_pParams != nullptr; }
     IVlParams* Params() const { return m_pParams; }
-    // The unit has gone: no call into its parameters from now on.
-    void ClearParams() { m_pParams = nullptr; }
+    // The unit has gone: no call into its parameters or meters from now on.
+    void ClearParams()
+    {
+        m_pParams = nullptr;
+        m_pPpm = nullptr;
+    }
+    CEuConMain* Main() const { return m_pEuConMain; }
 
     void FreezeProc(bool bFreeze);
     bool IsFrozen() const { return m_bFrozen; }
-    void SetAdChan(uint32_t nFirst) { m_nFirstChan = nFirst; }
+    bool SetAdChan(uint32_t nFirst);
     uint32_t GetAdChan() const { return m_nFirstChan; }
     uint32_t GetNumAdChans() const { return m_nNumAdChans; }
     void ProcMessage(uint32_t message, uint64_t wParam, int64_t lParam);
+    // The strip of an input channel, or null.
+    CInputStripProc* Strip(uint32_t nChannel) const
+    {
+        return nChannel < kMaxAdChans ? m_aStrips[nChannel].get() : nullptr;
+    }
 
     // IVlParCallback
-    tVlResult UnitParamChanged(uint32_t, uint32_t, float, std::wstring*) override { return VL_OK; }
+    tVlResult UnitParamChanged(uint32_t reason, uint32_t index, float value, std::wstring* text) override;
+    // IPpmCallback
+    tVlResult PpmChanged(uint32_t count, SPpmBuffer* records) override;
 
 private:
-    void* m_pContext;
-    CEuConMain* m_pMain;
     IVlParams* m_pParams = nullptr;
-    uint32_t m_nParHandle = 0;
+    IVlMessages* m_pMessages = nullptr;
+    CEuConMain* m_pEuConMain;
+    void* m_pContext;
+    uint32_t m_hParCb = 0;
+    uint32_t m_hPpmCb = 0;
+    IPpmCntl* m_pPpm = nullptr;  // where the meter callback is registered
+    std::array<std::unique_ptr<CInputStripProc>, kMaxAdChans> m_aStrips;
+    bool m_bHaveStrips = false;  // from the first Initialize on
     uint32_t m_nNumAdChans = 0;
+    CEuConNode* m_pNode = nullptr;
     uint32_t m_nFirstChan = 0;
     bool m_bFrozen = false;
 };

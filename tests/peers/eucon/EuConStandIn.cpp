@@ -222,10 +222,10 @@ void DumpObj(std::ostringstream& os, const Obj* o, int depth)
         DumpObj(os, c, depth + 1);
 }
 
-// A primitive's value table: its own, else its alternate table's.
+// A primitive's value table: its alternate table's when it has one, else its own.
 const std::vector<double>& Values(Obj* o)
 {
-    if (o->values.empty() && !o->altTable.empty()) {
+    if (!o->altTable.empty()) {
         auto it = g_Tables.find(o->altTable);
         if (it != g_Tables.end())
             return it->second->values;
@@ -237,9 +237,14 @@ Obj* FindProcessor(const std::string& pid)
 {
     if (!g_pNode)
         return nullptr;
-    for (Obj* p : g_pNode->children)
-        if (p->registered && Name(p) == pid)
+    // "ch:N" names the processor whose attribute 47 (its surface channel) is N.
+    const bool bChannel = pid.rfind("ch:", 0) == 0;
+    for (Obj* p : g_pNode->children) {
+        if (!p->registered)
+            continue;
+        if (bChannel ? p->attrs.count(47) && p->attrs.at(47) == pid.substr(3) : Name(p) == pid)
             return p;
+    }
     return nullptr;
 }
 
@@ -876,6 +881,8 @@ EXPORT int32_t EuCon2_SetCurrentIndex(EuObj* prim, uint32_t index)
 {
     return Edit(prim, [&](Obj* o) {
         const std::vector<double>& v = Values(o);
+        if (v.empty() && !o->initialised)
+            return (o->current = index, true);  // no table: the index is the value
         return index < v.size() && (o->current = v[index], true);
     });
 }
