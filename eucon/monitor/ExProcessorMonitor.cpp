@@ -51,9 +51,7 @@ ExProcessorMonitor::ExProcessorMonitor(CEuConNode* pNode, IVlProfMan* pProfMan, 
         m_pGroups = nullptr;
         return;
     }
-    m_pQueue = std::make_unique<CEuEventQueue>(
-        nullptr, EU_REC_MONITOR, 0,
-        [this](MesPrimitiveCallback* p, bool b) { HandlePrimitiveCallback(p, b); });
+    StartHandOver(nullptr, EU_REC_MONITOR, 0);
 
     SetAttribute(17, 2, 0);
     SetAttribute(27, 6, 0);
@@ -85,19 +83,19 @@ ExProcessorMonitor::ExProcessorMonitor(CEuConNode* pNode, IVlProfMan* pProfMan, 
 
     m_hParCb = m_pMonParams->SetVlParCallback(this);
     m_hGrpCb = m_pGroups->SetGrpCallback(this);
-    m_bActive.store(true, std::memory_order_release);
+    SetActive(true);
 }
 
 ExProcessorMonitor::~ExProcessorMonitor()
 {
-    m_bActive.store(false, std::memory_order_release);
+    SetActive(false);
     const bool bThawNode = m_pNode && !NodeFrozen();
     if (bThawNode)
         m_pNode->Freeze();
     // Off the client before the queue goes: no callback arrives after this returns.
     if (m_pNode)
         m_pNode->UnregisterProcessor(this);
-    m_pQueue.reset();
+    EndHandOver();
     if (m_pMonParams && m_hParCb)
         m_pMonParams->ReleaseVlParCallback(m_hParCb);
     if (m_pGroups && m_hGrpCb)
@@ -122,23 +120,6 @@ ExProcessorMonitor::~ExProcessorMonitor()
     if (bThawNode)
         m_pNode->Thaw();
     ReleaseHandle();
-}
-
-// ---- hand-over
-
-void ExProcessorMonitor::OnPrimitiveCallback(tEVT event, uint32_t arg1, uint32_t controlId, uint32_t memberId,
-                                             uint32_t primitive, EuPrimitiveControl* pPrimitive,
-                                             uint16_t valueIndex, void* pData)
-{
-    if (!m_bActive.load(std::memory_order_acquire) || !m_pQueue)
-        return;
-    m_pQueue->Record(event, arg1, controlId, memberId, primitive, pPrimitive, valueIndex, pData);
-}
-
-void ExProcessorMonitor::ProcMessage(uint32_t message, uint64_t wParam, int64_t)
-{
-    if (message == 1 && wParam)
-        HandlePrimitiveCallback(reinterpret_cast<MesPrimitiveCallback*>(wParam), false);
 }
 
 // ---- helpers

@@ -6,12 +6,11 @@
 // of a profile group. Which groups take the control room's and the monitors' roles follows
 // "EuCon mon mode" of their number.
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "eucon/core/EuEventQueue.h"
+#include "eucon/core/EuQueuedProcessor.h"
 #include "platform/eucon/EuConSdk.h"
 #include "shared/IVlParams.h"
 #include "shared/VlInvent.h"
@@ -19,7 +18,7 @@
 
 class CEuConNode;
 
-class ExProcessorMonitor : public EuProcessor, public IVlParCallback, public IVlGrpCallback {
+class ExProcessorMonitor : public CEuQueuedProcessor, public IVlParCallback, public IVlGrpCallback {
 public:
     // The member id of an element that got no switch: no event names it.
     static constexpr uint32_t kNoMember = 0xFFFFFFFFu;
@@ -30,13 +29,8 @@ public:
     ExProcessorMonitor(const ExProcessorMonitor&) = delete;
     ExProcessorMonitor& operator=(const ExProcessorMonitor&) = delete;
 
-    // The client's thread.
-    void OnPrimitiveCallback(tEVT event, uint32_t arg1, uint32_t controlId, uint32_t memberId,
-                             uint32_t primitive, EuPrimitiveControl* pPrimitive, uint16_t valueIndex,
-                             void* pData) override;
     // Main thread.
-    void HandlePrimitiveCallback(MesPrimitiveCallback* pRec, bool bFollowed);
-    void ProcMessage(uint32_t message, uint64_t wParam, int64_t lParam);
+    void HandlePrimitiveCallback(MesPrimitiveCallback* pRec, bool bFollowed) override;
 
     // IVlParCallback
     tVlResult UnitParamChanged(uint32_t reason, uint32_t index, float value, std::wstring* text) override;
@@ -47,7 +41,6 @@ public:
     tVlResult UpdateSurface(uint32_t reason, uint32_t index, float value, std::wstring* text, bool bRemove);
     tVlResult UpdSurfGroup(uint32_t reason, int32_t grID, int32_t element);
 
-    bool IsActive() const { return m_bActive.load(std::memory_order_acquire); }
     // The role fields, for inspection.
     int32_t MainSpeakers() const { return m_grMainSpk; }
     int32_t SpeakerSelection() const { return m_grSpkSel; }
@@ -95,7 +88,6 @@ private:
     void Write(int32_t index, float value, bool bDefer);
 
     CEuConNode* m_pNode;
-    std::unique_ptr<CEuEventQueue> m_pQueue;
 
     EuControlKnob m_Main;           // 0
     EuControlSwitch m_Mute;         // 1
@@ -123,6 +115,5 @@ private:
     int32_t m_grSpkSel = -1;
     int32_t m_grFoldDown = -1;
 
-    std::atomic<bool> m_bActive{false};  // read on the client's thread
     std::array<int32_t, kControls> m_aCtrlParam{};
 };

@@ -60,9 +60,7 @@ CInputStripProc::CInputStripProc(IVlParams* pParams, uint32_t nChannel, void*, C
             m_aIdx[e] = Find(def.id, nChannel);
     }
 
-    m_pQueue = std::make_unique<CEuEventQueue>(
-        pUnitMan, EU_REC_INPUT_STRIP, nChannel,
-        [this](MesPrimitiveCallback* p, bool) { HandlePrimitiveCallback(p, false); });
+    StartHandOver(pUnitMan, EU_REC_INPUT_STRIP, nChannel);
 
     SetAttribute(17, 0, 0);
     SetAttribute(27, 2, 0);
@@ -161,15 +159,15 @@ CInputStripProc::CInputStripProc(IVlParams* pParams, uint32_t nChannel, void*, C
         }
     }
     SetAttribute(45, 0xFFFF00, 2);
-    m_bActive.store(true, std::memory_order_release);
+    SetActive(true);
 }
 
 CInputStripProc::~CInputStripProc()
 {
-    m_bActive.store(false, std::memory_order_release);
+    SetActive(false);
     // Off the client before the queue goes: no callback arrives after this returns.
     ReleaseHandle();
-    m_pQueue.reset();
+    EndHandOver();
 }
 
 uint32_t CInputStripProc::Find(uint32_t id, uint32_t channel)
@@ -344,21 +342,6 @@ tVlResult CInputStripProc::UpdateSurface(uint32_t reason, uint32_t index, float 
 }
 
 // ---- surface to unit
-
-void CInputStripProc::OnPrimitiveCallback(tEVT event, uint32_t arg1, uint32_t controlId, uint32_t memberId,
-                                          uint32_t primitive, EuPrimitiveControl* pPrimitive,
-                                          uint16_t valueIndex, void* pData)
-{
-    if (!m_bActive.load(std::memory_order_acquire) || !m_pQueue)
-        return;
-    m_pQueue->Record(event, arg1, controlId, memberId, primitive, pPrimitive, valueIndex, pData);
-}
-
-void CInputStripProc::ProcMessage(uint32_t message, uint64_t wParam, int64_t)
-{
-    if (message == 1 && wParam)
-        HandlePrimitiveCallback(reinterpret_cast<MesPrimitiveCallback*>(wParam), false);
-}
 
 void CInputStripProc::Set(uint32_t index, float value)
 {

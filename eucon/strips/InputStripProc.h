@@ -3,19 +3,18 @@
 // its mute key, a level meter and the "Input Knobset" cells (Input, Gain, 48V, Phase, HPF,
 // Delay). It shows the channel's parameters and writes surface moves to the unit.
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "eucon/core/EuEventQueue.h"
+#include "eucon/core/EuQueuedProcessor.h"
 #include "platform/eucon/EuConSdk.h"
 #include "shared/IVlParams.h"
 
 class CUnitEuMan;
 
-class CInputStripProc : public EuProcessor {
+class CInputStripProc : public CEuQueuedProcessor {
 public:
     // The parameter entries of a strip.
     enum : uint32_t {
@@ -48,13 +47,8 @@ public:
     CInputStripProc(const CInputStripProc&) = delete;
     CInputStripProc& operator=(const CInputStripProc&) = delete;
 
-    // The client's thread.
-    void OnPrimitiveCallback(tEVT event, uint32_t arg1, uint32_t controlId, uint32_t memberId,
-                             uint32_t primitive, EuPrimitiveControl* pPrimitive, uint16_t valueIndex,
-                             void* pData) override;
     // Main thread.
-    void HandlePrimitiveCallback(MesPrimitiveCallback* pRec, bool bUnused);
-    void ProcMessage(uint32_t message, uint64_t wParam, int64_t lParam);
+    void HandlePrimitiveCallback(MesPrimitiveCallback* pRec, bool bUnused) override;
     tVlResult ParamChanged(uint32_t reason, uint32_t index, float value, std::wstring* text);
     tVlResult UpdateSurface(uint32_t reason, uint32_t index, float value, std::wstring* text);
 
@@ -87,8 +81,6 @@ private:
     uint32_t m_nMeterChan = 0;
     bool m_bMeter = false;
     uint32_t m_nMeterId = 0;
-    std::unique_ptr<CEuEventQueue> m_pQueue;
-    std::atomic<bool> m_bActive{false};  // read on the client's thread
     CUnitEuMan* m_pUnitMan;
     IVlParams* m_pParams;
     uint32_t m_nChannel;
