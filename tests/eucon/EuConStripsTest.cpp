@@ -1,5 +1,6 @@
 // The unit managers' input strips over fake units and the stand-in client: which channels get
 // strips, their numbers and meters, what they show of the unit and what surface moves write.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -86,13 +87,15 @@ protected:
         return *m_vUnits.back();
     }
     CUnitEuMan* Man(size_t i) { return (*Main()->Units())[i].man.get(); }
-    // Surface channel numbers (attribute 47) of the published strips, in tree order.
+    // Surface channel numbers (attribute 47) of the published strips, in number order.
     std::vector<std::string> StripNumbers()
     {
         std::vector<std::string> v;
         for (const std::string& line : LinesWith(m_pClient->Dump(), "a79=1"))
             v.push_back(line.substr(line.find("a47=") + 4,
                                     line.find(' ', line.find("a47=")) - line.find("a47=") - 4));
+        std::sort(v.begin(), v.end(),
+                  [](const std::string& a, const std::string& b) { return std::stoul(a) < std::stoul(b); });
         return v;
     }
     std::string Strip(uint32_t euChan) { return "ch:" + std::to_string(euChan); }
@@ -326,6 +329,34 @@ TEST_F(EuConStripsTest, RecordsForAnotherOwnerOrChannelAreIgnored)
     EXPECT_TRUE(v.m_vSetCalls.empty());
     m_pLoop->RunPending();
     EXPECT_NEAR(Read(u, kPidMicGain, 0), 27.0f, 0.001f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EuConStripsTest, AUnitThatBecomesReadyLaterAndADepartedUnit)
+{
+    CFakeVlParams& a = Add(L"A", {.chans = 2});
+    m_vUnits.push_back(MakeInputUnit({.chans = 3}));
+    CFakeVlParams& b = *m_vUnits.back();
+    m_Invent.AddUnit(L"B", VL_STATUS_INITIALIZING, &b);
+    CFakeVlParams& c = Add(L"C", {.chans = 2});
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(StripNumbers(), (std::vector<std::string>{"1", "2", "3", "4"}));
+    m_Invent.ReportStatus(L"B", VL_STATUS_READY);
+    EXPECT_EQ(Channels(), (std::vector<std::pair<uint32_t, uint32_t>>{{1, 2}, {3, 3}, {6, 2}}));
+    EXPECT_NE(m_pClient->Control("ch:7", 0).find("text=\"In 2\""), std::string::npos);
+
+    // A departed unit's manager releases nothing on it: its strips go with the manager.
+    ASSERT_EQ(a.Ppm().m_Callbacks.Count(), 1u);
+    m_Invent.RemoveUnit(L"A");
+    EXPECT_EQ(a.Ppm().m_Callbacks.Count(), 1u);
+    EXPECT_EQ(a.m_Listeners.Count(), 1u);
+    EXPECT_EQ(StripNumbers(), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+    Stop();
+    EXPECT_EQ(c.Ppm().m_Callbacks.Count(), 0u);
+    EXPECT_EQ(c.m_Listeners.Count(), 0u);
 }
 
 }  // namespace
