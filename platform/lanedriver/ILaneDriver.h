@@ -82,6 +82,8 @@ public:
 
 // The process's driver, chosen at first use from the environment.
 ILaneDriver& LaneDriver();
+// The backend LaneDriver() chooses here ("simulated" or "not available"), without making it.
+const char* LaneDriverBackendName();
 
 std::unique_ptr<ILaneDriver> CreateNoLaneDriver();
 // Connects to the far side listening at sSocketPath; without it the driver finds nothing.

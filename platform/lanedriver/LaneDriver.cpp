@@ -40,15 +40,30 @@ std::unique_ptr<ILaneDriver> CreateNoLaneDriver()
     return std::make_unique<CNoLaneDriver>();
 }
 
+namespace {
+
+// The simulated unit's socket, or null when the system's (absent) driver is meant.
+const char* SimSocketPath()
+{
+    const char* pszPath = std::getenv("VELMAR_LANEDRIVER_SIM");
+    return pszPath != nullptr && *pszPath != '\0' ? pszPath : nullptr;
+}
+
+}  // namespace
+
 ILaneDriver& LaneDriver()
 {
     // Never destroyed: queues of the service may still call it while the process ends.
     static ILaneDriver* s_pDriver = [] {
-        const char* pszPath = std::getenv("VELMAR_LANEDRIVER_SIM");
-        return (pszPath != nullptr && *pszPath != '\0' ? CreateSimLaneDriver(pszPath) : CreateNoLaneDriver())
-            .release();
+        const char* pszPath = SimSocketPath();
+        return (pszPath ? CreateSimLaneDriver(pszPath) : CreateNoLaneDriver()).release();
     }();
     return *s_pDriver;
+}
+
+const char* LaneDriverBackendName()
+{
+    return SimSocketPath() ? "simulated" : "not available";
 }
 
 std::string LaneErrorText(tVlResult nResult)

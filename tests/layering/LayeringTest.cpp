@@ -63,6 +63,8 @@ const std::vector<SLayerRule> kRules = {
     // The dialogs around the main window reach the core and the desktop services, never the
     // shell: the delegate hands them what they need of it.
     {"app/ui/clone/", {"app/core/", "app/ui/clone/", "app/ui/services/", "shared/", "platform/"}, {}, true},
+    {"app/ui/about/", {"app/core/", "app/ui/about/", "app/ui/services/", "shared/", "platform/"}, {}, true},
+    {"app/ui/midi/", {"app/core/", "app/ui/midi/", "app/ui/services/", "shared/", "platform/"}, {}, true},
     // The routing-preset editor stands beside the shell: it reaches the core through the device
     // list's host and never the shell's windows.
     {"app/ui/rtpreset/",
@@ -206,6 +208,8 @@ TEST(Layering, TheCheckerCatchesForbiddenIncludes)
         {"app/ui/shell/X.cpp", "#include <QMainWindow>", false},
         {"app/ui/clone/X.cpp", "#include \"app/ui/shell/AppDelegate.h\"", true},
         {"app/ui/clone/X.cpp", "#include \"app/core/settings/CVlSetup.h\"", false},
+        {"app/ui/midi/X.cpp", "#include \"app/ui/clone/CloneSettings.h\"", true},
+        {"app/ui/about/X.cpp", "#include \"platform/lanedriver/ILaneDriver.h\"", false},
         {"app/ui/shell/X.cpp", "#include \"app/core/TMainWindow.h\"", false},
         {"app/ui/monconf/X.cpp", "#include \"app/ui/shell/AppDelegate.h\"", true},
         {"app/ui/monconf/X.cpp", "#include \"app/ui/devices/DeviceList.h\"", true},

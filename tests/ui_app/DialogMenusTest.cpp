@@ -1,12 +1,15 @@
 // The dialogs the delegate's menus open.
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "app/ui/about/AboutPanelViewController.h"
 #include "app/ui/clone/CloneSettings.h"
+#include "app/ui/midi/MidiSettings.h"
 #include "app/ui/rtpreset/RoutingPresetsViewController.h"
 #include "tests/ui_app/AppDelegateFixture.h"
 
@@ -72,4 +75,26 @@ TEST_F(DialogMenus, RoutingPresetsOpensOneEditorAndANewOneAfterClosing)
     pEditor = m_pDelegate->GetRoutingPresets();
     m_pDelegate->WillTerminate();
     EXPECT_TRUE(pEditor.isNull());
+}
+
+TEST_F(DialogMenus, AboutAndMidiSettingsOpenFromTheApplicationMenu)
+{
+    LaunchFully();
+    QAction* pAbout = MenuEntry(QStringLiteral("About Velmar"));
+    ASSERT_NE(pAbout, nullptr);
+    pAbout->trigger();
+    ASSERT_NE(m_pDelegate->GetAboutPanel(), nullptr);
+    EXPECT_TRUE(m_pDelegate->GetAboutPanel()->isVisible());
+    EXPECT_EQ(m_pDelegate->GetAboutPanel()->Heading()->text(), QStringLiteral("Velmar 5.8"));
+
+    // This core runs without MIDI: the dialog shows its own contents and changes nothing.
+    QAction* pMidi = MenuEntry(QStringLiteral("MIDI Settings..."));
+    ASSERT_NE(pMidi, nullptr);
+    pMidi->trigger();
+    MidiSettings* pDialog = m_pDelegate->GetMidiSettings();
+    ASSERT_NE(pDialog, nullptr);
+    EXPECT_TRUE(pDialog->isVisible());
+    EXPECT_EQ(pDialog->MidiInputPopUp()->currentText(), QStringLiteral("- none -"));
+    emit pDialog->MidiInputPopUp()->activated(0);
+    EXPECT_FALSE(m_pDelegate->GetMainWindow()->IsSettingsEdited());
 }

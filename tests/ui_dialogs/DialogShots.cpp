@@ -2,6 +2,7 @@
 // and the layout facts that keep their texts readable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -15,7 +16,10 @@
 #include <QStyleOptionComboBox>
 
 #include "app/core/settings/CVlSetup.h"
+#include "app/ui/about/AboutPanelViewController.h"
 #include "app/ui/clone/CloneSettings.h"
+#include "app/ui/midi/MidiSettings.h"
+#include "shared/CConversions.h"
 #include "tests/core_settings/SettingsFakes.h"
 #include "tests/support/CFakeVlInvent.h"
 #include "tests/ui_shell/CScriptedUiServices.h"
@@ -74,4 +78,66 @@ TEST(DialogShots, CloneSettings)
     EXPECT_TRUE(shot.save(ShotPath("clone-settings.png")));
     ExpectItemsFit(dialog.TargetPopUp());
     ExpectItemsFit(dialog.SourcePopUp());
+}
+
+TEST(DialogShots, AboutPanel)
+{
+    SAboutEnv env;
+    AboutPanelViewController panel(env);
+    panel.show();
+    const QImage shot = panel.grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(ShotPath("about.png")));
+}
+
+namespace {
+
+// Two inputs (one named beyond ASCII), one output, the two modes.
+class CShotMidi : public CFakeMidi {
+public:
+    tVlResult EnumMidiInputs(uint32_t* count, MIDI_DESCRIPTOR** list) override
+    {
+        // Wide texts hold UTF-16 code units, as the MIDI library makes them.
+        return List({{11, CConversions::String2WString("Flügel 🎹:Out")}, {12, L"Control Surface MK2:Port 1"}},
+                    count, list);
+    }
+    tVlResult EnumMidiOutputs(uint32_t* count, MIDI_DESCRIPTOR** list) override
+    {
+        return List({{21, L"Control Surface MK2:Port 1"}}, count, list);
+    }
+    tVlResult EnumMidiModes(uint32_t* count, MIDI_MODE_DESCRIPTOR** list) override
+    {
+        *count = 2;
+        *list = new MIDI_MODE_DESCRIPTOR[2]{{0, L"ProTools PRE"}, {1, L"Mackie C4"}};
+        return VL_OK;
+    }
+
+private:
+    static tVlResult List(std::vector<MIDI_DESCRIPTOR> vPorts, uint32_t* count, MIDI_DESCRIPTOR** list)
+    {
+        *count = static_cast<uint32_t>(vPorts.size());
+        *list = new MIDI_DESCRIPTOR[vPorts.size()];
+        std::copy(vPorts.begin(), vPorts.end(), *list);
+        return VL_OK;
+    }
+};
+
+}  // namespace
+
+TEST(DialogShots, MidiSettings)
+{
+    CShotMidi midi;
+    midi.m_nIn = 11;
+    midi.m_nOut = 21;
+    midi.m_nMode = 1;
+    SMidiSettingsEnv env;
+    env.fnMidi = [&midi]() -> CMidiMaster* { return &midi; };
+    MidiSettings dialog(env);
+    dialog.show();
+    EXPECT_EQ(dialog.MidiInputPopUp()->currentText(), QStringLiteral("Flügel 🎹:Out"));
+    const QImage shot = dialog.grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(ShotPath("midi-settings.png")));
+    ExpectItemsFit(dialog.MidiInputPopUp());
+    ExpectItemsFit(dialog.MidiOutputPopup());
 }

@@ -6,7 +6,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -19,6 +18,7 @@
 #include "app/core/settings/SUnitInfo.h"
 #include "app/ui/services/IVlUiServices.h"
 #include "app/ui/services/StringBridges.h"
+#include "app/ui/services/WidgetFit.h"
 #include "shared/VlUnit.h"
 
 namespace {
@@ -230,10 +230,7 @@ void CloneSettings::UpdateTargetList()
 void CloneSettings::UpdateSourceList()
 {
     FillSourceList();
-    // A longer unit name widens the dialog rather than being cut off.
-    layout()->activate();
-    if (sizeHint().width() > width())
-        resize(sizeHint().width(), height());
+    GrowToSizeHint(this);
 }
 
 void CloneSettings::FillSourceList()

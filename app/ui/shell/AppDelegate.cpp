@@ -170,6 +170,8 @@ AppDelegate::~AppDelegate()
         SetAlertService(m_pPreviousAlertService);
     delete m_pPreferences.data();
     delete m_pCloneSettings.data();
+    delete m_pAboutPanel.data();
+    delete m_pMidiSettings.data();
     delete m_pDeviceList.data();
     delete m_pWindow.data();
 }
@@ -199,7 +201,9 @@ void AppDelegate::CreateMainWindow()
 
     QMenuBar* pBar = pWindow->menuBar();
     QMenu* pApp = pBar->addMenu(QStringLiteral("Velmar"));
+    pApp->addAction(QStringLiteral("About Velmar"), this, &AppDelegate::ShowAbout);
     pApp->addAction(QStringLiteral("Preferences..."), this, &AppDelegate::ShowPreferences);
+    pApp->addAction(QStringLiteral("MIDI Settings..."), this, &AppDelegate::ShowMidiSettings);
     m_pEuConMenuItem = pApp->addAction(QStringLiteral("EuCon"), this, &AppDelegate::EuConAct);
     m_pEuConMenuItem->setCheckable(true);
     pApp->addSeparator();
@@ -720,6 +724,34 @@ void AppDelegate::ShowCloneSettings()
     }
     m_pCloneSettings->show();
     m_pCloneSettings->raise();
+}
+
+void AppDelegate::ShowAbout()
+{
+    if (!m_pAboutPanel) {
+        SAboutEnv env;
+        env.fnInvent = [this]() -> IVlInvent* {
+            return m_pMainWindow ? m_pMainWindow->GetInventory() : nullptr;
+        };
+        m_pAboutPanel = new AboutPanelViewController(env, m_pWindow);
+    }
+    m_pAboutPanel->show();
+    m_pAboutPanel->raise();
+}
+
+void AppDelegate::ShowMidiSettings()
+{
+    if (!m_pMidiSettings) {
+        SMidiSettingsEnv env;
+        env.fnMidi = [this]() { return m_pMainWindow ? m_pMainWindow->GetMidiMaster() : nullptr; };
+        env.fnSettingsEdited = [this]() {
+            if (m_pMainWindow)
+                m_pMainWindow->SetSettingsEdited(true);
+        };
+        m_pMidiSettings = new MidiSettings(env, m_pWindow);
+    }
+    m_pMidiSettings->show();
+    m_pMidiSettings->raise();
 }
 
 std::optional<std::vector<uint8_t>> AppDelegate::ProvideSettingsBytes()

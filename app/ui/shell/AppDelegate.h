@@ -21,8 +21,10 @@
 #include "app/core/IVlMainShell.h"
 #include "app/core/ShowMessageBox.h"
 #include "app/core/TMainWindow.h"
+#include "app/ui/about/AboutPanelViewController.h"
 #include "app/ui/clone/CloneSettings.h"
 #include "app/ui/devices/DeviceList.h"
+#include "app/ui/midi/MidiSettings.h"
 #include "app/ui/shell/Preferences.h"
 #include "app/ui/shell/RecentFilesMenuHelper.h"
 
@@ -135,6 +137,10 @@ public:
     void ShowPreferences();
     void ShowCloneSettings();
     CloneSettings* GetCloneSettings() const { return m_pCloneSettings; }
+    void ShowAbout();
+    AboutPanelViewController* GetAboutPanel() const { return m_pAboutPanel; }
+    void ShowMidiSettings();
+    MidiSettings* GetMidiSettings() const { return m_pMidiSettings; }
     // True means the caller goes on (the document was saved, or may be given up).
     bool SaveChangesDialog(bool bProfile);
     // The monitor profile editor ("MonConfSegue"): opened, or brought to the front.
@@ -232,6 +238,8 @@ private:
     QPointer<CloneSettings> m_pCloneSettings;
     std::unique_ptr<IMonCntlHost> m_pProfileEditorHost;
     QPointer<QWidget> m_pProfileEditor;
+    QPointer<AboutPanelViewController> m_pAboutPanel;
+    QPointer<MidiSettings> m_pMidiSettings;
     std::unique_ptr<CUiAlertService> m_pAlertService;
     IVlAlertService* m_pPreviousAlertService = nullptr;
     QString m_FrameAutosaveName;

@@ -1,0 +1,6 @@
+#pragma once
+// Windows whose contents change while they are shown (lists of units or ports) grow to their
+// new size hint rather than cutting texts off; they never shrink under the user's hands.
+class QWidget;
+
+void GrowToSizeHint(QWidget* pWindow);
