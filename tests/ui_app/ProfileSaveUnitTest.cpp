@@ -6,63 +6,26 @@
 #include <string>
 #include <vector>
 
-#include "app/core/CInventoryMaster.h"
-#include "app/core/net/CSockCont.h"
-#include "app/core/settings/SUnitInfo.h"
 #include "app/profile/CProfileManager.h"
-#include "tests/peers/unitsim/CUnitSim.h"
-#include "tests/support/EmulatedUnits.h"
 #include "tests/support/ProfileGroups.h"
 #include "tests/support/WaitUntil.h"
-#include "tests/ui_app/AppDelegateFixture.h"
+#include "tests/ui_app/AppWithUnitsFixture.h"
 
 namespace {
 
 const SEmulatedUnit kMainUnit{"SABA", "E2EP001", "Control Room", 4, "127.0.0.1"};
 const std::wstring kMainKey = L"E2EP001";
 
-class ProfileSaveWithUnit : public AppDelegateFixture {
+class ProfileSaveWithUnit : public AppWithUnitsFixture {
 protected:
     void SetUp() override
     {
         AppDelegateFixture::SetUp();
-        SNetSettings net;
-        ASSERT_TRUE(StartEmulatedUnits({kMainUnit}, &m_vSims, &net));
-        m_oUnitNet = net;
-    }
-    void TearDown() override
-    {
-        AppDelegateFixture::TearDown();
-        for (auto& pSim : m_vSims)
-            pSim->Stop();
+        ASSERT_NO_FATAL_FAILURE(StartUnits({kMainUnit}));
     }
 
     CProfileManager* Prof() const { return m_pDelegate->GetMainWindow()->GetProfileManager(); }
-
-    bool MainUnitReady() const
-    {
-        CInventoryMaster* pInvent = m_pDelegate->GetMainWindow()->GetInventory();
-        SDevInfo* pDev = pInvent ? pInvent->FindDevInfo(kMainKey) : nullptr;
-        SUnitInfo* pInfo = pDev && pDev->connection ? pDev->connection->GetUnitInfo() : nullptr;
-        return pInfo && pInfo->pVlParams && pInfo->nLinkState == ULS_READY;
-    }
-
-    // The inventory hears the unit's discovery reply and connects it until it is ready.
-    void ConnectMainUnit()
-    {
-        CInventoryMaster* pInvent = m_pDelegate->GetMainWindow()->GetInventory();
-        ASSERT_TRUE(pInvent);
-        SDevInfo reply;
-        reply.serial = kMainKey;
-        reply.protocol = 1;
-        reply.devType = L"SABA";
-        reply.address = L"127.0.0.1";
-        reply.unitId = static_cast<int32_t>(kMainUnit.unitId);
-        reply.unitName = L"Control Room";
-        ASSERT_EQ(pInvent->UpdateDevice(&reply), VL_OK);
-        ASSERT_EQ(pInvent->AddUnit(nullptr, pInvent->FindDevInfo(kMainKey)), VL_OK);
-        ASSERT_TRUE(WaitUntil([this] { return MainUnitReady(); }, std::chrono::seconds(30)));
-    }
+    void ConnectMainUnit() { Connect(kMainUnit); }
 
     // Two sources and a stereo speaker set on the main unit, as the profile editor builds them.
     void BuildProfile()
@@ -75,8 +38,6 @@ protected:
         std::wstring key = kMainKey;
         ASSERT_EQ(groups.SetMainUnit(key, false, 0), VL_OK);
     }
-
-    std::vector<std::unique_ptr<CUnitSim>> m_vSims;
 };
 
 }  // namespace
