@@ -8,18 +8,6 @@
 #include "shared/vocab/VlParamIds.h"
 #include "tests/profile/ProfileTestSupport.h"
 
-bool CFakeMonCntlHost::GetDeviceUnit(SDevInfo* pDevice, IVlParams** ppParams, uint32_t* pLinkState)
-{
-    const auto it = m_Units.find(pDevice);
-    if (it == m_Units.end())
-        return false;
-    if (ppParams)
-        *ppParams = it->second.pParams;
-    if (pLinkState)
-        *pLinkState = it->second.nLinkState;
-    return true;
-}
-
 std::unique_ptr<CFakeVlParams> MakeEditorUnit(const std::wstring& serial, const std::wstring& type,
                                               uint32_t unitId, uint32_t crosspoints)
 {

@@ -22,22 +22,7 @@
 #include "tests/support/CFakeVlInvent.h"
 #include "tests/support/CFakeVlParams.h"
 #include "tests/ui_devlist/DeviceListFixture.h"
-
-class CFakeMonCntlHost : public IMonCntlHost {
-public:
-    struct UNIT {
-        IVlParams* pParams = nullptr;
-        uint32_t nLinkState = 7;
-    };
-    IVlInvent* GetInvent() override { return m_pInvent; }
-    IVlInventParam* GetInventParam() override { return m_pInvent; }
-    IVlProfMan* GetProfMan() override { return m_pProfMan; }
-    bool GetDeviceUnit(SDevInfo* pDevice, IVlParams** ppParams, uint32_t* pLinkState) override;
-
-    CFakeVlInvent* m_pInvent = nullptr;
-    IVlProfMan* m_pProfMan = nullptr;
-    std::map<SDevInfo*, UNIT> m_Units;
-};
+#include "tests/ui_monconf/CFakeMonCntlHost.h"
 
 // A main unit: identity, boards, "Eq. Available" and the routing parameters the editor names
 // crosspoints by. Interfaces: 0 "AD", 1 "DA", 2 "SDI", 3 "AES/EBU", 4 "MADI". Source side:

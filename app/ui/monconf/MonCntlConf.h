@@ -11,6 +11,7 @@
 // bass management), MonCntlConf_Formats.cpp, MonCntlConf_FoldDown.cpp and MonCntlConf_Pult.cpp
 // (group formats, fold-down matrices, remote units). Main thread only.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QTabWidget;
+
+// The models whose AES/EBU channels 512..1023 are listed first and numbered from 1.
+bool IsAesFirstModel(const std::wstring& type);
 
 // The drag type of a set dragged inside the groups outline.
 QString MonCntlGroupObjMimeType();
@@ -85,6 +89,17 @@ public:
     void UpdGrView();
     void UpdGroupMenu(QMenu* pMenu);
     QString GetXpointText(uint32_t xpoint, uint8_t dest);
+    // One side of the main unit's crosspoints read once: each crosspoint's interface and its
+    // position among the available crosspoints of that interface (a menu names up to 2048).
+    struct XPOINT_TABLE {
+        std::vector<float> vSel;      // "Route Src./Dest. Type"
+        std::vector<uint8_t> vState;  // 0 missing, 1 available, 2 not available
+        std::vector<uint32_t> vPos;   // 1 + earlier available crosspoints of the same value
+    };
+    static void BuildXpointTable(IVlParams* pUnit, uint8_t dest, uint32_t count, XPOINT_TABLE* pTable);
+    // GetXpointText for a given unit; with a table the position is read from it.
+    static QString XpointText(SDevInfo* pDev, IVlParams* pUnit, uint32_t xpoint, uint8_t dest,
+                              const XPOINT_TABLE* pTable);
     void AddMonitor(QAction* pSender);
     void RemMonitor(QAction* pSender);
     void RenameSet(QAction* pSender);
@@ -245,6 +260,11 @@ private:
     void AddModeMenu(QMenu* pMenu, const QString& title, const char* pcName, uint32_t id, uint32_t num,
                      void (MonCntlConf::*action)(QAction*), const std::shared_ptr<GroupObj>& pNode);
     void SetModeParam(QAction* pSender, uint32_t id);
+    // The filter items of one band (1 high pass, 0 low pass) of row r of set g.
+    void AddFilterItems(QMenu* pMenu, const std::shared_ptr<GroupObj>& pNode, uint32_t g, uint32_t r,
+                        uint32_t band);
+    // Opens the channel-table cell that each command value of the item names.
+    void EditChanCell(QAction* pSender, const std::function<QString(uint32_t)>& fnColumn);
     // The set a menu item names and the group of its parent node; false when either is missing.
     bool SetAndParent(QAction* pSender, GROUP_DEF** ppSet, GROUP_DEF** ppParent);
     // Numbers typed into cells.

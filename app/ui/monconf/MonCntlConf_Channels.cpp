@@ -25,7 +25,6 @@ void MonCntlConf::UpdateChanList(GroupObj* pNode, bool bReload, int s)
     SDevInfo* pDev = nullptr;
     IVlParams* pUnit = nullptr;
     GetCurrentUnit(&pDev, &pUnit);
-    bool bAvail = EqAvailable(pUnit);
     uint32_t nFormats = 0;
     const CHAN_FRM* pFormats = m_pVlGroups->GetFormats(&nFormats);
     GROUP_DEF* pGroup = pNode ? m_pVlGroups->GetGroup(g, nullptr) : nullptr;
@@ -37,25 +36,16 @@ void MonCntlConf::UpdateChanList(GroupObj* pNode, bool bReload, int s)
         rows = pGroup->numElems;
         bShown = pGroup->type == GROUP_TYPE_INPUT_SET || pGroup->type == GROUP_TYPE_OUTPUT_SET ||
                  pGroup->type == GROUP_TYPE_TALKBACK;
-        if (GroupObj* pParent = pNode->GroupParent()) {
-            GROUP_DEF* pParentGroup = m_pVlGroups->GetGroup(pParent->nGrID, nullptr);
-            if (pParentGroup && pParentGroup->type != GROUP_TYPE_MONITOR)
-                bAvail = false;
-        }
-        uint32_t nLfe = 0;
         for (uint32_t i = 0; pFormats && i < nFormats; ++i)
             if (pFormats[i].code == pGroup->fmtIn)
                 pFormat = &pFormats[i];
         for (uint32_t i = 0; pFormat && pFormat->roles && i < pFormat->chans; ++i)
-            if (IsLfeRole(pFormat->roles[i].code)) {
-                ++nLfe;
-                if ((pFormat->roles[i].code & 0xFF) < kMaxSubs)
-                    subs[pFormat->roles[i].code & 0xFF] = true;
-            }
+            if (IsLfeRole(pFormat->roles[i].code) && (pFormat->roles[i].code & 0xFF) < kMaxSubs)
+                subs[pFormat->roles[i].code & 0xFF] = true;
         if (pGroup->fmtIn == FORMAT_MULTI)
             ++rows;
         bOutput = pGroup->type == GROUP_TYPE_OUTPUT_SET;
-        bBm = bAvail && bOutput && nLfe > 0;
+        bBm = BassMngtPossible(pNode, pGroup, nullptr);
     }
     if (bReload) {
         const auto& cols = ChanList->Model()->Columns();

@@ -1,5 +1,7 @@
 // Monitors, sets and modes: the groups outline built from the 16 monitor aSlots, its context
 // menu and actions, and the display name of a unit crosspoint.
+#include <map>
+
 #include <QMenu>
 
 #include "app/ui/monconf/MonCntlConf.h"
@@ -15,6 +17,20 @@ struct MON_SLOT {
     uint32_t foldDown = VL_INVALID_ID;
     uint32_t meters = VL_INVALID_ID;
 };
+
+}  // namespace
+
+// The models whose AES/EBU channels 512..1023 come first (compared by their type text).
+bool IsAesFirstModel(const std::wstring& type)
+{
+    static const wchar_t* const aesTypes[] = {L"KALO", L"MIRA", L"TRI", L"QUA", L"QUAS", L"LYRA"};
+    for (const wchar_t* t : aesTypes)
+        if (type == t)
+            return true;
+    return false;
+}
+
+namespace {
 
 const std::vector<QString>& PartOrder()
 {
@@ -102,34 +118,66 @@ QString MonCntlConf::GetXpointText(uint32_t x, uint8_t d)
     SDevInfo* pDev = nullptr;
     IVlParams* pUnit = nullptr;
     GetCurrentUnit(&pDev, &pUnit);
+    return XpointText(pDev, pUnit, x, d, nullptr);
+}
+
+void MonCntlConf::BuildXpointTable(IVlParams* pUnit, uint8_t d, uint32_t count, XPOINT_TABLE* pTable)
+{
+    pTable->vSel.assign(count, 0.0f);
+    pTable->vState.assign(count, 0);
+    pTable->vPos.assign(count, 0);
+    std::map<float, uint32_t> taken;
+    const uint32_t selId = kPidRouteSrcType + (d ? 8u : 0u);
+    for (uint32_t c = 0; pUnit && c < count; ++c) {
+        uint32_t k = 0;
+        float v = 0.0f;
+        if (pUnit->GetParamIndex(selId, c, &k) != PR_DONE)
+            continue;
+        pUnit->GetParam(k, &v, nullptr);
+        pTable->vSel[c] = v;
+        const bool bAvail = !ParamUnavailable(pUnit->CheckCaps(k, 0.0f, 0));
+        pTable->vState[c] = bAvail ? 1 : 2;
+        pTable->vPos[c] = taken[v] + 1;
+        if (bAvail)
+            ++taken[v];
+    }
+}
+
+QString MonCntlConf::XpointText(SDevInfo* pDev, IVlParams* pUnit, uint32_t x, uint8_t d,
+                                const XPOINT_TABLE* pTable)
+{
     if (!pDev || !pUnit)
         return {};
     const uint32_t side = d ? 8u : 0u;
     const uint32_t selId = kPidRouteSrcType + side;
     const uint32_t aliasId = kPidInputAlias + side;
     const uint32_t listId = kPidRouteSources + side;
-    uint32_t index = 0;
-    if (pUnit->GetParamIndex(selId, x, &index) != PR_DONE)
-        return {};
-    if (ParamUnavailable(pUnit->CheckCaps(index, 0.0f, 0)))
-        return QStringLiteral("< invalid >");
     float v = 0.0f;
-    pUnit->GetParam(index, &v, nullptr);
     uint32_t c = 1;
-    for (uint32_t i = 0; i < x; ++i) {
-        uint32_t k = 0;
-        float w = 0.0f;
-        if (pUnit->GetParamIndex(selId, i, &k) == PR_DONE && pUnit->GetParam(k, &w, nullptr) == PR_DONE &&
-            w == v && !ParamUnavailable(pUnit->CheckCaps(k, 0.0f, 0)))
-            ++c;
+    if (pTable && x < pTable->vSel.size()) {
+        if (pTable->vState[x] == 0)
+            return {};
+        if (pTable->vState[x] == 2)
+            return QStringLiteral("< invalid >");
+        v = pTable->vSel[x];
+        c = pTable->vPos[x];
+    } else {
+        uint32_t index = 0;
+        if (pUnit->GetParamIndex(selId, x, &index) != PR_DONE)
+            return {};
+        if (ParamUnavailable(pUnit->CheckCaps(index, 0.0f, 0)))
+            return QStringLiteral("< invalid >");
+        pUnit->GetParam(index, &v, nullptr);
+        for (uint32_t i = 0; i < x; ++i) {
+            uint32_t k = 0;
+            float w = 0.0f;
+            if (pUnit->GetParamIndex(selId, i, &k) == PR_DONE && pUnit->GetParam(k, &w, nullptr) == PR_DONE &&
+                w == v && !ParamUnavailable(pUnit->CheckCaps(k, 0.0f, 0)))
+                ++c;
+        }
     }
-    static const wchar_t* const aesTypes[] = {L"KALO", L"MIRA", L"TRI", L"QUA", L"QUAS", L"LYRA"};
-    if (static_cast<int>(v) == 3)
-        for (const wchar_t* t : aesTypes)
-            if (pDev->devType == t) {
-                c = x < 512 ? c + 16 : x - 511;
-                break;
-            }
+    if (static_cast<int>(v) == 3 && IsAesFirstModel(pDev->devType))
+        c = x < 512 ? c + 16 : x - 511;
     QString alias;
     uint32_t aliasIndex = 0;
     std::wstring aliasText;

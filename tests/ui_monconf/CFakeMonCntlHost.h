@@ -1,0 +1,34 @@
+#pragma once
+// The profile editor's view of the core over a fake inventory: the profile is given, and each
+// device's unit record (parameters and link state) is what the test enters.
+#include <cstdint>
+#include <map>
+
+#include "app/ui/monconf/MonCntlHost.h"
+#include "tests/support/CFakeVlInvent.h"
+
+class CFakeMonCntlHost : public IMonCntlHost {
+public:
+    struct UNIT {
+        IVlParams* pParams = nullptr;
+        uint32_t nLinkState = 7;
+    };
+    IVlInvent* GetInvent() override { return m_pInvent; }
+    IVlInventParam* GetInventParam() override { return m_pInvent; }
+    IVlProfMan* GetProfMan() override { return m_pProfMan; }
+    bool GetDeviceUnit(SDevInfo* pDevice, IVlParams** ppParams, uint32_t* pLinkState) override
+    {
+        const auto it = m_Units.find(pDevice);
+        if (it == m_Units.end())
+            return false;
+        if (ppParams)
+            *ppParams = it->second.pParams;
+        if (pLinkState)
+            *pLinkState = it->second.nLinkState;
+        return true;
+    }
+
+    CFakeVlInvent* m_pInvent = nullptr;
+    IVlProfMan* m_pProfMan = nullptr;
+    std::map<SDevInfo*, UNIT> m_Units;
+};
