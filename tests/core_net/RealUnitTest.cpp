@@ -22,6 +22,7 @@
 #include "tests/core_net/LoopTurns.h"
 #include "tests/core_net/NetTestPeers.h"
 #include "tests/peers/unitsim/CUnitSim.h"
+#include "tests/support/EmulatedUnits.h"
 #include "tests/support/WaitUntil.h"
 
 namespace {
@@ -302,6 +303,62 @@ TEST_F(RealUnit, UnitStopsReading_MainLoopKeepsTurningAndUnitEndsNotResponding)
     giveUp.join();
     close(release);
     m_Sim.SetReading(0, true);
+}
+
+// Units connect one after the other: the second one's whole start-up leaves the first one's
+// connection alone. It keeps its one stream and reports no status but ready, also over the
+// supervision ticks that follow (each alive request it gets is one tick it was not given up).
+TEST(RealUnits, SecondUnitConnects_FirstKeepsItsConnection)
+{
+    const std::vector<SEmulatedUnit> vUnits = {{"KALO", "PAIR01", "First", 1, "127.0.0.1"},
+                                               {"KALO", "PAIR02", "Second", 2, "127.0.0.2"}};
+    std::vector<std::unique_ptr<CUnitSim>> vSims;
+    SNetSettings settings;
+    ASSERT_TRUE(StartEmulatedUnits(vUnits, &vSims, &settings));
+    CRecordingInventCallback listener;
+    CInventoryMaster inventory([] {}, [](bool) {}, settings);
+    auto connect = [&](const SEmulatedUnit& unit) {
+        SDevInfo reply;
+        reply.serial = std::wstring(unit.serial.begin(), unit.serial.end());
+        reply.protocol = 1;
+        reply.devType = L"KALO";
+        reply.address = std::wstring(unit.address.begin(), unit.address.end());
+        reply.unitId = static_cast<int32_t>(unit.unitId);
+        ASSERT_EQ(inventory.UpdateDevice(&reply), VL_OK);
+        ASSERT_EQ(inventory.AddUnit(nullptr, inventory.FindDevInfo(reply.serial)), VL_OK);
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                VL_STATUS status = 0;
+                return inventory.GetUnitStatus(reply.serial, &status) == VL_OK && status == VL_STATUS_READY;
+            },
+            std::chrono::milliseconds(20000)))
+            << unit.serial << " never became ready";
+    };
+    auto aliveRequests = [&] {
+        size_t n = 0;
+        for (const SUnitSimReceived& received : vSims[0]->GetReceived(0))
+            n += !received.udp && received.text == "?aliverequest" ? 1 : 0;
+        return n;
+    };
+
+    ASSERT_NO_FATAL_FAILURE(connect(vUnits[0]));
+    const uint32_t nHandle = inventory.SetInventCallback(&listener);
+    ASSERT_NO_FATAL_FAILURE(connect(vUnits[1]));
+    const size_t nBefore = aliveRequests();
+    // An idle unit is asked every other tick: three requests span more than the five silent
+    // ticks after which a unit counts as not responding.
+    EXPECT_TRUE(WaitUntil([&] { return aliveRequests() >= nBefore + 3; }, std::chrono::milliseconds(20000)));
+
+    EXPECT_EQ(vSims[0]->GetConnectionCount(0), 1u);
+    for (const std::string& event : listener.m_vEvents) {
+        if (event.rfind("S PAIR01 ", 0) == 0) {
+            EXPECT_EQ(event, "S PAIR01 8");
+        }
+    }
+    VL_STATUS status = 0;
+    EXPECT_EQ(inventory.GetUnitStatus(L"PAIR01", &status), VL_OK);
+    EXPECT_EQ(status, VL_STATUS_READY);
+    inventory.ReleaseInventCallback(static_cast<int32_t>(nHandle));
 }
 
 }  // namespace
