@@ -75,13 +75,7 @@ protected:
     // The inventory finds the emulated unit and connects it until it is ready.
     void Connect(const SEmulatedUnit& u)
     {
-        SDevInfo reply;
-        reply.serial = Key(u);
-        reply.protocol = 1;
-        reply.devType = std::wstring(u.devType.begin(), u.devType.end());
-        reply.address = std::wstring(u.address.begin(), u.address.end());
-        reply.unitId = static_cast<int32_t>(u.unitId);
-        reply.unitName = std::wstring(u.name.begin(), u.name.end());
+        SDevInfo reply = DiscoveryReplyOf(u);
         ASSERT_EQ(m_pInvent->UpdateDevice(&reply), VL_OK);
         ASSERT_EQ(m_pInvent->AddUnit(nullptr, m_pInvent->FindDevInfo(Key(u))), VL_OK);
         ASSERT_TRUE(Pump([&] { return Ready(u); })) << u.devType << " never became ready";

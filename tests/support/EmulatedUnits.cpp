@@ -45,3 +45,15 @@
     };
     return ::testing::AssertionSuccess();
 }
+
+SDevInfo DiscoveryReplyOf(const SEmulatedUnit& unit)
+{
+    SDevInfo reply;
+    reply.serial = std::wstring(unit.serial.begin(), unit.serial.end());
+    reply.protocol = 1;
+    reply.devType = std::wstring(unit.devType.begin(), unit.devType.end());
+    reply.address = std::wstring(unit.address.begin(), unit.address.end());
+    reply.unitId = static_cast<int32_t>(unit.unitId);
+    reply.unitName = std::wstring(unit.name.begin(), unit.name.end());
+    return reply;
+}

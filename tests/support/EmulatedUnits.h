@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/core/net/CNetInterfaces.h"
+#include "shared/VlInvent.h"
 #include "tests/peers/unitsim/CUnitSim.h"
 
 // Who an emulated unit is; everything else is the emulator's default, except that it sends
@@ -30,3 +31,6 @@ struct SEmulatedUnit {
 ::testing::AssertionResult StartEmulatedUnits(const std::vector<SEmulatedUnit>& vUnits,
                                               std::vector<std::unique_ptr<CUnitSim>>* pSims,
                                               SNetSettings* pSettings);
+
+// The inventory's record of the unit as its discovery reply announces it.
+SDevInfo DiscoveryReplyOf(const SEmulatedUnit& unit);

@@ -45,13 +45,7 @@ protected:
     void Connect(const SEmulatedUnit& u)
     {
         ASSERT_TRUE(Invent());
-        SDevInfo reply;
-        reply.serial = Key(u);
-        reply.protocol = 1;
-        reply.devType = std::wstring(u.devType.begin(), u.devType.end());
-        reply.address = std::wstring(u.address.begin(), u.address.end());
-        reply.unitId = static_cast<int32_t>(u.unitId);
-        reply.unitName = std::wstring(u.name.begin(), u.name.end());
+        SDevInfo reply = DiscoveryReplyOf(u);
         ASSERT_EQ(Invent()->UpdateDevice(&reply), VL_OK);
         ASSERT_EQ(Invent()->AddUnit(nullptr, Invent()->FindDevInfo(Key(u))), VL_OK);
         ASSERT_TRUE(WaitUntil([&] { return Ready(u); }, std::chrono::seconds(30)))
