@@ -29,7 +29,7 @@ std::shared_ptr<BBSDevice> BBSDevice::Create(ILaneDriver& driver, tLaneService h
     pDevice->m_pRaw = BBSRawPackageStream::Create(
         pConnection,
         [wpDevice](const SDataPackage& pkg) {
-            if (auto p = wpDevice.lock()) {
+            if (auto p = wpDevice.lock(); p && !p->m_bClosed) {
                 p->m_pUnconfirmed->receiveRawPackageData(pkg);
                 p->m_pConfirmed->receiveRawPackageData(pkg);
             }
@@ -61,11 +61,7 @@ std::shared_ptr<BBSDevice> BBSDevice::Create(ILaneDriver& driver, tLaneService h
 
 BBSDevice::~BBSDevice()
 {
-    // The driver connection closes first (the raw stream shares it), then the streams go.
-    m_pRaw.reset();
-    m_pConnection.reset();
-    m_pConfirmed.reset();
-    m_pUnconfirmed.reset();
+    ReleaseAll();
     if (m_pQueue && m_pQueue->IsCurrent()) {
         // The last reference went away in one of the queue's own blocks: the queue cannot wait
         // for itself, so another thread ends it.
@@ -73,11 +69,26 @@ BBSDevice::~BBSDevice()
     }
 }
 
+void BBSDevice::ReleaseAll()
+{
+    m_bClosed = true;
+    // The driver connection closes first (the raw stream shares it), then the streams go.
+    m_pRaw.reset();
+    m_pConnection.reset();
+    m_pConfirmed.reset();
+    m_pUnconfirmed.reset();
+}
+
+void BBSDevice::Close()
+{
+    m_pQueue->RunSync([this] { ReleaseAll(); });
+}
+
 void BBSDevice::Post(std::function<void(BBSDevice&)> fn)
 {
     std::weak_ptr<BBSDevice> wpDevice = weak_from_this();
     m_pQueue->Post([wpDevice, fn = std::move(fn)] {
-        if (auto p = wpDevice.lock())
+        if (auto p = wpDevice.lock(); p && !p->m_bClosed)
             fn(*p);
     });
 }

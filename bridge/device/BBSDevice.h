@@ -23,6 +23,10 @@ public:
                                              const std::string& sUid, BBSListener* pListener);
     // Closes the user client, then releases the streams.
     ~BBSDevice();
+    // The same as the destructor, at once: waits for a block running on the device's queue
+    // (which may hold the device beyond its owner), so the user client is closed on return.
+    // Later operations do nothing. Not from the device's queue.
+    void Close();
     BBSDevice(const BBSDevice&) = delete;
     BBSDevice& operator=(const BBSDevice&) = delete;
 
@@ -40,6 +44,7 @@ private:
     BBSDevice(const std::string& sUid, BBSListener* pListener);
     // Runs fn with the device on its queue, if it is still alive then.
     void Post(std::function<void(BBSDevice&)> fn);
+    void ReleaseAll();
 
     BBSListener* m_pListener;
     std::string m_sUid;
@@ -48,4 +53,5 @@ private:
     std::shared_ptr<BBSRawPackageStream> m_pRaw;
     std::unique_ptr<BBSUnconfirmedPackageStream> m_pUnconfirmed;
     std::unique_ptr<BBSConfirmedPackageStream> m_pConfirmed;
+    bool m_bClosed = false;  // on the queue, or once nothing else holds the device
 };

@@ -18,10 +18,20 @@ void BoltBridgeService::CloseAll()
 {
     m_Queue.RunSync([this] {
         m_pMonitor.reset();
+        for (auto& [sUid, pDevice] : m_mDevices)
+            EndDevice(pDevice);
         m_mDevices.clear();
         m_mServiceUids.clear();
         m_fnQosBooster = nullptr;
     });
+}
+
+void BoltBridgeService::EndDevice(const std::shared_ptr<BBSDevice>& pDevice)
+{
+    // A block on the device's queue may hold it past our reference: close it now, so that its
+    // user client is closed and it reports nothing more once it has left the table.
+    if (pDevice)
+        pDevice->Close();
 }
 
 void BoltBridgeService::WithDevice(const std::string& sUid, std::function<void(BBSDevice&)> fn)
@@ -102,6 +112,9 @@ void BoltBridgeService::serviceAdded(tLaneService hService)
     m_mServiceUids[hService] = sUid;
     std::shared_ptr<BBSDevice> pDevice = BBSDevice::Create(m_Driver, hService, sUid, m_pListener);
     // The replaced device (a second start) closes its driver connection here.
+    auto it = m_mDevices.find(sUid);
+    if (it != m_mDevices.end())
+        EndDevice(it->second);
     if (pDevice)
         m_mDevices[sUid] = pDevice;
     else
@@ -121,5 +134,9 @@ void BoltBridgeService::serviceTerminated(tLaneService hService)
     VlSysLog(kVlLogNotice, "Service terminated, device UID: %s\n", sUid.c_str());
     if (m_pListener)
         m_pListener->deviceRemovedWithDeviceUid(sUid);
-    m_mDevices.erase(sUid);
+    auto it = m_mDevices.find(sUid);
+    if (it != m_mDevices.end()) {
+        EndDevice(it->second);
+        m_mDevices.erase(it);
+    }
 }

@@ -41,6 +41,7 @@ private:
     void serviceAdded(tLaneService hService);
     void serviceTerminated(tLaneService hService);
     void WithDevice(const std::string& sUid, std::function<void(BBSDevice&)> fn);
+    static void EndDevice(const std::shared_ptr<BBSDevice>& pDevice);
 
     ILaneDriver& m_Driver;
     BBSListener* m_pListener;

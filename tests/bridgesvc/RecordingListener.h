@@ -22,6 +22,8 @@ public:
     void receivedUnconfirmedPackageData(const std::string& uid, const uint8_t* p, size_t n,
                                         uint32_t port) override
     {
+        if (m_fnOnDatagram)
+            m_fnOnDatagram();
         Add("datagram " + uid + " " + std::to_string(port) + " " +
             std::string(reinterpret_cast<const char*>(p), n));
     }
@@ -42,6 +44,8 @@ public:
     }
     // Runs on the service's queue when a removal is reported, before it is recorded.
     std::function<void()> m_fnOnRemoved;
+    // Runs on the device's queue when a datagram is reported, before it is recorded.
+    std::function<void()> m_fnOnDatagram;
 
 private:
     void Add(std::string s)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "bridge/package/DataPackage.h"
 #include "bridge/service/BoltBridgeService.h"
@@ -58,6 +60,14 @@ protected:
         SDataPackage pkg;
         std::memcpy(pkg.m_aBytes, f.body.data(), std::min(f.body.size(), sizeof(pkg.m_aBytes)));
         return std::string(reinterpret_cast<const char*>(pkg.Payload()), pkg.PayloadLength());
+    }
+    // A datagram as the unit sends it.
+    void SendDatagram(uint64_t id, uint32_t port, const std::string& s)
+    {
+        SDataPackage pkg;
+        BuildUnconfirmedPackage(pkg, port, reinterpret_cast<const uint8_t*>(s.data()), s.size());
+        pkg.SetWord1(pkg.Word1() | uint64_t(ComputeCheckWord(pkg)) << 32);
+        m_Far.Package(id, pkg.m_aBytes, sizeof(pkg.m_aBytes));
     }
     void Write(const std::string& uid, uint32_t port, const std::string& s)
     {
@@ -154,12 +164,31 @@ TEST_F(Service, DatagramFromTheUnit_ReachesTheListenerWithItsPort)
     Start();
     m_Far.Publish(7, "device UID=AAA\n");
     ASSERT_TRUE(WaitUntil([&] { return m_Listener.Count() == 1; }));
-    SDataPackage pkg;
-    BuildUnconfirmedPackage(pkg, 10004, reinterpret_cast<const uint8_t*>(":edev\r"), 6);
-    pkg.SetWord1(pkg.Word1() | uint64_t(ComputeCheckWord(pkg)) << 32);  // as the unit sends it
-    m_Far.Package(7, pkg.m_aBytes, sizeof(pkg.m_aBytes));
+    SendDatagram(7, 10004, ":edev\r");
     ASSERT_TRUE(WaitUntil([&] { return m_Listener.Count() == 2; }));
     EXPECT_EQ(m_Listener.Lines().back(), "datagram AAA 10004 :edev\r");
+}
+
+TEST_F(Service, CloseAllWhileADatagramIsReported_WaitsForIt_UserClientClosedAndNothingReportedAfterwards)
+{
+    Start();
+    m_Far.Publish(7, "device UID=AAA\n");
+    ASSERT_TRUE(WaitUntil([&] { return m_Listener.Count() == 1; }));
+    // A listener that takes its time: the device's queue is inside the report when the link ends.
+    std::atomic<bool> bEntered{false};
+    m_Listener.m_fnOnDatagram = [&] {
+        bEntered = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    };
+    SendDatagram(7, 10004, ":edev\r");
+    ASSERT_TRUE(WaitUntil([&] { return bEntered.load(); }));
+    m_pService->CloseAll();
+    const size_t nAtClose = m_Listener.Count();
+    EXPECT_EQ(nAtClose, 2u);
+    SSimFrame f;
+    ASSERT_TRUE(NextFrame(kSimClosed, f));
+    EXPECT_EQ(f.service, 7u);
+    EXPECT_EQ(m_Listener.Count(), nAtClose) << "reported after the service ended";
 }
 
 TEST_F(Service, StopCallsTheBlockOnce_AndBeforeStartChangesNothing)
