@@ -78,6 +78,10 @@ const std::vector<SLayerRule> kRules = {
       "app/profile/", "shared/", "platform/"},
      {},
      true},
+    // The fold-down grid and the format generator know only their own widgets and the profile's
+    // records, never the editor that holds them.
+    {"app/ui/monconf/folddown/", {"app/ui/monconf/folddown/", "app/ui/services/TextFormatters.h", "platform/"}, {}, true},
+    {"app/ui/monconf/formats/", {"app/ui/monconf/formats/", "shared/", "platform/"}, {}, true},
     // Test peers play the far side on their own: none of the code under test.
     {"tests/peers/", {"tests/peers/", "shared/", "platform/"}, {}, false},
     // The stand-in client library knows the function table, not the SDK layer over it.
@@ -215,6 +219,9 @@ TEST(Layering, TheCheckerCatchesForbiddenIncludes)
         {"app/ui/monconf/X.cpp", "#include \"app/ui/devices/DeviceList.h\"", true},
         {"app/ui/monconf/X.cpp", "#include \"app/ui/shell/ProgramSettingsStore.h\"", false},
         {"app/ui/monconf/X.cpp", "#include \"app/profile/CProfileManager.h\"", false},
+        {"app/ui/monconf/folddown/X.cpp", "#include \"app/ui/monconf/MonCntlConf.h\"", true},
+        {"app/ui/monconf/formats/X.cpp", "#include \"app/ui/monconf/GroupObj.h\"", true},
+        {"app/ui/monconf/formats/X.cpp", "#include \"shared/VlProfile.h\"", false},
         {"unit/codec/X.cpp", "#include <cstring>", false},
         {"tests/unit_core/X.cpp", "#include \"unit/object/IpCom.h\"", false},
         {"bridge/stream/X.cpp", "#include \"app/core/TMainWindow.h\"", true},

@@ -1,4 +1,5 @@
 #include "app/ui/monconf/MonCntlConf.h"
+#include "app/ui/monconf/folddown/FoldDownMatrix.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -202,8 +203,10 @@ void MonCntlConf::BuildWindow()
     pFBar->addWidget(new QLabel(QStringLiteral("Output format:"), pFRight));
     pFBar->addWidget(FDownOut, 1);
     pFLayout->addLayout(pFBar);
-    FoldDownMatrix = new QWidget(pFRight);
+    FoldDownMatrix = new ::FoldDownMatrix(pFRight);
     FoldDownMatrix->setObjectName(QStringLiteral("FoldDownMatrix"));
+    FoldDownMatrix->SetParent([this](FoldDownField* f, int r, int c) { return FoldDownFieldChanged(f, r, c); });
+    FoldDownMatrix->setShowBorders(false);
     pFLayout->addWidget(FoldDownMatrix, 1);
     FoldDownTab = splitPage("FoldDownTab", FDownList, pFRight);
     AddPage(FoldDownTab, QStringLiteral("Fold down"));
@@ -263,6 +266,10 @@ void MonCntlConf::BuildWindow()
             [this](COutlineNode* n) { FormatFolderToggled(n, true); });
     connect(FrmtList, &COutlineView::ItemExpanded, this,
             [this](COutlineNode* n) { FormatFolderToggled(n, false); });
+    connect(MoveUp, &QPushButton::clicked, this, [this] { RoleMove(true); });
+    connect(MoveDown, &QPushButton::clicked, this, [this] { RoleMove(false); });
+    for (QComboBox* p : {FDownIn, FDownOut})
+        connect(p, QOverload<int>::of(&QComboBox::activated), this, [this, p] { FDownFormatAct(p); });
     connect(SelectUnitPopUp, QOverload<int>::of(&QComboBox::activated), this,
             [this](int i) { SelectUnit(i); });
     connect(EnableMonitorBox, &QCheckBox::clicked, this, [this](bool b) { EnableMonitor(b); });
@@ -504,6 +511,8 @@ void MonCntlConf::PerformSegue(const QString& identifier, const std::shared_ptr<
         m_pBMngtPreViewCntl = pDialog;
         pDialog->setReference(m_pVlProfMan, m_pVlGroups->GetGroup(pSender->nGrID, nullptr));
         pDialog->show();
+    } else if (identifier == QLatin1String("GrpFrmtGenSegue")) {
+        OpenFormatGenerator();
     }
     // The other dialogs open from their own files when they exist.
 }

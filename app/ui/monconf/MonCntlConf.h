@@ -30,6 +30,8 @@
 #include "shared/VlPult.h"
 
 class BassMngtPreset;
+class FoldDownField;
+class FoldDownMatrix;
 class CMonCntlCBack;
 class IMonCntlHost;
 class IVlUiServices;
@@ -137,11 +139,28 @@ public:
     void UpdRoleList(uint32_t format);
     void UpdGroupFormatMenu(QMenu* pMenu);
     void UpdRoleMenu(QMenu* pMenu);
+    void CreateFormat(QAction* pSender);
+    void RenameFormat(QAction* pSender);
+    void CopyFormat(QAction* pSender);
+    void RemoveFormat(QAction* pSender);
+    void SetRole(QAction* pSender);
+    void RoleMove(bool bUp);
+    void NewFormatCreated();
+    void OpenFormatGenerator();
     // Fold-down matrices.
     void UpdFoldDownView();
     void UpdFoldDownMatrix();
     void UpdFoldDownDropList();
     void UpdFDownMenu(QMenu* pMenu);
+    void AddMatrix(QAction* pSender);
+    void RemMatrix(QAction* pSender);
+    void RenMatrix(QAction* pSender);
+    // FDownIn or FDownOut picked a format.
+    void FDownFormatAct(QComboBox* pSender);
+    // Writes a coefficient typed into the grid; true when the edit was handled.
+    bool FoldDownFieldChanged(FoldDownField* pField, int row, int col);
+    // "%.2f" of the level when on, empty when off.
+    static QString CoefficientText(float active, float level);
     // The grid shows a coefficient's text.
     void SetFoldDownFieldStr(uint32_t element, const QString& text);
     // Remote units and the front panel.
@@ -220,7 +239,7 @@ public:
     QPushButton* MoveUp = nullptr;
     QPushButton* MoveDown = nullptr;
     QLabel* UnAssTxt = nullptr;
-    QWidget* FoldDownMatrix = nullptr;  // the coefficient grid's place
+    ::FoldDownMatrix* FoldDownMatrix = nullptr;  // the coefficient grid
     QTabWidget* MainTabView = nullptr;
     QWidget* GroupsTab = nullptr;
     QWidget* FoldDownTab = nullptr;
@@ -245,6 +264,8 @@ private:
     void FormatFolderToggled(COutlineNode* pNode, bool bCollapsed);
     // Group-outline helpers of the change handling.
     GroupObj* SelectedGroupNode() const;
+    // The fold-down matrix of FDownList's selected row.
+    GROUP_DEF* SelectedFoldDown();
     // The enumeration text of a monitor-processing parameter at a channel, or a null string.
     QString EnumText(uint32_t id, uint32_t channel);
     // "Eq. Available" of the main unit passes the capability check.
