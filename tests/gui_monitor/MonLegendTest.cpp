@@ -110,8 +110,9 @@ TEST_F(MonLegendTest, TalkButton_StandsThreeAboveTheBottom)
         // Nothing above it reaches into it.
         CRect dim;
         Legend().GetDimKnob()->GetGroupSize(dim);
-        if (h >= 328)
+        if (h >= 328) {
             EXPECT_LE(dim.bottom, grid.top) << h;
+        }
     }
 }
 

@@ -79,10 +79,11 @@ TEST_F(MonShotTest, PaneWithThreeEqualisersOneSelected)
     CRect pane;
     Pane().GetGroupSize(pane);
     for (const auto& p : vParts)
-        if (p.first.rfind("talk", 0) != 0 && p.first != "dim")
+        if (p.first.rfind("talk", 0) != 0 && p.first != "dim") {
             EXPECT_TRUE(p.second.left >= pane.left && p.second.top >= pane.top &&
                         p.second.right <= pane.right && p.second.bottom <= pane.bottom)
                 << p.first;
+        }
     // The summed curve, white, where the sum of the three lies at 1 kHz.
     CVlEqPlot* pPlot = Pane().GetPlot();
     uint32_t k = 0;

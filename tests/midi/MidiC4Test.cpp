@@ -138,8 +138,9 @@ TEST_F(MidiC4, PrevBankToLastPartialBank_BlanksKnobsBeyondTheChannels)
         for (uint32_t col = 0; col < 8; ++col) {
             const uint32_t k = row * 8 + col;
             EXPECT_EQ(m_Surface.Cell(k, false) == "       ", col >= 4) << "knob " << k;
-            if (col >= 4)
+            if (col >= 4) {
                 EXPECT_EQ(m_Surface.Ring(k), 0u) << "knob " << k;
+            }
         }
     }
     // The blank knobs do nothing.

@@ -71,8 +71,8 @@ TEST_F(StereoMonitor, Levels_EachChangeReachesTheUnitAsOneChange)
     for (const STEP& s : aSteps) {
         const size_t mark = m_pUnit->Mark();
         if (s.elem >= 0)
-            SetElem(m_nSpk, static_cast<uint32_t>(s.elem), kPidMonElementLevel == s.id ? ELEM_PAR_LEVEL : 0,
-                    s.value);
+            SetElem(m_nSpk, static_cast<uint32_t>(s.elem),
+                    kPidMonElementLevel == s.id ? ELEM_PAR_LEVEL : ELEM_PAR_ACTIVE, s.value);
         else
             SetMon(s.id, 0, s.value);
         EXPECT_EQ(m_pUnit->Changes(mark), s.expected) << s.what;
@@ -376,8 +376,9 @@ TEST(MonUnitClasses, EqualiserBlocksOfDestinations)
     for (const CASE& c : aCases) {
         const auto cls = CMonProcProf::ClassOf(c.type);
         EXPECT_EQ(CMonProcProf::EqBlockOf(cls, c.dest), c.block) << c.dest;
-        if (c.block != 9)
+        if (c.block != 9) {
             EXPECT_EQ(CMonProcProf::EqChannelOf(cls, c.dest), c.channel) << c.dest;
+        }
     }
 }
 

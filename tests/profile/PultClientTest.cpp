@@ -67,8 +67,9 @@ TEST_F(PultClient, Attach_SendsOneKeyModeCommandPerChangedKey)
         for (const auto& call : unit.m_vSetCalls) {
             PARAM_DEF def;
             unit.GetParamDef(call.index, &def);
-            if (def.id == kPidSwitchMode)
+            if (def.id == kPidSwitchMode) {
                 EXPECT_TRUE(call.noSend);
+            }
             if (def.id == kPidSwitchModeValue && (call.result == PR_DONE || call.forceNumeric))
                 sent.push_back(def.channel);
         }

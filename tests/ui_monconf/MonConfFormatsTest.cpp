@@ -200,8 +200,9 @@ TEST_F(MonConfFormats, DeleteFormat_AsksOnlyWhenUsedAndCountsSetsAndFoldDowns)
         EXPECT_EQ(FormatNode(code) == nullptr, bGone);
         for (uint32_t g : groups)
             EXPECT_EQ(Groups().GetGroup(g, nullptr) == nullptr, bGone);
-        if (bGone)
+        if (bGone) {
             EXPECT_TRUE(m_pEditor->RoleListContents().isEmpty());
+        }
         Close();
         Groups().RemoveFormat(static_cast<int32_t>(code));
     }

@@ -121,8 +121,9 @@ TEST_F(RtPreWrites, ClearedPresetWritesInTheRecordedOrder)
     RtPreClearPreset(&m_Unit, n);
     EXPECT_EQ(Calls(), expected);
     for (const auto& call : m_Unit.m_vSetCalls)
-        if (call.hasText)
+        if (call.hasText) {
             EXPECT_TRUE(call.text.empty());
+        }
 }
 
 TEST_F(RtPreWrites, RowsClearFromTheFirstRowAndNothingPastTheLast)

@@ -112,8 +112,9 @@ TEST_F(RtPreSets, ChannelNamesCountValidChannelsOfTheirInterface)
         QString text;
         const bool bMade = (c.dest ? dests : sources).Name(c.channel, c.label, &text);
         EXPECT_EQ(bMade, c.name != nullptr) << c.channel;
-        if (c.name)
+        if (c.name) {
             EXPECT_EQ(text.toStdString(), c.name) << c.channel;
+        }
         // One name alone comes out the same as from the namer of a whole refresh.
         QString single;
         RoutingPresetsViewController::GetXpointText(&m_Unit, c.channel, c.dest, c.label, &single);
