@@ -95,6 +95,41 @@ TEST(Dispatch, RefusedReply_ChangesNothingAndNotifiesNobody)
     EXPECT_TRUE(rig.facade.m_vNotes.empty());
 }
 
+// A refused firmware record still reaches the programming listener, once, with its result (a
+// refusal carries no further fields); other refused replies reach nobody, and no refusal counts
+// as a sign of life.
+TEST(Dispatch, RefusedFirmwareRecord_ReachesTheFlashListenerOnly)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        std::vector<uint32_t> responses;
+        bool alive;
+    } cases[] = {
+        {"AcceptedRecord", ":sprog,0,1\r", {0}, true},
+        {"RefusedRecord", ":sprog,5,1\r", {5}, false},
+        {"RefusedWithoutAction", ":sprog,9\r", {9}, false},
+        {"RefusedOtherWord", ":sidentify,5,1\r", {}, false},
+        {"RefusedGain", ":ggain,5,0,3,-6.50,1,0\r", {}, false},
+    };
+    for (const auto& c : cases) {
+        SDispatchRig rig(L"KALO");
+        rig.unit->ProcessTimer();
+        rig.unit->ProcessTimer();
+        rig.Take();
+        rig.Rx(c.text);
+        std::vector<uint32_t> responses;
+        for (const auto& f : rig.facade.m_vFlash)
+            responses.push_back(f.first);
+        EXPECT_EQ(responses, c.responses) << c.name;
+        EXPECT_EQ(rig.unit->SilentTicks(), c.alive ? 0u : 2u) << c.name;
+        EXPECT_TRUE(rig.facade.m_vNotes.empty()) << c.name;
+    }
+    SDispatchRig rig(L"KALO");
+    rig.Rx(":sprog,0,1\r");
+    EXPECT_EQ(rig.facade.m_vFlash, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 1}}));
+}
+
 TEST(Dispatch, SelectorOutsideItsValues_ChangesNothing)
 {
     SDispatchRig rig(L"KALO");

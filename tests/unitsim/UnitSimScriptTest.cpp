@@ -69,6 +69,26 @@ TEST_F(Script, RefusalOfOneWordCountsDown)
     EXPECT_EQ(Ask("?ggenrate\r"), ":ggenrate,0,2");
 }
 
+// A unit that refuses the third record, once, and one that hangs in programming from the
+// second record on while it still answers everything else.
+TEST_F(Script, ProgrammingRefusedOrHangingAfterSomeRecords)
+{
+    m_Sim.RefuseWord(0, "sprog", 4, 1, 3);
+    EXPECT_EQ(Ask("&sprog,0\r"), ":sprog,0,0");
+    EXPECT_EQ(Ask("&sprog,1#S3090000000000112233AA\r"), ":sprog,0,1");
+    EXPECT_EQ(Ask("&sprog,1#S3090000000400112233AA\r"), ":sprog,0,1");
+    EXPECT_EQ(Ask("&sprog,1#S3090000000800112233AA\r"), ":sprog,4");
+    EXPECT_EQ(Ask("&sprog,1#S3090000000C00112233AA\r"), ":sprog,0,1");
+    EXPECT_EQ(m_Sim.GetProgrammedLines(0), 3u);
+
+    m_Sim.IgnoreWord(0, "sprog", -1, 1);
+    EXPECT_EQ(Ask("&sprog,1#S3090000001000112233AA\r"), ":sprog,0,1");
+    ASSERT_TRUE(m_Client.Send("&sprog,1#S3090000001400112233AA\r"));
+    // Nothing for the record: the next answer is the alive request's.
+    EXPECT_EQ(Ask("?aliverequest\r"), ":aliverequest,0");
+    EXPECT_EQ(m_Sim.GetProgrammedLines(0), 4u);
+}
+
 TEST_F(Script, SilentUnitAnswersNothingUntilItSpeaksAgain)
 {
     m_Sim.SetSilent(0, true);

@@ -187,8 +187,13 @@ int CKALOAdaptCore::ProcessIpData(char* data, int length, bool meter)
         Send(msg);
         return consumed;
     }
-    if (msg.GetResult() != 0)
-        return consumed;  // a refused command leaves what the application stored
+    if (msg.GetResult() != 0) {
+        // A refused command leaves what the application stored; only a refused firmware record
+        // is still the answer its programming waits for. Neither counts as a sign of life.
+        if (msg.tag == TRI_SPROG && m_pReq)
+            m_pReq->DispatchMsg(msg, msg.action == ROB_ACT_REPLY ? 1 : 0);
+        return consumed;
+    }
     m_nSilentTicks = 0;
     m_bReceived = true;
     if (m_pReq)

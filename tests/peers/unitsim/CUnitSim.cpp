@@ -701,13 +701,20 @@ std::string CUnitSim::GetDiscoveryReply(std::size_t unit) const
     return reply;
 }
 
-void CUnitSim::RefuseWord(std::size_t unit, const std::string& word, int32_t result, int times)
+void CUnitSim::RefuseWord(std::size_t unit, const std::string& word, int32_t result, int times, int after)
 {
     if (unit >= m_pImpl->units.size())
         return;
     m_pImpl->Call([&] {
-        m_pImpl->units.at(unit).refusals.push_back({word, result == 0 ? 1 : result, times});
+        m_pImpl->units.at(unit).refusals.push_back({word, result == 0 ? 1 : result, times, after, false});
     });
+}
+
+void CUnitSim::IgnoreWord(std::size_t unit, const std::string& word, int times, int after)
+{
+    if (unit >= m_pImpl->units.size())
+        return;
+    m_pImpl->Call([&] { m_pImpl->units.at(unit).refusals.push_back({word, 1, times, after, true}); });
 }
 
 void CUnitSim::ClearRefusals(std::size_t unit)

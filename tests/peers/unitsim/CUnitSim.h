@@ -93,8 +93,12 @@ public:
 
     // --- Scripting ---
     // Answer word (exact, any start character) with a non-zero result instead of carrying it
-    // out, times times (-1: until cleared). word "*" stands for every '%' parameter set.
-    void RefuseWord(std::size_t unit, const std::string& word, int32_t result, int times = -1);
+    // out, times times (-1: until cleared), once after messages of word were carried out.
+    // word "*" stands for every '%' parameter set.
+    void RefuseWord(std::size_t unit, const std::string& word, int32_t result, int times = -1, int after = 0);
+    // Like RefuseWord, but the unit drops the message without any answer (it still answers
+    // everything else): a unit that hangs in one command.
+    void IgnoreWord(std::size_t unit, const std::string& word, int times = -1, int after = 0);
     void ClearRefusals(std::size_t unit);
     // Silent: the unit reads and drops everything (TCP, discovery, echo); connections stay.
     void SetSilent(std::size_t unit, bool silent);

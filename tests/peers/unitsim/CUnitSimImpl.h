@@ -54,6 +54,8 @@ struct SSimRefusal {
     std::string word;
     int32_t result = 1;
     int remaining = -1;
+    int after = 0;        // messages of the word still carried out before the first refusal
+    bool silent = false;  // dropped without an answer
 };
 
 // One UDP port of one address, shared by the units that live there. A socket bound to one

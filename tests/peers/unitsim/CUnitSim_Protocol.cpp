@@ -416,7 +416,12 @@ void CUnitSim::CImpl::HandleMessage(std::size_t ui, SSimConn& c, const SUnitSimM
     }
     for (auto it = u.refusals.begin(); it != u.refusals.end(); ++it) {
         if (it->word == msg.word || (it->word == "*" && isSet)) {
-            Reply(c, UnitSimFormat(answerStart, msg.word, it->result, {}, msg.msgNo));
+            if (it->after > 0) {
+                --it->after;
+                break;
+            }
+            if (!it->silent)
+                Reply(c, UnitSimFormat(answerStart, msg.word, it->result, {}, msg.msgNo));
             if (it->remaining > 0 && --it->remaining == 0)
                 u.refusals.erase(it);
             return;

@@ -52,7 +52,10 @@ const char* const kUsage =
     "  silent U on|off      U answers nothing / answers again\n"
     "  drop U               close U's connections\n"
     "  restart U            restart U\n"
-    "  refuse U WORD CODE   answer WORD (or * for every set) with result CODE\n"
+    "  refuse U WORD CODE [TIMES [AFTER]]\n"
+    "                       answer WORD (or * for every set) with result CODE (TIMES times,\n"
+    "                       -1 always, after AFTER of them were carried out)\n"
+    "  ignore U WORD [AFTER] drop WORD without an answer after AFTER of them\n"
     "  accept U             clear refusals\n"
     "  report U WORD PARAMS report a value: \"!WORD,0,PARAMS\"\n"
     "  name U TEXT          new name, reported\n"
@@ -106,7 +109,15 @@ void RunCommand(CUnitSim& sim, const std::string& line)
         std::string word;
         int code = 1;
         args >> word >> code;
-        sim.RefuseWord(unit, word, code);
+        int times = -1;
+        int after = 0;
+        args >> times >> after;
+        sim.RefuseWord(unit, word, code, times, after);
+    } else if (cmd == "ignore") {
+        std::string word;
+        int after = 0;
+        args >> word >> after;
+        sim.IgnoreWord(unit, word, -1, after);
     } else if (cmd == "accept") {
         sim.ClearRefusals(unit);
     } else if (cmd == "report") {
