@@ -46,6 +46,18 @@ public:
     }
 };
 
+// Texts the facade's listeners hear, in order (reason 0 only).
+class CTextRecorder : public IVlParCallback {
+public:
+    std::vector<std::pair<uint32_t, std::wstring>> m_vNotes;
+    tVlResult UnitParamChanged(uint32_t reason, uint32_t index, float, std::wstring* text) override
+    {
+        if (reason == 0)
+            m_vNotes.emplace_back(index, text ? *text : std::wstring(L"(none)"));
+        return VL_OK;
+    }
+};
+
 // The client side of one unit connection: what the unit object sends goes to the socket, what
 // arrives is fed to RxMsg the way the application's connection does.
 class CUnitLink {
@@ -363,6 +375,52 @@ TEST(UnitSimFollowUps, SampleRateReportedByTheUnit_LimitsTheMicGainAsASetWould)
     ASSERT_EQ(unit.ipCom.VlParams()->GetParamDef(unit.Index(kPidMicGain, 3), &def), PR_DONE);
     EXPECT_EQ(def.usableMax, 47.0f);
     EXPECT_TRUE(unit.sim.WaitForReceived(0, "%sadmiclevel,1,1,-44.00", 10000));
+}
+
+// The unit refuses a routing-preset rename with its own reply: the name the application stored
+// goes back to the one the unit holds, and every listener hears that, the writer too (it heard
+// nothing of its own write). A rename the unit took before stays.
+TEST(UnitSimFollowUps, RefusedPresetRename_ReturnsToTheNameTheUnitHolds)
+{
+    SEmulatedUnit unit("VOLHUB");
+    unit.sim.SetValue(0, "srtprename", "1,'Studio'");
+    unit.sim.SetValue(0, "srtprename", "2,'Broadcast'");
+    ASSERT_TRUE(unit.Start());
+    CVlParams& params = *unit.ipCom.VlParams();
+    CKALOAdapt& a = *unit.ipCom.Adapter();
+    const uint32_t first = unit.Index(kPidPresetName, 0);
+    const uint32_t second = unit.Index(kPidPresetName, 1);
+    ASSERT_EQ(a.Text(first), L"Studio");
+    CTextRecorder writer;
+    CTextRecorder other;
+    const uint32_t hWriter = params.SetVlParCallback(&writer);
+    ASSERT_NE(hWriter, 0u);
+    ASSERT_NE(params.SetVlParCallback(&other), 0u);
+
+    std::wstring live = L"Live";
+    ASSERT_EQ(params.SetParam(second, 0.0f, &live, hWriter, false, false, 0, false, false), PR_DONE);
+    ASSERT_TRUE(unit.sim.WaitForReceived(0, "%srtprename,2,'Live'", 10000));
+    unit.sim.RefuseWord(0, "srtprename", 5, 1);
+    std::wstring rehearsal = L"Rehearsal";
+    ASSERT_EQ(params.SetParam(first, 0.0f, &rehearsal, hWriter, false, false, 0, false, false), PR_DONE);
+    EXPECT_EQ(a.Text(first), L"Rehearsal");  // stored at once, before the unit answers
+
+    ASSERT_TRUE(unit.unitLink.PumpUntil([&] { return a.Text(first) == L"Studio"; })) << "the refused name stayed";
+    ASSERT_TRUE(unit.Drain());
+    typedef std::vector<std::pair<uint32_t, std::wstring>> tNotes;
+    const auto names = [&](const CTextRecorder& r) {
+        tNotes v;
+        for (const auto& note : r.m_vNotes)
+            if (note.first == first || note.first == second)
+                v.push_back(note);
+        return v;
+    };
+    EXPECT_EQ(names(writer), (tNotes{{first, L"Studio"}}));
+    EXPECT_EQ(names(other), (tNotes{{second, L"Live"}, {first, L"Rehearsal"}, {first, L"Studio"}}));
+    EXPECT_EQ(a.Text(second), L"Live");
+    EXPECT_EQ(unit.sim.GetValue(0, "grtprename", "1"), "1,'Studio'");
+    EXPECT_EQ(unit.sim.GetValue(0, "grtprename", "2"), "2,'Live'");
+    params.ReleaseVlParCallback(hWriter);
 }
 
 }  // namespace

@@ -188,10 +188,15 @@ int CKALOAdaptCore::ProcessIpData(char* data, int length, bool meter)
         return consumed;
     }
     if (msg.GetResult() != 0) {
-        // A refused command leaves what the application stored; only a refused firmware record
-        // is still the answer its programming waits for. Neither counts as a sign of life.
-        if (msg.tag == TRI_SPROG && m_pReq)
-            m_pReq->DispatchMsg(msg, msg.action == ROB_ACT_REPLY ? 1 : 0);
+        // A refused command leaves what the application stored, but for a refused firmware
+        // record (still the answer its programming waits for) and a refused preset rename (the
+        // names are asked for again). Neither counts as a sign of life.
+        if (m_pReq) {
+            if (msg.tag == TRI_SPROG)
+                m_pReq->DispatchMsg(msg, msg.action == ROB_ACT_REPLY ? 1 : 0);
+            else
+                m_pReq->SetRefused(msg);
+        }
         return consumed;
     }
     m_nSilentTicks = 0;

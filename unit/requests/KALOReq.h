@@ -78,6 +78,10 @@ public:
 
     // One accepted message from the unit.
     void DispatchMsg(tsROBMsg& msg, int reply);
+    // A set command the unit refused (non-zero result). The refusal names no instance: after a
+    // refused preset rename, every preset renamed since the last refusal is asked for again,
+    // so that the table and its listeners return to the names the unit holds.
+    void SetRefused(const tsROBMsg& msg);
 
     // Coalesced gain and equaliser sends. The timer procedures do nothing unless engine is a
     // live engine and timer its current timer for that queue.
@@ -113,6 +117,9 @@ private:
     void SendGainKey(uint32_t key);
     void SendEqEntry(uint32_t entry);
 
+    // A preset rename went to the unit: its entry is asked again should a rename be refused.
+    void NoteRename(uint32_t index);
+
     void DispatchHwConf(const tsROBMsg& msg);
     void DispatchSwVer(const tsROBMsg& msg);
 
@@ -132,4 +139,7 @@ private:
     uint32_t m_nEqTail = 0;
     tVlTimer m_hGainTimer = 0;
     tVlTimer m_hEqTimer = 0;
+
+    // Entries of the preset names renamed since the last refused rename, each once.
+    std::vector<uint32_t> m_vRenamed;
 };

@@ -3,8 +3,10 @@
 // table. Words whose effect depends on the unit, on the configuration collection or on a
 // selector parameter are handled beside it. Every value goes through UpdParameter, which
 // stores it, notifies when it changed and counts it for the status poll.
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "shared/BoardParts.h"
@@ -871,6 +873,28 @@ void CKALOReq::DispatchMsg(tsROBMsg& msg, int)
     const uint16_t count = runs.count[msg.tag];
     for (uint16_t i = 0; i < count; ++i)
         ApplyRow(a, kRows[runs.order[first + i]], msg);
+}
+
+void CKALOReq::NoteRename(uint32_t index)
+{
+    if (std::find(m_vRenamed.begin(), m_vRenamed.end(), index) != m_vRenamed.end())
+        return;
+    try {
+        m_vRenamed.push_back(index);
+    } catch (const std::bad_alloc&) {
+        // Without the note a refusal cannot restore this name; the next status poll does.
+    }
+}
+
+void CKALOReq::SetRefused(const tsROBMsg& msg)
+{
+    if (m_pAdapter == nullptr || msg.tag != TRI_SRTPRENAME)
+        return;
+    // The unit takes requests in order: the answers come after every rename sent so far.
+    std::vector<uint32_t> vAsk;
+    vAsk.swap(m_vRenamed);
+    for (uint32_t index : vAsk)
+        SendMsg(false, index);
 }
 
 void CKALOReq::DispatchHwConf(const tsROBMsg& msg)

@@ -665,7 +665,11 @@ bool CKALOReq::SendMsg(bool set, uint32_t index)
     // --- routing presets and the remote control surface ---
     case kPidPresetEnable: word(TRI_SRTPREENA, TRI_GRTPREENA).I(n1).I(v); break;
     case kPidPresetSort: word(TRI_SRTPRESORT, TRI_GRTPRESORT).I(n1).I(v); break;
-    case kPidPresetName: word(TRI_SRTPRENAME, TRI_GRTPRENAME).I(n1).S(textOf(index, 17)); break;
+    case kPidPresetName:
+        word(TRI_SRTPRENAME, TRI_GRTPRENAME).I(n1).S(textOf(index, 17));
+        if (set)
+            NoteRename(index);
+        break;
     case kPidPresetOutChan:
         word(TRI_SRTPREOUTCH, TRI_GRTPREOUTCH).I(i32(n / 256 + 1)).I(i32(n % 256 + 1)).I(v);
         break;
