@@ -4,9 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "platform/lanedriver/SimLaneWire.h"
 #include "platform/servicelink/CServiceLink.h"
@@ -17,10 +19,10 @@
 
 namespace {
 
-// Waits up to 10 s for the child to end; its exit status or -1.
+// Waits up to 30 s for the child to end; its exit status or -1.
 int WaitExit(pid_t pid)
 {
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         int status = 0;
         if (::waitpid(pid, &status, WNOHANG) == pid)
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -52,13 +54,20 @@ TEST(ServiceProcess, ReportsTheSimulatedUnit_EndsWhenTheLinkCloses)
     CServiceProxy service(*pLink);
     pLink->Start();
     // The publication may reach the driver before or after the start: reported once either way.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     service.startWithQosBooster({});
     ASSERT_TRUE(WaitUntil([&] { return listener.Count() == 1; }));
     EXPECT_EQ(listener.Lines()[0], "added AAA [4:0:0]");
     SSimFrame f;
     ASSERT_TRUE(far.Read(f));
     EXPECT_EQ(f.kind, kSimOpened);
+    EXPECT_EQ(f.service, 7u);
+    // A unit published once the service reports surely comes after the start.
+    far.Publish(8, "device UID=BBB\npcidebug=5:0:0\n");
+    ASSERT_TRUE(WaitUntil([&] { return listener.Count() == 2; }));
+    EXPECT_EQ(listener.Lines()[1], "added BBB [5:0:0]");
+    ASSERT_TRUE(far.Read(f));
+    EXPECT_EQ(f.kind, kSimOpened);
+    EXPECT_EQ(f.service, 8u);
 
     const uint8_t query[] = {'?', 'e', 'd', 'e', 'v', '\r'};
     service.writeUnconfirmedPackageForDevice("AAA", 10004, query, sizeof(query));
@@ -66,10 +75,17 @@ TEST(ServiceProcess, ReportsTheSimulatedUnit_EndsWhenTheLinkCloses)
     EXPECT_EQ(f.kind, kSimWrite);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(f.body.data() + 16), 6), "?edev\r");
 
+    EXPECT_EQ(listener.Count(), 2u) << "each unit reported once";
+
     pLink.reset();  // Velmar's end closes
     EXPECT_EQ(WaitExit(pid), 0);
-    ASSERT_TRUE(far.Read(f));
-    EXPECT_EQ(f.kind, kSimClosed);
+    std::vector<uint64_t> vClosed;
+    for (int i = 0; i < 2 && far.Read(f); ++i) {
+        EXPECT_EQ(f.kind, kSimClosed);
+        vClosed.push_back(f.service);
+    }
+    std::sort(vClosed.begin(), vClosed.end());
+    EXPECT_EQ(vClosed, (std::vector<uint64_t>{7, 8}));
 }
 
 TEST(ServiceProcess, WithoutALink_EndsAtOnce)

@@ -40,7 +40,7 @@ CSimFarSide::~CSimFarSide()
 bool CSimFarSide::Accept()
 {
     pollfd p{m_nListen, POLLIN, 0};
-    if (m_nListen < 0 || ::poll(&p, 1, 5000) != 1)
+    if (m_nListen < 0 || ::poll(&p, 1, 20000) != 1)
         return false;
     m_nFd = ::accept4(m_nListen, nullptr, nullptr, SOCK_CLOEXEC);
     return m_nFd >= 0;
@@ -91,7 +91,7 @@ bool CSimFarSide::ReadExact(uint8_t* p, size_t n)
 {
     while (n > 0) {
         pollfd pf{m_nFd, POLLIN, 0};
-        if (::poll(&pf, 1, 5000) != 1)
+        if (::poll(&pf, 1, 20000) != 1)
             return false;
         const ssize_t r = ::recv(m_nFd, p, n, 0);
         if (r <= 0)

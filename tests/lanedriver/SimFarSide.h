@@ -25,7 +25,7 @@ public:
     void Package(uint64_t service, const uint8_t* record, size_t size);
     void HoldLock(uint64_t service, bool hold);
     void Poke(uint64_t service, uint32_t offset, const std::vector<uint8_t>& bytes);
-    // Waits up to 5 s for the next frame.
+    // Waits up to 20 s for the next frame (a bound against a hang, not a timing check).
     bool Read(SSimFrame& frame);
     void CloseLink();
 
