@@ -395,6 +395,17 @@ protected:
         ASSERT_EQ(pMidi->SetMidiOutputID(m_idHostIn, false), VL_OK);
     }
     std::string MicLevel(size_t unit) const { return m_vSims.at(unit)->GetValue(0, "gadmiclevel", "1,1"); }
+    // The input mode of the unit's first AD channel as the unit library holds it; -1 unknown.
+    float AdInput(size_t unit)
+    {
+        SUnitInfo* pInfo = m_pCore->host.UnitOf(kUnits[unit]);
+        uint32_t nIndex = 0;
+        float fValue = -1.0f;
+        if (!pInfo || !pInfo->pVlParams || pInfo->pVlParams->GetParamIndex(kPidAdInput, 0, &nIndex) != PR_DONE ||
+            pInfo->pVlParams->GetParam(nIndex, &fValue, nullptr) != PR_DONE)
+            return -1.0f;
+        return fValue;
+    }
 
     int32_t m_idHostOut = 0;
     int32_t m_idHostIn = 0;
@@ -410,6 +421,9 @@ TEST_F(MidiE2e, ProToolsGain_ReachesTheFirstAdChannelOfTheFirstUnit)
     BindHost();
     ASSERT_FALSE(HasFatalFailure());
     Sim(0).ReportValue(0, "sadinpmode", "1,1,1");  // Mic
+    // The gain of a line input has no effect and is not sent: the controller moves once the
+    // unit's report has been taken in.
+    ASSERT_TRUE(Pump([&] { return AdInput(0) == 1.0f; })) << "input mode " << AdInput(0);
     const std::string sOther = MicLevel(1);
 
     m_MidiBus.Feed(m_idHostOut, {0xB0, 0x09, 0x0A});
