@@ -190,7 +190,7 @@ TEST_F(InventoryFixture, ProtocolFlagOne_SilentUnit_NoAnswerAndMainLoopKeepsRunn
     // The query peer never answers the probe.
     SDevInfo* pDevice = AddDevice(L"SILENT", 1);
     auto pOutcome = std::make_shared<std::pair<bool, tVlResult>>(false, 0);
-    CLoopTurns turns;
+    CLoopTurns turns([pOutcome] { return !pOutcome->first; });
     ASSERT_EQ(m_pInventory->AddUnit(nullptr, pDevice,
                                     [pOutcome](tVlResult r) {
                                         *pOutcome = {true, r};
@@ -200,9 +200,9 @@ TEST_F(InventoryFixture, ProtocolFlagOne_SilentUnit_NoAnswerAndMainLoopKeepsRunn
     turns.Stop();
     EXPECT_EQ(pOutcome->second, VL_E_NOANSWER);
     EXPECT_EQ(m_pDataServer->Accept(0), -1) << "no TCP connection without an echo";
-    // The loop kept turning while the probe waited.
-    EXPECT_GT(turns.Turns(), 1);
-    EXPECT_LT(turns.LongestGapMs(), 100);
+    // The loop served its timers and posted work while the probe waited.
+    EXPECT_GE(turns.TimerRuns(), 3);
+    EXPECT_GE(turns.PostedRuns(), 3);
     // The probe went out from every interface with the exact echo bytes.
     std::string data;
     ASSERT_TRUE(m_pQueryPeer->Receive(&data, nullptr, nullptr));

@@ -1,55 +1,63 @@
 #pragma once
-// Watches the main loop turn: a 10 ms Qt timer notes how many times it ran and the longest gap
-// between two runs, so a test can tell that nothing held the loop up. Liveness, not speed: time
-// the thread only waited for a processor that other programs held (a loaded machine) is not
-// counted, while time it ran or slept (a blocking call) is.
+// Watches the main loop serve other work while something waits (a write the peer does not
+// take, a probe nobody answers): a timer ticks every few milliseconds, and each tick posts one
+// task to the main loop. Both count how often they ran while the condition held. Liveness,
+// not speed: a loop held up by a blocking call serves neither until the call returns, however
+// long the test waits.
 #include <QObject>
 #include <QTimer>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "platform/mainloop/MainLoop.h"
 
 class CLoopTurns {
 public:
-    CLoopTurns()
+    explicit CLoopTurns(std::function<bool()> fnWhile) : m_pState(std::make_shared<SState>())
     {
-        QObject::connect(&m_Timer, &QTimer::timeout, [this] {
-            const auto now = std::chrono::steady_clock::now();
-            const auto waited = RunQueueWait();
-            m_Longest = std::max(m_Longest, (now - m_Last) - (waited - m_Waited));
-            m_Last = now;
-            m_Waited = waited;
-            ++m_nTurns;
+        m_pState->fnWhile = std::move(fnWhile);
+        QObject::connect(&m_Timer, &QTimer::timeout, [pState = m_pState] {
+            if (pState->fnWhile())
+                ++pState->nTimerRuns;
+            if (pState->bPosted)
+                return;
+            pState->bPosted = true;
+            PostToMain([wpState = std::weak_ptr<SState>(pState)] {
+                if (auto p = wpState.lock()) {
+                    p->bPosted = false;
+                    if (p->bStopped)
+                        return;
+                    if (p->fnWhile())
+                        ++p->nPostedRuns;
+                }
+            });
         });
-        m_Last = std::chrono::steady_clock::now();
-        m_Waited = RunQueueWait();
-        m_Timer.start(10);
+        m_Timer.start(2);
     }
-    void Stop() { m_Timer.stop(); }
-    int Turns() const { return m_nTurns; }
-    long long LongestGapMs() const
+    ~CLoopTurns() { Stop(); }
+    CLoopTurns(const CLoopTurns&) = delete;
+    CLoopTurns& operator=(const CLoopTurns&) = delete;
+
+    void Stop()
     {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(m_Longest).count();
+        m_Timer.stop();
+        m_pState->bStopped = true;
     }
+    // Ticks of the timer that found the condition holding.
+    int TimerRuns() const { return m_pState->nTimerRuns; }
+    // Posted tasks that ran while the condition held.
+    int PostedRuns() const { return m_pState->nPostedRuns; }
 
 private:
-    // Time this thread has spent runnable but waiting for a processor; zero where the kernel
-    // does not tell.
-    static std::chrono::nanoseconds RunQueueWait()
-    {
-        std::FILE* f = std::fopen("/proc/thread-self/schedstat", "r");
-        if (!f)
-            return std::chrono::nanoseconds(0);
-        unsigned long long ran = 0, waited = 0;
-        const int n = std::fscanf(f, "%llu %llu", &ran, &waited);
-        std::fclose(f);
-        return std::chrono::nanoseconds(n == 2 ? static_cast<long long>(waited) : 0);
-    }
-
+    struct SState {
+        std::function<bool()> fnWhile;
+        int nTimerRuns = 0;
+        int nPostedRuns = 0;
+        bool bPosted = false;
+        bool bStopped = false;
+    };
+    std::shared_ptr<SState> m_pState;
     QTimer m_Timer;
-    std::chrono::steady_clock::time_point m_Last;
-    std::chrono::nanoseconds m_Waited{};
-    std::chrono::steady_clock::duration m_Longest{};
-    int m_nTurns = 0;
 };

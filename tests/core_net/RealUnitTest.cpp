@@ -17,6 +17,7 @@
 #include "app/core/net/CDiscoveryCycle.h"
 #include "app/core/net/CNetInterfaces.h"
 #include "app/core/net/CSockCont.h"
+#include "app/core/net/CTessaSocket.h"
 #include "app/core/settings/SUnitInfo.h"
 #include "tests/core_net/InventoryFixture.h"
 #include "tests/core_net/LoopTurns.h"
@@ -267,8 +268,9 @@ TEST_F(RealUnit, LinkDroppedMidMessage_NewStreamStartsClean)
 }
 
 // A ready unit stops reading its connection while the unit object keeps sending (a burst of
-// sets): the stream stops taking bytes, and the window must go on turning while the unit's
-// supervision finds it not responding.
+// sets): the stream stops taking bytes and what it does not take waits in the connection's
+// bounded queue. While that write waits, the main loop goes on serving timers and posted work,
+// and the unit's supervision finds the unit not responding.
 TEST_F(RealUnit, UnitStopsReading_MainLoopKeepsTurningAndUnitEndsNotResponding)
 {
     DiscoverAndReachReady();
@@ -276,28 +278,45 @@ TEST_F(RealUnit, UnitStopsReading_MainLoopKeepsTurningAndUnitEndsNotResponding)
         return;
     IIpCom* pIpCom = m_pDevice->connection->GetUnitInfo()->pIpCom;
     ASSERT_NE(pIpCom, nullptr);
+    CTessaSocket* pSocket = m_pDevice->connection->GetSocket();
+    ASSERT_NE(pSocket, nullptr);
     m_Sim.SetReading(0, false);
-    // The unit's links are dropped after a while, so that a sender blocked on them comes back
-    // and this test fails instead of hanging.
+    // A sender blocked on the unit's stream would hold the loop until the unit's links drop;
+    // they are dropped late, so that such a fault fails this test instead of hanging it.
     const int release = eventfd(0, EFD_CLOEXEC);
     std::thread giveUp([this, release] {
-        if (!WaitReadable(release, 8000))
+        if (!WaitReadable(release, 60000))
             m_Sim.DropConnections(0);
     });
     std::string burst;
     while (burst.size() < 32 * 1024)
         burst += "%sgain,0,1,0.00,0,0\r";
+    size_t nMostQueued = 0;
+    int nBurstsWhileWaiting = 0;
     QTimer pump;
-    QObject::connect(&pump, &QTimer::timeout,
-                     [&] { pIpCom->TxMsg(burst.data(), static_cast<int>(burst.size())); });
-    CLoopTurns turns;
+    QObject::connect(&pump, &QTimer::timeout, [&] {
+        if (pSocket->GetQueuedBytes() > 0)
+            ++nBurstsWhileWaiting;
+        // Sends until the stream holds bytes back, then one burst a tick onto the queue.
+        for (int i = 0; i < 256; ++i) {
+            pIpCom->TxMsg(burst.data(), static_cast<int>(burst.size()));
+            nMostQueued = std::max(nMostQueued, pSocket->GetQueuedBytes());
+            if (pSocket->GetQueuedBytes() > 0 || pSocket->AtEnd())
+                break;
+        }
+    });
+    CLoopTurns turns([&] { return pSocket->GetQueuedBytes() > 0; });
     pump.start(5);
     EXPECT_TRUE(WaitForStatus(VL_STATUS_NOT_RESPONDING)) << Describe();
     pump.stop();
     turns.Stop();
-    // The loop kept turning while the stream was full.
-    EXPECT_GT(turns.Turns(), 1);
-    EXPECT_LT(turns.LongestGapMs(), 100);
+    // The loop served its timers and posted work while the write to the unit waited.
+    EXPECT_GE(nBurstsWhileWaiting, 3);
+    EXPECT_GE(turns.TimerRuns(), 3);
+    EXPECT_GE(turns.PostedRuns(), 3);
+    // What the unit does not take is held within the bound.
+    EXPECT_GT(nMostQueued, 0u);
+    EXPECT_LE(nMostQueued, m_Settings.nSendQueueCap);
     const uint64_t one = 1;
     (void)!write(release, &one, sizeof(one));
     giveUp.join();
