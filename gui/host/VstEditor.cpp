@@ -8,6 +8,7 @@
 #include "gui/da/DAView.h"
 #include "gui/kit/VlGuiElem.h"
 #include "gui/matrix/MatView.h"
+#include "gui/monitor/MonView.h"
 #include "gui/rtpreset/RtPreView.h"
 
 using VSTGUI::CFrame;
@@ -78,12 +79,11 @@ CVlSection* CVstEditor::CreateSection(VL_SECTION s, CFrame* pFrame)
     {
     case SECTION_AD: return new CADView(pFrame, this);
     case SECTION_DA: return new CDAView(pFrame, this);
+    case SECTION_MONITOR: return new CMonView(pFrame, this);
     case SECTION_CONNECTIONS: return new CMatView(pFrame, this);
     case SECTION_CONFIG: return new CConfView(pFrame, this);
     case SECTION_RTPRESET: return new CRtPreView(pFrame, this);
-    default:
-        // Monitor: empty until it exists.
-        return new CVlSection(pFrame, this);
+    default: return new CVlSection(pFrame, this);
     }
 }
 

@@ -143,7 +143,8 @@ void CVlBitmaps::DestroyBitmaps()
         &m_pBtn34x15,      &m_pBtn12,        &m_pMatrixBack,     &m_pMatrixXPoint,     &m_pMenu100,
         &m_pMenuSel100,    &m_pMenuPlain100, &m_pMenuField,      &m_pMenu84,           &m_pMenuSel84,
         &m_pStatusWarn,    &m_pStatusError,  &m_pStatusOk,       &m_pBtnGreenSel70x22, &m_pBtnRedSel70x22,
-        &m_pBtnEqGeneral,  &m_pBtnEqControl, &m_pBtnSpeakerList,
+        &m_pBtnEqGeneral,  &m_pBtnEqControl, &m_pBtnSpeakerList,  &m_pBtnMonList,       &m_pBtnMonMode,
+        &m_pBtnMonDim,     &m_pBtnMonCut,    &m_pBtnMonRef,       &m_pBtnMonEq,         &m_pBtnMonSpeaker,
     };
     for (BitmapPtr* p : apAll)
         *p = nullptr;
@@ -435,6 +436,13 @@ void CVlBitmaps::CreateStdButtons(CFrame* pFrame)
         {&CVlBitmaps::m_pBtnEqGeneral, 40, 16, 2, kColorInActive, kColorActiveGreen},
         {&CVlBitmaps::m_pBtnEqControl, 58, 16, 2, kColorInActive, kColorSelected},
         {&CVlBitmaps::m_pBtnSpeakerList, 84, 16, 2, kColorInActive, kColorSelected},
+        {&CVlBitmaps::m_pBtnMonList, 80, 18, 2, kColorInActive, kColorSelected},
+        {&CVlBitmaps::m_pBtnMonMode, 39, 18, 2, kColorInActive, kColorSelected},
+        {&CVlBitmaps::m_pBtnMonDim, 32, 17, 2, kColorInActive, kColorActiveYellow},
+        {&CVlBitmaps::m_pBtnMonCut, 32, 17, 2, kColorInActive, kColorActiveRed},
+        {&CVlBitmaps::m_pBtnMonRef, 32, 17, 2, kColorInActive, kColorActiveGreen},
+        {&CVlBitmaps::m_pBtnMonEq, 32, 17, 2, kColorInActive, kColorSelected},
+        {&CVlBitmaps::m_pBtnMonSpeaker, 22, 14, 1.5f, kColorInActive, kColorActiveGreen},
     };
     for (const BUTTON_ROW& row : aRows)
         if (!(this->*row.pMember))

@@ -95,6 +95,10 @@ public:
     BitmapPtr m_pBtnGreenSel70x22, m_pBtnRedSel70x22;
     // The speaker equaliser pane: set switches, equaliser commands and the speaker list.
     BitmapPtr m_pBtnEqGeneral, m_pBtnEqControl, m_pBtnSpeakerList;
+    // The monitor strip: source, output and fold-down lists, the source mode buttons, the four
+    // function buttons (dim, cut, reference, equaliser) and the speakers of the active set.
+    BitmapPtr m_pBtnMonList, m_pBtnMonMode, m_pBtnMonDim, m_pBtnMonCut, m_pBtnMonRef, m_pBtnMonEq,
+        m_pBtnMonSpeaker;
 
     // Images the AD section makes on demand and shares between its strips; only emptied here.
     // One cache per kind of image, so that no other use of a key can hand out a wrong face.

@@ -43,6 +43,22 @@ IVlGroups* CMonPanel::ProfGroups() const
     return MonProfGroups(m_pHost);
 }
 
+double GroupWidth(CViewGroup* pGroup)
+{
+    CRect r;
+    if (pGroup)
+        pGroup->GetGroupSize(r);
+    return r.getWidth();
+}
+
+double GroupHeight(CViewGroup* pGroup)
+{
+    CRect r;
+    if (pGroup)
+        pGroup->GetGroupSize(r);
+    return r.getHeight();
+}
+
 uint32_t StepDecimals(float fStep)
 {
     if (fStep > 0.0f && fStep <= 1.0f)

@@ -37,6 +37,10 @@ protected:
 IVlParams* MonProfParams(IVlSectionHost* pHost);
 IVlGroups* MonProfGroups(IVlSectionHost* pHost);
 
+// A group's width and height; 0 for null.
+double GroupWidth(CViewGroup* pGroup);
+double GroupHeight(CViewGroup* pGroup);
+
 // Decimals for a step: 0 < step <= 1 gives trunc(0.5 - log10 step), anything else 1.
 uint32_t StepDecimals(float fStep);
 

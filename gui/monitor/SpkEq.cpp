@@ -26,22 +26,6 @@ constexpr uint32_t kNoIndex = ~0u;
 constexpr uint32_t kEqParamIds[] = {kPidMonEqType, kPidMonEqFrequency, kPidMonEqQ,
                                     kPidMonEqGain, kPidMonEqSlope,     kPidMonEqActive};
 
-double Width(CViewGroup* p)
-{
-    CRect r;
-    if (p)
-        p->GetGroupSize(r);
-    return r.getWidth();
-}
-
-double Height(CViewGroup* p)
-{
-    CRect r;
-    if (p)
-        p->GetGroupSize(r);
-    return r.getHeight();
-}
-
 bool IsEqParam(uint32_t nId)
 {
     for (uint32_t id : kEqParamIds)
@@ -196,7 +180,7 @@ bool CSpkEq::Initialize(const CPoint& p, int32_t nSetId)
     for (uint32_t i = 0; i < m_pSpeakers->GetNumButtons(); ++i)
         m_pSpeakers->SetButtonVal(i, static_cast<int32_t>(i) == m_nSpeaker ? 1.0f : 0.0f);
 
-    const double dSpkW = Width(m_pSpeakers);
+    const double dSpkW = GroupWidth(m_pSpeakers);
     if (m_pCtlButtons->Initialize(CPoint(dSpkW + 6, 0), 2, 4, 2, kTagAddEq, bm.m_pBtnEqControl, this, true))
     {
         m_pCtlButtons->SetTitle("Eq. control");
@@ -207,7 +191,7 @@ bool CSpkEq::Initialize(const CPoint& p, int32_t nSetId)
         m_pCtlButtons->SetButtonAvail(kTagRemoveEq - kTagAddEq, false);
         m_pCtlButtons->SetButtonAvail(kTagPasteAll - kTagAddEq, !m_vCopy.empty());
     }
-    SetupKnobView(m_pDelayKnob, CPoint(dSpkW + 9 + Width(m_pCtlButtons), 0), kTagDelay, "Delay");
+    SetupKnobView(m_pDelayKnob, CPoint(dSpkW + 9 + GroupWidth(m_pCtlButtons), 0), kTagDelay, "Delay");
 
     if (nSetId != nPrevSet)
         m_nSlot = -1;
@@ -261,7 +245,7 @@ void CSpkEq::SetupSpeakerList()
     if (!pSet || !g)
         return;
     const CVlBitmaps& bm = m_pHost->Bitmaps();
-    const double y = Height(m_pGenButtons) + 6;
+    const double y = GroupHeight(m_pGenButtons) + 6;
     if (!m_pSpeakers->Initialize(CPoint(0, y), 2, pSet->numElems, 8, kTagSpeaker, bm.m_pBtnSpeakerList, this,
                                  true))
         return;
@@ -340,7 +324,7 @@ void CSpkEq::UpdateEqList()
     std::vector<CBitmap*> vImages;
     for (uint32_t i = 0; i < n; ++i)
         vImages.push_back(m_vListImages[i]);
-    const CPoint at(Width(m_pSpeakers) + 6, Height(m_pCtlButtons) + 6);
+    const CPoint at(GroupWidth(m_pSpeakers) + 6, GroupHeight(m_pCtlButtons) + 6);
     if (vImages.empty())
         m_pEqList->Initialize(at, 2, 0, 4, kTagEqList,
                               m_vListImages.empty() ? nullptr : m_vListImages[0].get(), this, true);
@@ -366,8 +350,8 @@ void CSpkEq::UpdateEqPar()
     const CVlBitmaps& bm = m_pHost->Bitmaps();
     if (m_nSlot >= 0 && m_nSpeaker >= 0 && m_pTypeMenu && m_pOnButton)
     {
-        const double x0 = Width(m_pSpeakers) + 6;
-        const double y0 = Height(m_pCtlButtons) + 9 + Height(m_pEqList);
+        const double x0 = GroupWidth(m_pSpeakers) + 6;
+        const double y0 = GroupHeight(m_pCtlButtons) + 9 + GroupHeight(m_pEqList);
         if (m_pTypeMenu->Initialize(CPoint(x0, y0), 3, 1, 1, kTagType, bm.m_pMenu84, bm.m_pMenuSel84,
                                     bm.m_pMenuField, this, false, kTypeLabelWidth))
         {
@@ -378,7 +362,7 @@ void CSpkEq::UpdateEqPar()
             UpdateMenus(-1);
             m_pTypeMenu->SetMenuAvail(-1, true);
         }
-        const double y1 = y0 + Height(m_pTypeMenu) + 3;
+        const double y1 = y0 + GroupHeight(m_pTypeMenu) + 3;
         if (m_pOnButton->Initialize(CPoint(x0, y1), 2, 1, 1, kTagActive, bm.m_pBtnGreen30x15, this, false))
         {
             StyleButtons(m_pOnButton);
@@ -392,7 +376,7 @@ void CSpkEq::UpdateEqPar()
         }
         const char* apTitle[] = {"Freq", "Gain", "Q"};
         const int32_t aTag[] = {kTagFreq, kTagGain, kTagQ};
-        double x = x0 + Width(m_pOnButton) + 3;
+        double x = x0 + GroupWidth(m_pOnButton) + 3;
         for (uint32_t k = 0; k < 3; ++k, x += kKnobWidth + 3)
             SetupKnobView(m_apKnobs[k], CPoint(x, y1), aTag[k], apTitle[k]);
         UpdateKnob(-1);

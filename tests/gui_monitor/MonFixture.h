@@ -5,6 +5,8 @@
 // monitor unit. A stand-in section places the legend and the pane and hands them the profile's
 // and the unit's notifications the way the monitor section will.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -105,18 +107,25 @@ public:
     double m_dHeight = CSpkEq::kHeight;
 };
 
+// The editor with only the monitor section: the stand-in, or the real one.
 class CMonEditor : public CVstEditor {
 public:
-    using CVstEditor::CVstEditor;
+    CMonEditor(IGuiCont* pHost, IVlInvent* pInvent, IVlProfMan* pProf, ProgramSettings settings,
+               bool bRealSection = false)
+        : CVstEditor(pHost, pInvent, pProf, settings), m_bRealSection(bRealSection)
+    {}
     CMonHostSection* Host() const { return static_cast<CMonHostSection*>(GetSection(SECTION_MONITOR)); }
 
 protected:
     CVlSection* CreateSection(VL_SECTION s, VSTGUI::CFrame* pFrame) override
     {
         if (s == SECTION_MONITOR)
-            return new CMonHostSection(pFrame, this);
+            return m_bRealSection ? CVstEditor::CreateSection(s, pFrame) : new CMonHostSection(pFrame, this);
         return new CVlSection(pFrame, this);
     }
+
+private:
+    bool m_bRealSection;
 };
 
 class CNullHost : public IGuiCont {
@@ -307,6 +316,17 @@ protected:
         m_pEditor->idle();
     }
     QImage Image() const { return GetBackingImage(Frame()); }
+    // The frame's image as a PNG in the build tree's screenshot folder.
+    void SaveShot(const char* pName) const
+    {
+        const QImage img = Image();
+        ASSERT_FALSE(img.isNull());
+        ASSERT_TRUE(QDir().mkpath(QStringLiteral(VELMAR_SCREENSHOT_DIR)));
+        const QString path = QDir(QStringLiteral(VELMAR_SCREENSHOT_DIR)).filePath(QString::fromUtf8(pName));
+        QFile::remove(path);
+        ASSERT_TRUE(img.save(path, "PNG"));
+        EXPECT_EQ(QImage(path).size(), img.size());
+    }
     QColor Pixel(double x, double y) const
     {
         const QImage img = Image();

@@ -1,9 +1,6 @@
 // The legend and the speaker equaliser pane as a user sees them: three equalisers on a speaker,
 // one selected, and their sum, written to a PNG in the build tree. Every label fits its
 // control, no control covers another, and the summed curve shows in the plot.
-#include <QDir>
-#include <QFile>
-
 #include "tests/gui_monitor/MonFixture.h"
 
 namespace {
@@ -98,13 +95,7 @@ TEST_F(MonShotTest, PaneWithThreeEqualisersOneSelected)
     }
     EXPECT_TRUE(bWhite);
 
-    const QImage img = Image();
-    ASSERT_FALSE(img.isNull());
-    ASSERT_TRUE(QDir().mkpath(QStringLiteral(VELMAR_SCREENSHOT_DIR)));
-    const QString path = QDir(QStringLiteral(VELMAR_SCREENSHOT_DIR)).filePath("monitor-eq-pane.png");
-    QFile::remove(path);
-    ASSERT_TRUE(img.save(path, "PNG"));
-    EXPECT_EQ(QImage(path).size(), img.size());
+    SaveShot("monitor-eq-pane.png");
 }
 
 }  // namespace

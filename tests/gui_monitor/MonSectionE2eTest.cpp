@@ -1,0 +1,106 @@
+// The monitor section end to end: the unit emulator plays a SABA as the profile's main unit,
+// the real inventory and profile drive the monitor processing, and the editor shows the
+// monitor section offscreen. The level fader, moved with the mouse wheel, reaches the emulated
+// unit's output gains.
+#include <QApplication>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include <cmath>
+#include <cstdio>
+
+#include "gui/host/VstEditor.h"
+#include "gui/monitor/MonView.h"
+#include "shared/vocab/VlParamIds.h"
+#include "tests/core_e2e/ProfileE2eFixture.h"
+#include "viewkit/frame/VkFrameHost.h"
+
+namespace {
+
+class CSizeHost : public IGuiCont {
+public:
+    void SetSize(uint32_t width, uint32_t height) override
+    {
+        if (m_pWidget)
+            m_pWidget->resize(static_cast<int>(width), static_cast<int>(height));
+    }
+    QWidget* m_pWidget = nullptr;
+};
+
+class MonSectionE2e : public CProfileE2e {
+protected:
+    void TearDown() override
+    {
+        m_pEditor.reset();
+        m_pWidget.reset();
+        CProfileE2e::TearDown();
+    }
+    // Runs the loop and the editor's idle step until cond holds.
+    bool PumpGui(const std::function<bool()>& cond)
+    {
+        return Pump([&] {
+            m_pEditor->idle();
+            QApplication::processEvents();
+            return cond();
+        });
+    }
+    // The emulated unit's output gain of a port (from 1); -999 when it holds none.
+    float SimGain(uint32_t port) const
+    {
+        const std::string v = m_vSims[0]->GetValue(0, "ggain", "1," + std::to_string(port));
+        int a = 0, b = 0;
+        float g = -999.0f;
+        return std::sscanf(v.c_str(), "%d,%d,%f", &a, &b, &g) == 3 ? g : -999.0f;
+    }
+
+    CSizeHost m_Host;
+    std::unique_ptr<QWidget> m_pWidget;
+    std::unique_ptr<CVstEditor> m_pEditor;
+};
+
+TEST_F(MonSectionE2e, LevelFaderMove_ReachesTheMainUnitsOutputGains)
+{
+    ASSERT_NO_FATAL_FAILURE(StartUnits({{"SABA", "E2EG001", "Main", 4, "127.0.0.1"}}));
+    const uint32_t src = Set(GROUP_TYPE_INPUT_SET, {1, 2});
+    const uint32_t spk = Set(GROUP_TYPE_OUTPUT_SET, {131, 132});
+    Container(GROUP_TYPE_SOURCES, GROUP_MODE_SWITCHED, src);
+    Container(GROUP_TYPE_MONITOR, GROUP_MODE_MONITOR, spk);
+    std::wstring key = L"E2EG001";
+    ASSERT_EQ(m_pProf->GetGroups()->SetMainUnit(key, false, 0), VL_OK);
+    ASSERT_EQ(m_pProf->EnableMonitor(0, true, false), VL_OK);
+
+    m_pWidget = std::make_unique<QWidget>();
+    m_pWidget->resize(1200, 600);
+    m_pWidget->show();
+    m_Host.m_pWidget = m_pWidget.get();
+    m_pEditor = std::make_unique<CVstEditor>(&m_Host, m_pInvent.get(), m_pProf.get(), ProgramSettings{});
+    m_pEditor->open(m_pWidget.get());
+    auto view = [&] { return dynamic_cast<CMonView*>(m_pEditor->GetSection(SECTION_MONITOR)); };
+    ASSERT_TRUE(PumpGui([&] { return view() && view()->GetStrips().size() == 1; }));
+    CMonStrip* pStrip = view()->GetStrips()[0].get();
+
+    uint32_t level = 0;
+    IVlParams* pMon = m_pProf->GetProfParams(0);
+    ASSERT_EQ(pMon->GetParamIndex(kPidMonSpeakerLevel, 0, &level), PR_DONE);
+    float before = 0.0f;
+    pMon->GetParam(level, &before, nullptr);
+
+    // Four wheel steps down over the level fader.
+    CVlVertSlider* pFader = pStrip->GetFaderStrip()->GetFader();
+    QWidget* pWidget = VSTGUI::GetFrameWidget(m_pEditor->getFrame());
+    ASSERT_NE(pWidget, nullptr);
+    const VSTGUI::CPoint c = pFader->getViewSize().getCenter();
+    const QPointF at(c.x, c.y);
+    for (int k = 0; k < 4; ++k) {
+        QWheelEvent wheel(at, QPointF(pWidget->mapToGlobal(at.toPoint())), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(pWidget, &wheel);
+    }
+    float after = before;
+    pMon->GetParam(level, &after, nullptr);
+    ASSERT_LT(after, before);
+    EXPECT_TRUE(PumpGui([&] { return std::fabs(SimGain(131) - after) < 0.006f && std::fabs(SimGain(132) - after) < 0.006f; }))
+        << "wanted " << after << ", the unit holds " << SimGain(131) << " and " << SimGain(132);
+}
+
+}  // namespace
