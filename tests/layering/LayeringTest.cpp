@@ -65,6 +65,7 @@ const std::vector<SLayerRule> kRules = {
     {"app/ui/clone/", {"app/core/", "app/ui/clone/", "app/ui/services/", "shared/", "platform/"}, {}, true},
     {"app/ui/about/", {"app/core/", "app/ui/about/", "app/ui/services/", "shared/", "platform/"}, {}, true},
     {"app/ui/midi/", {"app/core/", "app/ui/midi/", "app/ui/services/", "shared/", "platform/"}, {}, true},
+    {"app/ui/network/", {"app/core/", "app/ui/network/", "app/ui/services/", "shared/", "platform/"}, {}, true},
     // The routing-preset editor stands beside the shell: it reaches the core through the device
     // list's host and never the shell's windows.
     {"app/ui/rtpreset/",

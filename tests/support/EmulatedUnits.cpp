@@ -24,6 +24,7 @@
         config.udpPort = udpPort;
         config.tcpPort = tcpPort;
         config.meterIntervalMs = 0;
+        config.moduleSlots = unit.moduleSlots;
         pSims->push_back(std::make_unique<CUnitSim>());
         pSims->back()->AddUnit(config);
         const tVlResult r = pSims->back()->Start();

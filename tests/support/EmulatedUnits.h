@@ -21,6 +21,8 @@ struct SEmulatedUnit {
     std::string name;
     uint32_t unitId = 1;
     std::string address;  // its own: 127.0.0.x
+    // Module slots; empty: the emulator's typical set for the device type.
+    std::vector<std::pair<uint32_t, SUnitSimSlot>> moduleSlots{};
 };
 
 // Starts one emulator per unit, in order, and appends each to *pSims, one that fails to start

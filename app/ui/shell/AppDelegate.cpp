@@ -30,6 +30,7 @@
 #include "app/ui/devices/DeviceListCoreHost.h"
 #include "app/ui/monconf/MonCntlConf.h"
 #include "app/ui/monconf/MonCntlHost.h"
+#include "app/ui/network/NetworkSettings.h"
 #include "app/ui/rtpreset/RoutingPresetsViewController.h"
 #include "app/ui/services/IVlUiServices.h"
 #include "app/ui/services/StringBridges.h"
@@ -782,13 +783,37 @@ bool AppDelegate::HasCurrentProfileFile()
     return !GetCurrentProfileFileUrl().isEmpty();
 }
 
+SDeviceDialogHooks AppDelegate::DeviceDialogHooks()
+{
+    SDeviceDialogHooks hooks;
+    hooks.fnOpenNetworkSettings = [this](QWidget* pParent, const std::wstring& serial) -> QWidget* {
+        auto* pDialog = new NetworkSettings(NetworkSettingsEnvForMainWindow([this] { return m_pMainWindow.get(); }),
+                                            *m_Env.pServices, serial, pParent);
+        pDialog->setAttribute(Qt::WA_DeleteOnClose);
+        pDialog->setWindowModality(Qt::WindowModal);
+        QPointer<DeviceList> pList = qobject_cast<DeviceList*>(pParent);
+        pDialog->SetOnDisappear([pList, pDialog] {
+            if (pList && pList->NetworkSettingsDialog() == pDialog)
+                pList->ClearNetSetRef();
+        });
+        pDialog->show();
+        return pDialog;
+    };
+    hooks.fnNetworkParamChanged = [](QWidget* pDialog, uint32_t reason, uint32_t index, float value,
+                                     std::wstring* text) {
+        if (auto* pNetSet = qobject_cast<NetworkSettings*>(pDialog))
+            pNetSet->ParamChanged(reason, index, value, text);
+    };
+    return hooks;
+}
+
 void AppDelegate::OpenDeviceList()
 {
     if (!m_pDeviceList) {
         m_pDeviceListHost = std::make_unique<CDeviceListCoreHost>(CDeviceListCoreHost::ForMainWindow(
             [this]() { return m_pMainWindow.get(); },
             [](const std::wstring& serial) { return IsThunderboltDevice(serial); }));
-        m_pDeviceList = new DeviceList(*m_pDeviceListHost, *m_Env.pServices);
+        m_pDeviceList = new DeviceList(*m_pDeviceListHost, *m_Env.pServices, DeviceDialogHooks());
         m_pDeviceList->setAttribute(Qt::WA_DeleteOnClose, false);
     }
     m_pDeviceList->show();

@@ -201,6 +201,8 @@ protected:
 private:
     void Trace(const char* step) const;
     void CreateMainWindow();
+    // The windows the device list opens for one device: network settings.
+    SDeviceDialogHooks DeviceDialogHooks();
     std::optional<std::vector<uint8_t>> ProvideSettingsBytes();
     std::optional<std::vector<uint8_t>> ProvideProfileBytes();
     // Saves through the document's save helper; on success it is the current document, saved.

@@ -1,0 +1,200 @@
+// The network settings dialog opened from the device list of the whole shell, against the unit
+// emulator: a connected unit with a Dante module and a Dante card, and a found but unconnected
+// unit on the test namespace's veth pair that gets the network-settings broadcast.
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+#include "app/core/net/CNetInterfaces.h"
+#include "app/ui/devices/DeviceList.h"
+#include "app/ui/network/NetworkSettings.h"
+#include "shared/vocab/VlParamIds.h"
+#include "tests/core_net/NetTestPeers.h"
+#include "tests/ui_app/AppWithUnitsFixture.h"
+
+namespace {
+
+const QString kRestart = QStringLiteral(
+    "The unit has to be restarted for the changes in network settings to take effect.\r\nDo you want to restart "
+    "now?");
+
+void Type(QLineEdit* pField, const QString& text)
+{
+    pField->selectAll();
+    pField->insert(text);
+}
+
+class NetworkSettingsWithUnits : public AppWithUnitsFixture {
+protected:
+    // Opens the dialog from the device list's context menu on the device's row.
+    NetworkSettings* OpenFor(const std::wstring& serial)
+    {
+        m_pDelegate->OpenDeviceList();
+        DeviceList* pList = m_pDelegate->GetDeviceList();
+        if (!pList)
+            return nullptr;
+        int row = -1;
+        WaitUntil([&] {
+            for (int r = 0; r < pList->DevModel()->rowCount(); ++r)
+                if (pList->DeviceOfRow(r) && pList->DeviceOfRow(r)->serial == serial)
+                    row = r;
+            return row >= 0;
+        });
+        pList->MenuNeedsUpdate(DeviceListModel::TABLE_DEVICE, row);
+        for (QAction* pAction : pList->ContextMenu()->actions())
+            if (pAction->objectName() == QStringLiteral("NetworkSettingsItem") && pAction->isEnabled())
+                pAction->trigger();
+        return qobject_cast<NetworkSettings*>(pList->NetworkSettingsDialog());
+    }
+};
+
+SEmulatedUnit DanteUnit()
+{
+    SEmulatedUnit unit{"KALO", "E2EN001", "Stage Left", 3, "127.0.0.1"};
+    unit.moduleSlots = CUnitSim::DefaultSlots("KALO", "", unit.serial);
+    SUnitSimSlot card;
+    card.hwStatus = 1;
+    card.type = "7400701-01";  // the Dante card
+    card.serial = "E2EN001C3";
+    card.versions = {{"cardfw", "1.0.0.7"}};
+    unit.moduleSlots.push_back({9, card});  // third option slot: Dante interface 3
+    return unit;
+}
+
+}  // namespace
+
+// Listed interfaces, the unit's own name report, a Dante name sent alone, then the main address
+// with the restart: the emulator receives exactly the changed values.
+TEST_F(NetworkSettingsWithUnits, DanteUnitShowsItsInterfacesAndReceivesOnlyWhatChanged)
+{
+    const SEmulatedUnit unit = DanteUnit();
+    ASSERT_NO_FATAL_FAILURE(StartUnits({unit}));
+    CUnitSim& sim = *m_vSims[0];
+    // What the unit reports of its main port (it is reached on loopback all the same).
+    sim.SetValue(0, "sip", "0,'192.168.1.10','255.255.255.0','192.168.1.1'");
+    sim.SetValue(0, "sbkname", "'Walnut'");
+    sim.SetValue(0, "sbkip", "0,'10.1.0.2','255.255.0.0','10.1.0.1','10.1.0.1'");
+    sim.SetValue(0, "sbksecip", "0,'10.2.0.2','255.255.0.0','10.2.0.1','10.2.0.1'");
+    sim.SetValue(0, "scdntname", "3,'Cedar'");
+    sim.SetValue(0, "scdntip", "3,0,'10.1.3.2','255.255.0.0','10.1.0.1','10.1.0.1'");
+    sim.SetValue(0, "scdntsecip", "3,1,'','','',''");
+    LaunchFully();
+    ASSERT_NO_FATAL_FAILURE(Connect(unit));
+    NetworkSettings* pDialog = OpenFor(Key(unit));
+    ASSERT_NE(pDialog, nullptr);
+    EXPECT_TRUE(pDialog->isVisible());
+    EXPECT_EQ(pDialog->width(), 950);
+    ASSERT_EQ(pDialog->SelectDnt()->count(), 2);
+    EXPECT_EQ(pDialog->SelectDnt()->itemText(0), QStringLiteral("Main"));
+    EXPECT_EQ(pDialog->SelectDnt()->itemText(1), QStringLiteral("Card 3"));
+    EXPECT_EQ(pDialog->MainCpuIpAdd()->text(), QStringLiteral("192.168.1.10"));
+    EXPECT_EQ(pDialog->MainCpuGate()->text(), QStringLiteral("192.168.1.1"));
+    EXPECT_EQ(pDialog->DanteName()->text(), QStringLiteral("Walnut"));
+    EXPECT_EQ(pDialog->DantePriIpAdd()->text(), QStringLiteral("10.1.0.2"));
+    EXPECT_GT(pDialog->SwitchMode()->count(), 1);
+
+    pDialog->SelectDnt()->setCurrentIndex(1);
+    EXPECT_EQ(pDialog->DanteName()->text(), QStringLiteral("Cedar"));
+    EXPECT_EQ(pDialog->DantePriIpAdd()->text(), QStringLiteral("10.1.3.2"));
+
+    // The unit's own report of a name beyond ASCII, for the interface not shown.
+    const QString utf8Name = QString::fromUtf8("Str\xC3\xB6me-\xE2\x82\xAC");
+    sim.ReportValue(0, "sbkname", "'Str\xC3\xB6me-\xE2\x82\xAC'");
+    uint32_t nName = 0;
+    IVlParams* pParams = UnitOf(unit)->pVlParams;
+    ASSERT_EQ(pParams->GetParamIndex(kPidDanteName, 0, &nName), PR_DONE);
+    ASSERT_TRUE(WaitUntil([&] {
+        std::wstring text;
+        return pParams->GetParam(nName, nullptr, &text) == PR_DONE && text.size() == 11;
+    }));
+    pDialog->SelectDnt()->setCurrentIndex(0);
+    EXPECT_EQ(pDialog->DanteName()->text(), utf8Name) << pDialog->DanteName()->text().toStdString();
+    // Refused: that is no valid Dante name; the interface stays shown.
+    pDialog->SelectDnt()->setCurrentIndex(1);
+    EXPECT_EQ(pDialog->SelectDnt()->currentIndex(), 0);
+    ASSERT_EQ(m_Services.m_vAlerts.size(), 1u);
+    EXPECT_TRUE(m_Services.m_vAlerts[0].text.startsWith(QStringLiteral("Invalid character entered")))
+        << m_Services.m_vAlerts[0].text.toStdString();
+    m_Services.m_vAlerts.clear();
+
+    // A name alone goes out at once, without the restart question; the other name is left alone.
+    Type(pDialog->DanteName(), QStringLiteral("Walnut-2"));
+    pDialog->ApplyButton()->click();
+    ASSERT_TRUE(m_Services.m_vAlerts.empty()) << m_Services.m_vAlerts[0].text.toStdString();
+    EXPECT_TRUE(pDialog->isVisible());
+    EXPECT_TRUE(WaitUntil([&] { return sim.GetValue(0, "gbkname", "") == "'Walnut-2'"; }))
+        << sim.GetValue(0, "gbkname", "");
+    EXPECT_EQ(sim.GetValue(0, "gcdntname", "3"), "3,'Cedar'");
+
+    sim.ClearReceived(0);
+    Type(pDialog->MainCpuIpAdd(), QStringLiteral("10.0.0.5"));
+    Type(pDialog->MainCpuMask(), QStringLiteral("255.255.255.0"));
+    Type(pDialog->MainCpuGate(), QStringLiteral("10.0.0.1"));
+    m_Services.m_qAlertAnswers = {1};
+    pDialog->ApplyButton()->click();
+    ASSERT_EQ(m_Services.m_vAlerts.size(), 1u);
+    EXPECT_EQ(m_Services.m_vAlerts[0].text, kRestart);
+    EXPECT_TRUE(sim.WaitForReceived(0, "&sip,0,'10.0.0.5','255.255.255.0','10.0.0.1'", 10000));
+    EXPECT_TRUE(sim.WaitForReceived(0, "&srestart", 10000));
+    EXPECT_EQ(Invent()->FindDevInfo(Key(unit)), nullptr);
+    for (const SUnitSimReceived& r : sim.GetReceived(0))
+        EXPECT_EQ(r.text.find("name"), std::string::npos) << "no name sent again: " << r.text;
+    EXPECT_TRUE(WaitUntil([&] { return m_pDelegate->GetDeviceList()->NetworkSettingsDialog() == nullptr; }));
+}
+
+// --- A found but unconnected unit -------------------------------------------------------------
+
+class NetworkSettingsBroadcast : public NetworkSettingsWithUnits {
+protected:
+    void SetUp() override
+    {
+        AppDelegateFixture::SetUp();
+        SUnitSimConfig config;
+        config.address = "10.77.0.2";  // the far end of the veth pair
+        config.serial = "123456";
+        config.udpPort = 0;
+        config.tcpPort = 0;
+        config.meterIntervalMs = 0;
+        m_vSims.push_back(std::make_unique<CUnitSim>());
+        m_vSims[0]->AddUnit(config);
+        ASSERT_EQ(m_vSims[0]->Start(), VL_OK);
+        SNetSettings net;
+        net.nQueryPort = m_vSims[0]->GetUdpPort(0);
+        net.nDataPort = m_vSims[0]->GetTcpPort(0);
+        net.nReplyPort = 0;
+        net.fnInterfaces = CNetInterfaces::Only({"vlt0"});
+        m_oUnitNet = net;
+    }
+};
+
+TEST_F(NetworkSettingsBroadcast, UnconnectedUnitGetsTheMainSettingsAndLeavesTheList)
+{
+    LaunchFully();
+    SDevInfo reply = DiscoveryReplyOf({"KALO", "123456", "Booth", 7, "10.77.0.2"});
+    ASSERT_EQ(Invent()->UpdateDevice(&reply), VL_OK);
+    NetworkSettings* pDialog = OpenFor(L"123456");
+    ASSERT_NE(pDialog, nullptr);
+    EXPECT_EQ(pDialog->width(), 332);
+    EXPECT_FALSE(pDialog->HasDante());
+
+    CTestCapture capture("vlt1");
+    ASSERT_TRUE(capture.IsOpen());
+    Type(pDialog->MainCpuIpAdd(), QStringLiteral("192.168.1.10"));
+    Type(pDialog->MainCpuMask(), QStringLiteral("255.255.255.0"));
+    Type(pDialog->MainCpuGate(), QStringLiteral("192.168.1.1"));
+    pDialog->ApplyButton()->click();
+    const std::string eip = "%eip,'123456',0,'192.168.1.10','255.255.255.0','192.168.1.1',1\r";
+    // On the wire (discovery queries may come first) and at the unit.
+    std::string data;
+    bool bSeen = false;
+    while (!bSeen && capture.Receive(m_vSims[0]->GetUdpPort(0), &data, nullptr))
+        bSeen = data == eip;
+    EXPECT_TRUE(bSeen);
+    EXPECT_TRUE(m_vSims[0]->WaitForReceived(0, eip, 10000));
+    EXPECT_EQ(m_vSims[0]->GetValue(0, "gip", ""), "0,'192.168.1.10','255.255.255.0','192.168.1.1'");
+    EXPECT_TRUE(m_Services.m_vAlerts.empty());
+    EXPECT_EQ(Invent()->FindDevInfo(L"123456"), nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return m_pDelegate->GetDeviceList()->DevModel()->rowCount() == 0; }));
+}
