@@ -185,6 +185,8 @@ TEST_F(NetworkSettingsBroadcast, UnconnectedUnitGetsTheMainSettingsAndLeavesTheL
     Type(pDialog->MainCpuMask(), QStringLiteral("255.255.255.0"));
     Type(pDialog->MainCpuGate(), QStringLiteral("192.168.1.1"));
     pDialog->ApplyButton()->click();
+    // Closed at once: the device list let go of it before it is deleted.
+    EXPECT_EQ(m_pDelegate->GetDeviceList()->NetworkSettingsDialog(), nullptr);
     const std::string eip = "%eip,'123456',0,'192.168.1.10','255.255.255.0','192.168.1.1',1\r";
     // On the wire (discovery queries may come first) and at the unit.
     std::string data;

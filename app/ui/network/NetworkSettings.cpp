@@ -4,7 +4,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -274,9 +273,9 @@ void NetworkSettings::showEvent(QShowEvent* pEvent)
     m_pCancel->setFocus();
 }
 
-void NetworkSettings::hideEvent(QHideEvent* pEvent)
+void NetworkSettings::done(int result)
 {
-    QDialog::hideEvent(pEvent);
+    QDialog::done(result);
     if (m_fnOnDisappear)
         m_fnOnDisappear();
 }

@@ -76,8 +76,10 @@ public:
     ~NetworkSettings() override;
 
     const std::wstring& GetReference() const { return m_sSerial; }
-    // Called when the dialog goes away; the device list drops its reference there.
+    // Called when the dialog is closed (not when it is only deleted); the device list drops its
+    // reference there.
     void SetOnDisappear(std::function<void()> fn) { m_fnOnDisappear = std::move(fn); }
+    void done(int result) override;
 
     // A parameter of the unit changed: 0, or 11 without unit or definition.
     uint32_t ParamChanged(uint32_t reason, uint32_t index, float value, std::wstring* text);
@@ -125,7 +127,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* pEvent) override;
-    void hideEvent(QHideEvent* pEvent) override;
 
 private:
     // One port's controls for the validation.
