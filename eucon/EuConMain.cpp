@@ -7,7 +7,7 @@
 #include "eucon/core/EuEventQueue.h"
 #include "eucon/core/ExProcessorSystem.h"
 #include "eucon/monitor/ExProcessorMonitor.h"
-#include "eucon/monitor/MixMan.h"
+#include "eucon/mix/MixMan.h"
 #include "eucon/strips/UnitEuMan.h"
 #include "shared/vocab/VlParamIds.h"
 

@@ -25,6 +25,7 @@ enum {
     EU_KIND_WHEEL = 10,
     EU_KIND_TABLE = 11,
     EU_KIND_KNOB_CELL = 12,
+    EU_KIND_GRAPH = 13,
 };
 
 /* One meter of a visibility notice (node event 65). */
@@ -96,7 +97,9 @@ typedef void (*EuPrimCallbackFn)(void* user, uint32_t event, uint32_t arg1, uint
     X(ChangeText, int32_t, (EuObj * primitive, const char* text, uint32_t index))                         \
     X(GetValueTableSize, uint32_t, (EuObj * obj))                                                         \
     X(SetRingOverride, int32_t, (EuObj * primitive, int32_t on))                                          \
-    X(SetRingMode, int32_t, (EuObj * primitive, uint32_t mode))
+    X(SetRingMode, int32_t, (EuObj * primitive, uint32_t mode))                                           \
+    X(SetPointStyle, int32_t, (EuObj * primitive, uint32_t colour, uint32_t style))                       \
+    X(DrawPoint, int32_t, (EuObj * primitive, double x, double y))
 
 /* Exported names are "EuCon2_" followed by the entry's name. */
 #define EU_CON_DECLARE_ENTRY(name, ret, args) typedef ret(*tEuCon2_##name) args;

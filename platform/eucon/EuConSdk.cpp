@@ -337,6 +337,18 @@ tERR EuPrimitiveControl::SetPositionRingMode(uint32_t mode)
     return EU_CALL(Api()->SetRingMode(h, mode));
 }
 
+tERR EuPrimitiveControl::SetPointStyle(uint32_t colour, uint32_t style)
+{
+    EuObj* h = Handle();
+    return EU_CALL(Api()->SetPointStyle(h, colour, style));
+}
+
+tERR EuPrimitiveControl::DrawPoint(double x, double y)
+{
+    EuObj* h = Handle();
+    return EU_CALL(Api()->DrawPoint(h, x, y));
+}
+
 tERR EuPrimitiveControl::SetAlternateTable(EuPrimitiveTable* pTable)
 {
     EuObj* h = Handle();
@@ -408,6 +420,7 @@ EuControlMultiMeter::EuControlMultiMeter() : EuControl(EU_KIND_MULTI_METER) {}
 EuControlSwitchArray::EuControlSwitchArray() : EuControl(EU_KIND_SWITCH_ARRAY) {}
 EuControlKnobCellArray::EuControlKnobCellArray() : EuControl(EU_KIND_KNOB_CELL_ARRAY) {}
 EuControlKnobCell::EuControlKnobCell() : EuControl(EU_KIND_KNOB_CELL) {}
+EuControlGraph::EuControlGraph() : EuControl(EU_KIND_GRAPH) {}
 
 tERR EuControlMultiMeter::SetFormat(uint32_t format, const uint32_t* list10)
 {
@@ -427,15 +440,25 @@ tERR EuControlSwitchArray::PushBack(EuControl* pMember, uint32_t& index)
     return PushBackMember(this, pMember, index);
 }
 
+static tERR RemoveMember(EuControl* pArray, uint32_t memberId)
+{
+    EuObj* h = pArray->Handle();
+    return EU_CALL(Api()->RemoveMember(h, memberId));
+}
+
 tERR EuControlSwitchArray::Remove(uint32_t memberId)
 {
-    EuObj* h = Handle();
-    return EU_CALL(Api()->RemoveMember(h, memberId));
+    return RemoveMember(this, memberId);
 }
 
 tERR EuControlKnobCellArray::PushBack(EuControl* pMember, uint32_t& index)
 {
     return PushBackMember(this, pMember, index);
+}
+
+tERR EuControlKnobCellArray::Remove(uint32_t memberId)
+{
+    return RemoveMember(this, memberId);
 }
 
 // ---- processor

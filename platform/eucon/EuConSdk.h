@@ -107,6 +107,9 @@ public:
     tERR SetSwitchMode(tSWITCH mode);
     tERR SetPositionRingOverride(bool bOn);
     tERR SetPositionRingMode(uint32_t mode);
+    // Graph primitives.
+    tERR SetPointStyle(uint32_t colour, uint32_t style);
+    tERR DrawPoint(double x, double y);
     uint32_t Index() const { return m_nIndex; }
 
 private:
@@ -118,6 +121,7 @@ private:
 };
 typedef EuPrimitiveControl EuPrimitiveSwitch;
 typedef EuPrimitiveControl EuPrimitiveKnob;
+typedef EuPrimitiveControl EuPrimitiveGraph;
 
 class EuControl : public EuCommon {
 public:
@@ -168,6 +172,10 @@ class EuControlKnobCell : public EuControl {
 public:
     EuControlKnobCell();
 };
+class EuControlGraph : public EuControl {
+public:
+    EuControlGraph();
+};
 class EuControlSwitchArray : public EuControl {
 public:
     EuControlSwitchArray();
@@ -179,6 +187,7 @@ class EuControlKnobCellArray : public EuControl {
 public:
     EuControlKnobCellArray();
     tERR PushBack(EuControl* pMember, uint32_t& index);
+    tERR Remove(uint32_t memberId);
 };
 
 class EuProcessor : public EuCommon {

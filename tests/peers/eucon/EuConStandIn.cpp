@@ -49,6 +49,10 @@ struct Obj {
     bool hasUserData = false;
     int32_t userData = 0;
     uint32_t format = 0;
+    std::vector<uint32_t> legTypes;  // the meter's ten channel types
+    int64_t pointColour = -1, pointStyle = -1;
+    bool hasPoint = false;
+    double pointX = 0.0, pointY = 0.0;
     std::map<uint32_t, std::map<uint32_t, double>> legs;
     std::map<uint32_t, double> meterValues;
     // processor or node
@@ -119,8 +123,8 @@ const char* KindName(uint32_t k)
 {
     static const char* const names[] = {"primitive", "node",    "processor", "switch",        "fader",
                                         "knob",      "display", "meter",     "knobcellarray", "switcharray",
-                                        "wheel",     "table",   "knobcell"};
-    return k < 13 ? names[k] : "?";
+                                        "wheel",     "table",   "knobcell", "graph"};
+    return k < 14 ? names[k] : "?";
 }
 
 // After the tree no longer holds an object: waits for a callback that may be running.
@@ -211,6 +215,15 @@ void DumpObj(std::ostringstream& os, const Obj* o, int depth)
         std::snprintf(buf, sizeof buf, "0x%08X", o->format);
         os << " format=" << buf;
     }
+    if (!o->legTypes.empty()) {
+        os << " legs=";
+        for (size_t i = 0; i < o->legTypes.size(); ++i)
+            os << (i ? "," : "") << o->legTypes[i];
+    }
+    if (o->pointStyle >= 0)
+        os << " point-colour=" << o->pointColour << " point-style=" << o->pointStyle;
+    if (o->hasPoint)
+        os << " point=" << Num(o->pointX) << "," << Num(o->pointY);
     if (o->kind == 0 && o->current != 0.0)
         os << " current=" << Num(o->current);
     os << "\n";
@@ -745,13 +758,16 @@ EXPORT int32_t EuCon2_SetUserData(EuObj* control, int32_t data, void*)
     return 0;
 }
 
-EXPORT int32_t EuCon2_SetFormat(EuObj* meter, uint32_t format, const uint32_t*)
+EXPORT int32_t EuCon2_SetFormat(EuObj* meter, uint32_t format, const uint32_t* list10)
 {
     LOCKED;
     Obj* o = O(meter);
     if (!o)
         return 1;
     o->format = format;
+    o->legTypes.clear();
+    if (list10)
+        o->legTypes.assign(list10, list10 + 10);
     return 0;
 }
 
@@ -925,6 +941,25 @@ EXPORT int32_t EuCon2_SetRingMode(EuObj* prim, uint32_t mode)
     return Edit(prim, [&](Obj* o) {
         o->ringMode = mode;
         o->ringOverride = o->ringOverride < 0 ? 0 : o->ringOverride;
+        return true;
+    });
+}
+
+EXPORT int32_t EuCon2_SetPointStyle(EuObj* prim, uint32_t colour, uint32_t style)
+{
+    return Edit(prim, [&](Obj* o) {
+        o->pointColour = colour;
+        o->pointStyle = style;
+        return true;
+    });
+}
+
+EXPORT int32_t EuCon2_DrawPoint(EuObj* prim, double x, double y)
+{
+    return Edit(prim, [&](Obj* o) {
+        o->hasPoint = true;
+        o->pointX = x;
+        o->pointY = y;
         return true;
     });
 }
