@@ -1,9 +1,11 @@
 // EuCon over the application core and an emulated unit: the unit's analog inputs as strips, a
 // fader move that reaches the unit and comes back in its report, and its meter datagrams on a
-// surface's visible meter.
+// surface's visible meter; the monitor mix strips of a profile whose main unit it is.
 #include <cmath>
+#include <cstdlib>
 
 #include "app/core/settings/SUnitInfo.h"
+#include "eucon/mix/MixMan.h"
 #include "shared/vocab/VlParamIds.h"
 #include "tests/core_e2e/ProfileE2eFixture.h"
 #include "tests/eucon/EuConTestKit.h"
@@ -17,6 +19,8 @@ protected:
     void SetUp() override { m_pClient = std::make_unique<CStandInClient>(); }
     void TearDown() override
     {
+        if (m_pProf)
+            m_pProf->SetEuConMaster(nullptr);
         if (m_pRoot)
             m_pRoot->Terminate();
         m_pRoot.reset();
@@ -25,7 +29,7 @@ protected:
     }
     void StartEuCon()
     {
-        m_pRoot = std::make_unique<CEuConMasterImpl>();
+        m_pRoot = std::make_shared<CEuConMasterImpl>();
         ASSERT_TRUE(m_pRoot->Initialize(m_pInvent.get(), m_pProf.get(), nullptr));
     }
     IVlParams* Unit()
@@ -43,8 +47,16 @@ protected:
         });
     }
 
+    // The emulated unit's output gain of a port (from 1), NaN when it holds none.
+    float SimGain(uint32_t port) const
+    {
+        const std::string v = m_vSims[0]->GetValue(0, "ggain", "1," + std::to_string(port));
+        const size_t last = v.rfind(',');
+        return last == std::string::npos ? NAN : std::strtof(v.c_str() + last + 1, nullptr);
+    }
+
     std::unique_ptr<CStandInClient> m_pClient;
-    std::unique_ptr<CEuConMasterImpl> m_pRoot;
+    std::shared_ptr<CEuConMasterImpl> m_pRoot;
 };
 
 TEST_F(EuConE2e, AnEmulatedUnitsInputsAreStripsThatSetItsGainAndShowItsMeters)
@@ -110,6 +122,52 @@ TEST_F(EuConE2e, AnEmulatedUnitsInputsAreStripsThatSetItsGainAndShowItsMeters)
     EXPECT_EQ(LinesWith(log, "Leg 0 p1=")[0], "Leg 0 p1=-3");
     EXPECT_EQ(LinesWith(log, "Leg 0 p3=")[0], "Leg 0 p3=1");
     EXPECT_EQ(LinesWith(log, "Meter p1=")[0], "Meter p1=1");
+}
+
+TEST_F(EuConE2e, MixStripsOfTheMainUnitsMonitorWriteItAndFollowItAway)
+{
+    ASSERT_NO_FATAL_FAILURE(StartUnits({{"SABA", "E2EX001", "Main", 4, "127.0.0.1"}}));
+    const uint32_t src = Set(GROUP_TYPE_INPUT_SET, {1, 2});
+    const uint32_t spk = Set(GROUP_TYPE_OUTPUT_SET, {131, 132});
+    Container(GROUP_TYPE_SOURCES, GROUP_MODE_SWITCHED, src);
+    Container(GROUP_TYPE_MONITOR, GROUP_MODE_MONITOR, spk);
+    std::wstring key = Key(m_vUnits[0]);
+    ASSERT_EQ(m_pProf->GetGroups()->SetMainUnit(key, false, 0), VL_OK);
+    ASSERT_EQ(m_pProf->EnableMonitor(0, true, false), VL_OK);
+    ASSERT_NO_FATAL_FAILURE(StartEuCon());
+    m_pProf->SetEuConMaster(m_pRoot);
+    ASSERT_FALSE(m_pClient->Control("ch:1024", 2).empty());
+    ASSERT_FALSE(m_pClient->Control("ch:2047", 2).empty());
+
+    // The monitor strip's fader at -30 dB reaches the unit's speaker outputs.
+    m_pClient->Inject("ch:2047", 2, kNone, 0, 700);
+    EXPECT_TRUE(PumpSurface([&] { return SimGain(131) == -30.0f && SimGain(132) == -30.0f; }))
+        << SimGain(131) << " " << SimGain(132);
+
+    // The strips' meters from the unit's datagrams: the source's inputs 1 and 2.
+    const CMixStripProc* pSource = m_pRoot->Main()->MixManager()->Strip(0);
+    ASSERT_NE(pSource, nullptr);
+    m_pClient->Visibility({}, {static_cast<int32_t>(pSource->MeterId())});
+    ASSERT_TRUE(PumpSurface([&] { return !m_vSims[0]->GetMeterStreams(0).empty(); }));
+    m_pClient->ClearLog();
+    for (uint32_t c : {1u, 2u})
+        m_vSims[0]->SetMeterLevel(0, c, -12.0f, -128.0f);
+    const std::string focus = "Focus " + std::to_string(pSource->MeterId()) + " ";
+    EXPECT_TRUE(PumpSurface([&] {
+        m_vSims[0]->SendMetersNow(0);
+        const std::string log = m_pClient->Log();
+        return !LinesWith(log, focus).empty() && !LinesWith(log, "Leg 1 p0=-12").empty();
+    })) << m_pClient->Log();
+
+    // The unit leaves: the monitor and its strips go; it comes back: they return.
+    SDevInfo* pDev = m_pInvent->FindDevInfo(key);
+    ASSERT_NE(pDev, nullptr);
+    ASSERT_EQ(m_pInvent->RemoveUnit(nullptr, pDev), VL_OK);
+    EXPECT_EQ(m_pRoot->Main()->MixManager(), nullptr);
+    EXPECT_TRUE(m_pClient->Control("ch:2047", 2).empty());
+    ASSERT_NO_FATAL_FAILURE(Connect(m_vUnits[0]));
+    EXPECT_TRUE(PumpSurface([&] { return !m_pClient->Control("ch:2047", 2).empty(); }));
+    EXPECT_FALSE(m_pClient->Control("ch:1024", 2).empty());
 }
 
 }  // namespace
