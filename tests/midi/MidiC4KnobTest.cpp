@@ -243,4 +243,50 @@ TEST_F(MidiC4Knobs, NonAsciiText_ReachesTheDisplayAsQuestionMark)
     EXPECT_EQ(m_Surface.Cell(KNOB_INPUT, false), "  M?   ");  // every SysEx byte checked below 0x80
 }
 
+TEST_F(MidiC4Knobs, NegativeIntegerValue_ShowsItsSignAndADarkRing)
+{
+    Start();
+    Report(kPidAdDelay, -5.0f);  // below the range, as a unit may report
+    EXPECT_EQ(m_Surface.Cell(KNOB_DELAY, false), "  -5   ");
+    EXPECT_EQ(m_Surface.Ring(KNOB_DELAY), 0u);
+    Report(kPidAdDelay, 7.0f);
+    EXPECT_EQ(m_Surface.Cell(KNOB_DELAY, false), "   7   ");
+}
+
+struct ENUM_TEXT_CASE {
+    const char* name;
+    std::vector<std::wstring> labels;
+    uint32_t values;  // 0: one per label
+    float reported;
+    std::string cell;
+};
+
+void PrintTo(const ENUM_TEXT_CASE& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MidiC4EnumTexts : public MidiC4Knobs, public ::testing::WithParamInterface<ENUM_TEXT_CASE> {};
+
+// Only a text the table holds reaches the display; anything else leaves the cell blank.
+TEST_P(MidiC4EnumTexts, EnumerationValue_ShowsTheTablesTextOrNothing)
+{
+    const ENUM_TEXT_CASE& c = GetParam();
+    Start({.inputLabels = c.labels, .inputValues = c.values});
+    Report(kPidAdInput, c.reported);
+    EXPECT_EQ(m_Surface.Cell(KNOB_INPUT, false), c.cell);
+    // The knob still turns to the next value.
+    Report(kPidAdInput, 0.0f);
+    Turn(KNOB_INPUT, 0x01);
+    EXPECT_THAT(TakeSets(kPidAdInput), FloatsNear(std::vector<float>{1.0f}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MidiC4EnumTexts,
+    ::testing::Values(ENUM_TEXT_CASE{"InTheTable", {L"Line", L"Mic", L"Inst"}, 0, 2.0f, " Inst  "},
+                      ENUM_TEXT_CASE{"NoTable", {}, 3, 1.0f, "       "},
+                      ENUM_TEXT_CASE{"PastTheTable", {L"Line", L"Mic", L"Inst"}, 0, 5.0f, "       "},
+                      ENUM_TEXT_CASE{"BelowTheTable", {L"Line", L"Mic", L"Inst"}, 0, -1.0f, "       "}),
+    [](const ::testing::TestParamInfo<ENUM_TEXT_CASE>& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -292,4 +292,46 @@ TEST_F(MidiC4, AdditionalData_HoldsLayoutGroupAndTypeOffsets)
     EXPECT_EQ(m_pRoot->GetAddMidi(nullptr, &pData), VL_E_POINTER);
 }
 
+TEST_F(MidiC4, PrevBankFromInsideTheFirstBank_GoesToTheFirstChannel)
+{
+    AddUnits({8, 12, 20});
+    Activate();
+    Connect();
+    Note(NOTE_NEXT_BANK);  // offset 8
+    uint8_t aAllChannels[4] = {1, 0, 0, 0};  // layout 1 from a settings file keeps the offset
+    ASSERT_EQ(m_pRoot->SetAddMidi(4, aAllChannels), VL_OK);
+    Engine()->UpdateChans();
+    Show();
+    EXPECT_EQ(m_Surface.Line(0, true), kInputs9To16);
+    Note(NOTE_PREV_BANK);
+    Show();
+    EXPECT_EQ(Mapper()->GetChanOffset(MIDI_GROUP_AD), 0u);
+    EXPECT_EQ(m_Surface.Line(0, true), kInputs1To8);
+    EXPECT_EQ(m_Surface.Line(1, true), kInputs9To16);
+}
+
+TEST_F(MidiC4, InactiveMapperDestroyed_WritesNothingToThePort)
+{
+    AddUnits({8});
+    Activate();
+    Connect();
+    ASSERT_EQ(m_pRoot->SetMidiMode(MIDI_COMP_PROTOOLS_PRE), VL_OK);
+    TakeSent();
+    m_pRoot.reset();
+    m_pLoop->RunPending();
+    EXPECT_TRUE(m_pBus->Sent(m_idSurfaceIn).empty());
+}
+
+TEST_F(MidiC4, ActiveMapperDestroyed_SwitchesTheSurfaceOff)
+{
+    AddUnits({8});
+    Activate();
+    Connect();
+    m_pRoot.reset();
+    m_pLoop->RunPending();
+    const std::vector<Bytes> vSent = TakeSent();
+    ASSERT_GE(vSent.size(), 32u + 9u);
+    EXPECT_EQ(vSent[0], (Bytes{0xB0, 0x20, 0x00}));
+}
+
 }  // namespace

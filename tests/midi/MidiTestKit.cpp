@@ -57,7 +57,8 @@ std::unique_ptr<CFakeVlParams> MakeConverter(const CONVERTER_SHAPE& shape)
         pUnit->AddRow({.id = kPidAdInput,
                        .channel = c,
                        .kind = PARAM_KIND_ENUM,
-                       .max = static_cast<float>(shape.inputLabels.size() - 1),
+                       .max = static_cast<float>(
+                           (shape.inputValues ? shape.inputValues : shape.inputLabels.size()) - 1),
                        .value = 1,
                        .name = L"AD Input",
                        .labels = shape.inputLabels,

@@ -135,6 +135,7 @@ struct CONVERTER_SHAPE {
     bool bInstGain = false;
     uint32_t inputGrouping = 2;  // flags of the AD source: 2 per channel, 3 per pair
     std::vector<std::wstring> inputLabels = {L"Line", L"Mic", L"Inst"};
+    uint32_t inputValues = 0;  // AD source values 0..n-1; 0: one per label
 };
 std::unique_ptr<CFakeVlParams> MakeConverter(const CONVERTER_SHAPE& shape);
 
