@@ -507,6 +507,28 @@ TEST_F(ProfileLoadStatus, KnownUnitNotConnected_IsConnectedAndCancelClearsTheMar
 
 // ---- Import copy ----
 
+// Each import reads its own version, whatever the file loaded or imported before it said.
+TEST_F(ProfileFile, Import_StartsAtVersionZeroAfterAnyLoad)
+{
+    const std::string set = "group_desc=7,2,32,0,0,0,0,0\ngroup_name=S\n";
+    const struct {
+        const char* loaded;
+        std::string imported;
+        tVlResult expected;
+    } cases[] = {
+        {"file_ver=1.2\n", "file_ver=1.0\n" + set, VL_E_INVALIDARG},
+        {"file_ver=1.0\n", "file_ver=1.2\n" + set, VL_OK},
+        {"file_ver=1.0\n", set, VL_OK},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(LoadText(c.loaded), VL_OK) << c.loaded;
+        EXPECT_EQ(m_pProf->LoadImportProfile(Write("imp.vlprof", c.imported).c_str()), c.expected) << c.imported;
+        const SProfileImport& imp = m_pProf->GetImportCopy();
+        ASSERT_EQ(imp.groups.size(), 1u) << c.imported;
+        EXPECT_EQ(imp.groups[0].name, L"S");
+    }
+}
+
 TEST_F(ProfileFile, Import_OwnFileListsFormatsSetsFoldDownsAndElementParameters)
 {
     BuildSmallProfile();

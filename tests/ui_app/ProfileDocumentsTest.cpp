@@ -105,6 +105,26 @@ TEST_F(ProfileDocuments, FailedLoad_ShowsTheCodeAndLeavesNoDocument)
     EXPECT_EQ(Title(), QStringLiteral("Velmar"));
 }
 
+TEST_F(ProfileDocuments, FailedImport_LeavesNoDocument)
+{
+    LaunchFully();
+    m_pDelegate->OpenProfileFile(QUrl::fromLocalFile(Profile(QStringLiteral("good.vlprof"), kGoodProfile)));
+    ASSERT_TRUE(m_pDelegate->HasCurrentProfileFile());
+
+    m_Services.m_qPanelAnswers.push_back(Profile(QStringLiteral("b.vlprof"), kBadProfile));
+    m_Services.m_qAlertAnswers.push_back(AppDelegate::ANSWER_DONT_SAVE);
+    m_pDelegate->ImportProfile();
+    const auto errors = AlertsTitled(QStringLiteral("File Load Error"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text, QStringLiteral("Unable to load \"b.vlprof\". Error code: 0x80000003."));
+    EXPECT_FALSE(m_pDelegate->HasCurrentProfileFile());
+    EXPECT_FALSE(ReadValue("LastProfile").isValid());
+    EXPECT_EQ(Title(), QStringLiteral("Velmar"));
+    // The editor still opens on what was imported.
+    ASSERT_TRUE(m_pDelegate->GetProfileEditor());
+    EXPECT_TRUE(m_pDelegate->GetProfileEditor()->isVisible());
+}
+
 TEST_F(ProfileDocuments, SavingNeedsAMainUnit)
 {
     LaunchFully();
