@@ -1,5 +1,8 @@
 // The dialogs the delegate's menus open.
+#include <algorithm>
+
 #include <QAction>
+#include <QPointer>
 #include <QComboBox>
 #include <QLabel>
 #include <QMainWindow>
@@ -75,6 +78,21 @@ TEST_F(DialogMenus, RoutingPresetsOpensOneEditorAndANewOneAfterClosing)
     pEditor = m_pDelegate->GetRoutingPresets();
     m_pDelegate->WillTerminate();
     EXPECT_TRUE(pEditor.isNull());
+}
+
+TEST_F(DialogMenus, MonitorProfileOpensTheProfileEditor)
+{
+    LaunchFully();
+    QAction* pEntry = MenuEntry(QStringLiteral("Monitor Profile..."));
+    ASSERT_NE(pEntry, nullptr);
+    m_vTrace.clear();
+    pEntry->trigger();
+    EXPECT_EQ(std::count(m_vTrace.begin(), m_vTrace.end(), "MonConfSegue"), 1);
+    QPointer<QWidget> pEditor = m_pDelegate->GetProfileEditor();
+    ASSERT_FALSE(pEditor.isNull());
+    EXPECT_TRUE(pEditor->isVisible());
+    pEntry->trigger();
+    EXPECT_EQ(m_pDelegate->GetProfileEditor(), pEditor.data());  // one editor
 }
 
 TEST_F(DialogMenus, AboutAndMidiSettingsOpenFromTheApplicationMenu)
