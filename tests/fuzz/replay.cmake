@@ -21,6 +21,7 @@ function(velmar_fuzz_replay name)
   endif()
   add_executable(${name}_replay ${CMAKE_CURRENT_LIST_DIR}/FuzzReplay.cpp
     ${CMAKE_CURRENT_LIST_DIR}/${name}_fuzz.cpp ${R_SOURCES})
+  target_include_directories(${name}_replay PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name}_replay PRIVATE ${R_LIBS})
   set(seeds)
   if(IS_DIRECTORY ${CMAKE_CURRENT_LIST_DIR}/seeds/${name})
@@ -39,3 +40,4 @@ velmar_fuzz_replay(settings SOURCES ${PROJECT_SOURCE_DIR}/tests/core_settings/Se
 velmar_fuzz_replay(profile LIBS velmar_profile velmar_mainloop velmar_testsupport)
 velmar_fuzz_replay(midi SOURCES ${PROJECT_SOURCE_DIR}/tests/midi/MidiTestKit.cpp
   LIBS velmar_midi_core velmar_platform_midi velmar_mainloop velmar_testsupport)
+velmar_fuzz_replay(firmware SOURCES ${PROJECT_SOURCE_DIR}/app/ui/firmware/FlashFile.cpp LIBS velmar_vocab)
