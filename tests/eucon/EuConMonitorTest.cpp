@@ -267,6 +267,64 @@ TEST_F(EuConMonitorTest, ModeChangesMoveAndRemoveRoles)
     WriteDump("monitor-modes-off");
 }
 
+TEST_F(EuConMonitorTest, MonitorAMovingToMonitorCTakesItsControlsAlong)
+{
+    Load(kTwoMonitors);
+    SetMon(kPidMonEuConMode, 1, 2.0f);
+    for (uint32_t c : {10u, 18u, 22u})
+        EXPECT_TRUE(Shown(c)) << c;
+    EXPECT_EQ(Labels(14), (std::vector<std::string>{"CD", "DAW"}));
+    SetMon(kPidMonEuConMode, 1, 4.0f);
+    for (uint32_t c : {10u, 18u, 22u})
+        EXPECT_FALSE(Shown(c)) << c;
+    for (uint32_t c : {12u, 20u, 24u})
+        EXPECT_TRUE(Shown(c)) << c;
+    EXPECT_TRUE(Labels(14).empty());
+    EXPECT_EQ(Labels(16), (std::vector<std::string>{"CD", "DAW"}));
+    EXPECT_EQ(Mon()->MonitorSources(0), -1);
+    EXPECT_EQ(Mon()->MonitorSources(2), static_cast<int32_t>(Id(L"Cue sources")));
+    Groups().RenameGroup(Id(L"Headphones"), L"Booth", false);
+    EXPECT_NE(Ctl(12).find("text=\"Booth\""), std::string::npos);
+    // The moved controls write monitor C's number.
+    Press(24, kNone, 0, 1);
+    EXPECT_EQ(ReadMon(kPidMonDimSpeakers, 1), 1.0f);
+}
+
+// A knob turn or a switch press whose value the monitor processing refuses writes nothing. A
+// monitor's level knob still unmutes the monitor when only its level is refused.
+TEST_F(EuConMonitorTest, EventsTheCapabilitiesRefuseWriteNothing)
+{
+    Load(kTwoMonitors);
+    const float dimLevel = ReadMon(kPidMonDimLevel, 0);
+    const float levelB = ReadMon(kPidMonSpeakerLevel, 1);
+    SetMon(kPidMonMuteSpeakers, 1, 1.0f);
+    m_pMonView->m_mCaps[Index(kPidMonDimLevel, 0)] = PR_OUT_OF_RANGE;
+    m_pMonView->m_mCaps[Index(kPidMonSpeakerLevel, 1)] = PR_NOT_SETTABLE;
+    m_pMonView->m_mCaps[Index(kPidMonDimSpeakers, 0)] = PR_NOT_AVAILABLE;
+    m_pMonView->m_mCaps[Index(kPidMonTBackActive, 0)] = PR_BAD_ENUM;
+    m_pMonView->m_vWrites.clear();
+    Press(3, kNone, 0, 300);  // dim level
+    Press(2, kNone, 0, 1);    // dim
+    Press(26, kNone, 0, 1);   // talkback
+    EXPECT_TRUE(m_pMonView->m_vWrites.empty());
+    Press(11, kNone, 0, 900);  // monitor B's level
+    EXPECT_EQ(m_pMonView->m_vWrites,
+              (std::vector<CMonitorView::SWrite>{{Index(kPidMonMuteSpeakers, 1), 0.0f, false}}));
+    m_pMonView->m_vWrites.clear();
+    m_pMonView->m_mCaps[Index(kPidMonMuteSpeakers, 1)] = PR_NOT_SETTABLE;
+    Press(11, kNone, 0, 800);
+    Press(19, kNone, 0, 1);  // monitor B's mute
+    EXPECT_TRUE(m_pMonView->m_vWrites.empty());
+    EXPECT_EQ(ReadMon(kPidMonDimLevel, 0), dimLevel);
+    EXPECT_EQ(ReadMon(kPidMonSpeakerLevel, 1), levelB);
+    EXPECT_EQ(ReadMon(kPidMonDimSpeakers, 0), 0.0f);
+    EXPECT_EQ(ReadMon(kPidMonTBackActive, 0), 0.0f);
+    // The same press once the capabilities accept it.
+    m_pMonView->m_mCaps.clear();
+    Press(2, kNone, 0, 1);
+    EXPECT_EQ(ReadMon(kPidMonDimSpeakers, 0), 1.0f);
+}
+
 TEST_F(EuConMonitorTest, ControlRoomNumberBecomingMonitorBTakesDownTheControlRoom)
 {
     Load(kControlRoom);
