@@ -1,5 +1,9 @@
 // The channel table and its menu, bass management and the preset dialog, driven by right-clicks
 // on the table and the groups outline over the real profile.
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -266,6 +270,45 @@ TEST_F(MonConfChannels, BassManagement_ItemsFollowTheBandsAndRemoveClearsAll)
     EXPECT_EQ(Mon(kPidMonGroupBassMngtActive, set * 65536), -999.0f);
     EXPECT_FALSE(m_pEditor->ChanList->IsColumnHidden(QStringLiteral("HpType")));
     EXPECT_EQ(Cell(sat, "LpType"), QString());
+}
+
+// When the set's switch goes, no element of the set holds a filter or a send any more.
+TEST_F(MonConfChannels, RemoveBassManagement_TheSetsSwitchGoesLast)
+{
+    const uint32_t set = SetWithEq(80, {17, 18, 19, 20, 21, 22});
+    AddMonitor(L"Room", {set});
+    Open();
+    Select(set);
+    ASSERT_NE(Mon(kPidMonGroupBassMngtActive, set * 65536), -999.0f);
+
+    struct CSwitchWatch : IVlParCallback {
+        std::function<void(uint32_t)> fn;
+        tVlResult UnitParamChanged(uint32_t, uint32_t index, float, std::wstring*) override
+        {
+            fn(index);
+            return VL_OK;
+        }
+    } watch;
+    std::vector<std::string> vLeftWhenTheSwitchWent;
+    bool bSwitchWent = false;
+    IVlParams* pProf = m_pProf->GetProfParams(0);
+    watch.fn = [&](uint32_t index) {
+        PARAM_DEF def;
+        if (pProf->GetParamDef(index, &def) != PR_DONE || def.id != kPidMonGroupBassMngtActive)
+            return;
+        bSwitchWent = true;
+        for (uint32_t e = 0; e < 6; ++e)
+            for (uint32_t channel : {set * 65536 + e, set * 65536 + 1024 + e})
+                for (uint32_t id : {kPidMonEqActive, kPidMonBassMngtActive})
+                    if (Mon(id, channel) != -999.0f)
+                        vLeftWhenTheSwitchWent.push_back(std::to_string(id) + "/" + std::to_string(channel));
+    };
+    const uint32_t handle = pProf->SetVlParCallback(&watch);
+    ASSERT_TRUE(PickGroup(set, QStringLiteral("Remove bass management")));
+    pProf->ReleaseVlParCallback(handle);
+    EXPECT_TRUE(bSwitchWent);
+    EXPECT_TRUE(vLeftWhenTheSwitchWent.empty()) << vLeftWhenTheSwitchWent.front();
+    EXPECT_EQ(Mon(kPidMonGroupBassMngtActive, set * 65536), -999.0f);
 }
 
 TEST_F(MonConfChannels, NoBassManagement_MeterSetsUnitsWithoutItAndFormatsWithoutLfe)
