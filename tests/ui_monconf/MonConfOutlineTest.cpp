@@ -229,6 +229,7 @@ TEST_F(MonConfOutline, ChannelCells_TextIsParsedAndEmptySendSwitchesOff)
     const uint32_t bmActive = index(kPidMonBassMngtActive, m_nOut * 65536 + 1);
     const uint32_t bmLevel = index(kPidMonBassMngtLevel, m_nOut * 65536 + 1);
     const uint32_t lpFreq = index(kPidMonEqFrequency, m_nOut * 65536 + 1);
+    const uint32_t hpFreq = index(kPidMonEqFrequency, m_nOut * 65536 + 1024 + 1);
     struct CASE {
         const char* column;
         const char* text;
@@ -238,6 +239,7 @@ TEST_F(MonConfOutline, ChannelCells_TextIsParsedAndEmptySendSwitchesOff)
     const CASE cases[] = {
         {"Trim", "-6.5", trim, -6.5f},    {"Trim", "1.2.3", trim, -6.5f},  {"Trim", "99", trim, 12.0f},
         {"BmLev0", "-3", bmLevel, -3.0f}, {"BmLev0", "x", bmLevel, -3.0f}, {"LpFreq", "abc", lpFreq, -1.0f},
+        {"HpFreq", "95", hpFreq, 95.0f},  {"HpFreq", "9O", hpFreq, 95.0f},
     };
     // The low-pass frequency as the preset left it.
     const float lp0 = value(lpFreq);
