@@ -116,43 +116,82 @@ TEST_F(DeviceListEmulator, ConnectRenameAndReportReachTheCells)
 
 namespace {
 
-// A serial port in the list: ticking Connect connects the serial peer's unit on it, and the
-// row shows the unit the port carries.
-TEST(DeviceListSerial, AConnectedPortShowsItsUnit)
+// The serial peer on a listed port, the real inventory and the device list over them.
+class DeviceListSerial : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        m_pList.reset();
+        m_pInventory.reset();
+    }
+    // Lists the peer's port; the port's row is row 0 of the serial list.
+    void Start(const CSerialSim::SConfig& config)
+    {
+        m_pSim = std::make_unique<CSerialSim>(config);
+        ASSERT_TRUE(m_pSim->Start());
+        const std::string path = m_pSim->Path();
+        m_pPorts->Plug(std::wstring(path.begin(), path.end()), L"ttyPeer", false);
+        SNetSettings settings;
+        settings.nReplyPort = 0;
+        m_pInventory = std::make_unique<CInventoryMaster>([] {}, [](bool) {}, settings);
+        m_pHost = std::make_unique<CDeviceListCoreHost>([this] { return m_pInventory.get(); },
+                                                        [] { return false; });
+        m_pList = std::make_unique<DeviceList>(*m_pHost, m_Services);
+        ASSERT_TRUE(WaitUntil([&] { return Model()->rowCount() == 1; }));
+    }
+    DeviceListModel* Model() const { return m_pList->SerModel(); }
+    QString Cell(const char* column) const { return Model()->Value(0, QString::fromLatin1(column)).toString(); }
+    void TickConnect()
+    {
+        Model()->setData(Model()->index(0, Model()->ColumnOf(QStringLiteral("Connect"))), Qt::Checked,
+                         Qt::CheckStateRole);
+    }
+
+    std::shared_ptr<CFakeSerialPortSource::SShared> m_pPorts = std::make_shared<CFakeSerialPortSource::SShared>();
+    CFakeSerialPortSource::CInstall m_Install{m_pPorts};
+    std::unique_ptr<CSerialSim> m_pSim;
+    std::unique_ptr<CInventoryMaster> m_pInventory;
+    std::unique_ptr<CDeviceListCoreHost> m_pHost;
+    CRecordingUiServices m_Services;
+    std::unique_ptr<DeviceList> m_pList;
+};
+
+// Ticking Connect connects the serial peer's unit on the port, and the row shows the unit the
+// port carries.
+TEST_F(DeviceListSerial, AConnectedPortShowsItsUnit)
 {
-    auto pPorts = std::make_shared<CFakeSerialPortSource::SShared>();
-    CFakeSerialPortSource::CInstall install(pPorts);
     CSerialSim::SConfig config;
     config.heartbeatSeconds = 0.2;
     config.unitId = 5;
     config.config = {0, 2, 2, 0, 0, 1, 1, 1, 0, 0};
-    CSerialSim sim(config);
-    ASSERT_TRUE(sim.Start());
-    const std::string path = sim.Path();
-    pPorts->Plug(std::wstring(path.begin(), path.end()), L"ttyPeer", false);
+    Start(config);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Cell("SerPort"), QStringLiteral("ttyPeer"));
+    EXPECT_EQ(m_pHost->GetPortUnit(m_pInventory->GetSerialInfo(0)), nullptr);
 
-    SNetSettings settings;
-    settings.nReplyPort = 0;
-    auto pInventory = std::make_unique<CInventoryMaster>([] {}, [](bool) {}, settings);
-    CDeviceListCoreHost host([&] { return pInventory.get(); }, [] { return false; });
-    CRecordingUiServices services;
-    auto pList = std::make_unique<DeviceList>(host, services);
-    DeviceListModel* pModel = pList->SerModel();
-    ASSERT_TRUE(WaitUntil([&] { return pModel->rowCount() == 1; }));
-    EXPECT_EQ(pModel->Value(0, QStringLiteral("SerPort")).toString(), QStringLiteral("ttyPeer"));
-    EXPECT_EQ(host.GetPortUnit(pInventory->GetSerialInfo(0)), nullptr);
+    TickConnect();
+    ASSERT_TRUE(WaitUntil([&] { return Cell("Status") == "Unit ready"; })) << Cell("Status").toStdString();
+    EXPECT_EQ(m_pHost->GetPortUnit(m_pInventory->GetSerialInfo(0)), m_pInventory->GetConnectedUnit(0));
+    EXPECT_TRUE(WaitUntil([&] { return Cell("UnitID") == "5"; }));
+    EXPECT_EQ(Cell("UnitType"), QStringLiteral("TARVO"));
+    EXPECT_EQ(Cell("SNumber"), QStringLiteral("631102-003-004"));
+}
 
-    pModel->setData(pModel->index(0, pModel->ColumnOf(QStringLiteral("Connect"))), Qt::Checked,
-                    Qt::CheckStateRole);
-    ASSERT_TRUE(WaitUntil([&] {
-        return pModel->Value(0, QStringLiteral("Status")).toString() == "Unit ready";
-    })) << pModel->Value(0, QStringLiteral("Status")).toString().toStdString();
-    EXPECT_EQ(host.GetPortUnit(pInventory->GetSerialInfo(0)), pInventory->GetConnectedUnit(0));
-    EXPECT_TRUE(WaitUntil([&] { return pModel->Value(0, QStringLiteral("UnitID")).toString() == "5"; }));
-    EXPECT_EQ(pModel->Value(0, QStringLiteral("UnitType")).toString(), QStringLiteral("TARVO"));
-    EXPECT_EQ(pModel->Value(0, QStringLiteral("SNumber")).toString(), QStringLiteral("631102-003-004"));
-    pList.reset();
-    pInventory.reset();
+// A unit whose configuration the program cannot drive (firmware 2.20 with a MADI module beside
+// the PHD option), from the peer's own answers to the status cell.
+TEST_F(DeviceListSerial, AForeignModuleWithThePhdOptionShowsAnInvalidUnit)
+{
+    CSerialSim::SConfig config;
+    config.heartbeatSeconds = 0.2;
+    config.unitId = 6;
+    config.identity = {3, 0, 1, 2};
+    config.modules = {{0, 0, 0, 2, 20}, {3, 0, 0, 1, 0}, {15, 0, 0, 1, 0}};
+    config.config = {0, 2, 2, 0, 0, 1, 1, 1, 0, 0, 2, 9, 1, 0, 0};
+    Start(config);
+    ASSERT_FALSE(HasFatalFailure());
+    TickConnect();
+    EXPECT_TRUE(WaitUntil([&] { return Cell("Status") == "Invalid unit/config."; }))
+        << Cell("Status").toStdString();
 }
 
 }  // namespace
