@@ -17,12 +17,14 @@ using ConfFixture = conftest::ConfLook;
 class ConfE2e : public GuiE2eFixture {
 protected:
     CConfView* View() const { return dynamic_cast<CConfView*>(m_pEditor->GetSection(SECTION_CONFIG)); }
-    void TwoUnitsReady()
+    void TwoUnitsReady(bool bSfpModule = false)
     {
         StartRig(2);
         ASSERT_FALSE(HasFatalFailure());
         // A MADI card in the first unit's third card slot.
         Sim(0).SetSlot(0, 9, {1, "7400501", "GE2E1C3", {{"cardfw", "1.0.0.7"}}}, false);
+        if (bSfpModule)
+            Sim(0).SetSlot(0, 1, {1, "7300101", "GE2E1SFP", {}}, false);
         Connect(0);
         Connect(1);
         ASSERT_FALSE(HasFatalFailure());
@@ -56,6 +58,25 @@ TEST_F(ConfE2e, SampleRateChosen_ReachesItsUnit_TheUnitsReportSelectsTheEntry)
     Sim(1).ReportValue(0, "gactrate", vSent[0].substr(std::string("%sgenrate,").size()));
     EXPECT_TRUE(Pump([&] { return pRate->getValue() == static_cast<float>(nOther); }))
         << "menu at " << pRate->getValue() << "; " << Diagnose(1);
+}
+
+// The unit reporting redundancy on its MADI module rebuilds the panel: the module's second
+// port has no settings of its own while the ports back each other up.
+TEST_F(ConfE2e, RedundancyReportedByTheUnit_RebuildsTheModulesGroups)
+{
+    TwoUnitsReady(true);
+    ASSERT_FALSE(HasFatalFailure());
+    CConfUnit& panel = *View()->GetPanels()[0];
+    ConfFixture::Choose(panel.GetViewRow(), "Madi");
+    ConfFixture::Choose(panel.GetScopeColumn(), "Madi module");
+    ASSERT_EQ(ConfFixture::Titles(panel)[0], "Madi module port 1 + 2") << Diagnose(0);
+    for (const auto& [params, title] : {std::pair<std::string, std::string>{"1,0", ""},
+                                        std::pair<std::string, std::string>{"0,0", "Madi module port 2"}}) {
+        Sim(0).ReportValue(0, "goptred", params);
+        EXPECT_TRUE(Pump([&] { return ConfFixture::Titles(panel)[2] == title; }))
+            << params << ": \"" << ConfFixture::Titles(panel)[2] << "\"; " << Diagnose(0);
+    }
+    EXPECT_TRUE(m_pEditor->getFrame()->isChild(ConfFixture::MenuOf(panel, "Redundancy")));
 }
 
 TEST_F(ConfE2e, Screenshot_TwoUnits_TheFirstOnItsMadiView)
