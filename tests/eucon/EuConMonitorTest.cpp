@@ -1,6 +1,10 @@
 // The monitor processor over a real profile loaded from small profile files: the controls it
 // publishes for the control room, monitors A to D and talkback, what surface events write to
 // the monitor processing, and how roles follow "EuCon mon mode" and group changes.
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "eucon/monitor/ExProcessorMonitor.h"
 #include "tests/eucon/EuConProfileKit.h"
 
@@ -233,31 +237,56 @@ TEST_F(EuConMonitorTest, RolesFollowTheControlRoomsOutputSets)
     EXPECT_TRUE(Labels(9).empty());
 }
 
-TEST_F(EuConMonitorTest, ModeChangesMoveAndRemoveRoles)
+struct MODE_MOVE {
+    const char* name;
+    float from, to;  // EuCon mode: 2 monitor A .. 5 monitor D
+};
+
+void PrintTo(const MODE_MOVE& m, std::ostream* os)
+{
+    *os << m.name;
+}
+
+class EuConMonitorMoves : public EuConMonitorTest, public ::testing::WithParamInterface<MODE_MOVE> {};
+
+// A monitor number moving between monitors A to D takes its level, mute, dim and source array
+// along; the knob keeps following the monitor's name and the controls write that number.
+TEST_P(EuConMonitorMoves, ModeChange_MovesTheRoles)
+{
+    const MODE_MOVE& m = GetParam();
+    Load(kTwoMonitors);
+    SetMon(kPidMonEuConMode, 1, m.from);
+    const auto kFrom = static_cast<uint32_t>(m.from) - 2;
+    const auto kTo = static_cast<uint32_t>(m.to) - 2;
+    for (uint32_t c : {10u, 18u, 22u})
+        EXPECT_TRUE(Shown(c + kFrom)) << c + kFrom;
+    SetMon(kPidMonEuConMode, 1, m.to);
+    for (uint32_t c : {10u, 18u, 22u}) {
+        EXPECT_FALSE(Shown(c + kFrom)) << c + kFrom;
+        EXPECT_TRUE(Shown(c + kTo)) << c + kTo;
+    }
+    EXPECT_TRUE(Labels(14 + kFrom).empty());
+    EXPECT_EQ(Labels(14 + kTo), (std::vector<std::string>{"CD", "DAW"}));
+    EXPECT_EQ(Mon()->MonitorSources(kFrom), -1);
+    EXPECT_EQ(Mon()->MonitorSources(kTo), static_cast<int32_t>(Id(L"Cue sources")));
+    Groups().RenameGroup(Id(L"Headphones"), L"Booth", false);
+    EXPECT_NE(Ctl(10 + kTo).find("text=\"Booth\""), std::string::npos);
+    Press(22 + kTo, kNone, 0, 1);
+    EXPECT_EQ(ReadMon(kPidMonDimSpeakers, 1), 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EuConMonitorMoves,
+                         ::testing::Values(MODE_MOVE{"BToD", 3.0f, 5.0f}, MODE_MOVE{"AToC", 2.0f, 4.0f}),
+                         [](const ::testing::TestParamInfo<MODE_MOVE>& info) { return std::string(info.param.name); });
+
+TEST_F(EuConMonitorTest, ModeZeroRemovesRoles)
 {
     Load(kTwoMonitors);
-    // Monitor B (mode 3) moves to monitor D (mode 5): its controls and array move along.
-    for (uint32_t c : {11u, 19u, 23u})
-        EXPECT_TRUE(Shown(c)) << c;
-    SetMon(kPidMonEuConMode, 1, 5.0f);
-    for (uint32_t c : {11u, 19u, 23u})
-        EXPECT_FALSE(Shown(c)) << c;
-    for (uint32_t c : {13u, 21u, 25u})
-        EXPECT_TRUE(Shown(c)) << c;
-    EXPECT_TRUE(Labels(15).empty());
-    EXPECT_EQ(Labels(17), (std::vector<std::string>{"CD", "DAW"}));
-    EXPECT_EQ(Mon()->MonitorSources(1), -1);
-    EXPECT_EQ(Mon()->MonitorSources(3), static_cast<int32_t>(Id(L"Cue sources")));
-
-    // Renaming monitor D's monitor relabels its knob.
-    Groups().RenameGroup(Id(L"Headphones"), L"Booth", false);
-    EXPECT_NE(Ctl(13).find("text=\"Booth\""), std::string::npos);
-
     // Mode 0: the number's controls go.
     SetMon(kPidMonEuConMode, 1, 0.0f);
-    for (uint32_t c : {13u, 21u, 25u})
+    for (uint32_t c : {11u, 19u, 23u})
         EXPECT_FALSE(Shown(c)) << c;
-    EXPECT_TRUE(Labels(17).empty());
+    EXPECT_TRUE(Labels(15).empty());
     SetMon(kPidMonEuConMode, 0, 0.0f);
     for (uint32_t c : {0u, 1u, 2u})
         EXPECT_FALSE(Shown(c)) << c;
@@ -265,29 +294,6 @@ TEST_F(EuConMonitorTest, ModeChangesMoveAndRemoveRoles)
     // As specified, the output-set keys stay.
     EXPECT_TRUE(Shown(6));
     WriteDump("monitor-modes-off");
-}
-
-TEST_F(EuConMonitorTest, MonitorAMovingToMonitorCTakesItsControlsAlong)
-{
-    Load(kTwoMonitors);
-    SetMon(kPidMonEuConMode, 1, 2.0f);
-    for (uint32_t c : {10u, 18u, 22u})
-        EXPECT_TRUE(Shown(c)) << c;
-    EXPECT_EQ(Labels(14), (std::vector<std::string>{"CD", "DAW"}));
-    SetMon(kPidMonEuConMode, 1, 4.0f);
-    for (uint32_t c : {10u, 18u, 22u})
-        EXPECT_FALSE(Shown(c)) << c;
-    for (uint32_t c : {12u, 20u, 24u})
-        EXPECT_TRUE(Shown(c)) << c;
-    EXPECT_TRUE(Labels(14).empty());
-    EXPECT_EQ(Labels(16), (std::vector<std::string>{"CD", "DAW"}));
-    EXPECT_EQ(Mon()->MonitorSources(0), -1);
-    EXPECT_EQ(Mon()->MonitorSources(2), static_cast<int32_t>(Id(L"Cue sources")));
-    Groups().RenameGroup(Id(L"Headphones"), L"Booth", false);
-    EXPECT_NE(Ctl(12).find("text=\"Booth\""), std::string::npos);
-    // The moved controls write monitor C's number.
-    Press(24, kNone, 0, 1);
-    EXPECT_EQ(ReadMon(kPidMonDimSpeakers, 1), 1.0f);
 }
 
 // A knob turn or a switch press whose value the monitor processing refuses writes nothing. A
