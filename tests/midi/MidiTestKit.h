@@ -128,8 +128,8 @@ std::vector<uint32_t> FirstChans(uint32_t n);
 // channel) and, with bInstGain, the instrument gain; DA mute, maximum output level (-20..24 dB,
 // step 0.5, 24 dB) and the DA source (one per unit).
 struct CONVERTER_SHAPE {
-    std::vector<uint32_t> ad;
-    std::vector<uint32_t> da;
+    std::vector<uint32_t> ad{};
+    std::vector<uint32_t> da{};
     std::wstring devType = L"KALO";
     float unitId = 1.0f;
     bool bInstGain = false;
