@@ -32,6 +32,7 @@ public:
     QString GetOpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     QString GetSaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     bool IsSystemTrayAvailable() override { return false; }
+    bool GetColour(QWidget*, const QColor&, QColor*) override { return false; }
 };
 
 std::unique_ptr<CFakeVlParams> MakeMainUnit()

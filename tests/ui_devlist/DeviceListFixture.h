@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -37,10 +38,27 @@ public:
         m_dAnswers.pop_front();
         return n;
     }
-    QString GetOpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    // The open panel answers m_OpenFileName (empty: cancelled) and records its caption.
+    QString GetOpenFileName(QWidget*, const QString& caption, const QString&, const QString&) override
+    {
+        m_vOpenCaptions << caption;
+        return m_OpenFileName;
+    }
     QString GetSaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     bool IsSystemTrayAvailable() override { return false; }
+    // Colour picks are answered from m_dColours (cancelled when empty).
+    bool GetColour(QWidget*, const QColor&, QColor* pChosen) override
+    {
+        if (m_dColours.empty())
+            return false;
+        *pChosen = m_dColours.front();
+        m_dColours.pop_front();
+        return true;
+    }
 
+    std::deque<QColor> m_dColours;
+    QString m_OpenFileName;
+    QStringList m_vOpenCaptions;
     std::deque<int> m_dAnswers;
     std::vector<SAlert> m_vAlerts;
 };

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 
+#include "app/profile/CProfileManager.h"
 #include "app/ui/monconf/MonCntlHost.h"
 #include "tests/support/CFakeVlInvent.h"
 
@@ -12,6 +13,7 @@ public:
     struct UNIT {
         IVlParams* pParams = nullptr;
         uint32_t nLinkState = 7;
+        IGuiParams* pGui = nullptr;
     };
     IVlInvent* GetInvent() override { return m_pInvent; }
     IVlInventParam* GetInventParam() override { return m_pInvent; }
@@ -28,6 +30,19 @@ public:
         return true;
     }
 
+    IGuiParams* GetDeviceGui(SDevInfo* pDevice) override
+    {
+        const auto it = m_Units.find(pDevice);
+        return it == m_Units.end() ? nullptr : it->second.pGui;
+    }
+
+    tVlResult LoadImportProfile(const std::string& path) override
+    {
+        return m_pImportProf ? m_pImportProf->LoadImportProfile(path.c_str()) : VL_E_NOTREADY;
+    }
+    const SProfileImport* GetImportCopy() override { return m_pImportProf ? &m_pImportProf->GetImportCopy() : nullptr; }
+
+    CProfileManager* m_pImportProf = nullptr;
     CFakeVlInvent* m_pInvent = nullptr;
     IVlProfMan* m_pProfMan = nullptr;
     std::map<SDevInfo*, UNIT> m_Units;

@@ -56,6 +56,7 @@ MonConf::MonConf()
         &m_Invent, &m_Invent, [] {}, [](bool) {});
     m_Host.m_pInvent = &m_Invent;
     m_Host.m_pProfMan = m_pProf.get();
+    m_Host.m_pImportProf = m_pProf.get();
 }
 
 MonConf::~MonConf()
@@ -74,7 +75,7 @@ CFakeVlParams* MonConf::AddUnit(const std::wstring& serial, const std::wstring& 
                                   linkState == 7 ? VL_STATUS_READY : VL_STATUS_INITIALIZING, pUnit);
     pDev->unitName = L"Unit " + serial;
     if (bUsable)
-        m_Host.m_Units[pDev] = {pUnit, linkState};
+        m_Host.m_Units[pDev] = {pUnit, linkState, pUnit};
     return pUnit;
 }
 

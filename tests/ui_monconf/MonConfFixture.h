@@ -24,6 +24,12 @@
 #include "tests/ui_devlist/DeviceListFixture.h"
 #include "tests/ui_monconf/CFakeMonCntlHost.h"
 
+// Readable QString failures.
+inline void PrintTo(const QString& text, std::ostream* pOut)
+{
+    *pOut << '"' << text.toStdString() << '"';
+}
+
 // A main unit: identity, boards, "Eq. Available" and the routing parameters the editor names
 // crosspoints by. Interfaces: 0 "AD", 1 "DA", 2 "SDI", 3 "AES/EBU", 4 "MADI". Source side:
 // crosspoints 0..15 AD, 16..31 AES/EBU; destination side: 0..15 DA, 16..31 AES/EBU.

@@ -36,4 +36,5 @@ public:
     QString GetSaveFileName(QWidget* pParent, const QString& caption, const QString& suggestedPath,
                             const QString& filter) override;
     bool IsSystemTrayAvailable() override { return m_bTrayAvailable; }
+    bool GetColour(QWidget*, const QColor&, QColor*) override { return false; }
 };

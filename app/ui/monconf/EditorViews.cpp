@@ -321,8 +321,10 @@ void COutlineView::OpenMenuAt(const QPoint& viewportPos)
 {
     const QModelIndex i = indexAt(viewportPos);
     m_nClickedRow = i.isValid() ? RowOfNode(m_pModel->NodeOf(i)) : -1;
-    if (m_pMenu)
+    if (m_pMenu) {
+        m_pMenu->setProperty(kMenuOpenerProperty, QVariant::fromValue(static_cast<QObject*>(this)));
         m_pMenu->popup(viewport()->mapToGlobal(viewportPos));
+    }
 }
 
 void COutlineView::ContextClickRow(int row)
@@ -534,8 +536,10 @@ void CRowTableView::OpenMenuAt(const QPoint& viewportPos)
 {
     const QModelIndex i = indexAt(viewportPos);
     m_nClickedRow = i.isValid() ? i.row() : -1;
-    if (m_pMenu)
+    if (m_pMenu) {
+        m_pMenu->setProperty(kMenuOpenerProperty, QVariant::fromValue(static_cast<QObject*>(this)));
         m_pMenu->popup(viewport()->mapToGlobal(viewportPos));
+    }
 }
 
 void CRowTableView::ContextClickRow(int row)
@@ -592,4 +596,9 @@ bool AbortEditing(QAbstractItemView* pView)
     // As the view's own Escape: the editor closes and its text is dropped.
     emit pView->itemDelegate()->closeEditor(pEditor, QAbstractItemDelegate::RevertModelCache);
     return true;
+}
+
+QObject* MenuOpener(QMenu* pMenu)
+{
+    return pMenu ? pMenu->property(kMenuOpenerProperty).value<QObject*>() : nullptr;
 }

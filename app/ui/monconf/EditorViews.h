@@ -225,5 +225,9 @@ private:
     int m_nClickedRow = -1;
 };
 
+// The view whose right-click opened a shared context menu last.
+inline constexpr const char* kMenuOpenerProperty = "VlMenuOpener";
+QObject* MenuOpener(QMenu* pMenu);
+
 // Aborts the cell editing of a view; true when one was open.
 bool AbortEditing(QAbstractItemView* pView);

@@ -207,12 +207,28 @@ void GroupObj::SortChildrenByName(const std::vector<QString>& vOrder)
 
 // ---------------------------------------------------------------------------------------------
 
-std::shared_ptr<PultObj> PultObj::initWithData(const std::shared_ptr<PultObj>& pParent, int pult, int layer)
+std::shared_ptr<PultObj> PultObj::initWithData(const std::shared_ptr<PultObj>& pParent, int pult, int layer,
+                                               const QString& name, const QString& id, const QString& sn)
 {
     auto p = std::make_shared<PultObj>();
     p->m_pParent = pParent;
     p->iPult = pult;
     p->iLayer = layer;
+    p->nsName = name;
+    p->nsID = id;
+    p->nsSN = sn;
+    return p;
+}
+
+std::shared_ptr<PultObj> PultObj::initWithObj(const std::shared_ptr<PultObj>& pSource, int64_t cmd,
+                                              int64_t extCmd)
+{
+    if (!pSource)
+        return nullptr;
+    auto p = initWithData(std::static_pointer_cast<PultObj>(pSource->ParentPtr()), pSource->iPult,
+                          pSource->iLayer, pSource->nsName, pSource->nsID, pSource->nsSN);
+    p->iCmd = cmd;
+    p->iExtCmd = extCmd;
     return p;
 }
 
@@ -227,19 +243,32 @@ QString PultObj::Text(const QString& column) const
     return {};
 }
 
-std::shared_ptr<PultObj> PultObj::AddChild(int pult, int layer)
+std::shared_ptr<PultObj> PultObj::AddChild(int pult, int layer, const QString& name, const QString& id,
+                                           const QString& sn)
 {
-    auto pChild = initWithData(std::static_pointer_cast<PultObj>(shared_from_this()), pult, layer);
+    for (int i = 0; i < ChildCount(); ++i) {
+        PultObj* p = PultChild(i);
+        if (p->iPult != pult || p->iLayer != layer)
+            continue;
+        if (p->nsName != name || p->nsID != id || p->nsSN != sn) {
+            p->nsName = name;
+            p->nsID = id;
+            p->nsSN = sn;
+            p->Changed();
+        }
+        return p->Self();
+    }
+    auto pChild = initWithData(Self(), pult, layer, name, id, sn);
     AppendChild(pChild);
     return pChild;
 }
 
-void PultObj::SetTexts(const QString& name, const QString& id, const QString& sn)
+PultObj* PultObj::findChildPult(int pult, int layer)
 {
-    if (nsName == name && nsID == id && nsSN == sn)
-        return;
-    nsName = name;
-    nsID = id;
-    nsSN = sn;
-    Changed();
+    if (iPult == pult && iLayer == layer)
+        return this;
+    for (int i = 0; i < ChildCount(); ++i)
+        if (PultObj* p = PultChild(i)->findChildPult(pult, layer))
+            return p;
+    return nullptr;
 }

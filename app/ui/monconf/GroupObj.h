@@ -100,21 +100,36 @@ public:
     std::vector<uint32_t> iCmds;
 };
 
-// A node of the remote-unit outlines (place 0..15 a Pult unit, 256 the front panel; layer
-// counted from 1, 0 for a unit's own line).
+// A node of the remote-unit outlines: a root (place kRootPlace, layer -1), a Pult's unit row
+// (place 0..15, layer 0) or a layer row (layer counted from 1; place 256 the front panel).
+// Copies carry the command values of a menu item.
 class PultObj : public COutlineNode {
 public:
+    static constexpr int kRootPlace = 32768;
+
     static std::shared_ptr<PultObj> initWithData(const std::shared_ptr<PultObj>& pParent, int iPult,
-                                                 int iLayer);
+                                                 int iLayer, const QString& name = {}, const QString& id = {},
+                                                 const QString& sn = {});
+    // A childless copy (same parent, place, layer and texts) with the command values; null for
+    // a null node.
+    static std::shared_ptr<PultObj> initWithObj(const std::shared_ptr<PultObj>& pSource, int64_t cmd,
+                                                int64_t extCmd = -1);
     QString Text(const QString& column) const override;
-    // Appends a child node.
-    std::shared_ptr<PultObj> AddChild(int iPult, int iLayer);
+    // The child with that place and layer, its texts replaced, or a new last child.
+    std::shared_ptr<PultObj> AddChild(int iPult, int iLayer, const QString& name, const QString& id,
+                                      const QString& sn);
     PultObj* PultChild(int i) const { return static_cast<PultObj*>(Child(i)); }
-    void SetTexts(const QString& name, const QString& id, const QString& sn);
+    // This node when place and layer match, else the first match of a depth-first search.
+    PultObj* findChildPult(int iPult, int iLayer);
+    std::shared_ptr<PultObj> Self() { return std::static_pointer_cast<PultObj>(shared_from_this()); }
 
     int iPult = 0;
     int iLayer = 0;
     QString nsName;
     QString nsID;
     QString nsSN;
+    int64_t iCmd = -1;
+    int64_t iExtCmd = -1;
+    // The serial number of the device a menu item acts on, looked up when the action runs.
+    std::wstring sDeviceKey;
 };

@@ -17,6 +17,7 @@
 
 #include "app/ui/monconf/BassMngtPreset.h"
 #include "app/ui/monconf/CMonCntlCBack.h"
+#include "app/ui/monconf/import/ImpProf.h"
 #include "app/ui/monconf/MonCntlHost.h"
 #include "app/ui/services/IVlUiServices.h"
 #include "app/ui/shell/ProgramSettingsStore.h"
@@ -47,12 +48,19 @@ const char* const kCollapsedKey = "MonitorProfile.GroupFormatsCollapsed";
 
 class CRepresented : public QObject {
 public:
-    CRepresented(std::shared_ptr<GroupObj> p, QObject* pParent) : QObject(pParent), m_p(std::move(p))
+    CRepresented(std::shared_ptr<COutlineNode> p, QObject* pParent) : QObject(pParent), m_p(std::move(p))
     {
         setObjectName(QStringLiteral("VlRepresented"));
     }
-    std::shared_ptr<GroupObj> m_p;
+    std::shared_ptr<COutlineNode> m_p;
 };
+
+CRepresented* RepresentedOf(QAction* pAction)
+{
+    return pAction ? dynamic_cast<CRepresented*>(pAction->findChild<QObject*>(QStringLiteral("VlRepresented"),
+                                                                               Qt::FindDirectChildrenOnly))
+                   : nullptr;
+}
 
 std::vector<SViewColumn> ChanColumns()
 {
@@ -88,14 +96,17 @@ QString MonCntlGroupObjMimeType()
 
 std::shared_ptr<GroupObj> MonCntlConf::RepresentedObject(QAction* pAction)
 {
-    if (!pAction)
-        return nullptr;
-    auto* p = dynamic_cast<CRepresented*>(
-        pAction->findChild<QObject*>(QStringLiteral("VlRepresented"), Qt::FindDirectChildrenOnly));
-    return p ? p->m_p : nullptr;
+    CRepresented* p = RepresentedOf(pAction);
+    return p ? std::dynamic_pointer_cast<GroupObj>(p->m_p) : nullptr;
 }
 
-void MonCntlConf::SetRepresentedObject(QAction* pAction, const std::shared_ptr<GroupObj>& pNode)
+std::shared_ptr<PultObj> MonCntlConf::RepresentedPult(QAction* pAction)
+{
+    CRepresented* p = RepresentedOf(pAction);
+    return p ? std::dynamic_pointer_cast<PultObj>(p->m_p) : nullptr;
+}
+
+void MonCntlConf::SetRepresentedObject(QAction* pAction, const std::shared_ptr<COutlineNode>& pNode)
 {
     if (pAction && pNode)
         new CRepresented(pNode, pAction);
@@ -240,6 +251,7 @@ void MonCntlConf::BuildWindow()
                                             {QStringLiteral("SN"), QStringLiteral("SN"), false, 90}};
     PultList = new COutlineView(QStringLiteral("PultList"), pultColumns, nullptr);
     PultList->SetMenu(PultMenu);
+    PultList->setMinimumWidth(300);
     PultList->setItemsExpandable(false);
     PultList->setRootIsDecorated(false);
     PultSwitch = new CRowTableView(QStringLiteral("PultSwitch"), MonCntlPultSwitchColumns(), nullptr);
@@ -247,8 +259,14 @@ void MonCntlConf::BuildWindow()
     PultTab = splitPage("PultTab", PultList, PultSwitch);
     AddPage(PultTab, QStringLiteral("Remote units"));
 
+    pultColumns[0].width = 190;  // "Control Room 4 (Inactive)"
     LyraStList = new COutlineView(QStringLiteral("LyraStList"), pultColumns, nullptr);
+    LyraStList->SetMenu(PultMenu);
+    LyraStList->setMinimumWidth(350);
+    LyraStList->setRootIsDecorated(false);
     LyraStSwitch = new CRowTableView(QStringLiteral("LyraStSwitch"), MonCntlLyraStSwitchColumns(), nullptr);
+    LyraStSwitch->SetMenu(SwitchMenu);
+    m_pViewBasedTableHandler = new ViewBasedTableHandler(this);
     LyraStudioTab = splitPage("LyraStudioTab", LyraStList, LyraStSwitch);
     m_LyraStudioTitle = QStringLiteral("LYRAST front panel");
     m_pLyraStudioPage = LyraStudioTab;
@@ -513,8 +531,16 @@ void MonCntlConf::PerformSegue(const QString& identifier, const std::shared_ptr<
         pDialog->show();
     } else if (identifier == QLatin1String("GrpFrmtGenSegue")) {
         OpenFormatGenerator();
+    } else if (identifier == QLatin1String("ImportSegue")) {
+        auto* pDialog = new ImpProf(m_Host, m_Services, this);
+        pDialog->setAttribute(Qt::WA_DeleteOnClose);
+        pDialog->SetPresenter([pSelf = QPointer<MonCntlConf>(this)] {
+            if (pSelf)
+                pSelf->NewFormatCreated();
+        });
+        m_pImportViewCntl = pDialog;
+        pDialog->show();
     }
-    // The other dialogs open from their own files when they exist.
 }
 
 void MonCntlConf::MenuNeedsUpdate(QMenu* pMenu)

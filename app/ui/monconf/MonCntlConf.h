@@ -24,6 +24,7 @@
 
 #include "app/ui/monconf/EditorViews.h"
 #include "app/ui/monconf/GroupObj.h"
+#include "app/ui/monconf/SwitchCells.h"
 #include "shared/IVlParams.h"
 #include "shared/VlInvent.h"
 #include "shared/VlProfile.h"
@@ -169,10 +170,25 @@ public:
     void UpdateSwitchList(uint32_t place, int layer, bool bReload);
     void UpdPultMenu(QMenu* pMenu);
     void UpdSwitchMenu(QMenu* pMenu);
+    void AddPult(QAction* pSender);
+    void RemPult(QAction* pSender);
+    void RenPult(QAction* pSender);
+    void ChangePultID(QAction* pSender);
+    void Identify(QAction* pSender);
+    void LedInt(QAction* pSender);
+    void DefPre(QAction* pSender);
+    void ActLayer(QAction* pSender);
+    void CopyLayer(QAction* pSender);
+    void PasteLayer(QAction* pSender);
+    void SetSwitch(QAction* pSender);
+    // A front-panel colour well was clicked: one pick from the colour panel, stored at once.
+    void PickSwitchColour(ColorSelectorTableViewCell* pCell);
+    void SwitchColorChanged(ColorSelectorTableViewCell* pCell);
 
     // The represented object of a menu item.
     static std::shared_ptr<GroupObj> RepresentedObject(QAction* pAction);
-    static void SetRepresentedObject(QAction* pAction, const std::shared_ptr<GroupObj>& pNode);
+    static std::shared_ptr<PultObj> RepresentedPult(QAction* pAction);
+    static void SetRepresentedObject(QAction* pAction, const std::shared_ptr<COutlineNode>& pNode);
 
     // IOutlineSource
     bool OutlineShouldEdit(COutlineView* pView, const QString& column, COutlineNode* pNode) override;
@@ -205,6 +221,7 @@ public:
     QPointer<BassMngtPreset> m_pBMngtPreViewCntl;
     QPointer<QWidget> m_pGrpFrmtGenViewCntl;
     QPointer<QWidget> m_pImportViewCntl;
+    ViewBasedTableHandler* m_pViewBasedTableHandler = nullptr;
 
     // Row arrays of the tables (held by their models).
     QList<QVariantMap>& ChanListContents() { return ChanList->Model()->Rows(); }
@@ -276,7 +293,7 @@ private:
     void ProfSet(uint32_t id, uint32_t channel, float value);
     // A menu item whose action gets the item; its represented object is pNode.
     QAction* AddMenuItem(QMenu* pMenu, const QString& title, void (MonCntlConf::*action)(QAction*),
-                         const std::shared_ptr<GroupObj>& pNode);
+                         const std::shared_ptr<COutlineNode>& pNode);
     // A submenu with one checkable item per value of an enumeration of the monitor processing.
     void AddModeMenu(QMenu* pMenu, const QString& title, const char* pcName, uint32_t id, uint32_t num,
                      void (MonCntlConf::*action)(QAction*), const std::shared_ptr<GroupObj>& pNode);
@@ -288,6 +305,24 @@ private:
     void EditChanCell(QAction* pSender, const std::function<QString(uint32_t)>& fnColumn);
     // The set a menu item names and the group of its parent node; false when either is missing.
     bool SetAndParent(QAction* pSender, GROUP_DEF** ppSet, GROUP_DEF** ppParent);
+    // The first inventory device with that serial number, or null.
+    SDevInfo* DeviceBySerial(const std::wstring& serial);
+    void AddLedMenu(QMenu* pMenu, const std::shared_ptr<PultObj>& pNode, SDevInfo* pDev, IVlParams* pUnit);
+    // Switch rows: the name of monitor num ("-" when none); the name of the group that element e
+    // of pGroup refers to ("-" when missing); the four descriptive columns (and the colour).
+    QString MonitorName(int32_t num);
+    QString ReferencedName(const GROUP_DEF* pGroup, uint32_t e);
+    void DescribeSwitch(uint32_t place, uint32_t layer, uint32_t sw, QVariantMap* pRec);
+    // Switch-menu items: mode -1 stores the default mode.
+    QAction* AddSwitchItem(QMenu* pMenu, const std::shared_ptr<PultObj>& pLayer, uint32_t sw, int32_t param,
+                           int64_t mode, const QString& title);
+    // A monitor-processing parameter by id and channel, titled by its definition (", suffix"
+    // added); with bCheckDefault only when the capability check passes its default.
+    bool AddProfItem(QMenu* pMenu, const std::shared_ptr<PultObj>& pLayer, uint32_t sw, uint32_t id,
+                     uint32_t channel, bool bCheckDefault, int64_t mode, const QString& suffix);
+    // A parameter by index when its definition can be read; an empty title takes its name.
+    void AddElementParam(QMenu* pMenu, const std::shared_ptr<PultObj>& pLayer, uint32_t sw, uint32_t index,
+                         const QString& title);
     // Numbers typed into cells.
     static bool ParseNumber(const QString& text, float* pValue);
     bool WriteClamped(IVlParams* pParams, uint32_t index, const QString& text);

@@ -152,15 +152,13 @@ uint32_t MonCntlConf::PultConfChanged(uint32_t what, uint32_t place, uint32_t la
     if (!pNode || pNode->iPult != static_cast<int>(place) || pNode->iLayer != static_cast<int>(layer + 1))
         return VL_OK;
     UpdateSwitchList(place, pNode->iLayer, false);
-    if (place < PULT_PLACES) {
-        PultSwitch->Model()->ReloadRow(static_cast<int>(sw));
-        return VL_OK;
-    }
-    const QList<QVariantMap>& rows = LyraStSwitchListContents();
+    // The row that shows the switch (a Pult layer does not list switch 10).
+    CRowTableView* pTable = place < PULT_PLACES ? PultSwitch : LyraStSwitch;
+    const QList<QVariantMap>& rows = pTable->Model()->Rows();
     for (int i = 0; i < rows.size(); ++i)
         if (rows[i].contains(QStringLiteral("SwNum")) &&
             rows[i].value(QStringLiteral("SwNum")).toUInt() == sw) {
-            LyraStSwitch->Model()->ReloadRow(i);
+            pTable->Model()->ReloadRow(i);
             break;
         }
     return VL_OK;

@@ -30,7 +30,7 @@ GROUP_ELEM GroupRef(uint32_t id)
 }  // namespace
 
 QAction* MonCntlConf::AddMenuItem(QMenu* pMenu, const QString& title, void (MonCntlConf::*action)(QAction*),
-                                  const std::shared_ptr<GroupObj>& pNode)
+                                  const std::shared_ptr<COutlineNode>& pNode)
 {
     QAction* pItem = pMenu->addAction(title);
     SetRepresentedObject(pItem, pNode);

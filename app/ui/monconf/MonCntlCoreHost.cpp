@@ -49,3 +49,21 @@ bool CMonCntlCoreHost::GetDeviceUnit(SDevInfo* pDevice, IVlParams** ppParams, ui
         *pLinkState = pUnit->nLinkState;
     return true;
 }
+
+IGuiParams* CMonCntlCoreHost::GetDeviceGui(SDevInfo* pDevice)
+{
+    SUnitInfo* pUnit = pDevice && pDevice->connection ? pDevice->connection->GetUnitInfo() : nullptr;
+    return pUnit ? pUnit->pGuiParams : nullptr;
+}
+
+tVlResult CMonCntlCoreHost::LoadImportProfile(const std::string& path)
+{
+    CProfileManager* pProf = m_fnProfile ? m_fnProfile() : nullptr;
+    return pProf ? pProf->LoadImportProfile(path.c_str()) : VL_E_NOTREADY;
+}
+
+const SProfileImport* CMonCntlCoreHost::GetImportCopy()
+{
+    CProfileManager* pProf = m_fnProfile ? m_fnProfile() : nullptr;
+    return pProf ? &pProf->GetImportCopy() : nullptr;
+}

@@ -5,7 +5,9 @@
 // tests give a stand-in.
 #include <cstdint>
 #include <functional>
+#include <string>
 
+#include "app/profile/CProfileFile.h"
 #include "shared/IVlParams.h"
 #include "shared/VlInvent.h"
 #include "shared/VlProfile.h"
@@ -23,6 +25,12 @@ public:
     // The unit record of the device's connection: its parameters (may be null) and its link-state
     // word. False when the device has no connection or the connection no unit record.
     virtual bool GetDeviceUnit(SDevInfo* pDevice, IVlParams** ppParams, uint32_t* pLinkState) = 0;
+    // The unit commands of the device's unit record, or null.
+    virtual IGuiParams* GetDeviceGui(SDevInfo* pDevice) = 0;
+    // Reads another profile file into the profile manager's import copy: 0 on success.
+    virtual tVlResult LoadImportProfile(const std::string& path) = 0;
+    // The import copy; null without a profile manager.
+    virtual const SProfileImport* GetImportCopy() = 0;
     virtual ~IMonCntlHost() = default;
 };
 
@@ -38,6 +46,9 @@ public:
     IVlInventParam* GetInventParam() override;
     IVlProfMan* GetProfMan() override;
     bool GetDeviceUnit(SDevInfo* pDevice, IVlParams** ppParams, uint32_t* pLinkState) override;
+    IGuiParams* GetDeviceGui(SDevInfo* pDevice) override;
+    tVlResult LoadImportProfile(const std::string& path) override;
+    const SProfileImport* GetImportCopy() override;
 
 private:
     std::function<CInventoryMaster*()> m_fnInventory;

@@ -1,5 +1,6 @@
 #include "app/ui/services/CQtUiServices.h"
 
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -45,4 +46,14 @@ QString CQtUiServices::GetSaveFileName(QWidget* pParent, const QString& caption,
 bool CQtUiServices::IsSystemTrayAvailable()
 {
     return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+bool CQtUiServices::GetColour(QWidget* pParent, const QColor& initial, QColor* pChosen)
+{
+    const QColor c = QColorDialog::getColor(initial, pParent);
+    if (!c.isValid())
+        return false;
+    if (pChosen)
+        *pChosen = c;
+    return true;
 }

@@ -11,4 +11,5 @@ public:
     QString GetSaveFileName(QWidget* pParent, const QString& caption, const QString& suggestedPath,
                             const QString& filter) override;
     bool IsSystemTrayAvailable() override;
+    bool GetColour(QWidget* pParent, const QColor& initial, QColor* pChosen) override;
 };

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class QColor;
 class QWidget;
 
 class IVlUiServices {
@@ -28,6 +29,8 @@ public:
                                     const QString& filter) = 0;
     // False where the desktop has no status area (the tray item then cannot be reached).
     virtual bool IsSystemTrayAvailable() = 0;
+    // Colour panel: one pick, starting from initial; false when cancelled.
+    virtual bool GetColour(QWidget* pParent, const QColor& initial, QColor* pChosen) = 0;
 
     virtual ~IVlUiServices() = default;
 };
