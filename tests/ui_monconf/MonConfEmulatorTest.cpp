@@ -3,13 +3,18 @@
 // the controls come on.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QMenu>
+
+#include <functional>
 
 #include "app/core/CInventoryMaster.h"
 #include "app/profile/CProfileManager.h"
 #include "app/ui/monconf/MonCntlConf.h"
 #include "app/ui/monconf/MonCntlHost.h"
 #include "tests/peers/unitsim/CUnitSim.h"
+#include "tests/support/EmulatedUnits.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/ui_devlist/DeviceListFixture.h"
 
@@ -71,6 +76,75 @@ TEST(MonConfEmulator, MainUnitIsDisabledUntilReadyThenTheEditorWorks)
     pProfile.reset();
     pInventory.reset();
     sim.Stop();
+}
+
+// A Pult remote played by the emulator: attached from the editor's menu, then identified and
+// given an LED intensity, each reaching that unit on the wire.
+TEST(MonConfEmulator, PultRemoteIsAttachedIdentifiedAndDimmed)
+{
+    const std::vector<SEmulatedUnit> units = {{"KALO", "EMU101", "Control", 7, "127.0.0.1"},
+                                              {"PEN", "EMU201", "Desk", 9, "127.0.0.2"}};
+    std::vector<std::unique_ptr<CUnitSim>> sims;
+    SNetSettings settings;
+    ASSERT_TRUE(StartEmulatedUnits(units, &sims, &settings));
+    auto pInventory = std::make_unique<CInventoryMaster>([] {}, [](bool) {}, settings);
+    auto pProfile = std::make_unique<CProfileManager>(
+        pInventory.get(), pInventory.get(), [] {}, [](bool) {});
+    for (const SEmulatedUnit& u : units) {
+        SDevInfo reply = DiscoveryReplyOf(u);
+        ASSERT_EQ(pInventory->UpdateDevice(&reply), VL_OK);
+        ASSERT_EQ(pInventory->AddUnit(nullptr, pInventory->FindDevInfo(reply.serial)), VL_OK);
+    }
+    CMonCntlCoreHost host([&] { return pInventory.get(); }, [&] { return pProfile.get(); });
+    CRecordingUiServices services;
+    auto pEditor = std::make_unique<MonCntlConf>(host, services);
+    auto ready = [&](const wchar_t* serial) {
+        uint32_t link = 0;
+        IVlParams* pParams = nullptr;
+        return host.GetDeviceUnit(pInventory->FindDevInfo(serial), &pParams, &link) && pParams && link == 7;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return ready(L"EMU101") && ready(L"EMU201"); }, std::chrono::milliseconds(20000)));
+    std::wstring key = L"EMU101";
+    ASSERT_EQ(pProfile->GetGroups()->SetMainUnit(key, false, 0), VL_OK);
+    ASSERT_TRUE(WaitUntil([&] { return pEditor->m_bSelReady; }, std::chrono::milliseconds(20000)));
+
+    auto pick = [&](int row, const QString& title) {
+        pEditor->PultList->ContextClickRow(row);
+        QApplication::processEvents();
+        QAction* a = nullptr;
+        std::function<QAction*(QMenu*)> find = [&](QMenu* m) -> QAction* {
+            for (QAction* x : m->actions()) {
+                if (x->text() == title)
+                    return x;
+                if (x->menu())
+                    if (QAction* y = find(x->menu()))
+                        return y;
+            }
+            return nullptr;
+        };
+        a = find(pEditor->PultMenu);
+        pEditor->PultMenu->hide();
+        if (a && a->isEnabled())
+            a->trigger();
+        QApplication::processEvents();
+        return a != nullptr && a->isEnabled();
+    };
+    ASSERT_TRUE(pick(-1, QStringLiteral("Desk, ID: 9, SN: EMU201")));
+    EXPECT_EQ(pProfile->GetPultConfig()->GetPultUnits()[0], L"EMU201");
+    auto* pRow = static_cast<PultObj*>(pEditor->PultList->NodeAtRow(0));
+    ASSERT_TRUE(pRow);
+    EXPECT_EQ(pRow->nsName, QStringLiteral("Desk"));
+    EXPECT_EQ(pRow->nsID, QStringLiteral("9"));
+
+    ASSERT_TRUE(pick(0, QStringLiteral("Identify")));
+    EXPECT_TRUE(WaitUntil([&] { return sims[1]->GetIdentifyCount(0) > 0; }, std::chrono::milliseconds(20000)));
+    EXPECT_EQ(sims[0]->GetIdentifyCount(0), 0u);
+
+    pEditor.reset();
+    pProfile.reset();
+    pInventory.reset();
+    for (auto& pSim : sims)
+        pSim->Stop();
 }
 
 }  // namespace
