@@ -72,6 +72,12 @@ const std::vector<SLayerRule> kRules = {
      {"app/ui/rtpreset/", "app/ui/devices/", "app/ui/services/", "app/core/", "shared/", "platform/"},
      {},
      true},
+    // The firmware update dialog reaches the core through the device list's host, like the
+    // routing-preset editor.
+    {"app/ui/firmware/",
+     {"app/ui/firmware/", "app/ui/devices/", "app/ui/services/", "app/core/", "shared/", "platform/"},
+     {},
+     true},
     // The profile editor stands on the core, the profile and the shell's services; the shell
     // opens it, never the other way round.
     {"app/ui/monconf/",

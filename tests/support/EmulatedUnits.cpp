@@ -25,6 +25,8 @@
         config.tcpPort = tcpPort;
         config.meterIntervalMs = 0;
         config.moduleSlots = unit.moduleSlots;
+        config.firmware = unit.firmware;
+        config.restartMs = unit.restartMs;
         pSims->push_back(std::make_unique<CUnitSim>());
         pSims->back()->AddUnit(config);
         const tVlResult r = pSims->back()->Start();

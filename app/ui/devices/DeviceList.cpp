@@ -515,17 +515,22 @@ void DeviceList::keyPressEvent(QKeyEvent* pEvent)
 
 // --- Lookups --------------------------------------------------------------------------------
 
-SDevInfo* DeviceList::FindDevice(const std::wstring& serial)
+SDevInfo* FindDeviceBySerial(IVlInvent* pInvent, const std::wstring& serial)
 {
-    if (!m_pInventMaster)
+    if (!pInvent)
         return nullptr;
-    const uint32_t n = m_pInventMaster->GetNumDevices();
+    const uint32_t n = pInvent->GetNumDevices();
     for (uint32_t i = 0; i < n; ++i) {
-        SDevInfo* pDevice = m_pInventMaster->GetDeviceByIndex(i);
+        SDevInfo* pDevice = pInvent->GetDeviceByIndex(i);
         if (pDevice && pDevice->serial == serial)
             return pDevice;
     }
     return nullptr;
+}
+
+SDevInfo* DeviceList::FindDevice(const std::wstring& serial)
+{
+    return FindDeviceBySerial(m_pInventMaster, serial);
 }
 
 SSerialInfo* DeviceList::FindPort(const std::wstring& name)

@@ -28,6 +28,7 @@
 #include "app/profile/CProfileManager.h"
 #include "app/ui/devices/DeviceList.h"
 #include "app/ui/devices/DeviceListCoreHost.h"
+#include "app/ui/firmware/FlashProg.h"
 #include "app/ui/monconf/MonCntlConf.h"
 #include "app/ui/monconf/MonCntlHost.h"
 #include "app/ui/network/NetworkSettings.h"
@@ -804,6 +805,8 @@ SDeviceDialogHooks AppDelegate::DeviceDialogHooks()
         if (auto* pNetSet = qobject_cast<NetworkSettings*>(pDialog))
             pNetSet->ParamChanged(reason, index, value, text);
     };
+    if (m_pDeviceListHost)
+        AddFirmwareHooks(&hooks, *m_pDeviceListHost, *m_Env.pServices);
     return hooks;
 }
 

@@ -1,0 +1,433 @@
+#include "app/ui/firmware/FlashProg.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/core/settings/SUnitInfo.h"
+#include "app/ui/devices/DeviceList.h"
+#include "app/ui/services/IVlUiServices.h"
+#include "shared/IVlParams.h"
+#include "shared/vocab/VlDevType.h"
+#include "shared/vocab/VlParamIds.h"
+
+namespace {
+
+constexpr double kWatchInterval = 2.0;
+constexpr uint32_t kProgressStep = 64;
+constexpr uint32_t kTimeOutTicks = 5;
+
+// The models whose firmware may need two runs.
+bool TwoRunModel(const std::wstring& devType)
+{
+    return DevTypeIsOneOf(devType,
+                          {DEVTYPE_KALO, DEVTYPE_MIRA, DEVTYPE_TRI, DEVTYPE_QUA, DEVTYPE_QUAS, DEVTYPE_LYRA});
+}
+
+// A network unit reports its discovery flag 0 in recovery mode.
+bool ApplicationMode(const SDevInfo* pDevice)
+{
+    return pDevice->protocol != 0;
+}
+
+}  // namespace
+
+// The unit's progress listener: registered with the unit of the dialog's device, it forwards the
+// unit's answers to the dialog.
+class FlashProg::CFlashCallBack : public IFlProgCallback {
+public:
+    explicit CFlashCallBack(FlashProg* pDialog) : m_pDialog(pDialog) {}
+    ~CFlashCallBack() { m_pDialog = nullptr; }
+    CFlashCallBack(const CFlashCallBack&) = delete;
+    CFlashCallBack& operator=(const CFlashCallBack&) = delete;
+
+    tVlResult FlashResponse(uint32_t response, uint32_t action) override
+    {
+        return m_pDialog ? m_pDialog->FlashResponse(response, action) : VL_OK;
+    }
+
+    // Registers with the unit the device has now; a unit object that replaced the one registered
+    // with gets the listener instead.
+    void Register(IGuiParams* pGui)
+    {
+        if (pGui && pGui != m_pGui && pGui->SetFlProgCallback(this) != 0)
+            m_pGui = pGui;
+    }
+    // pCurrent: the device's unit now. Released only there: an earlier unit object is gone.
+    void Release(IGuiParams* pCurrent)
+    {
+        if (m_pGui && m_pGui == pCurrent)
+            pCurrent->ReleaseFlProgCallback();
+        m_pGui = nullptr;
+    }
+
+private:
+    FlashProg* m_pDialog;
+    IGuiParams* m_pGui = nullptr;  // compared only, never called unless it is the device's unit
+};
+
+// ---------------------------------------------------------------------------------------------
+
+FlashProg::FlashProg(IDeviceListHost& host, IVlUiServices& services, QWidget* pParent)
+    : QDialog(pParent), m_Host(host), m_Services(services)
+{
+    setObjectName(QStringLiteral("FlashProg"));
+    setWindowTitle(QStringLiteral("Firmware Update"));
+
+    m_pFileNameTxt = new QLabel(QStringLiteral("Select the firmware file for the unit."), this);
+    m_pFileNameTxt->setObjectName(QStringLiteral("FileNameTxt"));
+    m_pFileNameTxt->setWordWrap(true);
+    m_pFileNameTxt->setMinimumWidth(380);
+    m_pProgInd = new QProgressBar(this);
+    m_pProgInd->setObjectName(QStringLiteral("ProgInd"));
+    m_pProgInd->setRange(0, 100);
+    m_pProgInd->reset();  // empty until programming starts
+    m_pProgressTxt = new QLabel(this);
+    m_pProgressTxt->setObjectName(QStringLiteral("ProgressTxt"));
+    m_pFileButton = new QPushButton(QStringLiteral("Select File\u2026"), this);
+    m_pFileButton->setObjectName(QStringLiteral("FileButton"));
+    m_pCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_pCancel->setObjectName(QStringLiteral("Cancel"));
+    m_pCancel->setAutoDefault(false);
+    m_pFileButton->setAutoDefault(false);
+
+    auto* pButtons = new QHBoxLayout;
+    pButtons->addWidget(m_pFileButton);
+    pButtons->addStretch(1);
+    pButtons->addWidget(m_pCancel);
+    auto* pLayout = new QVBoxLayout(this);
+    pLayout->addWidget(m_pFileNameTxt);
+    pLayout->addWidget(m_pProgInd);
+    pLayout->addWidget(m_pProgressTxt);
+    pLayout->addLayout(pButtons);
+
+    connect(m_pFileButton, &QPushButton::clicked, this, [this] { File(); });
+    connect(m_pCancel, &QPushButton::clicked, this, [this] { Cancel(); });
+
+    m_pMesSignal = std::make_unique<CRunLoopSignal>([this] { CreateMes(); });
+    m_hTimer = InstallMainTimer(kWatchInterval, kWatchInterval, [this](tVlTimer) { ProgTimer(); });
+}
+
+FlashProg::~FlashProg()
+{
+    ViewDidDisappear();
+}
+
+void FlashProg::hideEvent(QHideEvent* pEvent)
+{
+    QDialog::hideEvent(pEvent);
+    ViewDidDisappear();
+}
+
+void FlashProg::ViewDidDisappear()
+{
+    if (m_hTimer != 0) {
+        RemoveMainTimer(m_hTimer);
+        m_hTimer = 0;
+    }
+    m_pMesSignal.reset();
+    if (m_pFlashCallBack) {
+        m_pFlashCallBack->Release(GuiParams(Device()));
+        m_pFlashCallBack.reset();
+    }
+    DiscardFile();
+    m_bProg = false;
+}
+
+void FlashProg::setReference(const std::wstring& serial)
+{
+    if (m_pFlashCallBack)
+        m_pFlashCallBack->Release(GuiParams(Device()));
+    m_sSerial = serial;
+    m_pFlashCallBack = std::make_unique<CFlashCallBack>(this);
+    m_pFlashCallBack->Register(GuiParams(Device()));
+}
+
+SDevInfo* FlashProg::Device()
+{
+    return m_sSerial.empty() ? nullptr : FindDeviceBySerial(m_Host.GetInvent(), m_sSerial);
+}
+
+SUnitInfo* FlashProg::ConnectedUnit(SDevInfo* pDevice)
+{
+    if (!pDevice || !m_Host.HasConnection(pDevice) || !pDevice->connected)
+        return nullptr;
+    return m_Host.GetDeviceUnit(pDevice);
+}
+
+IGuiParams* FlashProg::GuiParams(SDevInfo* pDevice)
+{
+    SUnitInfo* pUnit = ConnectedUnit(pDevice);
+    return pUnit ? pUnit->pGuiParams : nullptr;
+}
+
+void FlashProg::SignalMessage()
+{
+    if (m_pMesSignal)
+        m_pMesSignal->Signal();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Choosing the file
+
+std::optional<uint32_t> FlashProg::DecideRuns(const SFlashHeader& header, uint32_t* pUnitVer, uint32_t* pFileVer,
+                                              bool* pWarnVersion)
+{
+    SDevInfo* pDevice = Device();
+    SUnitInfo* pUnit = ConnectedUnit(pDevice);
+    if (!pUnit)
+        return std::nullopt;
+    const bool bAppMode = ApplicationMode(pDevice);
+    if (IVlParams* pParams = pUnit->pVlParams) {
+        uint32_t index = 0;
+        float value = 0.0f;
+        std::wstring text;
+        if (pParams->GetParamIndex(kPidModuleSwVersion, 0, &index) == PR_DONE &&
+            pParams->GetParam(index, &value, &text) == PR_DONE) {
+            *pUnitVer = ExtSwVer(text, bAppMode ? L"cpufw" : L"recovery");
+            *pFileVer = ReleaseVersion(header.release);
+        }
+    }
+    if (!TwoRunModel(pDevice->devType))
+        return std::nullopt;
+    bool bTwoRuns = false;
+    if (!bAppMode) {
+        *pWarnVersion = false;
+        bTwoRuns = *pUnitVer <= 1020099 && *pFileVer >= 2020001;
+    } else {
+        bTwoRuns = *pUnitVer < 2010000 && *pFileVer > 2020000;
+    }
+    if (!bTwoRuns)
+        return std::nullopt;
+    m_nRun = 2;
+    return kFlashSplitAddress;
+}
+
+void FlashProg::File()
+{
+    if (!m_Host.MainWindowExists() || !m_pFlashCallBack)
+        return;
+    const QString path = m_Services.GetOpenFileName(
+        this, QStringLiteral("Select a firmware file"), QString(),
+        QStringLiteral("S-record files (*.s19 *.s28 *.s37 *.srec *.mot);;All files (*)"));
+    if (path.isEmpty())
+        return;
+
+    DiscardFile();
+    QFile file(path);
+    QByteArray bytes;
+    QString reason;
+    if (!file.open(QIODevice::ReadOnly))
+        reason = file.errorString();
+    else
+        bytes = file.readAll();
+    if (bytes.isEmpty()) {
+        m_Services.ShowAlert(this, QStringLiteral("Unable to read the file."), reason, {},
+                             IVlUiServices::ALERT_CRITICAL);
+        return;
+    }
+    m_File.emplace(std::vector<char>(bytes.begin(), bytes.end()));
+
+    // The scan decides on one or two runs at the header line.
+    m_nRun = 1;
+    m_iRun = 0;
+    m_bFailed = false;
+    uint32_t nUnitVer = 0;
+    uint32_t nFileVer = 0;
+    bool bWarnVersion = true;
+    m_File->Scan([&](const SFlashHeader& header) { return DecideRuns(header, &nUnitVer, &nFileVer, &bWarnVersion); });
+    m_nLineCnt = m_File->LineCount();
+
+    const SFlashHeader& header = m_File->Header();
+    SDevInfo* pDevice = Device();
+    QString typeText;
+    if (!pDevice || !header.bPresent) {
+        typeText = QStringLiteral(
+            "\nWARNING: It is not possible to verify that the selected flash file is valid for the unit.\n\n");
+    } else if (FlashFileFits(std::wstring(header.type.begin(), header.type.end()), pDevice->devType)) {
+        typeText = QStringLiteral("After firmware programming the unit will have firmware version: %1\n\n")
+                       .arg(QString::fromLatin1(header.release.data(), static_cast<qsizetype>(header.release.size())));
+    } else {
+        m_Services.ShowAlert(this, QStringLiteral("Invalid flash file"),
+                             QStringLiteral("The flash file is not valid for this unit."), {},
+                             IVlUiServices::ALERT_CRITICAL);
+        DiscardFile();
+        return;
+    }
+    QString versionText;
+    if (bWarnVersion && nUnitVer != 0 && nFileVer != 0) {
+        if (nUnitVer == nFileVer)
+            versionText = QStringLiteral("WARNING: This firmware is already installed.\n\n");
+        else if (nUnitVer > nFileVer)
+            versionText = QStringLiteral("WARNING: The selected firmware is older than the installed one.\n\n");
+    }
+    const QString text =
+        QStringLiteral("You are about to change the firmware of the unit.\n\nThis may reset settings on the unit. "
+                       "It is strongly advised to save a backup of the unit settings before proceeding.\n\n") +
+        typeText + versionText +
+        QStringLiteral("Do not turn power off or disconnect the unit during firmware programming.\n\n"
+                       "Are you sure you want to continue?");
+    if (ShowMessageBox(m_Services, this, QStringLiteral("Confirm firmware change"), text, 2) != 1) {
+        DiscardFile();
+        return;
+    }
+    m_pFileButton->setEnabled(false);
+    m_pFileNameTxt->setText(QStringLiteral("Programming file:\n%1").arg(QFileInfo(path).fileName()));
+    FlashProgram(0);
+}
+
+void FlashProg::Cancel()
+{
+    close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Programming
+
+tVlResult FlashProg::FlashProgram(uint32_t action)
+{
+    SDevInfo* pDevice = Device();
+    IGuiParams* pGui = GuiParams(pDevice);
+    if (!m_File || !pGui)
+        return VL_E_FAIL;
+    if (action > 2)
+        return VL_E_INVALIDARG;
+
+    std::string line;
+    bool bLine = false;
+    if (action == 0) {
+        m_File->Rewind();
+        m_iLineCur = 0;
+        m_bProg = true;
+    } else if (action == 1) {
+        bLine = m_File->NextRecord(m_iRun, &m_iLineCur, &line);
+    } else {
+        if (m_iRun + 1 == m_nRun)
+            DiscardFile();
+        m_bProg = false;
+    }
+    if (action == 2 || m_iLineCur % kProgressStep == 0) {
+        if (action == 2 && m_iRun + 1 < m_nRun)
+            m_pProgressTxt->setText(QStringLiteral("Update will continue after restart - please wait."));
+        else
+            m_pProgressTxt->setText(QStringLiteral("%1 of %2 records programmed").arg(m_iLineCur).arg(m_nLineCnt));
+        m_pProgInd->setValue(static_cast<int>(uint64_t(m_iLineCur) * 100 / m_nLineCnt));
+    }
+    if (m_pFlashCallBack)
+        m_pFlashCallBack->Register(pGui);
+    return pGui->FlashProgram(action, bLine ? line.data() : nullptr);
+}
+
+tVlResult FlashProg::FlashResponse(uint32_t response, uint32_t action)
+{
+    m_nTimerTicks = 0;
+    // After a refusal or a time-out only the end went out: nothing the unit says now continues
+    // the update or turns its failure into a success.
+    if (m_bFailed)
+        return VL_OK;
+    if (response != 0) {
+        m_bFailed = true;
+        m_nFlProgMes = MES_FAILED;
+        FlashProgram(2);
+        m_bProg = false;
+        SignalMessage();
+        return VL_OK;
+    }
+    if (action == 2) {
+        // The end of a run was accepted; the next run (if any) waits for the restart.
+        ++m_iRun;
+        if (m_iRun >= m_nRun) {
+            m_nFlProgMes = MES_COMPLETE;
+            m_pFileButton->setEnabled(true);
+        } else {
+            m_nFlProgMes = MES_NOT_COMPLETE;
+        }
+        SignalMessage();
+        return VL_OK;
+    }
+    const bool bEnd = m_iRun >= m_nRun || m_iLineCur > (m_File ? m_File->RunLast(m_iRun) : 0);
+    FlashProgram(bEnd ? 2 : 1);
+    return VL_OK;
+}
+
+void FlashProg::ProgTimer()
+{
+    if (!m_bProg)
+        return;
+    if (m_nTimerTicks < kTimeOutTicks) {
+        ++m_nTimerTicks;
+        return;
+    }
+    if (m_nTimerTicks > kTimeOutTicks)
+        return;
+    m_nTimerTicks = kTimeOutTicks + 1;
+    m_bFailed = true;
+    m_nFlProgMes = MES_TIMED_OUT;
+    FlashProgram(2);
+    m_bProg = false;
+    CreateMes();
+}
+
+void FlashProg::UpdateStatus(VL_STATUS status)
+{
+    if (status == VL_STATUS_READY && m_bRestart)
+        FlashProgram(0);
+}
+
+void FlashProg::CreateMes()
+{
+    const uint32_t nMes = m_nFlProgMes;
+    if (nMes == MES_FAILED || nMes == MES_TIMED_OUT) {
+        m_Services.ShowAlert(this, QStringLiteral("Programming error"),
+                             nMes == MES_FAILED
+                                 ? QStringLiteral("Firmware update failed.")
+                                 : QStringLiteral("Programming timed out.\n"
+                                                  "Please check the connections and power to the unit."),
+                             {}, IVlUiServices::ALERT_CRITICAL);
+        return;
+    }
+    if (nMes != MES_COMPLETE && nMes != MES_NOT_COMPLETE)
+        return;
+    const QString text =
+        nMes == MES_COMPLETE
+            ? QStringLiteral("Firmware update complete.\n\nDo you want to restart the unit now?")
+            : QStringLiteral("Firmware update is not complete. The update will continue after a restart of the "
+                             "unit.\n\r\n\rDo you want to restart the unit now?");
+    if (m_Services.ShowAlert(this, QStringLiteral("Restart unit"), text,
+                             {QStringLiteral("Yes"), QStringLiteral("No")}, IVlUiServices::ALERT_WARNING) != 1)
+        return;
+    SDevInfo* pDevice = Device();
+    if (IGuiParams* pGui = GuiParams(pDevice)) {
+        if (ApplicationMode(pDevice))
+            pGui->Restart(false);
+        else
+            pGui->Reload(false);
+    }
+    if (!pDevice)
+        return;
+    if (nMes == MES_NOT_COMPLETE)
+        m_bRestart = true;
+    else
+        close();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void AddFirmwareHooks(SDeviceDialogHooks* pHooks, IDeviceListHost& host, IVlUiServices& services)
+{
+    pHooks->fnOpenFirmwareUpdate = [&host, &services](QWidget* pParent, const std::wstring& serial) -> QWidget* {
+        auto* pDialog = new FlashProg(host, services, pParent);
+        pDialog->setAttribute(Qt::WA_DeleteOnClose, true);
+        pDialog->setReference(serial);
+        pDialog->show();
+        return pDialog;
+    };
+    pHooks->fnFirmwareStatus = [](QWidget* pDialog, VL_STATUS status) {
+        if (auto* pFlash = qobject_cast<FlashProg*>(pDialog))
+            pFlash->UpdateStatus(status);
+    };
+}

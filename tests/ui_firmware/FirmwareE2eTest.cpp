@@ -1,0 +1,444 @@
+// The firmware update dialog, opened from the device list's menu, against the unit emulator:
+// the real inventory and unit library talk to the emulated unit over loopback, timers run on a
+// manual clock, the file panel and the alerts are scripted.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "app/core/CInventoryMaster.h"
+#include "app/core/net/CSockCont.h"
+#include "app/core/settings/SUnitInfo.h"
+#include "app/ui/devices/DeviceList.h"
+#include "app/ui/devices/DeviceListCoreHost.h"
+#include "app/ui/firmware/FlashProg.h"
+#include "platform/mainloop/CManualMainLoop.h"
+#include "tests/peers/unitsim/CUnitSim.h"
+#include "tests/support/EmulatedUnits.h"
+#include "tests/ui_shell/CScriptedUiServices.h"
+
+namespace {
+
+const QString kComplete = QStringLiteral("Firmware update complete.\n\nDo you want to restart the unit now?");
+const QString kNotComplete = QStringLiteral(
+    "Firmware update is not complete. The update will continue after a restart of the unit.\n\r\n\r"
+    "Do you want to restart the unit now?");
+const QString kFailed = QStringLiteral("Firmware update failed.");
+const QString kTimedOut = QStringLiteral("Programming timed out.\nPlease check the connections and power to the unit.");
+const QString kNoVerify = QStringLiteral(
+    "\nWARNING: It is not possible to verify that the selected flash file is valid for the unit.\n\n");
+const QString kInstalled = QStringLiteral("WARNING: This firmware is already installed.\n\n");
+const QString kOlder = QStringLiteral("WARNING: The selected firmware is older than the installed one.\n\n");
+const QString kContinue = QStringLiteral("Update will continue after restart - please wait.");
+
+// Answers as scripted, and notes what the progress text read when each alert came up.
+class CFirmwareServices : public CScriptedUiServices {
+public:
+    std::function<QString()> m_fnProgressText;
+    std::vector<QString> m_vProgressAtAlert;
+    int ShowAlert(QWidget* pParent, const QString& title, const QString& text, const QStringList& buttons,
+                  ALERT_STYLE eStyle) override
+    {
+        m_vProgressAtAlert.push_back(m_fnProgressText ? m_fnProgressText() : QString());
+        return CScriptedUiServices::ShowAlert(pParent, title, text, buttons, eStyle);
+    }
+    QStringList Texts() const
+    {
+        QStringList v;
+        for (const SAlert& a : m_vAlerts)
+            v << a.text;
+        return v;
+    }
+};
+
+// A data record at that address.
+std::string S3(uint32_t addr)
+{
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "S30D%08X0102030405060708AA", addr);
+    return buf;
+}
+
+class FirmwareUpdate : public ::testing::Test {
+protected:
+    void Start(const std::string& devType, const std::string& firmware = std::string())
+    {
+        SEmulatedUnit unit;
+        unit.devType = devType;
+        unit.serial = "FW0001";
+        unit.name = "Booth";
+        unit.unitId = 3;
+        unit.address = "127.0.0.1";
+        unit.firmware = firmware;
+        unit.restartMs = 200;
+        SNetSettings settings;
+        ASSERT_TRUE(StartEmulatedUnits({unit}, &m_vSims, &settings));
+        m_pInvent = std::make_unique<CInventoryMaster>([] {}, [](bool) {}, settings);
+        m_pHost = std::make_unique<CDeviceListCoreHost>([this] { return m_pInvent.get(); }, [] { return false; });
+        SDeviceDialogHooks hooks;
+        AddFirmwareHooks(&hooks, *m_pHost, m_Services);
+        m_pList = std::make_unique<DeviceList>(*m_pHost, m_Services, hooks);
+
+        SDevInfo reply = DiscoveryReplyOf(unit);
+        ASSERT_EQ(m_pInvent->UpdateDevice(&reply), VL_OK);
+        ASSERT_EQ(m_pInvent->AddUnit(nullptr, m_pInvent->FindDevInfo(L"FW0001")), VL_OK);
+        ASSERT_TRUE(Pump([this] { return Ready(); }, 0.05)) << "the unit never became ready";
+        ASSERT_TRUE(Pump([this] { return m_pList->DevModel()->rowCount() == 1; }, 0.0));
+        Open();
+    }
+    // "Firmware Update…" from the device row's menu.
+    void Open()
+    {
+        m_pList->MenuNeedsUpdate(DeviceListModel::TABLE_DEVICE, 0);
+        auto* pItem = m_pList->ContextMenu()->findChild<QAction*>(QStringLiteral("FirmwareUpdateItem"));
+        ASSERT_TRUE(pItem && pItem->isEnabled());
+        pItem->trigger();
+        m_pDialog = qobject_cast<FlashProg*>(m_pList->FirmwareUpdateDialog());
+        ASSERT_TRUE(m_pDialog);
+        m_Services.m_fnProgressText = [this] { return m_pDialog ? m_pDialog->ProgressTxt()->text() : QString(); };
+        QObject::connect(m_pDialog->ProgInd(), &QProgressBar::valueChanged, m_pDialog,
+                         [this] { m_vProgress.push_back(m_pDialog->ProgressTxt()->text()); });
+    }
+    void TearDown() override
+    {
+        delete m_pDialog.data();
+        m_pList.reset();
+        m_pInvent.reset();
+        for (auto& pSim : m_vSims)
+            pSim->Stop();
+    }
+
+    // Runs the loop until cond holds. dStep: how far the clock moves per round (0: it stands,
+    // so the dialog's watch timer never fires while the unit answers).
+    bool Pump(const std::function<bool()>& cond, double dStep, int nSeconds = 30)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(nSeconds);
+        while (!cond()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            if (dStep > 0)
+                m_Loop.Advance(dStep);
+            m_Loop.RunPending();
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    // Runs the loop for a moment without moving the clock, so that late answers arrive.
+    void Settle()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        while (std::chrono::steady_clock::now() < end) {
+            m_Loop.RunPending();
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    bool Ready()
+    {
+        SDevInfo* pDev = m_pInvent->FindDevInfo(L"FW0001");
+        SUnitInfo* pInfo = pDev && pDev->connection ? pDev->connection->GetUnitInfo() : nullptr;
+        return pInfo && pInfo->pVlParams && pInfo->nLinkState == ULS_READY;
+    }
+    // Writes the file and scripts the panel to choose it.
+    void OfferFile(const std::string& text, const char* name = "update.s19")
+    {
+        const QString path = m_Dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.data(), static_cast<qint64>(text.size()));
+        f.close();
+        m_Services.m_qPanelAnswers.push_back(path);
+    }
+    // The programming and restart commands the unit received, in order.
+    std::vector<std::string> Commands() const
+    {
+        std::vector<std::string> v;
+        for (const SUnitSimReceived& r : Sim().GetReceived(0))
+            if (!r.udp && (r.text.rfind("&sprog", 0) == 0 || r.text.rfind("&srestart", 0) == 0))
+                v.push_back(r.text);
+        return v;
+    }
+    CUnitSim& Sim() const { return *m_vSims.front(); }
+    size_t Alerts() const { return m_Services.m_vAlerts.size(); }
+    QString LastAlert() const { return m_Services.m_vAlerts.empty() ? QString() : m_Services.m_vAlerts.back().text; }
+
+    CManualMainLoop m_Loop;
+    QTemporaryDir m_Dir;
+    std::vector<std::unique_ptr<CUnitSim>> m_vSims;
+    CFirmwareServices m_Services;
+    std::unique_ptr<CInventoryMaster> m_pInvent;
+    std::unique_ptr<CDeviceListCoreHost> m_pHost;
+    std::unique_ptr<DeviceList> m_pList;
+    QPointer<FlashProg> m_pDialog;
+    std::vector<QString> m_vProgress;
+};
+
+std::string Records(uint32_t n, uint32_t first = 0x10000)
+{
+    std::string s;
+    for (uint32_t i = 0; i < n; ++i)
+        s += S3(first + 8 * i) + "\r\n";
+    return s;
+}
+
+std::vector<std::string> SprogLines(uint32_t n, uint32_t first = 0x10000)
+{
+    std::vector<std::string> v;
+    for (uint32_t i = 0; i < n; ++i)
+        v.push_back("&sprog,1#" + S3(first + 8 * i));
+    return v;
+}
+
+}  // namespace
+
+// One run of 130 records: start, one record per answer, end, then the restart question; "Yes"
+// restarts the unit and closes the dialog.
+TEST_F(FirmwareUpdate, OneRunProgramsEveryRecordThenOffersTheRestart)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("KALO"));
+    OfferFile("S00F000068656C6C6F202020202000003C\r\n;Type:TRI,Release:2.4.0.0\r\n" + Records(130) +
+              "S70500000000FA\r\n");
+    m_Services.m_qAlertAnswers = {1, 1};
+    m_pDialog->FileButton()->click();
+    ASSERT_GE(Alerts(), 1u);
+    EXPECT_EQ(m_Services.m_vAlerts[0].title, QStringLiteral("Confirm firmware change"));
+    EXPECT_TRUE(m_Services.m_vAlerts[0].text.contains(
+        QStringLiteral("After firmware programming the unit will have firmware version: 2.4.0.0\n\n"
+                       "Do not turn power off")));
+    EXPECT_FALSE(m_pDialog->FileButton()->isEnabled());
+    EXPECT_EQ(m_pDialog->FileNameTxt()->text(), QStringLiteral("Programming file:\nupdate.s19"));
+
+    ASSERT_TRUE(Pump([this] { return Alerts() >= 2; }, 0.0)) << m_pDialog->ProgressTxt()->text().toStdString();
+    EXPECT_EQ(m_Services.m_vAlerts[1].title, QStringLiteral("Restart unit"));
+    EXPECT_EQ(LastAlert(), kComplete);
+    ASSERT_TRUE(Pump([this] { return Sim().WaitForReceived(0, "&srestart", 0); }, 0.0));
+    std::vector<std::string> expected = {"&sprog,0"};
+    for (const std::string& s : SprogLines(130))
+        expected.push_back(s);
+    expected.push_back("&sprog,2");
+    expected.push_back("&srestart,1");
+    EXPECT_EQ(Commands(), expected);
+    EXPECT_EQ(m_vProgress, (std::vector<QString>{"0 of 130 records programmed", "64 of 130 records programmed",
+                                                 "128 of 130 records programmed", "130 of 130 records programmed"}));
+    EXPECT_TRUE(m_pDialog.isNull() || !m_pDialog->isVisible()) << "\"Yes\" closes the dialog";
+}
+
+// A "TRI" unit in application mode at 2.0.9.0 with a 2.3.0.0 file: the records below the split
+// address first, the restart question, and after "Unit ready" the rest.
+TEST_F(FirmwareUpdate, TwoRunsResumeWhenTheRestartedUnitIsReady)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("TRI", "2.0.9.0"));
+    OfferFile(";Type:TRI,Release:2.3.0.0\n" + Records(3, 0x16FFFE0) + Records(2, 0x1700000));
+    m_Services.m_qAlertAnswers = {1, 1, 2};
+    m_pDialog->FileButton()->click();
+    ASSERT_TRUE(Pump([this] { return Alerts() >= 2; }, 0.0));
+    EXPECT_EQ(m_Services.m_vAlerts[0].text.contains(kInstalled) || m_Services.m_vAlerts[0].text.contains(kOlder),
+              false);
+    EXPECT_EQ(LastAlert(), kNotComplete);
+    EXPECT_EQ(m_Services.m_vProgressAtAlert[1], kContinue);
+    std::vector<std::string> run0 = {"&sprog,0"};
+    for (const std::string& s : SprogLines(3, 0x16FFFE0))
+        run0.push_back(s);
+    run0.push_back("&sprog,2");
+    run0.push_back("&srestart,1");
+    ASSERT_TRUE(Pump([this] { return Sim().WaitForReceived(0, "&srestart", 0); }, 0.0));
+    EXPECT_EQ(Commands(), run0);
+
+    // The unit restarts, the core reconnects it, and "Unit ready" resumes the update.
+    ASSERT_TRUE(Pump([this] { return Alerts() >= 3; }, 0.05, 60)) << m_pDialog->ProgressTxt()->text().toStdString();
+    EXPECT_EQ(LastAlert(), kComplete);
+    std::vector<std::string> all = run0;
+    all.push_back("&sprog,0");
+    for (const std::string& s : SprogLines(2, 0x1700000))
+        all.push_back(s);
+    all.push_back("&sprog,2");
+    EXPECT_EQ(Commands(), all);
+    EXPECT_EQ(m_pDialog->ProgressTxt()->text(), QStringLiteral("5 of 5 records programmed"));
+    EXPECT_TRUE(m_pDialog->FileButton()->isEnabled());
+}
+
+// A refused step ends the update: only the end follows, and even when the unit accepts the
+// end the dialog reports the failure and never the completion.
+TEST_F(FirmwareUpdate, RefusedStepFailsForGoodEvenWhenTheEndIsAccepted)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("KALO"));
+    const struct {
+        const char* name;
+        int times;
+        int after;
+        std::vector<std::string> commands;
+    } cases[] = {
+        {"TenthRecordRefused", 1, 10, {}},
+        {"EverythingRefused", -1, 0, {"&sprog,0", "&sprog,2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Services.m_vAlerts.clear();
+        Sim().ClearReceived(0);
+        Sim().ClearRefusals(0);
+        Sim().RefuseWord(0, "sprog", 5, c.times, c.after);
+        if (!m_pDialog) {
+            ASSERT_NO_FATAL_FAILURE(Open());
+        }
+        OfferFile(";Type:KALO,Release:2.4.0.0\n" + Records(20));
+        m_Services.m_qAlertAnswers = {1};
+        m_pDialog->FileButton()->click();
+        ASSERT_TRUE(Pump([this] { return Alerts() >= 2; }, 0.0));
+        // Let any further answer arrive: nothing may follow.
+        ASSERT_TRUE(Pump([this] { return !Commands().empty() && Commands().back() == "&sprog,2"; }, 0.0));
+        Settle();
+        std::vector<std::string> expected = c.commands;
+        if (expected.empty()) {
+            expected.push_back("&sprog,0");
+            for (const std::string& s : SprogLines(10))
+                expected.push_back(s);  // the tenth is refused
+            expected.push_back("&sprog,2");
+        }
+        EXPECT_EQ(Commands(), expected);
+        EXPECT_EQ(m_Services.Texts(), (QStringList{m_Services.m_vAlerts[0].text, kFailed}));
+        EXPECT_FALSE(m_pDialog->FileButton()->isEnabled());
+        EXPECT_FALSE(m_pDialog->IsProgramming());
+        delete m_pDialog.data();
+    }
+}
+
+// A unit that stops answering after record 10: the sixth watch tick after its last answer gives
+// up, and the file button stays disabled.
+TEST_F(FirmwareUpdate, SilenceAfterRecordTenTimesOutAtTheSixthTick)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("KALO"));
+    Sim().IgnoreWord(0, "sprog", -1, 11);
+    OfferFile(";Type:KALO,Release:2.4.0.0\n" + Records(30));
+    m_Services.m_qAlertAnswers = {1};
+    m_pDialog->FileButton()->click();
+    ASSERT_TRUE(Pump([this] { return Commands().size() == 12; }, 0.0));
+    for (int tick = 1; tick <= 5; ++tick) {
+        m_Loop.Advance(2.0);
+        Settle();
+        EXPECT_EQ(Alerts(), 1u) << "tick " << tick;
+    }
+    m_Loop.Advance(2.0);
+    ASSERT_EQ(Alerts(), 2u);
+    EXPECT_EQ(m_Services.m_vAlerts[1].title, QStringLiteral("Programming error"));
+    EXPECT_EQ(LastAlert(), kTimedOut);
+    EXPECT_TRUE(Sim().WaitForReceived(0, "&sprog,2", 5000)) << "the end goes out";
+    EXPECT_FALSE(m_pDialog->FileButton()->isEnabled());
+    m_Loop.Advance(30.0);
+    EXPECT_EQ(Alerts(), 2u) << "one time-out only";
+}
+
+// The device leaves the inventory while the unit hangs: the time-out still comes, and nothing
+// reaches the removed device's unit.
+TEST_F(FirmwareUpdate, RemovedDeviceIsNeverTouched)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("KALO"));
+    Sim().IgnoreWord(0, "sprog", -1, 3);
+    OfferFile(";Type:KALO,Release:2.4.0.0\n" + Records(10));
+    m_Services.m_qAlertAnswers = {1};
+    m_pDialog->FileButton()->click();
+    ASSERT_TRUE(Pump([this] { return Commands().size() == 4; }, 0.0));
+    ASSERT_EQ(m_pInvent->RemoveDevice(m_pInvent->FindDevInfo(L"FW0001")), VL_OK);
+    for (int tick = 0; tick < 6; ++tick)
+        m_Loop.Advance(2.0);
+    ASSERT_EQ(Alerts(), 2u);
+    EXPECT_EQ(LastAlert(), kTimedOut);
+    EXPECT_EQ(Commands().size(), 4u);
+    m_pDialog->UpdateStatus(VL_STATUS_READY);
+    EXPECT_EQ(Commands().size(), 4u);
+}
+
+// What the confirmation says, or why there is none, by file and unit (a "KALO" at 2.3.1.5).
+TEST_F(FirmwareUpdate, ConfirmationTextsByFileAndUnit)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("KALO", "2.3.1.5"));
+    const struct {
+        const char* name;
+        std::string file;
+        QString title;
+        QStringList has;
+        QStringList hasNot;
+    } cases[] = {
+        {"OtherFamily", ";Type:SABA,Release:1.0.7.1\n" + Records(2), "Invalid flash file",
+         {"The flash file is not valid for this unit."}, {}},
+        {"NoHeader", Records(2), "Confirm firmware change", {kNoVerify}, {kInstalled, kOlder}},
+        {"SameRelease", ";Type:KALO,Release:2.3.1.5\n" + Records(2), "Confirm firmware change",
+         {"firmware version: 2.3.1.5\n\n" + kInstalled}, {kOlder}},
+        {"OlderRelease", ";Type:TRI,Release:2.2.0.0\n" + Records(2), "Confirm firmware change",
+         {"firmware version: 2.2.0.0\n\n" + kOlder}, {kInstalled}},
+        {"NewerRelease", ";Type:TRI,Release:2.4\n" + Records(2), "Confirm firmware change",
+         {"firmware version: 2.4\n\nDo not turn"}, {kInstalled, kOlder, kNoVerify}},
+        {"LowerCaseType", ";Type:kalo,Release:2.4.0.0\n" + Records(2), "Invalid flash file", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Services.m_vAlerts.clear();
+        OfferFile(c.file);
+        m_Services.m_qAlertAnswers = {2};  // "No" to the confirmation
+        m_pDialog->FileButton()->click();
+        ASSERT_EQ(Alerts(), 1u);
+        EXPECT_EQ(m_Services.m_vAlerts[0].title, c.title);
+        for (const QString& s : c.has)
+            EXPECT_TRUE(m_Services.m_vAlerts[0].text.contains(s)) << m_Services.m_vAlerts[0].text.toStdString();
+        for (const QString& s : c.hasNot)
+            EXPECT_FALSE(m_Services.m_vAlerts[0].text.contains(s)) << s.toStdString();
+        EXPECT_TRUE(m_pDialog->FileButton()->isEnabled());
+    }
+    // A cancelled panel changes nothing; an empty file cannot be read.
+    m_Services.m_vAlerts.clear();
+    m_pDialog->FileButton()->click();
+    EXPECT_EQ(Alerts(), 0u);
+    OfferFile("");
+    m_pDialog->FileButton()->click();
+    ASSERT_EQ(Alerts(), 1u);
+    EXPECT_EQ(m_Services.m_vAlerts[0].title, QStringLiteral("Unable to read the file."));
+    Settle();
+    EXPECT_TRUE(Commands().empty());
+    EXPECT_EQ(m_Services.m_vPanels[0].caption, QStringLiteral("Select a firmware file"));
+    EXPECT_EQ(m_Services.m_vPanels[0].filter,
+              QStringLiteral("S-record files (*.s19 *.s28 *.s37 *.srec *.mot);;All files (*)"));
+}
+
+// The dialog mid-programming, for people to look at: the bar stands at 64 of 130 records.
+TEST_F(FirmwareUpdate, ScreenshotMidProgramming)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("KALO"));
+    Sim().IgnoreWord(0, "sprog", -1, 65);
+    OfferFile(";Type:TRI,Release:2.4.0.0\n" + Records(130), "kalo-2.4.0.0.s19");
+    m_Services.m_qAlertAnswers = {1};
+    m_pDialog->FileButton()->click();
+    ASSERT_TRUE(Pump([this] { return Commands().size() == 66; }, 0.0));
+    EXPECT_EQ(m_pDialog->ProgressTxt()->text(), QStringLiteral("64 of 130 records programmed"));
+    EXPECT_EQ(m_pDialog->ProgInd()->value(), 49);
+    m_pDialog->resize(m_pDialog->sizeHint());
+    const QImage shot = m_pDialog->grab().toImage();
+    QDir().mkpath(QStringLiteral(VELMAR_SCREENSHOT_DIR));
+    ASSERT_TRUE(shot.save(QStringLiteral(VELMAR_SCREENSHOT_DIR "/firmware_update.png")));
+    // The bar is filled up to about half its width: left of the middle differs from right of it.
+    const QProgressBar* pBar = m_pDialog->ProgInd();
+    const QPoint origin = pBar->mapTo(m_pDialog, QPoint(0, 0));
+    const int y = origin.y() + pBar->height() / 2;
+    const qreal dpr = shot.devicePixelRatio();
+    const QColor filled = shot.pixelColor(int((origin.x() + pBar->width() * 0.25) * dpr), int(y * dpr));
+    const QColor empty = shot.pixelColor(int((origin.x() + pBar->width() * 0.75) * dpr), int(y * dpr));
+    EXPECT_NE(filled, empty);
+    EXPECT_TRUE(m_pDialog->ProgressTxt()->width() >=
+                m_pDialog->ProgressTxt()->fontMetrics().horizontalAdvance(m_pDialog->ProgressTxt()->text()));
+}
