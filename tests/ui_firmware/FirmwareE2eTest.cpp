@@ -76,6 +76,22 @@ std::string S3(uint32_t addr)
     return buf;
 }
 
+std::string Records(uint32_t n, uint32_t first = 0x10000)
+{
+    std::string s;
+    for (uint32_t i = 0; i < n; ++i)
+        s += S3(first + 8 * i) + "\r\n";
+    return s;
+}
+
+std::vector<std::string> SprogLines(uint32_t n, uint32_t first = 0x10000)
+{
+    std::vector<std::string> v;
+    for (uint32_t i = 0; i < n; ++i)
+        v.push_back("&sprog,1#" + S3(first + 8 * i));
+    return v;
+}
+
 class FirmwareUpdate : public ::testing::Test {
 protected:
     void Start(const std::string& devType, const std::string& firmware = std::string())
@@ -177,6 +193,16 @@ protected:
         return v;
     }
     CUnitSim& Sim() const { return *m_vSims.front(); }
+    // Programs a file of nRecords records into a unit that answers the start and nAnswered
+    // records and then nothing more of the programming; returns once the next record went out.
+    void ProgramUntilTheUnitHangs(uint32_t nRecords, int nAnswered, const char* name = "update.s19")
+    {
+        Sim().IgnoreWord(0, "sprog", -1, nAnswered + 1);
+        OfferFile(";Type:TRI,Release:2.4.0.0\n" + Records(nRecords), name);
+        m_Services.m_qAlertAnswers = {1};
+        m_pDialog->FileButton()->click();
+        ASSERT_TRUE(Pump([&] { return Commands().size() == static_cast<size_t>(nAnswered) + 2; }, 0.0));
+    }
     size_t Alerts() const { return m_Services.m_vAlerts.size(); }
     QString LastAlert() const { return m_Services.m_vAlerts.empty() ? QString() : m_Services.m_vAlerts.back().text; }
 
@@ -190,22 +216,6 @@ protected:
     QPointer<FlashProg> m_pDialog;
     std::vector<QString> m_vProgress;
 };
-
-std::string Records(uint32_t n, uint32_t first = 0x10000)
-{
-    std::string s;
-    for (uint32_t i = 0; i < n; ++i)
-        s += S3(first + 8 * i) + "\r\n";
-    return s;
-}
-
-std::vector<std::string> SprogLines(uint32_t n, uint32_t first = 0x10000)
-{
-    std::vector<std::string> v;
-    for (uint32_t i = 0; i < n; ++i)
-        v.push_back("&sprog,1#" + S3(first + 8 * i));
-    return v;
-}
 
 }  // namespace
 
@@ -275,6 +285,25 @@ TEST_F(FirmwareUpdate, TwoRunsResumeWhenTheRestartedUnitIsReady)
     EXPECT_TRUE(m_pDialog->FileButton()->isEnabled());
 }
 
+// "No" to the restart question leaves the update paused: a restart by other means does not
+// resume it.
+TEST_F(FirmwareUpdate, NoToTheRestartQuestionLeavesTheUpdatePaused)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("TRI", "2.0.9.0"));
+    OfferFile(";Type:TRI,Release:2.3.0.0\n" + Records(2, 0x16FFFF0) + Records(2, 0x1700000));
+    m_Services.m_qAlertAnswers = {1, 2};
+    m_pDialog->FileButton()->click();
+    ASSERT_TRUE(Pump([this] { return Alerts() >= 2; }, 0.0));
+    EXPECT_EQ(LastAlert(), kNotComplete);
+    Sim().Restart(0);
+    ASSERT_TRUE(Pump([this] { return !Ready(); }, 0.05, 60));
+    ASSERT_TRUE(Pump([this] { return Ready(); }, 0.05, 60));
+    Settle();
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"&sprog,0", "&sprog,1#" + S3(0x16FFFF0),
+                                                    "&sprog,1#" + S3(0x16FFFF8), "&sprog,2"}));
+    EXPECT_EQ(Alerts(), 2u);
+}
+
 // A refused step ends the update: only the end follows, and even when the unit accepts the
 // end the dialog reports the failure and never the completion.
 TEST_F(FirmwareUpdate, RefusedStepFailsForGoodEvenWhenTheEndIsAccepted)
@@ -325,11 +354,7 @@ TEST_F(FirmwareUpdate, RefusedStepFailsForGoodEvenWhenTheEndIsAccepted)
 TEST_F(FirmwareUpdate, SilenceAfterRecordTenTimesOutAtTheSixthTick)
 {
     ASSERT_NO_FATAL_FAILURE(Start("KALO"));
-    Sim().IgnoreWord(0, "sprog", -1, 11);
-    OfferFile(";Type:KALO,Release:2.4.0.0\n" + Records(30));
-    m_Services.m_qAlertAnswers = {1};
-    m_pDialog->FileButton()->click();
-    ASSERT_TRUE(Pump([this] { return Commands().size() == 12; }, 0.0));
+    ASSERT_NO_FATAL_FAILURE(ProgramUntilTheUnitHangs(30, 10));
     for (int tick = 1; tick <= 5; ++tick) {
         m_Loop.Advance(2.0);
         Settle();
@@ -350,11 +375,7 @@ TEST_F(FirmwareUpdate, SilenceAfterRecordTenTimesOutAtTheSixthTick)
 TEST_F(FirmwareUpdate, RemovedDeviceIsNeverTouched)
 {
     ASSERT_NO_FATAL_FAILURE(Start("KALO"));
-    Sim().IgnoreWord(0, "sprog", -1, 3);
-    OfferFile(";Type:KALO,Release:2.4.0.0\n" + Records(10));
-    m_Services.m_qAlertAnswers = {1};
-    m_pDialog->FileButton()->click();
-    ASSERT_TRUE(Pump([this] { return Commands().size() == 4; }, 0.0));
+    ASSERT_NO_FATAL_FAILURE(ProgramUntilTheUnitHangs(10, 2));
     ASSERT_EQ(m_pInvent->RemoveDevice(m_pInvent->FindDevInfo(L"FW0001")), VL_OK);
     for (int tick = 0; tick < 6; ++tick)
         m_Loop.Advance(2.0);
@@ -420,11 +441,7 @@ TEST_F(FirmwareUpdate, ConfirmationTextsByFileAndUnit)
 TEST_F(FirmwareUpdate, ScreenshotMidProgramming)
 {
     ASSERT_NO_FATAL_FAILURE(Start("KALO"));
-    Sim().IgnoreWord(0, "sprog", -1, 65);
-    OfferFile(";Type:TRI,Release:2.4.0.0\n" + Records(130), "kalo-2.4.0.0.s19");
-    m_Services.m_qAlertAnswers = {1};
-    m_pDialog->FileButton()->click();
-    ASSERT_TRUE(Pump([this] { return Commands().size() == 66; }, 0.0));
+    ASSERT_NO_FATAL_FAILURE(ProgramUntilTheUnitHangs(130, 64, "kalo-2.4.0.0.s19"));
     EXPECT_EQ(m_pDialog->ProgressTxt()->text(), QStringLiteral("64 of 130 records programmed"));
     EXPECT_EQ(m_pDialog->ProgInd()->value(), 49);
     m_pDialog->resize(m_pDialog->sizeHint());
