@@ -10,4 +10,4 @@ add_executable(firmware_fuzz ${CMAKE_CURRENT_LIST_DIR}/firmware_fuzz.cpp
 target_include_directories(firmware_fuzz PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_options(firmware_fuzz PRIVATE -fsanitize=fuzzer)
 target_link_options(firmware_fuzz PRIVATE -fsanitize=fuzzer)
-target_link_libraries(firmware_fuzz PRIVATE velmar_shared)
+target_link_libraries(firmware_fuzz PRIVATE velmar_vocab velmar_shared)

@@ -274,8 +274,10 @@ TEST_F(MonSectionTest, Screenshot_TwoMonitorsOneWithItsPaneOpen)
         CVlPpmBar* pMeter = Strip(0)->GetFaderStrip()->GetMeter(i);
         ASSERT_NE(pMeter, nullptr);
         EXPECT_EQ(pMeter->GetLevel(), afLevel[i]) << i;
-        if (i > 0)
-            EXPECT_GT(pMeter->GetLastLevelLength(), Strip(0)->GetFaderStrip()->GetMeter(i - 1)->GetLastLevelLength());
+        if (i > 0) {
+            EXPECT_GT(pMeter->GetLastLevelLength(),
+                      Strip(0)->GetFaderStrip()->GetMeter(i - 1)->GetLastLevelLength());
+        }
     }
 
     SaveShot("monitor-section.png");

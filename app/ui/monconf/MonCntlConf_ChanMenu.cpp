@@ -111,7 +111,6 @@ void MonCntlConf::UpdChanMenu(QMenu* pMenu)
     else if (pGroup->type != GROUP_TYPE_INPUT_SET && pGroup->type != GROUP_TYPE_TALKBACK)
         return;
     const bool bOutput = side == 1;
-    const uint32_t typeId = kPidRouteSrcType + (bOutput ? 8u : 0u);
     const uint32_t labelId = bOutput ? kPidOutputLabel : kPidInputLabel;
     uint32_t listIndex = 0;
     PARAM_DEF listDef;
