@@ -97,7 +97,8 @@ void Run(const Bytes& v)
 {
     // Exactly the input's size, so a read past it meets the sanitizer.
     std::unique_ptr<uint8_t[]> p(new uint8_t[v.size() ? v.size() : 1]);
-    std::memcpy(p.get(), v.data(), v.size());
+    if (!v.empty())
+        std::memcpy(p.get(), v.data(), v.size());
     LLVMFuzzerTestOneInput(p.get(), v.size());
 }
 

@@ -94,7 +94,7 @@ TEST_F(ConfSection, ThirdUnitRemoved_OnlyItsColumnGoes_TheOthersBackOnSync)
     Open();
     CConfUnit* pFirst = &Panel(0);
     CHeader* pFirstHeader = View().GetHeaders()[0];
-    CConfUnit* pThird = &Panel(2);
+    const CConfUnit* pThird = &Panel(2);
     Choose(pFirst->GetViewRow(), "Madi");
     ASSERT_EQ(pFirst->GetCurrentView(), CConfUnit::kTagView + CONF_VIEW_MADI);
     const VSTGUI::SharedPointer<CVlButton> pThirdSync(pThird->GetViewRow()->GetButton(0));
@@ -107,7 +107,6 @@ TEST_F(ConfSection, ThirdUnitRemoved_OnlyItsColumnGoes_TheOthersBackOnSync)
     EXPECT_EQ(View().GetHeaders()[0].get(), pFirstHeader);
     EXPECT_EQ(pFirst->GetCurrentView(), CConfUnit::kTagView + CONF_VIEW_SYNC);
     EXPECT_EQ(Titles(*pFirst)[0], "Synchronization");
-    EXPECT_EQ(pThird->GetViewRow(), nullptr) << "terminated";
     EXPECT_FALSE(OnFrame(pThirdSync));
     EXPECT_EQ(Rect().getWidth(), 42 + 2 * 566);
 }

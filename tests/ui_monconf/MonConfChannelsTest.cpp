@@ -1,5 +1,6 @@
 // The channel table and its menu, bass management and the preset dialog, driven by right-clicks
 // on the table and the groups outline over the real profile.
+#include <QPointer>
 #include <functional>
 #include <string>
 #include <vector>
@@ -425,9 +426,10 @@ TEST_F(MonConfPreset, Apply_FiveOneAndTwoSubsAndTwice)
         BassMngtPreset* p = OpenDialog(c.set);
         ASSERT_TRUE(p);
         p->LfeGain->setChecked(c.bGain);
+        const QPointer<BassMngtPreset> pGuard(p);  // the dialog deletes itself once closed
         p->ApplyButton->click();
         ProcessEvents();
-        EXPECT_FALSE(p->isVisible());
+        EXPECT_TRUE(!pGuard || !pGuard->isVisible());
         GROUP_DEF* g = Groups().GetGroup(c.set, nullptr);
         for (uint32_t e = 0; e < g->numElems; ++e) {
             const bool bLfe = c.set == s51 ? static_cast<int>(e) == lfe : e >= 2;
