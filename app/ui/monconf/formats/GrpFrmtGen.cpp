@@ -27,6 +27,15 @@ int IntValue(const QLineEdit* p)
 }
 }  // namespace
 
+// The fields lose their focus while the dialog goes; their "editing finished" must not reach
+// this object once it is only a QDialog.
+GrpFrmtGen::~GrpFrmtGen()
+{
+    for (QLineEdit* p : {SidePairs, TopPairs, RearPairs, Subs, TotalChans})
+        if (p)
+            disconnect(p, nullptr, this, nullptr);
+}
+
 GrpFrmtGen::GrpFrmtGen(QWidget* pParent) : QDialog(pParent)
 {
     setObjectName(QStringLiteral("GrpFrmtGen"));

@@ -17,6 +17,7 @@ class GrpFrmtGen : public QDialog {
     Q_OBJECT
 public:
     explicit GrpFrmtGen(QWidget* pParent = nullptr);
+    ~GrpFrmtGen() override;
     void setReference(IVlGroups* pGroups) { m_pVlGroups = pGroups; }
     // Told when a format was created.
     void SetPresenter(std::function<void()> newFormatCreated)
