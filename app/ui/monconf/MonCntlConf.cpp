@@ -123,6 +123,9 @@ MonCntlConf::MonCntlConf(IMonCntlHost& host, IVlUiServices& services, QWidget* p
 
 MonCntlConf::~MonCntlConf()
 {
+    // A grid field losing its focus while the window goes must not call back into it.
+    if (FoldDownMatrix)
+        FoldDownMatrix->SetParent({});
     viewDidDisappear();
 }
 
