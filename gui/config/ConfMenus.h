@@ -76,7 +76,7 @@ using CONF_GROUPS = std::array<CONF_GROUP, kConfGroups>;
 // What a unit offers, read once per panel build.
 struct CONF_UNIT_FACTS
 {
-    bool secondMadi = false;      // has 0x80048: MADI ports with channel ranges
+    bool secondMadi = false;      // has kPidMadiFirstOutChan: MADI ports with channel ranges
     bool danteAvailable = false;  // some "Dante SR control" is usable
 };
 
