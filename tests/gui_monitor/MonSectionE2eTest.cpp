@@ -13,19 +13,10 @@
 #include "gui/monitor/MonView.h"
 #include "shared/vocab/VlParamIds.h"
 #include "tests/core_e2e/ProfileE2eFixture.h"
+#include "tests/support/SizeGuiHost.h"
 #include "viewkit/frame/VkFrameHost.h"
 
 namespace {
-
-class CSizeHost : public IGuiCont {
-public:
-    void SetSize(uint32_t width, uint32_t height) override
-    {
-        if (m_pWidget)
-            m_pWidget->resize(static_cast<int>(width), static_cast<int>(height));
-    }
-    QWidget* m_pWidget = nullptr;
-};
 
 class MonSectionE2e : public CProfileE2e {
 protected:
@@ -53,7 +44,7 @@ protected:
         return std::sscanf(v.c_str(), "%d,%d,%f", &a, &b, &g) == 3 ? g : -999.0f;
     }
 
-    CSizeHost m_Host;
+    CSizeGuiHost m_Host;
     std::unique_ptr<QWidget> m_pWidget;
     std::unique_ptr<CVstEditor> m_pEditor;
 };
