@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 #include <QByteArray>
 #include <QFile>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -102,6 +105,17 @@ protected:
     {
         Launch();
         m_pDelegate->DidFinishLaunching();
+    }
+
+    // The menu entry with this text, anywhere in the main window's menu bar.
+    QAction* MenuEntry(const QString& text) const
+    {
+        auto* pWindow = qobject_cast<QMainWindow*>(m_pDelegate->GetMainWindowWidget());
+        for (QAction* pMenu : pWindow ? pWindow->menuBar()->actions() : QList<QAction*>())
+            for (QAction* pAction : pMenu->menu() ? pMenu->menu()->actions() : QList<QAction*>())
+                if (pAction->text() == text)
+                    return pAction;
+        return nullptr;
     }
 
     QString PathOf(const QString& name) const { return m_Dir.filePath(name); }

@@ -5,8 +5,6 @@
 #include <QPointer>
 #include <QComboBox>
 #include <QLabel>
-#include <QMainWindow>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -18,19 +16,7 @@
 
 namespace {
 
-class DialogMenus : public AppDelegateFixture {
-protected:
-    // The menu entry with this text, anywhere in the menu bar.
-    QAction* MenuEntry(const QString& text) const
-    {
-        auto* pWindow = qobject_cast<QMainWindow*>(m_pDelegate->GetMainWindowWidget());
-        for (QAction* pMenu : pWindow->menuBar()->actions())
-            for (QAction* pAction : pMenu->menu() ? pMenu->menu()->actions() : QList<QAction*>())
-                if (pAction->text() == text)
-                    return pAction;
-        return nullptr;
-    }
-};
+class DialogMenus : public AppDelegateFixture {};
 
 }  // namespace
 
