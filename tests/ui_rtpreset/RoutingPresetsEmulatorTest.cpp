@@ -182,7 +182,16 @@ TEST_F(RtPreEmulator, AnAssignedChannelReachesTheUnitAndRefreshesItsRow)
     ContextMenuAt(pSets, CellPoint(pSets, 2, 3), {pInterface->title, channel});
     EXPECT_TRUE(Sim().WaitForReceived(0, "%srtpreinch,2,2,3,", 5000));
     EXPECT_EQ(m_pWin->SetModel()->Value(2, QStringLiteral("InputSet2")).toString(), channel);
-    QTest::qWait(200);  // whatever else the unit says about it
+    // Whatever else the unit says about it comes before a later report on the same link: rename
+    // another preset and wait for that.
+    Sim().ReportValue(0, "srtprename", "4,'Backup B'");
+    auto* pPresetModel = m_pWin->PresetModel();
+    EXPECT_TRUE(WaitUntil([&] {
+        for (int row = 0; row < pPresetModel->rowCount(); ++row)
+            if (pPresetModel->Value(row, QStringLiteral("Preset")).toString() == QStringLiteral("Backup B"))
+                return true;
+        return false;
+    }));
     ASSERT_FALSE(vChanges.empty());
     for (const std::string& change : vChanges)
         EXPECT_EQ(change, "2..2");
