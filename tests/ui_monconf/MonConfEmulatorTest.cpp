@@ -140,6 +140,22 @@ TEST(MonConfEmulator, PultRemoteIsAttachedIdentifiedAndDimmed)
     EXPECT_TRUE(WaitUntil([&] { return sims[1]->GetIdentifyCount(0) > 0; }, std::chrono::milliseconds(20000)));
     EXPECT_EQ(sims[0]->GetIdentifyCount(0), 0u);
 
+    // The brightest LED intensity the menu offers; the unit counts its steps from 1.
+    pEditor->PultList->ContextClickRow(0);
+    QApplication::processEvents();
+    auto* pLedMenu = pEditor->PultMenu->findChild<QMenu*>(QStringLiteral("LedIntMenu"));
+    ASSERT_TRUE(pLedMenu && !pLedMenu->actions().isEmpty()) << "no LED intensity for the remote";
+    const auto nSteps = pLedMenu->actions().size();
+    EXPECT_FALSE(pLedMenu->actions().back()->isChecked());
+    sims[1]->ClearReceived(0);
+    pLedMenu->actions().back()->trigger();
+    pEditor->PultMenu->hide();
+    const std::string word = "%sledint," + std::to_string(nSteps);
+    EXPECT_TRUE(sims[1]->WaitForReceived(0, word, 20000)) << word;
+    EXPECT_EQ(sims[1]->GetValue(0, "gledint", ""), std::to_string(nSteps));
+    for (const auto& r : sims[0]->GetReceived(0))
+        EXPECT_EQ(r.text.find("sledint"), std::string::npos) << "the main unit was dimmed: " << r.text;
+
     pEditor.reset();
     pProfile.reset();
     pInventory.reset();
