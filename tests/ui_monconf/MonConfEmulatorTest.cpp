@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <QComboBox>
 #include <QMenu>
 
@@ -78,9 +80,9 @@ TEST(MonConfEmulator, MainUnitIsDisabledUntilReadyThenTheEditorWorks)
     sim.Stop();
 }
 
-// A Pult remote played by the emulator: attached from the editor's menu, then identified and
-// given an LED intensity, each reaching that unit on the wire.
-TEST(MonConfEmulator, PultRemoteIsAttachedIdentifiedAndDimmed)
+// A Pult remote played by the emulator: attached from the editor's menu, then identified, given
+// an LED intensity, a new ID and a new name, each reaching that unit on the wire.
+TEST(MonConfEmulator, PultRemoteIsAttachedIdentifiedDimmedAndRenamed)
 {
     const std::vector<SEmulatedUnit> units = {{"KALO", "EMU101", "Control", 7, "127.0.0.1"},
                                               {"PEN", "EMU201", "Desk", 9, "127.0.0.2"}};
@@ -155,6 +157,39 @@ TEST(MonConfEmulator, PultRemoteIsAttachedIdentifiedAndDimmed)
     EXPECT_EQ(sims[1]->GetValue(0, "gledint", ""), std::to_string(nSteps));
     for (const auto& r : sims[0]->GetReceived(0))
         EXPECT_EQ(r.text.find("sledint"), std::string::npos) << "the main unit was dimmed: " << r.text;
+
+    // The row's ID and name cells, typed in, reach the remote; the row then shows what it reports.
+    struct SCellEdit {
+        const char* item;
+        const char* text;
+        const char* wire;
+        QString PultObj::*shown;
+    };
+    for (const SCellEdit& edit : {SCellEdit{"Change ID", "12", "%sdevid,12,'Desk'", &PultObj::nsID},
+                                  SCellEdit{"Rename", "Booth", "%sdevid,12,'Booth'", &PultObj::nsName}}) {
+        SCOPED_TRACE(edit.item);
+        sims[1]->ClearReceived(0);
+        ASSERT_TRUE(pick(0, QString::fromLatin1(edit.item)));
+        auto* pCell = pEditor->PultList->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(pCell, nullptr) << "no cell open for typing";
+        pCell->selectAll();
+        QTest::keyClicks(pCell, QString::fromLatin1(edit.text));
+        QTest::keyClick(pCell, Qt::Key_Return);
+        // The unit library sends the name and ID together from its loop: keep the loop turning.
+        const auto received = [&] {
+            std::string all;
+            for (const auto& r : sims[1]->GetReceived(0))
+                all += r.text + " ";
+            return all;
+        };
+        EXPECT_TRUE(WaitUntil([&] { return received().find(edit.wire) != std::string::npos; },
+                              std::chrono::milliseconds(20000)))
+            << edit.wire << " not in: " << received();
+        EXPECT_TRUE(WaitUntil([&] {
+            auto* pShown = static_cast<PultObj*>(pEditor->PultList->NodeAtRow(0));
+            return pShown && pShown->*edit.shown == QString::fromLatin1(edit.text);
+        }));
+    }
 
     pEditor.reset();
     pProfile.reset();
