@@ -18,6 +18,7 @@ protected:
         ASSERT_EQ(m_pProf->EnableMonitor(0, true, false), VL_OK);
         const uint32_t in = AddSet(L"DAW", GROUP_TYPE_INPUT_SET, FORMAT_STEREO, {1, 2});
         const uint32_t out = AddSet(L"Main", GROUP_TYPE_OUTPUT_SET, FORMAT_STEREO, {17, 18});
+        m_nOut = out;
         const uint32_t booth = AddSet(L"Booth L/R", GROUP_TYPE_OUTPUT_SET, FORMAT_STEREO, {19, 20});
         m_nMon = AddMonitor(L"Control Room", {out}, {in});
         m_nBooth = AddMonitor(L"Booth", {booth}, {in});
@@ -81,7 +82,26 @@ protected:
         EXPECT_TRUE(image.save(dir + name));
     }
 
-    uint32_t m_nMon = 0, m_nBooth = 0;
+    // A renamed monitor or set shows its new name in a switch row that uses it, with the same
+    // layer still selected.
+    void ExpectRenamesReachTheSwitchRow(CRowTableView* pTable, int row)
+    {
+        const QStringList before = RowCells(pTable, row);
+        ASSERT_EQ(before.mid(0, 1), QStringList{"Control Room"});
+        ASSERT_EQ(Groups().RenameGroup(m_nMon, L"Studio A", false), VL_OK);
+        ProcessEvents();
+        QStringList expected = before;
+        expected[0] = QStringLiteral("Studio A");
+        EXPECT_EQ(RowCells(pTable, row), expected);
+        if (before[2] == QLatin1String("Main")) {
+            ASSERT_EQ(Groups().RenameGroup(m_nOut, L"Mains", false), VL_OK);
+            ProcessEvents();
+            expected[2] = QStringLiteral("Mains");
+            EXPECT_EQ(RowCells(pTable, row), expected);
+        }
+    }
+
+    uint32_t m_nMon = 0, m_nBooth = 0, m_nOut = 0;
 };
 
 class MonConfFrontSwitch : public MonConfSwitch {
@@ -159,6 +179,19 @@ TEST_F(MonConfSwitch, APickIsStoredAndTheRowReadsIt)
     ASSERT_TRUE(PickIn(pTable, 11, QStringLiteral("Element Level")));
     EXPECT_EQ(RowCells(pTable, 11), (QStringList{"Control Room", "Sources", "DAW", "Element Level"}));
     SaveShot(m_pEditor->PultTab, QStringLiteral("/monconf-pult.png"));
+}
+
+TEST_F(MonConfSwitch, RenamedGroupsShowInTheSwitchRowsThatUseThem)
+{
+    ASSERT_TRUE(PickIn(m_pEditor->PultSwitch, 3, QStringLiteral("Left")));
+    ExpectRenamesReachTheSwitchRow(m_pEditor->PultSwitch, 3);
+}
+
+TEST_F(MonConfFrontSwitch, RenamedGroupsShowInTheSwitchRowsThatUseThem)
+{
+    const QStringList items = MenuTitles(m_pEditor->LyraStSwitch, 5);
+    ASSERT_TRUE(PickIn(m_pEditor->LyraStSwitch, 5, QStringLiteral("Speaker Level"))) << items.join(", ").toStdString();
+    ExpectRenamesReachTheSwitchRow(m_pEditor->LyraStSwitch, 5);
 }
 
 TEST_F(MonConfFrontSwitch, FrontPanelRowsWellsAndMonitorsOfTheLayer)
