@@ -384,3 +384,40 @@ TEST_F(EuConMonitorTest, AnEventQueuedForASwitchThatARebuildRemovedChangesNothin
 }
 
 }  // namespace
+
+// A role change is structural work: the surface sees it inside one freeze of the processor,
+// unless the whole node is already frozen, whose owner thaws it.
+TEST_F(EuConMonitorTest, ARoleChangeIsWrappedInOneFreezeUnlessTheNodeIsFrozen)
+{
+    Load(kControlRoom);
+    const auto lines = [this](const std::string& what) {
+        const std::string log = m_pClient->Log();
+        std::vector<std::string> v;
+        for (size_t b = 0, e; b < log.size(); b = e + 1) {
+            e = log.find('\n', b);
+            if (e == std::string::npos)
+                e = log.size();
+            if (log.compare(b, what.size(), what) == 0)
+                v.push_back(log.substr(b, e - b));
+        }
+        return v;
+    };
+    m_pClient->ClearLog();
+    SetMon(kPidMonEuConMode, 0, 3.0f);
+    const std::vector<std::string> all = lines("");
+    ASSERT_GE(all.size(), 3u) << m_pClient->Log();
+    EXPECT_EQ(all.front(), "Freeze processor Monitor");
+    EXPECT_EQ(all.back(), "Thaw processor Monitor");
+    EXPECT_EQ(lines("Freeze").size(), 1u) << m_pClient->Log();
+    EXPECT_EQ(lines("Thaw").size(), 1u) << m_pClient->Log();
+    EXPECT_FALSE(lines("Refresh Monitor/").empty()) << m_pClient->Log();
+
+    SetMon(kPidMonEuConMode, 0, 1.0f);
+    ASSERT_FALSE(m_pRoot->FreezeNode(true));
+    m_pClient->ClearLog();
+    SetMon(kPidMonEuConMode, 0, 3.0f);
+    EXPECT_TRUE(lines("Freeze").empty()) << m_pClient->Log();
+    EXPECT_TRUE(lines("Thaw").empty()) << m_pClient->Log();
+    EXPECT_TRUE(Shown(11)) << "monitor B's level is built all the same";
+    EXPECT_TRUE(m_pRoot->FreezeNode(false));
+}
