@@ -79,6 +79,31 @@ TEST_F(ConfE2e, RedundancyReportedByTheUnit_RebuildsTheModulesGroups)
     EXPECT_TRUE(m_pEditor->getFrame()->isChild(ConfFixture::MenuOf(panel, "Redundancy")));
 }
 
+// The unit reporting its Dante interface locked (managed from the network) rebuilds the Dante
+// group: the rate control reads "Locked" and only "SRC Enable" stays the user's; unlocked, the
+// items come back.
+TEST_F(ConfE2e, DanteLockReportedByTheUnit_RebuildsTheDanteGroup)
+{
+    TwoUnitsReady();
+    ASSERT_FALSE(HasFatalFailure());
+    CConfUnit& panel = *View()->GetPanels()[0];
+    ConfFixture::Choose(panel.GetViewRow(), "Dante");
+    ASSERT_EQ(ConfFixture::Titles(panel)[0], "Dante") << Diagnose(0);
+    const auto enabled = [&] {
+        std::vector<bool> v;
+        for (uint32_t k = 0; k < 4; ++k)
+            v.push_back(k == 1 ? panel.GetGroup(0)->GetEdit(k)->getMouseEnabled()
+                               : panel.GetGroup(0)->GetMenu(k)->getMouseEnabled());
+        return v;
+    };
+    ASSERT_EQ(enabled(), (std::vector<bool>{true, true, true, true})) << Diagnose(0);
+    for (const auto& [lock, expected] : {std::pair<const char*, std::vector<bool>>{"1", {false, false, false, true}},
+                                         std::pair<const char*, std::vector<bool>>{"0", {true, true, true, true}}}) {
+        Sim(0).ReportValue(0, "gbklock", lock);
+        EXPECT_TRUE(Pump([&] { return enabled() == expected; })) << "lock " << lock << "; " << Diagnose(0);
+    }
+}
+
 TEST_F(ConfE2e, Screenshot_TwoUnits_TheFirstOnItsMadiView)
 {
     TwoUnitsReady();
