@@ -17,7 +17,7 @@
 #include "tests/support/ProfileGroups.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/ui_app/AppWithGuiFixture.h"
-#include "tests/ui_app/ProfileEditorDriver.h"
+#include "tests/ui_monconf/EditorUser.h"
 
 namespace {
 
@@ -156,14 +156,14 @@ TEST_F(EuConMonitorApp, EditorsEuConModeMonitorB_BuildsMonitorBAndTakesDownTheCo
 
     MonCntlConf* pConf = OpenProfileEditor();
     ASSERT_NE(pConf, nullptr);
-    CProfileEditorDriver user(pConf);
     GROUP_DEF* pMon = Prof()->GetGroups()->GetGroupByNum(GROUP_TYPE_MONITOR, 0);
     ASSERT_NE(pMon, nullptr);
     const uint32_t mon = pMon->grID;
-    ASSERT_TRUE(WaitUntil([&] { return pConf->m_bSelReady && user.MonitorRow(mon, false) >= 0; }))
+    ASSERT_TRUE(WaitUntil([&] { return pConf->m_bSelReady && MonitorRow(*pConf, mon, false) >= 0; }))
         << pConf->SelectUnitPopUp->currentText().toStdString();
 
-    ASSERT_TRUE(user.Pick(user.MonitorRow(mon, false), QStringLiteral("Monitor B"), QStringLiteral("EuConModeMenu")));
+    ASSERT_TRUE(PickIn(pConf->GroupList, MonitorRow(*pConf, mon, false), QStringLiteral("Monitor B"),
+                       QStringLiteral("EuConModeMenu")));
     EXPECT_EQ(Mon(kPidMonEuConMode), 3.0f);
     EXPECT_TRUE(PumpSurface([&] {
         for (uint32_t c : kControlsMonB)

@@ -12,7 +12,7 @@
 #include "gui/monitor/MonStrip.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/ui_app/AppWithGuiFixture.h"
-#include "tests/ui_app/ProfileEditorDriver.h"
+#include "tests/ui_monconf/EditorUser.h"
 
 namespace {
 
@@ -40,31 +40,32 @@ TEST_F(ProfileEditorStrip, MonitorWithTwoOutputSetsBuiltInTheEditor_IsAStripInTh
 {
     LaunchWithGui();
     ASSERT_NO_FATAL_FAILURE(Connect(kMainUnit));
-    ASSERT_TRUE(WaitUntil([&] { return MonitorSection() != nullptr; })) << "the main window shows no monitor section";
+    ASSERT_TRUE(WaitUntil([&] { return MonitorSection() != nullptr; }))
+        << "the main window shows no monitor section";
     EXPECT_TRUE(MonitorSection()->GetStrips().empty());
 
     m_pConf = OpenProfileEditor();
     ASSERT_NE(m_pConf, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return m_pConf->SelectUnitPopUp->count() == 1; }));
-    CProfileEditorDriver user(m_pConf);
 
     // The unit becomes the main unit and the monitor is switched on, from the editor.
     emit m_pConf->SelectUnitPopUp->activated(0);
-    CProfileEditorDriver::ProcessEvents();
+    ProcessEditorEvents();
     ASSERT_TRUE(m_pConf->m_bSelReady) << m_pConf->SelectUnitPopUp->currentText().toStdString();
     ASSERT_EQ(Prof()->GetGroups()->GetMainUnit(), Key(kMainUnit));
     m_pConf->EnableMonitorBox->click();
     ASSERT_TRUE(Prof()->IsMonitorEnabled(VL_PROFILE_MAIN));
 
-    ASSERT_TRUE(user.Pick(-1, QStringLiteral("Add monitor")));
-    ASSERT_TRUE(user.TypeName(QStringLiteral("Studio")));
+    ASSERT_TRUE(PickIn(m_pConf->GroupList, -1, QStringLiteral("Add monitor")));
+    ASSERT_TRUE(TypeIntoOpenEditor(m_pConf->GroupList, QStringLiteral("Studio")));
     GROUP_DEF* pMon = Prof()->GetGroups()->GetGroupByNum(GROUP_TYPE_MONITOR, 0);
     ASSERT_TRUE(pMon);
     const uint32_t mon = pMon->grID;
     for (const char* name : {"Mains", "Nearfields"}) {
         SCOPED_TRACE(name);
-        ASSERT_TRUE(user.Pick(user.MonitorRow(mon, true), QStringLiteral("Add new output")));
-        ASSERT_TRUE(user.TypeName(QString::fromLatin1(name)));
+        ASSERT_TRUE(
+            PickIn(m_pConf->GroupList, MonitorRow(*m_pConf, mon, true), QStringLiteral("Add new output")));
+        ASSERT_TRUE(TypeIntoOpenEditor(m_pConf->GroupList, QString::fromLatin1(name)));
     }
     pMon = Prof()->GetGroups()->GetGroup(mon, nullptr);
     ASSERT_TRUE(pMon);
@@ -76,7 +77,8 @@ TEST_F(ProfileEditorStrip, MonitorWithTwoOutputSetsBuiltInTheEditor_IsAStripInTh
     EXPECT_TRUE(WaitUntil([&] {
         return MonitorSection() && MonitorSection()->GetStrips().size() == 1 &&
                Texts(MonitorSection()->GetStrips()[0]->GetOutputButtons()) == expected;
-    })) << (MonitorSection() ? MonitorSection()->GetStrips().size() : 0u) << " strips";
+    })) << (MonitorSection() ? MonitorSection()->GetStrips().size() : 0u)
+        << " strips";
 }
 
 }  // namespace

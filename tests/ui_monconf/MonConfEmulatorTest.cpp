@@ -4,12 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QLineEdit>
-#include <QTest>
 #include <QComboBox>
 #include <QMenu>
-
-#include <functional>
 
 #include "app/core/CInventoryMaster.h"
 #include "app/profile/CProfileManager.h"
@@ -19,6 +15,7 @@
 #include "tests/support/EmulatedUnits.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/ui_devlist/DeviceListFixture.h"
+#include "tests/ui_monconf/EditorUser.h"
 
 namespace {
 
@@ -105,41 +102,22 @@ TEST(MonConfEmulator, PultRemoteIsAttachedIdentifiedDimmedAndRenamed)
         IVlParams* pParams = nullptr;
         return host.GetDeviceUnit(pInventory->FindDevInfo(serial), &pParams, &link) && pParams && link == 7;
     };
-    ASSERT_TRUE(WaitUntil([&] { return ready(L"EMU101") && ready(L"EMU201"); }, std::chrono::milliseconds(20000)));
+    ASSERT_TRUE(
+        WaitUntil([&] { return ready(L"EMU101") && ready(L"EMU201"); }, std::chrono::milliseconds(20000)));
     std::wstring key = L"EMU101";
     ASSERT_EQ(pProfile->GetGroups()->SetMainUnit(key, false, 0), VL_OK);
     ASSERT_TRUE(WaitUntil([&] { return pEditor->m_bSelReady; }, std::chrono::milliseconds(20000)));
 
-    auto pick = [&](int row, const QString& title) {
-        pEditor->PultList->ContextClickRow(row);
-        QApplication::processEvents();
-        QAction* a = nullptr;
-        std::function<QAction*(QMenu*)> find = [&](QMenu* m) -> QAction* {
-            for (QAction* x : m->actions()) {
-                if (x->text() == title)
-                    return x;
-                if (x->menu())
-                    if (QAction* y = find(x->menu()))
-                        return y;
-            }
-            return nullptr;
-        };
-        a = find(pEditor->PultMenu);
-        pEditor->PultMenu->hide();
-        if (a && a->isEnabled())
-            a->trigger();
-        QApplication::processEvents();
-        return a != nullptr && a->isEnabled();
-    };
-    ASSERT_TRUE(pick(-1, QStringLiteral("Desk, ID: 9, SN: EMU201")));
+    ASSERT_TRUE(PickIn(pEditor->PultList, -1, QStringLiteral("Desk, ID: 9, SN: EMU201")));
     EXPECT_EQ(pProfile->GetPultConfig()->GetPultUnits()[0], L"EMU201");
     auto* pRow = static_cast<PultObj*>(pEditor->PultList->NodeAtRow(0));
     ASSERT_TRUE(pRow);
     EXPECT_EQ(pRow->nsName, QStringLiteral("Desk"));
     EXPECT_EQ(pRow->nsID, QStringLiteral("9"));
 
-    ASSERT_TRUE(pick(0, QStringLiteral("Identify")));
-    EXPECT_TRUE(WaitUntil([&] { return sims[1]->GetIdentifyCount(0) > 0; }, std::chrono::milliseconds(20000)));
+    ASSERT_TRUE(PickIn(pEditor->PultList, 0, QStringLiteral("Identify")));
+    EXPECT_TRUE(
+        WaitUntil([&] { return sims[1]->GetIdentifyCount(0) > 0; }, std::chrono::milliseconds(20000)));
     EXPECT_EQ(sims[0]->GetIdentifyCount(0), 0u);
 
     // The brightest LED intensity the menu offers; the unit counts its steps from 1.
@@ -169,12 +147,9 @@ TEST(MonConfEmulator, PultRemoteIsAttachedIdentifiedDimmedAndRenamed)
                                   SCellEdit{"Rename", "Booth", "%sdevid,12,'Booth'", &PultObj::nsName}}) {
         SCOPED_TRACE(edit.item);
         sims[1]->ClearReceived(0);
-        ASSERT_TRUE(pick(0, QString::fromLatin1(edit.item)));
-        auto* pCell = pEditor->PultList->viewport()->findChild<QLineEdit*>();
-        ASSERT_NE(pCell, nullptr) << "no cell open for typing";
-        pCell->selectAll();
-        QTest::keyClicks(pCell, QString::fromLatin1(edit.text));
-        QTest::keyClick(pCell, Qt::Key_Return);
+        ASSERT_TRUE(PickIn(pEditor->PultList, 0, QString::fromLatin1(edit.item)));
+        ASSERT_TRUE(TypeIntoOpenEditor(pEditor->PultList, QString::fromLatin1(edit.text)))
+            << "no cell open for typing";
         // The unit library sends the name and ID together from its loop: keep the loop turning.
         const auto received = [&] {
             std::string all;

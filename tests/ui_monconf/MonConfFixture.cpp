@@ -173,18 +173,6 @@ QStringList MonConf::Titles(QMenu* pMenu)
     return v;
 }
 
-QAction* MonConf::FindAction(QMenu* pMenu, const QString& title)
-{
-    for (QAction* a : pMenu->actions()) {
-        if (a->text() == title)
-            return a;
-        if (a->menu())
-            if (QAction* p = FindAction(a->menu(), title))
-                return p;
-    }
-    return nullptr;
-}
-
 QStringList MonConf::MenuTitles(COutlineView* pView, int row)
 {
     pView->ContextClickRow(row);
@@ -208,16 +196,10 @@ void MonConf::TypeIntoCell(QAbstractItemView* pView, const QModelIndex& index, c
     pView->setCurrentIndex(index);
     pView->edit(index);
     ProcessEvents();
-    QLineEdit* pEdit = pView->viewport()->findChild<QLineEdit*>();
-    ASSERT_TRUE(pEdit) << "no editor opened";
-    pEdit->selectAll();
-    pEdit->setText(text);
-    QTest::keyClick(pEdit, Qt::Key_Return);
-    ProcessEvents();
+    ASSERT_TRUE(TypeIntoOpenEditor(pView, text)) << "no editor opened";
 }
 
 void MonConf::ProcessEvents()
 {
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
+    ProcessEditorEvents();
 }

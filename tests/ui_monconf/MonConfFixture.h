@@ -23,6 +23,7 @@
 #include "tests/support/CFakeVlParams.h"
 #include "tests/ui_devlist/DeviceListFixture.h"
 #include "tests/ui_monconf/CFakeMonCntlHost.h"
+#include "tests/ui_monconf/EditorUser.h"
 
 // Readable QString failures.
 inline void PrintTo(const QString& text, std::ostream* pOut)
@@ -67,22 +68,6 @@ protected:
     QStringList MenuTitles(COutlineView* pView, int row);
     QStringList MenuTitles(CRowTableView* pView, int row);
     static QStringList Titles(QMenu* pMenu);
-    // Right-clicks the row (-1 below the rows) and triggers the item of that title (submenus
-    // searched too); false when it is missing.
-    template <class View>
-    bool PickIn(View* pView, int row, const QString& title)
-    {
-        pView->ContextClickRow(row);
-        ProcessEvents();
-        QAction* a = FindAction(pView->Menu(), title);
-        pView->Menu()->hide();
-        if (!a)
-            return false;
-        a->trigger();
-        ProcessEvents();
-        return true;
-    }
-    static QAction* FindAction(QMenu* pMenu, const QString& title);
     // Types into a cell as the user does: the view's editor opens, the text goes in, Return.
     void TypeIntoCell(QAbstractItemView* pView, const QModelIndex& index, const QString& text);
     void ProcessEvents();
