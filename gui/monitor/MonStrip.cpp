@@ -16,7 +16,6 @@ namespace {
 
 constexpr double kKnobWidth = 74;
 constexpr double kGap = 2;
-constexpr uint32_t kDelayDecimals = 2;
 
 std::string Narrow(const std::wstring* p)
 {
@@ -703,13 +702,6 @@ tVlResult CMonStrip::PpmChanged(CUnitMan* pUnit)
             e.keep = true;
         }
     }
-    return VL_OK;
-}
-
-tVlResult CMonStrip::SetPpm(uint32_t nMeter, float fLevel, float fLevel2)
-{
-    if (!m_vMeters.empty() && m_pFaderStrip)
-        m_pFaderStrip->SetPpm(nMeter, fLevel, fLevel2);
     return VL_OK;
 }
 

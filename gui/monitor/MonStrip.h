@@ -30,12 +30,13 @@ public:
     static constexpr double kHeight = 328;
     static constexpr double kFaderLength = 248;
     static constexpr uint32_t kSourceRows = 10;
+    static constexpr uint32_t kDelayDecimals = 2;
 
     // Tags of the strip's own controls; buttons that write a parameter carry its index.
-    static constexpr int32_t kTagFader = 0x1000;
-    static constexpr int32_t kTagGain = 0x1100;
-    static constexpr int32_t kTagSetName = 0x1200;
-    static constexpr int32_t kTagSourceName = 0x1201;  // + source
+    static constexpr int32_t kTagFader = CVlStrip::kTagFader;
+    static constexpr int32_t kTagGain = CVlStrip::kTagGain;
+    static constexpr int32_t kTagSetName = CVlStrip::kTagName;
+    static constexpr int32_t kTagSourceName = CVlStrip::kTagName + 1;  // + source
     static constexpr int32_t kTagMonName = 0x1500;
     static constexpr int32_t kTagDelay = 0x1A00;  // value text + 1, "En" + 2
     static constexpr int32_t kTagSource = 0x2000;
@@ -65,7 +66,6 @@ public:
 
     // 0x80070005 without unit, host, fader strip or profile.
     tVlResult PpmChanged(CUnitMan* pUnit);
-    tVlResult SetPpm(uint32_t nMeter, float fLevel, float fLevel2);
 
     void EnableGroup(bool bEnable) override;
     void GetGroupSize(CRect& rect) override;
@@ -95,15 +95,10 @@ public:
         bool bOutput = false;
     };
 
-    int32_t GetMonitorId() const { return m_nMonitorId; }
-    int32_t GetSourceListId() const { return m_nSourceListId; }
-    int32_t GetFoldDownListId() const { return m_nFoldDownListId; }
     int32_t GetActiveSetId() const { return m_nActiveSetId; }
-    uint32_t GetMonitorNum() const { return m_nMonitorNum; }
     bool IsPaneOpen() const { return m_bPaneOpen; }
     bool IsDelayAvail() const { return m_bDelayAvail; }
     const std::vector<METER_REC>& GetMeterRecords() const { return m_vMeters; }
-    CUnitMan* GetMonUnit() const { return m_pMonUnit; }
 
     CSimpleHeader* GetHeader() const { return m_pHeader; }
     CVlStrip* GetFaderStrip() const { return m_pFaderStrip; }

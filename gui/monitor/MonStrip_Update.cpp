@@ -143,13 +143,7 @@ int32_t CMonStrip::CurrentSet(bool bLast) const
 
 void CMonStrip::Rebuild(int32_t nSetId)
 {
-    // A reference to a group that no longer exists is no set.
-    if (nSetId < 0)
-    {
-        InitStrip(0);
-        InitPpm(-1);
-        return;
-    }
+    // A set that no longer exists (or none, -1) lays out a strip without meters.
     const GROUP_DEF* pSet = Group(nSetId);
     InitStrip(pSet ? pSet->numElems : 0);
     InitPpm(nSetId);
@@ -236,7 +230,7 @@ PARAM_RESULT CMonStrip::MonParamChanged(uint32_t reason, uint32_t index, float v
         if (!m_pDelayKnob)
             return PR_DONE;
         if (reason == 1)
-            ApplyKnobDef(m_pDelayKnob, p, index, 2);
+            ApplyKnobDef(m_pDelayKnob, p, index, kDelayDecimals);
         if (reason <= 1)
             m_pDelayKnob->SetValue(value, 0, false);
         RefreshKnobTooltip(m_pDelayKnob, p, index, m_pFrame);

@@ -49,7 +49,6 @@ void CMonView::ReleaseContent()
     m_pHeader = nullptr;
     m_pLegend = nullptr;
     m_vStrips.clear();
-    m_nStrips = 0;
 }
 
 bool CMonView::MonitorOn() const
@@ -123,7 +122,6 @@ void CMonView::UpdateView()
 
     m_pFrame->setFocusView(nullptr);
     m_vStrips.swap(vStrips);
-    m_nStrips = static_cast<uint32_t>(m_vStrips.size());
     InstallBuild(vControls, fState);
 }
 

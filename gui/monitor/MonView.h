@@ -50,8 +50,6 @@ public:
     CHeader* GetHeader() const { return m_pHeader; }
     CMonLegend* GetLegend() const { return m_pLegend; }
     const std::vector<SharedPointer<CMonStrip>>& GetStrips() const { return m_vStrips; }
-    uint32_t GetParamHandle() const { return m_hParams; }
-    uint32_t GetGroupHandle() const { return m_hGroups; }
 
 protected:
     bool HasContent() const override { return m_pHeader != nullptr && m_nControls > m_nFirstCollapsible; }
@@ -61,7 +59,6 @@ private:
     bool MonitorOn() const;
     void UpdHeaderStatus();
 
-    uint32_t m_nStrips = 0;
     SharedPointer<CMonLegend> m_pLegend;
     std::vector<SharedPointer<CMonStrip>> m_vStrips;
     SharedPointer<CHeader> m_pHeader;
