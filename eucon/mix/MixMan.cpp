@@ -5,6 +5,7 @@
 
 #include "eucon/core/EuConNode.h"
 #include "eucon/core/EuEventQueue.h"
+#include "eucon/core/EuMeterBatch.h"
 #include "eucon/core/ExUtils.h"
 #include "shared/CConversions.h"
 #include "shared/vocab/VlParamIds.h"
@@ -63,36 +64,6 @@ bool MetersPresent(IVlParams* p)
     return p->GetParamIndex(kPidPpmFeature, 0, &nIndex) == PR_DONE && p->GetParam(nIndex, &f, nullptr) == PR_DONE &&
            static_cast<int32_t>(f) != 0;
 }
-
-// Meter records of one batch and the storage their arrays point into.
-class CMixMeterBatch {
-public:
-    void Add(uint32_t meter, const float* levels, const float* levels2, const uint8_t* flags, uint32_t legs)
-    {
-        m_vRecords.push_back({meter, static_cast<int32_t>(legs), nullptr, nullptr, nullptr});
-        m_vLevels.insert(m_vLevels.end(), levels, levels + legs);
-        m_vLevels2.insert(m_vLevels2.end(), levels2, levels2 + legs);
-        m_vFlags.insert(m_vFlags.end(), flags, flags + legs);
-    }
-    void Send(CEuConNode* pNode)
-    {
-        if (m_vRecords.empty() || !pNode)
-            return;
-        size_t nAt = 0;
-        for (tMeterData& r : m_vRecords) {
-            r.m_pLevels = &m_vLevels[nAt];
-            r.m_pLevels2 = &m_vLevels2[nAt];
-            r.m_pFlags = &m_vFlags[nAt];
-            nAt += static_cast<size_t>(r.m_nLegs);
-        }
-        pNode->SendMeterData(m_vRecords.data(), static_cast<uint32_t>(m_vRecords.size()));
-    }
-
-private:
-    std::vector<tMeterData> m_vRecords;
-    std::vector<float> m_vLevels, m_vLevels2;
-    std::vector<uint8_t> m_vFlags;
-};
 
 }  // namespace
 
@@ -240,11 +211,6 @@ void CMixMan::UpdSoftKeys(GROUP_DEF* g)
 }
 
 // ---- helpers
-
-bool CMixMan::NodeFrozen()
-{
-    return m_pNode && m_pNode->IsFrozen();
-}
 
 GROUP_DEF* CMixMan::Group(uint32_t grID)
 {
@@ -422,7 +388,7 @@ void CMixMan::InitStrips()
 
 void CMixMan::FreezeProc(bool bFreeze)
 {
-    CMixMeterBatch batch;
+    CEuMeterBatch batch;
     const float aFloor[CMixStripProc::kMaxLegs] = {kMeterFloor, kMeterFloor, kMeterFloor, kMeterFloor, kMeterFloor,
                                                    kMeterFloor, kMeterFloor, kMeterFloor, kMeterFloor, kMeterFloor};
     const uint8_t aFlags[CMixStripProc::kMaxLegs] = {};
@@ -622,7 +588,7 @@ tVlResult CMixMan::PpmChanged(uint32_t count, SPpmBuffer* records)
 {
     if (count == 0 || !records)
         return VL_OK;
-    CMixMeterBatch batch;
+    CEuMeterBatch batch;
     for (std::unique_ptr<CMixStripProc>& s : m_aStrips) {
         if (!s)
             continue;

@@ -79,7 +79,6 @@ private:
     void LabelMonitor(GROUP_DEF& g);
     static void SetKey(EuControlSwitch& key, float value);
     void KeyFeedback(uint32_t index, const PARAM_DEF& def, float value, bool& bDone);
-    bool NodeFrozen();
     void ReleasePpm();
     GROUP_DEF* Group(uint32_t grID);
     float Value(uint32_t index, float fallback = 0.0f);
@@ -87,7 +86,6 @@ private:
     void Write(uint32_t index, float value);
     void WriteChecked(uint32_t id, uint32_t channel, float value);
     void HandleSpeakerKey(uint32_t num, uint32_t memberId, EuPrimitiveControl* pPrim, int32_t value);
-    void SendFloorMeters();
 
     IVlMessages* m_pMessages = nullptr;
     void* m_pContext;

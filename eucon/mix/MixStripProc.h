@@ -55,7 +55,6 @@ public:
     uint32_t MuteIdx() const { return m_nMuteIdx; }
     uint32_t SoloIdx() const { return m_nSoloIdx; }
     uint32_t PanIdx() const { return m_nPanIdx; }
-    bool IsMonitor() const { return m_bMonitor; }
     bool SecondSet() const { return m_bSecondSet; }
     uint32_t NumMeters() const { return m_nNumMeters; }
     uint32_t MeterChan(uint32_t j) const { return j < m_nNumMeters ? m_aMeterChans[j] : 0; }

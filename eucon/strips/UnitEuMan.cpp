@@ -4,6 +4,7 @@
 
 #include "eucon/core/EuConNode.h"
 #include "eucon/core/EuEventQueue.h"
+#include "eucon/core/EuMeterBatch.h"
 #include "eucon/strips/InputStripProc.h"
 #include "shared/vocab/VlParamIds.h"
 
@@ -21,30 +22,6 @@ bool ReadInt(IVlParams* p, uint32_t id, uint32_t channel, int32_t& value)
     value = static_cast<int32_t>(f);
     return true;
 }
-
-// One-leg meter records and the storage their arrays point into.
-class CMeterBatch {
-public:
-    explicit CMeterBatch(size_t n) : m_vLevels(n), m_vLevels2(n), m_vFlags(n) { m_vRecords.reserve(n); }
-    void Add(uint32_t meter, float level, float level2, bool clip)
-    {
-        const size_t i = m_vRecords.size();
-        m_vLevels[i] = level;
-        m_vLevels2[i] = level2;
-        m_vFlags[i] = clip ? 1 : 0;
-        m_vRecords.push_back({meter, 1, &m_vLevels[i], &m_vLevels2[i], &m_vFlags[i]});
-    }
-    void Send(CEuConNode* pNode)
-    {
-        if (!m_vRecords.empty() && pNode)
-            pNode->SendMeterData(m_vRecords.data(), static_cast<uint32_t>(m_vRecords.size()));
-    }
-
-private:
-    std::vector<float> m_vLevels, m_vLevels2;
-    std::vector<uint8_t> m_vFlags;
-    std::vector<tMeterData> m_vRecords;
-};
 
 }  // namespace
 
@@ -189,7 +166,7 @@ void CUnitEuMan::FreezeProc(bool bFreeze)
         return;
     }
     // A unit that stops reporting leaves its meters at the bottom.
-    CMeterBatch batch(m_nNumAdChans);
+    CEuMeterBatch batch;
     uint32_t nMade = 0;
     for (std::unique_ptr<CInputStripProc>& s : m_aStrips) {
         if (!s)
@@ -209,7 +186,7 @@ tVlResult CUnitEuMan::PpmChanged(uint32_t count, SPpmBuffer* records)
         return kNoStrips;
     if (!records || count == 0)
         return VL_OK;
-    CMeterBatch batch(count);
+    CEuMeterBatch batch;
     uint32_t nCursor = 0;
     for (uint32_t r = 0; r < count; ++r) {
         SPpmBuffer& e = records[r];
