@@ -31,13 +31,6 @@ class MonitorE2e : public CProfileE2e {
 protected:
     void Connect() { StartUnits({{"SABA", kSerial, "Main", 4, "127.0.0.1"}}); }
 
-    // The emulated unit's output gain of a port (from 1), NaN when it holds none.
-    float SimGain(uint32_t port) const
-    {
-        const std::vector<std::string> fields = SimFields("ggain", "1," + std::to_string(port));
-        return fields.size() > 2 ? std::strtof(fields[2].c_str(), nullptr) : NAN;
-    }
-
     // What the main unit's table holds for the speaker ports, for a failure message.
     std::string Diagnose(uint32_t spk)
     {
@@ -90,9 +83,12 @@ TEST_F(MonitorE2e, SpeakerLevel_MovesTheMainUnitsOutputGains)
     ASSERT_EQ(mon.GetParamIndex(kPidMonSpeakerLevel, 0, &level), PR_DONE);
     for (float dB : {-10.0f, -23.5f}) {
         ASSERT_EQ(mon.SetParam(level, dB, nullptr, 0, false, false, 0, false, false), PR_DONE);
-        EXPECT_TRUE(Pump([&] { return SimGain(131) == dB && SimGain(132) == dB; }))
-            << "wanted " << dB << ", the unit holds " << SimGain(131) << " and " << SimGain(132) << " ("
-            << m_vSims[0]->GetValue(0, "ggain", "1,131") << ")" << Diagnose(spk);
+        EXPECT_TRUE(Pump([&] {
+            return SimOutputGain(*m_vSims[0], 131) == dB && SimOutputGain(*m_vSims[0], 132) == dB;
+        })) << "wanted "
+            << dB << ", the unit holds " << SimOutputGain(*m_vSims[0], 131) << " and "
+            << SimOutputGain(*m_vSims[0], 132) << " (" << m_vSims[0]->GetValue(0, "ggain", "1,131") << ")"
+            << Diagnose(spk);
     }
 }
 

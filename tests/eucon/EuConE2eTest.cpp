@@ -47,16 +47,6 @@ protected:
         });
     }
 
-    // The emulated unit's output gain of a port (from 1), NaN when it holds none.
-    float SimGain(uint32_t port) const
-    {
-        // "1,port,gain,..."
-        const std::string v = m_vSims[0]->GetValue(0, "ggain", "1," + std::to_string(port));
-        const size_t first = v.find(',');
-        const size_t second = first == std::string::npos ? first : v.find(',', first + 1);
-        return second == std::string::npos ? NAN : std::strtof(v.c_str() + second + 1, nullptr);
-    }
-
     std::unique_ptr<CStandInClient> m_pClient;
     std::shared_ptr<CEuConMasterImpl> m_pRoot;
 };
@@ -143,8 +133,9 @@ TEST_F(EuConE2e, MixStripsOfTheMainUnitsMonitorWriteItAndFollowItAway)
 
     // The monitor strip's fader at -30 dB reaches the unit's speaker outputs.
     m_pClient->Inject("ch:2047", 2, kNone, 0, 700);
-    EXPECT_TRUE(PumpSurface([&] { return SimGain(131) == -30.0f && SimGain(132) == -30.0f; }))
-        << m_vSims[0]->GetValue(0, "ggain", "1,131");
+    EXPECT_TRUE(PumpSurface([&] {
+        return SimOutputGain(*m_vSims[0], 131) == -30.0f && SimOutputGain(*m_vSims[0], 132) == -30.0f;
+    })) << m_vSims[0]->GetValue(0, "ggain", "1,131");
 
     // The strips' meters from the unit's datagrams: the source's inputs 1 and 2.
     const CMixStripProc* pSource = m_pRoot->Main()->MixManager()->Strip(0);

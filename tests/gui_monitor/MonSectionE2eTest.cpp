@@ -7,7 +7,6 @@
 #include <QWidget>
 
 #include <cmath>
-#include <cstdio>
 
 #include "gui/host/VstEditor.h"
 #include "gui/monitor/MonView.h"
@@ -34,14 +33,6 @@ protected:
             QApplication::processEvents();
             return cond();
         });
-    }
-    // The emulated unit's output gain of a port (from 1); -999 when it holds none.
-    float SimGain(uint32_t port) const
-    {
-        const std::string v = m_vSims[0]->GetValue(0, "ggain", "1," + std::to_string(port));
-        int a = 0, b = 0;
-        float g = -999.0f;
-        return std::sscanf(v.c_str(), "%d,%d,%f", &a, &b, &g) == 3 ? g : -999.0f;
     }
 
     CSizeGuiHost m_Host;
@@ -83,15 +74,19 @@ TEST_F(MonSectionE2e, LevelFaderMove_ReachesTheMainUnitsOutputGains)
     const VSTGUI::CPoint c = pFader->getViewSize().getCenter();
     const QPointF at(c.x, c.y);
     for (int k = 0; k < 4; ++k) {
-        QWheelEvent wheel(at, QPointF(pWidget->mapToGlobal(at.toPoint())), QPoint(), QPoint(0, -120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(at, QPointF(pWidget->mapToGlobal(at.toPoint())), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(pWidget, &wheel);
     }
     float after = before;
     pMon->GetParam(level, &after, nullptr);
     ASSERT_LT(after, before);
-    EXPECT_TRUE(PumpGui([&] { return std::fabs(SimGain(131) - after) < 0.006f && std::fabs(SimGain(132) - after) < 0.006f; }))
-        << "wanted " << after << ", the unit holds " << SimGain(131) << " and " << SimGain(132);
+    EXPECT_TRUE(PumpGui([&] {
+        return std::fabs(SimOutputGain(*m_vSims[0], 131) - after) < 0.006f &&
+               std::fabs(SimOutputGain(*m_vSims[0], 132) - after) < 0.006f;
+    })) << "wanted "
+        << after << ", the unit holds " << SimOutputGain(*m_vSims[0], 131) << " and "
+        << SimOutputGain(*m_vSims[0], 132);
 }
 
 }  // namespace

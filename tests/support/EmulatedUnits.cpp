@@ -4,6 +4,7 @@
 #include <net/if.h>
 #include <netinet/in.h>
 
+#include <cmath>
 #include <cstdio>
 
 ::testing::AssertionResult StartEmulatedUnits(const std::vector<SEmulatedUnit>& vUnits,
@@ -59,4 +60,12 @@ SDevInfo DiscoveryReplyOf(const SEmulatedUnit& unit)
     reply.unitId = static_cast<int32_t>(unit.unitId);
     reply.unitName = std::wstring(unit.name.begin(), unit.name.end());
     return reply;
+}
+
+float SimOutputGain(const CUnitSim& sim, uint32_t port)
+{
+    const std::string v = sim.GetValue(0, "ggain", "1," + std::to_string(port));
+    int a = 0, b = 0;
+    float g = 0.0f;
+    return std::sscanf(v.c_str(), "%d,%d,%f", &a, &b, &g) == 3 ? g : NAN;
 }

@@ -24,7 +24,7 @@ struct SEmulatedUnit {
     // Module slots; empty: the emulator's typical set for the device type.
     std::vector<std::pair<uint32_t, SUnitSimSlot>> moduleSlots{};
     std::string firmware{};  // main board "cpufw"; empty: the type's default
-    int restartMs = 1000;  // how long a restart keeps it away
+    int restartMs = 1000;    // how long a restart keeps it away
 };
 
 // Starts one emulator per unit, in order, and appends each to *pSims, one that fails to start
@@ -35,6 +35,10 @@ struct SEmulatedUnit {
 ::testing::AssertionResult StartEmulatedUnits(const std::vector<SEmulatedUnit>& vUnits,
                                               std::vector<std::unique_ptr<CUnitSim>>* pSims,
                                               SNetSettings* pSettings);
+
+// The output gain (dB) the emulated unit holds for a port (from 1) of its first unit, as its
+// "ggain" answer "1,port,gain" carries it; NaN when it holds none.
+float SimOutputGain(const CUnitSim& sim, uint32_t port);
 
 // The inventory's record of the unit as its discovery reply announces it.
 SDevInfo DiscoveryReplyOf(const SEmulatedUnit& unit);

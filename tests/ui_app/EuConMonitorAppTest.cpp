@@ -4,7 +4,6 @@
 // the monitor processing, whose echo presses the monitor strip's "Dim" button and whose output
 // reaches the unit; the profile editor's EuCon mode moves the monitor's controls on the surface.
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -88,14 +87,6 @@ protected:
             pMon->GetParam(index, &v, nullptr);
         return v;
     }
-    // The emulated unit's output gain of a port (from 1); NaN when it holds none.
-    float SimGain(uint32_t port) const
-    {
-        const std::string v = m_vSims[0]->GetValue(0, "ggain", "1," + std::to_string(port));
-        int a = 0, b = 0;
-        float g = NAN;
-        return std::sscanf(v.c_str(), "%d,%d,%f", &a, &b, &g) == 3 ? g : NAN;
-    }
     bool Shown(uint32_t control) { return !m_pClient->Control("Monitor", control).empty(); }
     // How many switches an array control holds on the surface.
     size_t Switches(uint32_t control)
@@ -138,12 +129,12 @@ TEST_F(EuConMonitorApp, SurfaceDimPress_PressesTheStripsDimButtonAndDimsTheUnit)
         << "the strip's \"Dim\" button stayed released";
     EXPECT_TRUE(WaitUntil(
         [&] {
-            return std::fabs(SimGain(131) - (level + dimLevel)) < 0.006f &&
-                   std::fabs(SimGain(132) - (level + dimLevel)) < 0.006f;
+            return std::fabs(SimOutputGain(*m_vSims[0], 131) - (level + dimLevel)) < 0.006f &&
+                   std::fabs(SimOutputGain(*m_vSims[0], 132) - (level + dimLevel)) < 0.006f;
         },
         std::chrono::seconds(30)))
-        << "level " << level << ", dim " << dimLevel << ", the unit holds " << SimGain(131) << " and "
-        << SimGain(132);
+        << "level " << level << ", dim " << dimLevel << ", the unit holds " << SimOutputGain(*m_vSims[0], 131)
+        << " and " << SimOutputGain(*m_vSims[0], 132);
 }
 
 TEST_F(EuConMonitorApp, EditorsEuConModeMonitorB_BuildsMonitorBAndTakesDownTheControlRoom)
