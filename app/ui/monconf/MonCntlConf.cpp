@@ -24,6 +24,7 @@
 #include "platform/qt/VlQtStrings.h"
 #include "shared/CConversions.h"
 #include "shared/VlAppIds.h"
+#include "shared/VlUnit.h"
 #include "shared/vocab/VlParamIds.h"
 
 namespace {
@@ -40,9 +41,6 @@ bool IsMainUnitType(const std::wstring& type)
             return true;
     return false;
 }
-
-// The link state of a unit that is ready.
-constexpr uint32_t kLinkReady = 7;
 
 const char* const kCollapsedKey = "MonitorProfile.GroupFormatsCollapsed";
 
@@ -397,7 +395,7 @@ void MonCntlConf::UpdateDevList()
         IVlParams* pParams = nullptr;
         uint32_t linkState = 0;
         const bool bUsable = m_Host.GetDeviceUnit(pDev, &pParams, &linkState) && pParams;
-        const bool bReady = bUsable && linkState == kLinkReady;
+        const bool bReady = bUsable && linkState == ULS_READY;
         const QString suffix =
             bUsable ? (bReady ? QString() : QStringLiteral(", Disabled")) : QStringLiteral(", Not supported");
         const QString title = QStringLiteral("%1, ID: %2, SN: %3%4")

@@ -5,17 +5,18 @@
 
 #include "app/ui/monconf/MonCntlConf.h"
 #include "app/profile/VlSpeakerRoles.h"
+#include "app/ui/devices/DeviceList.h"
 #include "app/ui/monconf/MonCntlHost.h"
 #include "platform/qt/VlQtStrings.h"
+#include "shared/VlUnit.h"
+#include "shared/vocab/VlDevType.h"
 #include "shared/vocab/VlParamIds.h"
 
 namespace {
 
-constexpr uint32_t kLinkReady = 7;
-
 bool IsPultType(const std::wstring& type)
 {
-    return type == L"PEN" || type == L"PENMOD";
+    return DevTypeIsOneOf(type, {DEVTYPE_PEN, DEVTYPE_PENMOD});
 }
 
 QString LayerState(bool bActive)
@@ -33,11 +34,7 @@ int32_t ActionPlace(const PultObj& node)
 
 SDevInfo* MonCntlConf::DeviceBySerial(const std::wstring& serial)
 {
-    IVlInvent* pInvent = m_Host.GetInvent();
-    for (uint32_t i = 0; pInvent && i < pInvent->GetNumDevices(); ++i)
-        if (SDevInfo* pDev = pInvent->GetDeviceByIndex(i); pDev && pDev->serial == serial)
-            return pDev;
-    return nullptr;
+    return FindDeviceBySerial(m_Host.GetInvent(), serial);
 }
 
 void MonCntlConf::UpdPultList(bool bReload)
@@ -159,7 +156,7 @@ void MonCntlConf::UpdPultMenu(QMenu* pMenu)
         auto pCmd = PultObj::initWithObj(pNode, 1);
         pCmd->sDeviceKey = pDev->serial;
         uint32_t link = 0;
-        const bool bReady = m_Host.GetDeviceUnit(pDev, nullptr, &link) && link == kLinkReady;
+        const bool bReady = m_Host.GetDeviceUnit(pDev, nullptr, &link) && link == ULS_READY;
         AddMenuItem(pAttach,
                     QStringLiteral("%1, ID: %2, SN: %3")
                         .arg(VlString2QString(pDev->unitName))
@@ -175,7 +172,7 @@ void MonCntlConf::UpdPultMenu(QMenu* pMenu)
     SDevInfo* pDev = DeviceBySerial(QString2VlString(pNode->nsSN));
     IVlParams* pUnit = nullptr;
     uint32_t link = 0;
-    if (pDev && IsPultType(pDev->devType) && m_Host.GetDeviceUnit(pDev, &pUnit, &link) && link == kLinkReady &&
+    if (pDev && IsPultType(pDev->devType) && m_Host.GetDeviceUnit(pDev, &pUnit, &link) && link == ULS_READY &&
         pUnit) {
         AddMenuItem(pMenu, QStringLiteral("Rename"), &MonCntlConf::RenPult, pNode);
         AddMenuItem(pMenu, QStringLiteral("Change ID"), &MonCntlConf::ChangePultID, pNode);
