@@ -59,13 +59,6 @@ public:
         m_vProgressAtAlert.push_back(m_fnProgressText ? m_fnProgressText() : QString());
         return CScriptedUiServices::ShowAlert(pParent, title, text, buttons, eStyle);
     }
-    QStringList Texts() const
-    {
-        QStringList v;
-        for (const SAlert& a : m_vAlerts)
-            v << a.text;
-        return v;
-    }
 };
 
 // A data record at that address.
@@ -260,8 +253,9 @@ TEST_F(FirmwareUpdate, TwoRunsResumeWhenTheRestartedUnitIsReady)
     m_Services.m_qAlertAnswers = {1, 1, 2};
     m_pDialog->FileButton()->click();
     ASSERT_TRUE(Pump([this] { return Alerts() >= 2; }, 0.0));
-    EXPECT_EQ(m_Services.m_vAlerts[0].text.contains(kInstalled) || m_Services.m_vAlerts[0].text.contains(kOlder),
-              false);
+    const QString question = m_Services.m_vAlerts[0].text;
+    EXPECT_FALSE(question.contains(kInstalled)) << question.toStdString();
+    EXPECT_FALSE(question.contains(kOlder)) << question.toStdString();
     EXPECT_EQ(LastAlert(), kNotComplete);
     EXPECT_EQ(m_Services.m_vProgressAtAlert[1], kContinue);
     std::vector<std::string> run0 = {"&sprog,0"};
@@ -342,7 +336,10 @@ TEST_F(FirmwareUpdate, RefusedStepFailsForGoodEvenWhenTheEndIsAccepted)
             expected.push_back("&sprog,2");
         }
         EXPECT_EQ(Commands(), expected);
-        EXPECT_EQ(m_Services.Texts(), (QStringList{m_Services.m_vAlerts[0].text, kFailed}));
+        // The confirmation, then the failure, and nothing else.
+        ASSERT_EQ(m_Services.m_vAlerts.size(), 2u);
+        EXPECT_EQ(m_Services.m_vAlerts[0].title, QStringLiteral("Confirm firmware change"));
+        EXPECT_EQ(m_Services.m_vAlerts[1].text, kFailed);
         EXPECT_FALSE(m_pDialog->FileButton()->isEnabled());
         EXPECT_FALSE(m_pDialog->IsProgramming());
         delete m_pDialog.data();

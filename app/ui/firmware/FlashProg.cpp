@@ -302,6 +302,7 @@ tVlResult FlashProg::FlashProgram(uint32_t action)
     if (action == 0) {
         m_File->Rewind();
         m_iLineCur = 0;
+        m_nTimerTicks = 0;
         m_bProg = true;
     } else if (action == 1) {
         bLine = m_File->NextRecord(m_iRun, &m_iLineCur, &line);
@@ -362,9 +363,6 @@ void FlashProg::ProgTimer()
         ++m_nTimerTicks;
         return;
     }
-    if (m_nTimerTicks > kTimeOutTicks)
-        return;
-    m_nTimerTicks = kTimeOutTicks + 1;
     m_bFailed = true;
     m_nFlProgMes = MES_TIMED_OUT;
     FlashProgram(2);
