@@ -579,7 +579,7 @@ void CMonStrip::ShowLabelsAndValues(const GROUP_DEF* pSet)
         SetButtonTip(m_pFunctionButtons, i, anIndex[i], "On/Off");
     }
     if (ReadParam(m_nRefIndex, f))
-        m_pFaderStrip->LockGain(f > 0.5f);
+        ApplyGainLock(f > 0.5f);
     m_pFunctionButtons->SetButtonText(3, "Eq >>", "Eq <<");
     m_pFunctionButtons->SetButtonVal(3, m_bPaneOpen ? 1.0f : 0.0f);
     m_pFunctionButtons->SetButtonAvail(3, m_bDelayAvail);
@@ -712,8 +712,15 @@ void CMonStrip::EnableGroup(bool bEnable)
     CViewGroup::EnableGroup(bEnable);
     // After the children: enabling them would undo the lock.
     float f = 0.0f;
-    if (m_pFaderStrip && ReadParam(m_nRefIndex, f))
-        m_pFaderStrip->LockGain(!bEnable || f > 0.5f);
+    if (ReadParam(m_nRefIndex, f))
+        ApplyGainLock(f > 0.5f);
+}
+
+void CMonStrip::ApplyGainLock(bool bReferenceLock)
+{
+    // A disabled strip keeps its level locked whatever the reference lock says.
+    if (m_pFaderStrip)
+        m_pFaderStrip->LockGain(!IsEnabled() || bReferenceLock);
 }
 
 void CMonStrip::GetGroupSize(CRect& rect)

@@ -118,6 +118,8 @@ public:
     bool FoldDownsBeside() const { return m_bSideBySide; }
 
 private:
+    // Locks the fader and level field when the reference lock is on or the strip is disabled.
+    void ApplyGainLock(bool bReferenceLock);
     IVlParams* Params() const;
     IVlGroups* Groups() const;
     GROUP_DEF* Group(int32_t nId) const;

@@ -247,8 +247,8 @@ PARAM_RESULT CMonStrip::MonParamChanged(uint32_t reason, uint32_t index, float v
         const uint32_t b = index == m_nDimIndex ? 0 : index == m_nCutIndex ? 1 : 2;
         if (m_pFunctionButtons)
             m_pFunctionButtons->SetButtonVal(b, value > 0.5f ? 1.0f : 0.0f);
-        if (index == m_nRefIndex && m_pFaderStrip)
-            m_pFaderStrip->LockGain(value > 0.5f);
+        if (index == m_nRefIndex)
+            ApplyGainLock(value > 0.5f);
         return PR_DONE;
     }
     if (index == m_nMixIndex)

@@ -152,6 +152,24 @@ TEST_F(MonStripWrites, FunctionButtons_WriteTheirParameterAndShowTheStoredValue)
     EXPECT_FALSE(Strip()->GetFunctionButtons()->GetButtonVal(0));
 }
 
+// A unit that stops being ready disables its strip; a reference-lock report meanwhile does not
+// hand the fader back, the unit ready again does.
+TEST_F(MonStripWrites, AStripOfAUnitNotReadyKeepsItsFaderOffWhateverTheReferenceLockSays)
+{
+    const std::wstring key = MAIN_UNIT_SPEC{}.serial;
+    ASSERT_TRUE(Strip()->GetFaderStrip()->GetFader()->getEnabled());
+    m_Invent.ReportStatus(key, VL_STATUS_NOT_RESPONDING);
+    ASSERT_FALSE(Strip()->GetFaderStrip()->GetFader()->getEnabled());
+    for (float ref : {1.0f, 0.0f}) {
+        SetMon(kPidMonReferenceLock, ref);
+        EXPECT_FALSE(Strip()->GetFaderStrip()->GetFader()->getEnabled()) << "reference lock " << ref;
+        EXPECT_FALSE(Strip()->GetFaderStrip()->GetGainField()->getEnabled()) << "reference lock " << ref;
+    }
+    m_Invent.ReportStatus(key, VL_STATUS_READY);
+    ASSERT_NE(Strip(), nullptr);
+    EXPECT_TRUE(Strip()->GetFaderStrip()->GetFader()->getEnabled());
+}
+
 TEST_F(MonStripWrites, SumThenAll_SwitchesEverySourceOnInOneProcessingPass)
 {
     CButArr* pMode = Strip()->GetModeButtons();
