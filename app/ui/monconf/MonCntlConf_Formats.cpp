@@ -34,16 +34,6 @@ const SGenRole pGenRoleMenu[] = {
 };
 constexpr int kNumberedRoleRow = 6;
 
-const CHAN_FRM* FindFormat(IVlGroups* pGroups, uint32_t code)
-{
-    uint32_t count = 0;
-    const CHAN_FRM* pFormats = pGroups ? pGroups->GetFormats(&count) : nullptr;
-    for (uint32_t i = 0; pFormats && i < count; ++i)
-        if (pFormats[i].code == code)
-            return &pFormats[i];
-    return nullptr;
-}
-
 std::vector<uint32_t> RoleCodes(const CHAN_FRM& format)
 {
     std::vector<uint32_t> v(format.chans);
@@ -53,6 +43,16 @@ std::vector<uint32_t> RoleCodes(const CHAN_FRM& format)
 }
 
 }  // namespace
+
+const CHAN_FRM* FindFormat(IVlGroups* pGroups, uint32_t code)
+{
+    uint32_t count = 0;
+    const CHAN_FRM* pFormats = pGroups ? pGroups->GetFormats(&count) : nullptr;
+    for (uint32_t i = 0; pFormats && i < count; ++i)
+        if (pFormats[i].code == code)
+            return &pFormats[i];
+    return nullptr;
+}
 
 std::vector<SViewColumn> MonCntlRoleColumns()
 {

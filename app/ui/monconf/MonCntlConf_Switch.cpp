@@ -37,14 +37,6 @@ QString DefName(const PARAM_DEF& def)
     return def.name ? VlString2QString(*def.name) : QString();
 }
 
-const CHAN_FRM* FindFormat(const CHAN_FRM* pFormats, uint32_t count, uint32_t code)
-{
-    for (uint32_t i = 0; pFormats && i < count; ++i)
-        if (pFormats[i].code == code)
-            return &pFormats[i];
-    return nullptr;
-}
-
 }  // namespace
 
 std::vector<SViewColumn> MonCntlPultSwitchColumns()
@@ -168,9 +160,7 @@ void MonCntlConf::DescribeSwitch(uint32_t place, uint32_t layer, uint32_t sw, QV
                 rec[QStringLiteral("Monitor")] = pMon->name ? VlString2QString(*pMon->name) : kDash;
                 rec[QStringLiteral("Group")] = QStringLiteral("Outputs");
                 rec[QStringLiteral("Element")] = g->name ? VlString2QString(*g->name) : kDash;
-                uint32_t count = 0;
-                const CHAN_FRM* pFormats = m_pVlGroups->GetFormats(&count);
-                const CHAN_FRM* pFormat = FindFormat(pFormats, count, g->fmtIn);
+                const CHAN_FRM* pFormat = FindFormat(m_pVlGroups, g->fmtIn);
                 if (def.id == kPidMonElementActive && pFormat && pFormat->chans > e && pFormat->roles)
                     function = VlString2QString(pFormat->roles[e].longName);
                 break;
@@ -259,8 +249,6 @@ void MonCntlConf::UpdSwitchMenu(QMenu* pMenu)
 {
     if (!m_pVlGroups || !m_pVlProfParams || pMenu != SwitchMenu)
         return;
-    uint32_t nFormats = 0;
-    const CHAN_FRM* pFormats = m_pVlGroups->GetFormats(&nFormats);
     const bool bFront = MenuOpener(pMenu) == LyraStSwitch;
     CRowTableView* pTable = bFront ? LyraStSwitch : PultSwitch;
     COutlineView* pOutline = bFront ? LyraStList : PultList;
@@ -338,7 +326,7 @@ void MonCntlConf::UpdSwitchMenu(QMenu* pMenu)
                         AddElementParam(pParMenu, pLayer, sw, index, {});
                 }
                 pParMenu->addSeparator();
-                const CHAN_FRM* pFormat = FindFormat(pFormats, nFormats, g->fmtIn);
+                const CHAN_FRM* pFormat = FindFormat(m_pVlGroups, g->fmtIn);
                 for (uint32_t i = 0; pFormat && pFormat->roles && i < pFormat->chans && i < g->numElems; ++i)
                     AddElementParam(pParMenu, pLayer, sw, g->elems[i].aParIdx[ELEM_PAR_ACTIVE],
                                     VlString2QString(pFormat->roles[i].longName));

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/profile/CProfileFile.h"
+#include "app/ui/monconf/MonCntlConf.h"
 #include "app/ui/monconf/MonCntlHost.h"
 #include "app/ui/services/IVlUiServices.h"
 #include "platform/qt/VlQtStrings.h"
@@ -117,13 +118,10 @@ void ImpProf::UpdGrpList(bool bReload)
     IVlGroups* pGroups = pProfMan ? pProfMan->GetGroups() : nullptr;
     const SProfileImport* pCopy = m_Host.GetImportCopy();
     if (pGroups && pCopy) {
-        uint32_t count = 0;
-        const CHAN_FRM* pFormats = pGroups->GetFormats(&count);
         auto formatName = [&](uint32_t code) {
             if (code < FORMAT_CUSTOM_BASE) {
-                for (uint32_t i = 0; pFormats && i < count; ++i)
-                    if (pFormats[i].code == code)
-                        return VlString2QString(pFormats[i].name);
+                if (const CHAN_FRM* pFormat = FindFormat(pGroups, code))
+                    return VlString2QString(pFormat->name);
             } else {
                 for (const SProfileFormat& f : pCopy->formats)
                     if (f.code == code)
