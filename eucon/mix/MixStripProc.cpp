@@ -333,6 +333,20 @@ bool CMixStripProc::OptionAlt(bool& bHeld)
     return true;
 }
 
+bool CMixStripProc::LetGoValue(EuPrimitiveControl* pSense, EuPrimitiveControl* pPos, float& fValue)
+{
+    int32_t nHeld = 1;
+    bool bAlt = false;
+    if (pSense->GetCurrentValue(nHeld) != EU_OK || nHeld != 0 || !OptionAlt(bAlt))
+        return false;
+    // Alt held when letting go returns the control to 0.
+    double dPos = 0.0;
+    if (!bAlt && pPos->GetCurrentValue(dPos) != EU_OK)
+        dPos = 0.0;
+    fValue = bAlt ? 0.0f : static_cast<float>(dPos);
+    return true;
+}
+
 void CMixStripProc::HandlePrimitiveCallback(MesPrimitiveCallback* pRec, bool)
 {
     if (!pRec || !m_pVlGroups || !m_pVlProfParams || pRec->m_nKind != EU_REC_MIX || pRec->m_nTarget != m_nVlChan ||
@@ -368,15 +382,10 @@ void CMixStripProc::HandlePrimitiveCallback(MesPrimitiveCallback* pRec, bool)
             m_dLastLevel = dNow;
             m_bLevelWritten = true;
         } else if (nPrim == 1) {
-            int32_t nTouched = 1;
-            bool bAlt = false;
-            if (pPrim->GetCurrentValue(nTouched) != EU_OK || nTouched != 0 || !OptionAlt(bAlt))
-                return;
             // Let go: the position reaches the processing even when the last moves were dropped.
-            double dPos = 0.0;
-            if (!bAlt && m_Fader.GetPrimitive(0)->GetCurrentValue(dPos) != EU_OK)
-                dPos = 0.0;
-            Write(m_nLevelIdx, bAlt ? 0.0f : static_cast<float>(dPos));
+            float fPos = 0.0f;
+            if (LetGoValue(pPrim, m_Fader.GetPrimitive(0), fPos))
+                Write(m_nLevelIdx, fPos);
         } else if (nPrim == 7) {
             int32_t v = 0;
             if (pPrim->GetValueAt(pRec->m_nValueIndex, v) != EU_OK)
@@ -406,14 +415,8 @@ void CMixStripProc::HandlePrimitiveCallback(MesPrimitiveCallback* pRec, bool)
                 return;
             fPan = static_cast<float>(dValue);
         } else if (nPrim == 1) {
-            int32_t nPushed = 1;
-            bool bAlt = false;
-            if (pPrim->GetCurrentValue(nPushed) != EU_OK || nPushed != 0 || !OptionAlt(bAlt))
+            if (!LetGoValue(pPrim, m_PanKnob.GetPrimitive(0), fPan))
                 return;
-            double dPos = 0.0;
-            if (!bAlt && m_PanKnob.GetPrimitive(0)->GetCurrentValue(dPos) != EU_OK)
-                dPos = 0.0;
-            fPan = bAlt ? 0.0f : static_cast<float>(dPos);
         } else {
             return;
         }

@@ -69,6 +69,9 @@ private:
     void RenewPanKnob();
     void Write(uint32_t index, float value);
     bool OptionAlt(bool& bHeld);
+    // A touch or push primitive just released: the value its control leaves behind (0 with Alt
+    // held, else the position primitive's); false while it is still held.
+    bool LetGoValue(EuPrimitiveControl* pSense, EuPrimitiveControl* pPos, float& fValue);
 
     uint32_t m_nMeterId = 0;
     bool m_bMonitor = false;
