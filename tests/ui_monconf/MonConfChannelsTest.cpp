@@ -7,7 +7,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -483,14 +482,12 @@ TEST_F(MonConfPreset, Screenshots_ChannelListAndDialog)
     Open();
     BassMngtPreset* p = OpenDialog(set);
     ASSERT_TRUE(p);
-    const QString dir = QStringLiteral(VELMAR_SCREENSHOT_DIR);
-    QDir().mkpath(dir);
-    EXPECT_TRUE(p->grab().toImage().save(dir + QStringLiteral("/monconf-bm-preset.png")));
+    Shoot(p, "monconf-bm-preset.png");
     p->LfeGain->setChecked(true);
     p->ApplyButton->click();
     Select(set);
     m_pEditor->resize(1500, 420);
     ProcessEvents();
     EXPECT_EQ(Cell(0, "LpType"), QStringLiteral("Low Pass Linkw."));
-    EXPECT_TRUE(m_pEditor->grab().toImage().save(dir + QStringLiteral("/monconf-channels-bm.png")));
+    Shoot(m_pEditor.get(), "monconf-channels-bm.png");
 }

@@ -2,6 +2,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 
@@ -197,6 +199,13 @@ void MonConf::TypeIntoCell(QAbstractItemView* pView, const QModelIndex& index, c
     pView->edit(index);
     ProcessEvents();
     ASSERT_TRUE(TypeIntoOpenEditor(pView, text)) << "no editor opened";
+}
+
+void Shoot(QWidget* pWidget, const char* pName)
+{
+    const QString dir = QStringLiteral(VELMAR_SCREENSHOT_DIR);
+    QDir().mkpath(dir);
+    EXPECT_TRUE(pWidget->grab().toImage().save(dir + QLatin1Char('/') + QString::fromLatin1(pName))) << pName;
 }
 
 void MonConf::ProcessEvents()

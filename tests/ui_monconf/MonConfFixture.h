@@ -37,6 +37,9 @@ inline void PrintTo(const QString& text, std::ostream* pOut)
 std::unique_ptr<CFakeVlParams> MakeEditorUnit(const std::wstring& serial, const std::wstring& type,
                                               uint32_t unitId, uint32_t crosspoints = 32);
 
+// Writes what the widget shows to the screenshot folder, for people to look at.
+void Shoot(QWidget* pWidget, const char* pName);
+
 class MonConf : public ::testing::Test {
 protected:
     MonConf();

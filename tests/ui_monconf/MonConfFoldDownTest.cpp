@@ -1,7 +1,6 @@
 // The fold-down tab over the real profile (its menu, the format pop-ups, coefficients typed into
 // the grid) and the grid on its own (labels that stay put, fields, Tab, scrolling into view).
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -115,9 +114,7 @@ TEST_F(MonConfFoldDown, PresetMatrix_ShowsItsGridWithLabelsAndDefaults)
         EXPECT_NE(m_pEditor->FDownIn->itemText(i), QStringLiteral("Multi"));
     m_pEditor->resize(1000, 460);
     ProcessEvents();
-    const QString dir = QStringLiteral(VELMAR_SCREENSHOT_DIR);
-    QDir().mkpath(dir);
-    EXPECT_TRUE(m_pEditor->grab().toImage().save(dir + QStringLiteral("/monconf-folddown.png")));
+    Shoot(m_pEditor.get(), "monconf-folddown.png");
 }
 
 TEST_F(MonConfFoldDown, TypedCoefficients_AreLimitedSwitchedAndRefused)
@@ -340,11 +337,9 @@ TEST_F(FoldDownGrid, Scrolling_LabelsStayPutAndAFocusedFieldComesFullyIntoView)
             << c.index << " field " << p->geometry().x() << "," << p->geometry().y() << " view "
             << visible.x() << "," << visible.y() << " " << visible.width() << "x" << visible.height();
     }
-    const QString dir = QStringLiteral(VELMAR_SCREENSHOT_DIR);
-    QDir().mkpath(dir);
     m_Grid.Field(40)->setFocus();
     Process();
-    EXPECT_TRUE(m_Grid.grab().toImage().save(dir + QStringLiteral("/monconf-folddown-scrolled.png")));
+    Shoot(&m_Grid, "monconf-folddown-scrolled.png");
 }
 
 TEST_F(FoldDownGrid, Borders_ShowOnlyWhenAskedBeforeSizing)

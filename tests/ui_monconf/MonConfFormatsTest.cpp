@@ -1,7 +1,6 @@
 // The group-formats tab: the format outline's menu and actions, the role table with its menu and
 // move buttons, and the format generator, all through clicks on the real profile.
 #include <QCheckBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,12 +96,6 @@ protected:
         ASSERT_TRUE(pItem) << path.toStdString();
         pItem->trigger();
         ProcessEvents();
-    }
-    void Shoot(QWidget* p, const char* name)
-    {
-        const QString dir = QStringLiteral(VELMAR_SCREENSHOT_DIR);
-        QDir().mkpath(dir);
-        EXPECT_TRUE(p->grab().toImage().save(dir + QLatin1Char('/') + QString::fromLatin1(name)));
     }
 };
 

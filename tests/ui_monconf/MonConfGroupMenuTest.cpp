@@ -1,6 +1,5 @@
 // The groups outline's context menu, opened by right-clicks on its rows, and its actions on the
 // real profile.
-#include <QDir>
 #include <QLineEdit>
 
 #include "shared/vocab/VlParamIds.h"
@@ -400,8 +399,6 @@ TEST_F(MonConfGroups, Screenshot_TwoExpandedMonitors)
     m_pEditor->GroupList->expandAll();
     m_pEditor->GroupList->SelectNode(NodeUnder(m_nMon, m_nNf));
     ProcessEvents();
-    const QString dir = QStringLiteral(VELMAR_SCREENSHOT_DIR);
-    QDir().mkpath(dir);
-    EXPECT_TRUE(m_pEditor->grab().toImage().save(dir + QStringLiteral("/monconf-groups.png")));
+    Shoot(m_pEditor.get(), "monconf-groups.png");
     EXPECT_EQ(m_pEditor->GroupList->RowCount(), 1 + 2 * 5 + 4 + 1);
 }

@@ -3,8 +3,6 @@
 #include <fstream>
 #include <sstream>
 
-#include <QDir>
-#include <QImage>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -167,9 +165,7 @@ protected:
     void SaveShot(ImpProf* pDialog)
     {
         ProcessEvents();
-        const QString dir = QStringLiteral(VELMAR_SCREENSHOT_DIR);
-        QDir().mkpath(dir);
-        EXPECT_TRUE(pDialog->grab().toImage().save(dir + QStringLiteral("/monconf-import.png")));
+        Shoot(pDialog, "monconf-import.png");
     }
 
     std::string m_Path;

@@ -1,6 +1,5 @@
 // Switch tables of a Pult layer and of the LYRAST front panel, the menu of fitting functions,
 // what a pick stores and how the row then reads, and the front panel's colour wells.
-#include <QDir>
 #include <QImage>
 #include <QToolButton>
 
@@ -72,14 +71,11 @@ protected:
         ASSERT_EQ(p->GetParamIndex(kPidMonEuConMode, Groups().GetGroup(mon, nullptr)->num, &i), PR_DONE);
         p->SetParam(i, mode, nullptr, 0, false, false, 0, false, false);
     }
-    void SaveShot(QWidget* pPage, const QString& name)
+    void SaveShot(QWidget* pPage, const char* pName)
     {
         m_pEditor->MainTabView->setCurrentWidget(pPage);
         ProcessEvents();
-        const QImage image = m_pEditor->grab().toImage();
-        const QString dir = QStringLiteral(VELMAR_SCREENSHOT_DIR);
-        QDir().mkpath(dir);
-        EXPECT_TRUE(image.save(dir + name));
+        Shoot(m_pEditor.get(), pName);
     }
 
     // A renamed monitor or set shows its new name in a switch row that uses it, with the same
@@ -178,7 +174,7 @@ TEST_F(MonConfSwitch, APickIsStoredAndTheRowReadsIt)
     // A source's level on the level control names its part.
     ASSERT_TRUE(PickIn(pTable, 11, QStringLiteral("Element Level")));
     EXPECT_EQ(RowCells(pTable, 11), (QStringList{"Control Room", "Sources", "DAW", "Element Level"}));
-    SaveShot(m_pEditor->PultTab, QStringLiteral("/monconf-pult.png"));
+    SaveShot(m_pEditor->PultTab, "monconf-pult.png");
 }
 
 TEST_F(MonConfSwitch, RenamedGroupsShowInTheSwitchRowsThatUseThem)
@@ -236,7 +232,7 @@ TEST_F(MonConfFrontSwitch, PickedColourIsStoredOnceWithFullAlpha)
     pCell->colorField->click();
     ProcessEvents();
     EXPECT_EQ(Stored(PULT_FRONT_PLACE, 0, 6), after);
-    SaveShot(m_pEditor->LyraStudioTab, QStringLiteral("/monconf-frontpanel.png"));
+    SaveShot(m_pEditor->LyraStudioTab, "monconf-frontpanel.png");
     // The well shows the picked colour in its middle.
     const QImage well = pCell->colorField->grab().toImage();
     EXPECT_EQ(QColor(well.pixel(well.width() / 2, well.height() / 2)), QColor(255, 127, 63));

@@ -2,7 +2,6 @@
 // removal of unused groups, the registrations and a screenshot.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QImage>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -218,10 +217,7 @@ TEST_F(MonConf, Screenshot_EditorWithAProfile)
             m_pEditor->GroupList->SelectNode(m_pEditor->GroupList->NodeAtRow(r));
     ProcessEvents();
     EXPECT_EQ(m_pEditor->ChanListContents().size(), 6);
-    const QImage image = m_pEditor->grab().toImage();
-    const QString dir = QStringLiteral(VELMAR_SCREENSHOT_DIR);
-    QDir().mkpath(dir);
-    EXPECT_TRUE(image.save(dir + QStringLiteral("/monconf-editor.png")));
+    Shoot(m_pEditor.get(), "monconf-editor.png");
     // The outline's text is drawn: dark pixels inside the groups outline.
     const QRect r = m_pEditor->GroupList->viewport()->geometry();
     const QImage outline = m_pEditor->GroupList->viewport()->grab().toImage();
