@@ -28,14 +28,6 @@ std::wstring Wide(const std::string& s)
 
 }  // namespace
 
-void CE2eGuiHost::SetSize(uint32_t width, uint32_t height)
-{
-    m_nWidth = width;
-    m_nHeight = height;
-    if (m_pWidget)
-        m_pWidget->resize(static_cast<int>(width), static_cast<int>(height));
-}
-
 void GuiE2eFixture::SetUp()
 {
     m_pHostWidget = std::make_unique<QWidget>();

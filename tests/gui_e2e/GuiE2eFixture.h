@@ -23,6 +23,7 @@
 #include "shared/VlGuiHost.h"
 #include "tests/peers/unitsim/CUnitSim.h"
 #include "tests/support/CFakeVlProfile.h"
+#include "tests/support/SizeGuiHost.h"
 
 // One emulated unit. A device type with an analog Mic input card and an analog output card.
 struct SE2eUnit {
@@ -39,15 +40,6 @@ inline const SE2eUnit kE2eUnits[] = {
     {"GE2E001", "127.0.0.1", 1, "Stage Left"},
     {"GE2E002", "127.0.0.2", 2, "Stage Right"},
     {"GE2E003", "10.77.0.1", 3, "Booth"},
-};
-
-// The editor's host: sizes the widget the frame lives in, as the main window's document view.
-class CE2eGuiHost : public IGuiCont {
-public:
-    void SetSize(uint32_t width, uint32_t height) override;
-    QWidget* m_pWidget = nullptr;
-    uint32_t m_nWidth = 0;
-    uint32_t m_nHeight = 0;
 };
 
 class GuiE2eFixture : public ::testing::Test {
@@ -116,7 +108,7 @@ protected:
     SNetSettings m_Settings;
     std::unique_ptr<CInventoryMaster> m_pInventory;
     CFakeVlProfile m_Profile;
-    CE2eGuiHost m_Host;
+    CSizeGuiHost m_Host;  // sizes the widget the frame lives in, as the main window's document view
     std::unique_ptr<QWidget> m_pHostWidget;
     std::unique_ptr<CVstEditor> m_pEditor;
     const char* m_pDevType = kE2eDevType;  // of every unit of the rig
