@@ -105,3 +105,15 @@ void ShowKnobParam(CVlKnobView* pKnob, IVlParams* pParams, uint32_t nIndex)
     if (pKnob && pParams && pParams->GetParam(nIndex, &f, nullptr) == PR_DONE)
         pKnob->SetValue(f, 0, true);
 }
+
+void ApplyFaderDef(CVlStrip* pStrip, const PARAM_DEF& def, bool bScale)
+{
+    const float fRange = def.max - def.min;
+    if (def.min < def.max)
+    {
+        pStrip->SetSliderLim(def.min, def.max, 0.1f / fRange, 0, def.min, def.max, true);
+        pStrip->SetSliderClamp(def.min, def.max);
+    }
+    if (bScale)
+        pStrip->SetSliderScale(10, false, def.max, -fRange / 10);
+}

@@ -6,6 +6,7 @@
 #include "gui/kit/ViewGroup.h"
 #include "gui/kit/VlGuiControls.h"
 #include "gui/kit/VlKnobView.h"
+#include "gui/strips/VlStrip.h"
 #include "shared/IVlParams.h"
 #include "shared/VlProfile.h"
 
@@ -47,6 +48,9 @@ uint32_t StepDecimals(float fStep);
 // Limits (when min < max; fine step = step / range) and tooltip (name, unit) of the knob from
 // the parameter's definition. False when the definition cannot be read.
 bool ApplyKnobDef(CVlKnobView* pKnob, IVlParams* pParams, uint32_t nIndex, uint32_t nDecimals);
+// The fader's limits and clamp (when min < max; fine step = 0.1 / range) from a level's
+// definition, and with bScale its scale: ten steps down from the maximum.
+void ApplyFaderDef(CVlStrip* pStrip, const PARAM_DEF& def, bool bScale);
 // The tooltip again, and an open tooltip redrawn.
 void RefreshKnobTooltip(CVlKnobView* pKnob, IVlParams* pParams, uint32_t nIndex, CFrame* pFrame);
 // The parameter's value into the knob, when it can be read.

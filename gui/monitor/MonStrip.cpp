@@ -246,13 +246,7 @@ void CMonStrip::LayoutMixStrip(uint32_t i, const GROUP_ELEM& e)
     if (bLevel)
     {
         pStrip->SetGainTooltip(Narrow(level.name).c_str(), Narrow(level.unit).c_str());
-        const float fRange = level.max - level.min;
-        if (level.min < level.max)
-        {
-            pStrip->SetSliderLim(level.min, level.max, 0.1f / fRange, 0, level.min, level.max, true);
-            pStrip->SetSliderClamp(level.min, level.max);
-        }
-        pStrip->SetSliderScale(10, false, level.max, -fRange / 10);
+        ApplyFaderDef(pStrip, level, true);
         if (ReadParam(L, f))
             pStrip->SetGain(f, 0, true);
     }
@@ -474,13 +468,7 @@ void CMonStrip::ApplyLevelDef()
     PARAM_DEF def;
     if (!p || p->GetParamDef(m_nLevelIndex, &def) != PR_DONE)
         return;
-    const float fRange = def.max - def.min;
-    if (def.min < def.max)
-    {
-        m_pFaderStrip->SetSliderLim(def.min, def.max, 0.1f / fRange, 0, def.min, def.max, true);
-        m_pFaderStrip->SetSliderClamp(def.min, def.max);
-    }
-    m_pFaderStrip->SetSliderScale(10, false, def.max, -fRange / 10);
+    ApplyFaderDef(m_pFaderStrip, def, true);
     float f = 0.0f;
     if (ReadParam(m_nLevelIndex, f))
         m_pFaderStrip->SetGain(f, 0, true);

@@ -212,11 +212,8 @@ PARAM_RESULT CMonStrip::MonParamChanged(uint32_t reason, uint32_t index, float v
         if (reason == 1)
         {
             PARAM_DEF def;
-            if (p->GetParamDef(index, &def) == PR_DONE && def.min < def.max)
-            {
-                m_pFaderStrip->SetSliderLim(def.min, def.max, 0.1f / (def.max - def.min), 0, def.min, def.max, true);
-                m_pFaderStrip->SetSliderClamp(def.min, def.max);
-            }
+            if (p->GetParamDef(index, &def) == PR_DONE)
+                ApplyFaderDef(m_pFaderStrip, def, false);
         }
         if (reason <= 1)
             m_pFaderStrip->SetGain(value, 0, false);
