@@ -94,12 +94,17 @@ bool CMonStrip::ElementActive(const GROUP_ELEM& e) const
     return ReadParam(e.aParIdx[ELEM_PAR_ACTIVE], f) && f > 0.5f;
 }
 
-int32_t CMonStrip::ActiveSetOf(const GROUP_DEF* pMonitor) const
+int32_t CMonStrip::ActiveSetOf(const GROUP_DEF* pMonitor, bool bLast) const
 {
     int32_t nSet = -1;
     for (uint32_t i = 0; pMonitor && i < pMonitor->numElems; ++i)
-        if (ElementActive(pMonitor->elems[i]))
-            nSet = static_cast<int32_t>(pMonitor->elems[i].ref);
+    {
+        if (!ElementActive(pMonitor->elems[i]))
+            continue;
+        nSet = static_cast<int32_t>(pMonitor->elems[i].ref);
+        if (!bLast)
+            break;
+    }
     return nSet;
 }
 

@@ -127,8 +127,8 @@ private:
     bool ReadParam(uint32_t nIndex, float& f) const;
     bool Available(uint32_t nIndex, float fValue) const;
     bool ElementActive(const GROUP_ELEM& e) const;
-    // The output set of a monitor: the last active element's group, -1 without one.
-    int32_t ActiveSetOf(const GROUP_DEF* pMonitor) const;
+    // The output set of a monitor: the last (or the first) active element's group, -1 without one.
+    int32_t ActiveSetOf(const GROUP_DEF* pMonitor, bool bLast = true) const;
     // The current output set: the first (bLast: the last) output button reading above 0.5.
     int32_t CurrentSet(bool bLast) const;
     // The group that feeds a source: a monitor's active output set, or a source set itself.

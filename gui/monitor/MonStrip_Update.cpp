@@ -113,15 +113,8 @@ void CMonStrip::SwitchPane(bool bOpen)
     if (bOpen == m_bPaneOpen)
         return;
     m_bPaneOpen = bOpen;
-    const GROUP_DEF* pMon = Group(m_nMonitorId);
-    for (uint32_t i = 0; pMon && i < pMon->numElems && m_pOutputButtons && i < m_pOutputButtons->GetNumButtons(); ++i)
-    {
-        float f = 0.0f;
-        if (!ReadParam(m_pOutputButtons->GetButtonTag(i) & kIndexMask, f) || !(f > 0.5f))
-            continue;
-        Rebuild(static_cast<int32_t>(pMon->elems[i].ref));
-        return;
-    }
+    if (const int32_t nSet = CurrentSet(false); nSet >= 0)
+        Rebuild(nSet);
 }
 
 int32_t CMonStrip::CurrentSet(bool bLast) const
@@ -366,9 +359,7 @@ tVlResult CMonStrip::GroupChanged(uint32_t reason, int32_t nGroupId, int32_t /*n
     int32_t nActive = -1;
     if (const GROUP_DEF* pMon = Group(m_nMonitorId))
     {
-        for (uint32_t i = 0; i < pMon->numElems && nActive < 0; ++i)
-            if (ElementActive(pMon->elems[i]))
-                nActive = static_cast<int32_t>(pMon->elems[i].ref);
+        nActive = ActiveSetOf(pMon, false);
         if (nGroupId == m_nMonitorId || nGroupId == m_nSourceListId || (nActive >= 0 && nGroupId == nActive))
             bRebuild = true;
     }
