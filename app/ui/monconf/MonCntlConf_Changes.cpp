@@ -151,13 +151,18 @@ uint32_t MonCntlConf::PultConfChanged(uint32_t what, uint32_t place, uint32_t la
     auto* pNode = static_cast<PultObj*>(pOutline->SelectedNode());
     if (!pNode || pNode->iPult != static_cast<int>(place) || pNode->iLayer != static_cast<int>(layer + 1))
         return VL_OK;
-    UpdateSwitchList(place, pNode->iLayer, false);
-    // The row that shows the switch (a Pult layer does not list switch 10).
+    // Only the row that shows the switch is described again (a Pult layer does not list
+    // switch 10).
     CRowTableView* pTable = place < PULT_PLACES ? PultSwitch : LyraStSwitch;
-    const QList<QVariantMap>& rows = pTable->Model()->Rows();
+    QList<QVariantMap>& rows = pTable->Model()->Rows();
     for (int i = 0; i < rows.size(); ++i)
         if (rows[i].contains(QStringLiteral("SwNum")) &&
             rows[i].value(QStringLiteral("SwNum")).toUInt() == sw) {
+            QVariantMap rec;
+            rec[QStringLiteral("Switch")] = rows[i].value(QStringLiteral("Switch"));
+            rec[QStringLiteral("SwNum")] = sw;
+            DescribeSwitch(place, layer, sw, &rec);
+            rows[i] = rec;
             pTable->Model()->ReloadRow(i);
             break;
         }
