@@ -233,6 +233,7 @@ TEST_F(MonStripWrites, MixStrips_ButtonZeroSwitchesTheSourceAndTheGainTextIsStep
     CVlVertSlider* pMixFader0 = Strip()->GetSourceStrips()->GetStrip(1)->GetFader();
     ASSERT_TRUE(OnFrame(pMixFader0));
     mark = Mark();
+    const float fBefore = Read(nLevel);
     const CPoint fc = pMixFader0->getViewSize().getCenter();
     QWheelEvent wheel(QPointF(fc.x, fc.y), QPointF(Widget()->mapToGlobal(QPoint(int(fc.x), int(fc.y)))), QPoint(),
                       QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -242,6 +243,9 @@ TEST_F(MonStripWrites, MixStrips_ButtonZeroSwitchesTheSourceAndTheGainTextIsStep
     EXPECT_EQ(w[0].index, nLevel);
     EXPECT_NEAR(w[0].value, CalcFaderValue(-pMixFader0->getValue()), 0.051);
     EXPECT_NEAR(Read(nLevel), w[0].value, 0.051);
+    // A turn up raises the level, and the strip's field shows what is stored.
+    EXPECT_GT(Read(nLevel), fBefore);
+    EXPECT_NEAR(Strip()->GetSourceStrips()->GetStrip(1)->GetGainField()->getValue(), Read(nLevel), 0.051);
 
     // "Col<<" takes the mix strips away again.
     const VSTGUI::SharedPointer<CVlVertSlider> pMixFader(pMix->GetStrip(0)->GetFader());
