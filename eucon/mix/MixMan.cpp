@@ -242,6 +242,16 @@ void CMixMan::WriteChecked(uint32_t id, uint32_t channel, float value)
         Write(nIndex, value);
 }
 
+void CMixMan::AttachPpm(IVlParams* pMain)
+{
+    ReleasePpm();
+    IPpmCntl* pPpm = pMain && MetersPresent(pMain) ? pMain->GetPpmCntl() : nullptr;
+    if (pPpm) {
+        m_hPpmCb = pPpm->SetPpmCallback(this);
+        m_pPpm = m_hPpmCb ? pPpm : nullptr;
+    }
+}
+
 void CMixMan::ReleasePpm()
 {
     // Released where it was registered, whichever unit is the main unit now.
@@ -281,17 +291,12 @@ bool CMixMan::Initialize(CEuConNode* pNode, IVlProfMan* pProfMan, IVlMessages* p
     InitKeyStates();
     InitStrips();
 
-    IPpmCntl* pPpm = MetersPresent(pMain) ? pMain->GetPpmCntl() : nullptr;
     if (!m_hGrpCb)
         m_hGrpCb = m_pVlGroups->SetGrpCallback(this);
     if (!m_hParCb)
         m_hParCb = m_pVlProfParams->SetVlParCallback(this);
-    ReleasePpm();
     m_pMainParams = pMain;
-    if (pPpm) {
-        m_hPpmCb = pPpm->SetPpmCallback(this);
-        m_pPpm = m_hPpmCb ? pPpm : nullptr;
-    }
+    AttachPpm(pMain);
     return true;
 }
 
@@ -571,16 +576,12 @@ tVlResult CMixMan::ProfileChanged(uint32_t reason, tProfiles)
     IVlParams* pNew = m_pVlGroups->GetMainUnitParams(nullptr);
     if (!(reason & PROF_CHANGED_UNITS) || !m_pMainParams || pNew == m_pMainParams)
         return VL_OK;
-    ReleasePpm();
-    if (!pNew)
+    if (!pNew) {
+        ReleasePpm();
         return VL_OK;
-    m_pMainParams = pNew;
-    if (!MetersPresent(pNew))
-        return VL_OK;
-    if (IPpmCntl* pPpm = pNew->GetPpmCntl()) {
-        m_hPpmCb = pPpm->SetPpmCallback(this);
-        m_pPpm = m_hPpmCb ? pPpm : nullptr;
     }
+    m_pMainParams = pNew;
+    AttachPpm(pNew);
     return VL_OK;
 }
 

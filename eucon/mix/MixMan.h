@@ -79,6 +79,8 @@ private:
     void LabelMonitor(GROUP_DEF& g);
     static void SetKey(EuControlSwitch& key, float value);
     void KeyFeedback(uint32_t index, const PARAM_DEF& def, float value, bool& bDone);
+    // The main unit's meters, when it reports them, come to this manager (any earlier ones let go).
+    void AttachPpm(IVlParams* pMain);
     void ReleasePpm();
     GROUP_DEF* Group(uint32_t grID);
     float Value(uint32_t index, float fallback = 0.0f);
