@@ -86,11 +86,6 @@ protected:
         v.swap(m_pMonView->m_vWrites);
         return v;
     }
-    uint32_t ElemIndex(const std::wstring& group, uint32_t elem, uint32_t par)
-    {
-        const GROUP_DEF* g = Named(group);
-        return g && elem < g->numElems ? g->elems[elem].aParIdx[par] : kNone;
-    }
     uint32_t Key(uint32_t control, const std::string& label) { return Member(kMonitors, control, label); }
     double KeyValue(uint32_t control, uint32_t member) { return Current(kMonitors, control, member); }
     std::vector<std::string> KeyLabels(uint32_t control) { return SwitchAttrs(kMonitors, control, "a5"); }

@@ -177,11 +177,13 @@ protected:
         return v;
     }
     float ReadMon(uint32_t id, uint32_t num) { return Read(Index(id, num)); }
-    uint32_t ElemActive(const std::wstring& group, uint32_t elem)
+    // The index of an element parameter of a named group; kNone when there is none.
+    uint32_t ElemIndex(const std::wstring& group, uint32_t elem, uint32_t par)
     {
         const GROUP_DEF* g = Named(group);
-        return g && elem < g->numElems ? g->elems[elem].aParIdx[ELEM_PAR_ACTIVE] : kNone;
+        return g && elem < g->numElems ? g->elems[elem].aParIdx[par] : kNone;
     }
+    uint32_t ElemActive(const std::wstring& group, uint32_t elem) { return ElemIndex(group, elem, ELEM_PAR_ACTIVE); }
     float Active(const std::wstring& group, uint32_t elem) { return Read(ElemActive(group, elem)); }
     void SetMon(uint32_t id, uint32_t num, float value)
     {

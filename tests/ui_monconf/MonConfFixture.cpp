@@ -108,17 +108,7 @@ void MonConf::Close()
 uint32_t MonConf::AddSet(const wchar_t* name, uint32_t type, uint32_t fmt,
                          const std::vector<uint32_t>& channels)
 {
-    const uint32_t id = Groups().AddGroup(name, type, fmt, 0, GROUP_MODE_NONE, -1, false);
-    for (uint32_t i = 0; i < channels.size(); ++i) {
-        GROUP_ELEM el;
-        el.kind = ELEM_KIND_CHANNEL;
-        el.ref = channels[i];
-        if (fmt == FORMAT_MULTI)
-            Groups().AddElement(id, &el, false);
-        else
-            Groups().SetElement(id, static_cast<int32_t>(i), &el, false);
-    }
-    return id;
+    return AddNamedChannelSet(Groups(), name, type, fmt, channels);
 }
 
 void MonConf::Reference(uint32_t container, uint32_t set)

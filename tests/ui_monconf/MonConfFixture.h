@@ -21,6 +21,7 @@
 #include "app/ui/services/IVlUiServices.h"
 #include "tests/support/CFakeVlInvent.h"
 #include "tests/support/CFakeVlParams.h"
+#include "tests/support/ProfileGroups.h"
 #include "tests/ui_devlist/DeviceListFixture.h"
 #include "tests/ui_monconf/CFakeMonCntlHost.h"
 #include "tests/ui_monconf/EditorUser.h"

@@ -17,18 +17,6 @@ const uint32_t kDuoHere[] = {0x100, 0x200};
 const uint32_t kDuoThere[] = {0x100, 0x300};
 const uint32_t kPair[] = {0x800, 0x900};
 
-uint32_t AddSetTo(IVlGroups& g, const wchar_t* name, uint32_t type, uint32_t fmt, uint32_t first, uint32_t count)
-{
-    const uint32_t id = g.AddGroup(name, type, fmt, 0, GROUP_MODE_NONE, -1, false);
-    for (uint32_t i = 0; i < count; ++i) {
-        GROUP_ELEM el;
-        el.kind = ELEM_KIND_CHANNEL;
-        el.ref = first + i;
-        g.SetElement(id, static_cast<int32_t>(i), &el, false);
-    }
-    return id;
-}
-
 class MonConfImport : public MonConf {
 protected:
     void SetUp() override
@@ -56,12 +44,12 @@ protected:
         const uint32_t duo = g.AddFormat(2, L"Duo", kDuoThere);
         const uint32_t pair = g.AddFormat(2, L"Pair", kPair);
         const uint32_t ghost = g.AddFormat(2, L"Ghost", kPair);
-        m_nQuadSet = AddSetTo(g, L"Quad Set", GROUP_TYPE_OUTPUT_SET, quad, 17, 4);
-        AddSetTo(g, L"Duo Set", GROUP_TYPE_INPUT_SET, duo, 1, 2);
-        AddSetTo(g, L"Pair A", GROUP_TYPE_OUTPUT_SET, pair, 21, 2);
-        AddSetTo(g, L"Pair B", GROUP_TYPE_INPUT_SET, pair, 3, 2);
-        AddSetTo(g, L"Lost Set", GROUP_TYPE_OUTPUT_SET, ghost, 23, 2);
-        AddSetTo(g, L"Süd-Lautsprecher", GROUP_TYPE_OUTPUT_SET, FORMAT_STEREO, 25, 2);
+        m_nQuadSet = AddNamedChannelSet(g, L"Quad Set", GROUP_TYPE_OUTPUT_SET, quad, {17, 18, 19, 20});
+        AddNamedChannelSet(g, L"Duo Set", GROUP_TYPE_INPUT_SET, duo, {1, 2});
+        AddNamedChannelSet(g, L"Pair A", GROUP_TYPE_OUTPUT_SET, pair, {21, 22});
+        AddNamedChannelSet(g, L"Pair B", GROUP_TYPE_INPUT_SET, pair, {3, 4});
+        AddNamedChannelSet(g, L"Lost Set", GROUP_TYPE_OUTPUT_SET, ghost, {23, 24});
+        AddNamedChannelSet(g, L"Süd-Lautsprecher", GROUP_TYPE_OUTPUT_SET, FORMAT_STEREO, {25, 26});
         GROUP_DEF* pDown = g.NewFoldDown(L"Down", 80, FORMAT_STEREO);
         ASSERT_TRUE(pDown);
         ASSERT_NE(g.AddGroupDef(pDown), VL_INVALID_ID);
