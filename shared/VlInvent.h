@@ -115,6 +115,16 @@ public:
     virtual ~IVlInvent() = default;
 };
 
+// The inventory's device with this serial number, or null (also for a null inventory).
+inline SDevInfo* FindDeviceBySerial(IVlInvent* pInvent, const std::wstring& serial)
+{
+    const uint32_t n = pInvent ? pInvent->GetNumDevices() : 0;
+    for (uint32_t i = 0; i < n; ++i)
+        if (SDevInfo* pDevice = pInvent->GetDeviceByIndex(i); pDevice && pDevice->serial == serial)
+            return pDevice;
+    return nullptr;
+}
+
 // The inventory's registry of parameter listeners (the same rules as the inventory callbacks).
 class IVlInventParam {
 public:

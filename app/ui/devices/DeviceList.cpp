@@ -515,19 +515,6 @@ void DeviceList::keyPressEvent(QKeyEvent* pEvent)
 
 // --- Lookups --------------------------------------------------------------------------------
 
-SDevInfo* FindDeviceBySerial(IVlInvent* pInvent, const std::wstring& serial)
-{
-    if (!pInvent)
-        return nullptr;
-    const uint32_t n = pInvent->GetNumDevices();
-    for (uint32_t i = 0; i < n; ++i) {
-        SDevInfo* pDevice = pInvent->GetDeviceByIndex(i);
-        if (pDevice && pDevice->serial == serial)
-            return pDevice;
-    }
-    return nullptr;
-}
-
 SDevInfo* DeviceList::FindDevice(const std::wstring& serial)
 {
     return FindDeviceBySerial(m_pInventMaster, serial);

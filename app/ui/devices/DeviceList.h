@@ -63,9 +63,6 @@ public:
     virtual ~IDeviceListHost() = default;
 };
 
-// The inventory's device with this serial number, or null (also for a null inventory).
-SDevInfo* FindDeviceBySerial(IVlInvent* pInvent, const std::wstring& serial);
-
 // The network settings and firmware update windows that the device list opens. Each opener
 // shows its window for the device with that serial number and returns it (null: nothing opened).
 // An empty opener leaves its menu item disabled.

@@ -5,7 +5,6 @@
 
 #include "app/ui/monconf/MonCntlConf.h"
 #include "app/profile/VlSpeakerRoles.h"
-#include "app/ui/devices/DeviceList.h"
 #include "app/ui/monconf/MonCntlHost.h"
 #include "platform/qt/VlQtStrings.h"
 #include "shared/VlUnit.h"
