@@ -6,7 +6,7 @@ pkgs=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
   libasound2-dev libudev-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth iproute2 util-linux imagemagick
+  xvfb xauth iproute2 util-linux imagemagick ccache
 )
 missing=()
 for p in "${pkgs[@]}"; do
