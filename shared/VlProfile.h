@@ -24,6 +24,10 @@ constexpr uint32_t GROUP_ID_MAX = 65535;          // group IDs run 1..65535
 constexpr uint32_t GROUP_NUM_COUNT = 16;          // monitor numbers 0..15
 constexpr uint32_t FORMAT_MAX = 128;              // formats in a profile, the 17 predefined included
 constexpr uint32_t FORMAT_CUSTOM_BASE = 0x10000;  // custom format codes are above this
+// What a profile file holds, and so all the model takes: channels of a format, cells of a
+// fold-down matrix.
+constexpr uint32_t FORMAT_MAX_CHANS = 128;
+constexpr uint32_t FOLDDOWN_MAX_CELLS = 256;
 constexpr uint32_t XPOINT_MAX = 18;               // equaliser bands per element (0..17)
 
 // Group types.

@@ -111,7 +111,7 @@ tVlResult CLyraStFpClient::SelectLayer(bool next, uint32_t bank, bool force)
 
 tVlResult CLyraStFpClient::ShowLayer(uint32_t layer, bool force)
 {
-    if (!m_pMonitor || !m_Link.Unit() || !m_bTables)
+    if (!m_pMonitor || !IsLive() || !m_bTables)
         return VL_E_NOTREADY;
     m_nCurrent = layer;
     const bool cr = IsCrLayer(layer);

@@ -373,7 +373,8 @@ PARAM_RESULT CMonProcProf::SetParamInternal(uint32_t index, float value, std::ws
         return PR_BAD_INDEX;
 
     const PARAM_RESULT caps = CheckCaps(index, value, 0);
-    const bool accepted = caps == PR_DONE || (caps >= PR_NO_EFFECT_VALUE && caps <= PR_OUTSIDE_USABLE);
+    // Outside the usable range (the crossover bands' frequencies) is refused, not stored.
+    const bool accepted = caps == PR_DONE || caps == PR_NO_EFFECT_VALUE || caps == PR_NO_EFFECT_PARAM;
     if (!accepted && !force)
         return caps;
 
@@ -456,6 +457,8 @@ PARAM_RESULT CMonProcProf::CheckCaps(uint32_t index, float value, uint32_t)
     case PARAM_KIND_ONOFF:
         if (!(value >= r->def.min && value <= r->def.max))
             return PR_OUT_OF_RANGE;
+        if (value < r->def.usableMin || value > r->def.usableMax)
+            return PR_OUTSIDE_USABLE;
         return a;
     case PARAM_KIND_ENUM: {
         const float v = std::floor(value + 0.5f);
@@ -707,7 +710,9 @@ PARAM_RESULT CMonProcProf::ProcessChange(uint32_t index)
     switch (id) {
     case kPidMonSpeakerLevel:
     case kPidMonDimSpeakers:
-    case kPidMonMuteSpeakers: UpdateMonitor(BusOf(ch), ch, false, 1); break;
+    case kPidMonMuteSpeakers:
+    // Released, the stored level reads again: the outputs follow it.
+    case kPidMonReferenceLock: UpdateMonitor(BusOf(ch), ch, false, 1); break;
     case kPidMonDimLevel:
         eachMonitor(
             [&](uint32_t n) {

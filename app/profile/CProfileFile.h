@@ -56,9 +56,9 @@ struct SProfileImport {
 // State of the reader between lines of one file.
 struct SProfileReader {
     // Largest element counts a file may announce: a fold-down matrix, any other group.
-    static constexpr uint32_t MAX_MATRIX_ELEMS = 256;
+    static constexpr uint32_t MAX_MATRIX_ELEMS = FOLDDOWN_MAX_CELLS;
     static constexpr uint32_t MAX_GROUP_ELEMS = 2048;
-    static constexpr uint32_t MAX_FORMAT_CHANS = 127;
+    static constexpr uint32_t MAX_FORMAT_CHANS = FORMAT_MAX_CHANS;
 
     uint32_t verMajor = 0;
     uint32_t verMinor = 0;

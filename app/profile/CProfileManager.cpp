@@ -180,19 +180,24 @@ std::vector<SUnitBoard> CProfileManager::ReadBoards(IVlParams* pParams)
 }
 
 bool CProfileManager::RemapUnitChannels(const std::wstring& prevKey, const std::wstring& prevType,
-                                        std::vector<SUnitBoard> oldBoards, const std::wstring& newKey,
+                                        std::vector<SUnitBoard> oldBoards, const DEVICE& newDev,
                                         std::unique_ptr<UNIT_CHANNEL[]>* ppOld,
                                         std::unique_ptr<UNIT_CHANNEL[]>* ppNew)
 {
-    IVlParams* pNew = newKey.empty() ? nullptr : FindUnitParams(newKey);
+    IVlParams* pNew = newDev.pParams;
     if (!pNew)
         return false;
     const std::vector<SUnitBoard> newBoards = ReadBoards(pNew);
-    const std::wstring newType = ReadText(pNew, kPidDeviceType);
+    // A unit still starting may not have told its boards: every channel would map to none.
+    if (newBoards.empty() && !newDev.ready)
+        return false;
+    std::wstring newType = ReadText(pNew, kPidDeviceType);
+    if (newType.empty() && newDev.pDev)
+        newType = newDev.pDev->devType;
     if (oldBoards.empty()) {
         if (prevKey.empty())
             return false;
-        if (IVlParams* pPrev = FindUnitParams(prevKey)) {
+        if (IVlParams* pPrev = FindDevice(prevKey).pParams) {
             oldBoards = ReadBoards(pPrev);
         } else {
             SUnitBoard main;
@@ -209,6 +214,13 @@ bool CProfileManager::RemapUnitChannels(const std::wstring& prevKey, const std::
     *ppNew = BuildChannelTable(newType, newBoards);
     *ppOld = BuildChannelTable(prevType, oldBoards);
     return *ppNew && *ppOld;
+}
+
+// A remote serves the monitor: it takes over its unit only while the monitor is on and both
+// the main unit and the remote are ready.
+bool CProfileManager::RemoteActive(bool remoteReady)
+{
+    return remoteReady && m_pMonProc && m_pMonProc->IsActive() && FindDevice(m_sMainKey).ready;
 }
 
 tVlResult CProfileManager::SetMainUnit(std::wstring& key, bool pultPlace, int32_t place)
@@ -234,26 +246,22 @@ tVlResult CProfileManager::SetMainUnitMain(const std::wstring& key)
         return VL_E_FAIL;
     }
 
+    // What can fail comes first: a change that fails leaves the old unit and the monitor as
+    // they were.
+    const std::wstring prevKey = m_sMainKey.empty() ? m_sFileMainKey : m_sMainKey;
+    const std::wstring prevType = m_sMainType.empty() ? m_sFileMainType : m_sMainType;
+    std::unique_ptr<UNIT_CHANNEL[]> pOld;
+    std::unique_ptr<UNIT_CHANNEL[]> pNew;
+    if (!prevType.empty() && !RemapUnitChannels(prevKey, prevType, m_vFileBoards, d, &pOld, &pNew))
+        return VL_E_INVALIDARG;
+    m_vFileBoards.clear();
+
     // Stop the processing around the change and start it again afterwards, if it ran.
     const bool wasOn = m_pMonProc->IsActive();
     if (wasOn)
         m_pMonProc->MonitorOffStep(false);
     if (IsLyraSt(m_sMainType))
         m_pPultManager->AttachPlace(PULT_FRONT_PLACE, false, GetMainUnitParams(nullptr));
-
-    if (m_sMainKey.empty())
-        m_sMainKey = m_sFileMainKey;
-    if (m_sMainType.empty())
-        m_sMainType = m_sFileMainType;
-
-    std::unique_ptr<UNIT_CHANNEL[]> pOld;
-    std::unique_ptr<UNIT_CHANNEL[]> pNew;
-    if (!m_sMainType.empty()) {
-        std::vector<SUnitBoard> boards = std::move(m_vFileBoards);
-        m_vFileBoards.clear();
-        if (!RemapUnitChannels(m_sMainKey, m_sMainType, std::move(boards), key, &pOld, &pNew))
-            return VL_E_INVALIDARG;
-    }
 
     m_sMainKey = key;
     m_sMainType = d.pDev->devType;
@@ -299,8 +307,12 @@ tVlResult CProfileManager::SetMainUnitMain(const std::wstring& key)
         }
         if (wasOn)
             m_pMonProc->MonitorOnStep(true);
-        if (IsLyraSt(m_sMainType))
-            m_pPultManager->AttachPlace(PULT_FRONT_PLACE, true, d.pParams);
+        if (IsLyraSt(m_sMainType)) {
+            if (RemoteActive(d.ready))
+                m_pPultManager->AttachPlace(PULT_FRONT_PLACE, true, d.pParams);
+            else
+                m_pPultManager->SetPlaceClient(PULT_FRONT_PLACE, true, nullptr);
+        }
     }
     NotifyProfile(PROF_CHANGED_UNITS, VL_PROFILE_MAIN);
     return result;
@@ -348,8 +360,7 @@ tVlResult CProfileManager::SetMainUnitPlace(std::wstring& key, int32_t place)
             keys[j] = wcPultUnAtt;
         }
     }
-    const DEVICE main = FindDevice(m_sMainKey);
-    if (d.ready && main.ready)
+    if (RemoteActive(d.ready))
         m_pPultManager->AttachPlace(up, true, d.pParams);
     else
         m_pPultManager->SetPlaceClient(up, true, nullptr);
@@ -415,8 +426,7 @@ tVlResult CProfileManager::StatusChanged(const std::wstring& name, VL_STATUS sta
             continue;
         if (!dev.pParams)
             return VL_OK;
-        const bool active = status == VL_STATUS_READY && FindDevice(m_sMainKey).ready;
-        m_pPultManager->AttachPlace(p, active, dev.pParams);
+        m_pPultManager->AttachPlace(p, RemoteActive(status == VL_STATUS_READY), dev.pParams);
         return VL_OK;
     }
     return VL_OK;
@@ -487,11 +497,13 @@ tVlResult CProfileManager::EnableMonitor(tProfiles profile, bool enable, bool re
         for (uint32_t g = 0; g < m_nGroupCount; ++g)
             m_pMonProc->ValidateSetPorts(&m_aGroups[g]);
     if (IsLyraSt(m_sMainType))
-        m_pPultManager->AttachPlace(PULT_FRONT_PLACE, on, main.pParams);
+        m_pPultManager->AttachPlace(PULT_FRONT_PLACE, RemoteActive(main.ready), main.pParams);
     std::wstring* keys = m_pPultManager->GetPultUnits();
     for (uint32_t p = 0; keys && p < PULT_PLACES; ++p)
-        if (!keys[p].empty())
-            m_pPultManager->AttachPlace(p, on, FindDevice(keys[p]).pParams);
+        if (!keys[p].empty()) {
+            const DEVICE pd = FindDevice(keys[p]);
+            m_pPultManager->AttachPlace(p, RemoteActive(pd.ready), pd.pParams);
+        }
     if (m_pEuCon)
         m_pEuCon->StartMon(on);
     if (changed)

@@ -154,8 +154,9 @@ private:
     static std::vector<SUnitBoard> ReadBoards(IVlParams* pParams);
     static std::wstring ReadText(IVlParams* pParams, uint32_t id);
     bool RemapUnitChannels(const std::wstring& prevKey, const std::wstring& prevType,
-                           std::vector<SUnitBoard> oldBoards, const std::wstring& newKey,
+                           std::vector<SUnitBoard> oldBoards, const DEVICE& newDev,
                            std::unique_ptr<UNIT_CHANNEL[]>* ppOld, std::unique_ptr<UNIT_CHANNEL[]>* ppNew);
+    bool RemoteActive(bool remoteReady);
     tVlResult SetMainUnitMain(const std::wstring& key);
     tVlResult SetMainUnitPlace(std::wstring& key, int32_t place);
     void NotifyProfile(uint32_t reason, tProfiles profile);
@@ -225,5 +226,6 @@ private:
     // Tells a status step whether its manager still lives.
     std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
     uint32_t m_nLoadGeneration = 0;
+    bool m_bLoadUnitBound = false;  // the status step has bound the file's main unit
     bool m_bImporting = false;
 };

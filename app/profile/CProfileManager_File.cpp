@@ -249,8 +249,24 @@ bool CProfileManager::SaveProfile(const char* path)
     if (!path || !*path)
         return false;
     const std::vector<char> bytes = SaveProfileToBytes();
+    // A link is saved through to the file it names, which keeps its mode; a new file gets the
+    // mode a plain create would give it.
+    std::string target = path;
+    if (char* pReal = realpath(path, nullptr)) {
+        target = pReal;
+        free(pReal);
+    }
+    mode_t mode = 0;
+    struct stat st {};
+    if (stat(target.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
     // Written beside the target and renamed over it, so a failed write keeps the old file.
-    std::string tmp = std::string(path) + ".XXXXXX";
+    std::string tmp = target + ".XXXXXX";
     const int fd = mkstemp(tmp.data());
     if (fd < 0)
         return false;
@@ -262,12 +278,11 @@ bool CProfileManager::SaveProfile(const char* path)
     }
     bool ok = bytes.empty() || fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     ok = fflush(f) == 0 && ok;
+    ok = fchmod(fileno(f), mode) == 0 && ok;
     ok = fsync(fileno(f)) == 0 && ok;
     ok = fclose(f) == 0 && ok;
-    if (ok) {
-        chmod(tmp.c_str(), 0644);
-        ok = rename(tmp.c_str(), path) == 0;
-    }
+    if (ok)
+        ok = rename(tmp.c_str(), target.c_str()) == 0;
     if (!ok)
         unlink(tmp.c_str());
     return ok;

@@ -12,9 +12,6 @@ namespace {
 constexpr int32_t kFoldInputFormats = 16;
 constexpr int32_t kFoldOutputFormats = 15;
 
-// Largest channel count of a user format: a set holds one element per channel.
-constexpr uint32_t kMaxFormatChannels = 2048;
-
 struct CELL_DEFAULT {
     bool active = false;
     float level = 0.0f;
@@ -87,7 +84,7 @@ const CHAN_FRM* CProfileManager::GetFormats(uint32_t* count)
 bool CProfileManager::BuildRoles(uint32_t chans, const uint32_t* roles,
                                  std::unique_ptr<CHAN_ROLE[]>* ppOut) const
 {
-    if (!roles || chans == 0 || chans > kMaxFormatChannels)
+    if (!roles || chans == 0 || chans > FORMAT_MAX_CHANS)
         return false;
     std::unique_ptr<CHAN_ROLE[]> p(new (std::nothrow) CHAN_ROLE[chans]);
     if (!p)

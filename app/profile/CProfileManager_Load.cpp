@@ -1,7 +1,10 @@
 // The profile file's readers: the loader that replaces the profile and the import copy.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "app/profile/CMonProcProf.h"
@@ -28,6 +31,34 @@ const wchar_t* const swcConnectingTo = L" Connecting to devices: \n";
 std::wstring Wide(const std::string& text)
 {
     return CConversions::String2WString(text);
+}
+
+// The whole of a readable regular file.
+bool ReadRegularFile(const char* path, std::string* pText)
+{
+    struct stat st {};
+    if (!path || ::stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open())
+        return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad())
+        return false;
+    *pText = std::move(text).str();
+    return true;
+}
+
+// A profile names its program or its format version.
+bool IsProfileText(const std::string& text)
+{
+    std::istringstream lines(text);
+    std::string line, key, value;
+    while (std::getline(lines, line))
+        if (SplitProfileLine(line.c_str(), &key, &value) && (key == "program_name" || key == "file_ver"))
+            return true;
+    return false;
 }
 
 // Applies every line of a file (CR LF or LF; the last line may lack its LF); a failed line
@@ -71,18 +102,22 @@ bool ReadFileVersion(const std::string& value, SProfileReader* pReader)
 
 tVlResult CProfileManager::LoadProfile(const char* path, const tProfileAddStatusFn& addStatus, bool import)
 {
-    if (!path)
+    // Nothing is closed before the file is known to be a profile.
+    std::string text;
+    if (!ReadRegularFile(path, &text) || !IsProfileText(text))
         return VL_E_FAIL;
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open())
-        return VL_E_FAIL;
+    std::istringstream in(std::move(text));
     const bool bWasFrozen = CloseProfile(false);
     // Every file is read on its own: the version of the file read before must not change it.
     m_Reader.Reset();
     m_vFileBoards.clear();
+    m_bLoadUnitBound = false;
     ++m_nLoadGeneration;
 
-    const tVlResult result = ParseLines(in, [this](const char* line) { return ParseProfile(line); });
+    tVlResult result = ParseLines(in, [this](const char* line) { return ParseProfile(line); });
+    // A group or format the file ends inside is lost: say so.
+    if (m_Reader.group || m_Reader.format)
+        result = VL_E_INVALIDARG;
     m_Reader.groupMap.clear();
     m_Reader.formatMap.clear();
     m_Reader.pending.clear();
@@ -141,20 +176,25 @@ tVlResult CProfileManager::GetConnectStatus(std::wstring& text, bool retry)
                 std::to_wstring(m_Reader.mainId) + L")\n";
         return VL_E_SOCKET_BASE;  // the Pult places wait for the main unit
     }
-    if (!IsMonitorEnabled(VL_PROFILE_MAIN)) {
+    // Bound once: switching the monitor off again on every poll would detach the remotes
+    // that are already there, and the attach below would take them over again.
+    if (!m_bLoadUnitBound) {
         std::wstring key = m_sFileMainKey;
-        SetMainUnit(key, false, -1);
-        EnableMonitor(VL_PROFILE_MAIN, m_fFileMonOn != 0.0f, false);
+        if (SetMainUnit(key, false, -1) == VL_OK) {
+            m_bLoadUnitBound = true;
+            EnableMonitor(VL_PROFILE_MAIN, m_fFileMonOn != 0.0f, false);
+        }
     }
     std::wstring* keys = m_pPultManager ? m_pPultManager->GetPultUnits() : nullptr;
     for (uint32_t p = 0; keys && p < PULT_PLACES; ++p) {
         if (m_Reader.unattached[p] || keys[p].empty())
             continue;
         const std::wstring key = keys[p];
-        if (IVlParams* pUnit = ConnectDevice(key, retry))
-            m_pPultManager->AttachPlace(p, true, pUnit);
-        else
+        IVlParams* pUnit = ConnectDevice(key, retry);
+        if (!pUnit)
             text += L"  PULT: " + key + L"\n";
+        else if (!m_pPultManager->IsClientActive(p) && RemoteActive(true))
+            m_pPultManager->AttachPlace(p, true, pUnit);
     }
     return text.empty() ? VL_OK : VL_E_SOCKET_BASE;
 }
@@ -646,12 +686,15 @@ tVlResult CProfileManager::LoadImportProfile(const char* path)
 {
     if (!path || !m_pMonProc)
         return VL_E_INVALIDARG;
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open())
+    std::string text;
+    if (!ReadRegularFile(path, &text))
         return VL_E_FAIL;
+    std::istringstream in(std::move(text));
     m_Import = SProfileImport{};
     m_Reader.Reset();
-    const tVlResult result = ParseLines(in, [this](const char* line) { return ParseImportProfile(line); });
+    tVlResult result = ParseLines(in, [this](const char* line) { return ParseImportProfile(line); });
+    if (m_Reader.group || m_Reader.format)
+        result = VL_E_INVALIDARG;
     m_Reader.group.reset();
     m_Reader.format.reset();
     return result;

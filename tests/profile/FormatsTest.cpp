@@ -1,6 +1,8 @@
 // Channel formats and fold-down matrices.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "shared/vocab/VlParamIds.h"
 #include "tests/profile/ProfileTestSupport.h"
 
@@ -241,6 +243,45 @@ TEST_F(Formats, FoldDownDefaults_RefusedForSetsAndMismatchedCells)
     EXPECT_TRUE(Groups().SetFoldDownDefaults(fold));
     EXPECT_EQ(Groups().GetGroup(fold, nullptr)->mode, GROUP_MODE_NONE);
     EXPECT_EQ(Groups().GetGroup(fold, nullptr)->num, 0u);
+}
+
+// What the file could not hold back is refused by the model: a fold-down of more than 256
+// cells or with more outputs than inputs, a format of more than 128 channels. The group stays.
+TEST_F(Formats, FoldDownsAndFormats_BoundedAsTheFileIs)
+{
+    std::vector<uint32_t> roles(129, 0x100);
+    EXPECT_EQ(Groups().AddFormat(129, L"Too wide", roles.data()), VL_INVALID_ID);
+    const uint32_t wide = Groups().AddFormat(128, L"Wide", roles.data());
+    ASSERT_NE(wide, VL_INVALID_ID);
+    EXPECT_FALSE(Groups().SetFormatRole(static_cast<int32_t>(wide), 129, L"Wider", roles.data()));
+    const uint32_t big = Groups().AddFormat(32, L"Big", roles.data());
+
+    const uint32_t fd = AddFoldDown(80, 32);  // 5.1 to Stereo
+    ASSERT_NE(fd, VL_INVALID_ID);
+    struct CASE {
+        uint32_t in, out;
+        tVlResult result;
+        uint32_t cells;
+    };
+    const CASE cases[] = {
+        {80, 96, VL_E_INVALIDARG, 12},   // 7.1 out of 5.1: more outputs than inputs
+        {big, 115, VL_E_INVALIDARG, 12},  // 32 x 16
+        {wide, 32, VL_OK, 256},          // 128 x 2: the largest there is
+        {80, 32, VL_OK, 12},
+    };
+    m_Rec.m_vEvents.clear();
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(Groups().SetGroupFormat(fd, static_cast<int32_t>(c.in), static_cast<int32_t>(c.out), false),
+                  c.result);
+        const GROUP_DEF* g = Groups().GetGroup(fd, nullptr);
+        EXPECT_EQ(g->numElems, c.cells);
+        if (c.result != VL_OK) {
+            EXPECT_EQ(g->fmtOut, 32u);
+            EXPECT_EQ(g->chans, 2u);
+        }
+    }
+    EXPECT_EQ(m_Rec.m_vEvents.size(), 2u);  // the refused changes told nobody
 }
 
 TEST_F(Formats, FoldDownFormatChange_KeepsCellsByRole)

@@ -157,6 +157,9 @@ TEST_F(FrontPanelClient, LiveOnlyWithMasterAndRemote)
     panel.m_vSetCalls.clear();
     Key(10);
     Press(panel, 7, true);
+    // A monitor muted or unmuted paints no layer lamps on a panel that is not live.
+    SetMon(kPidMonMuteSpeakers, 0, 1.0f);
+    SetMon(kPidMonMuteSpeakers, 0, 0.0f);
     EXPECT_TRUE(panel.m_vSetCalls.empty());
 
     // "Remote" on repaints everything, forced.

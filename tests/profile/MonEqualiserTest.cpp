@@ -269,6 +269,30 @@ TEST_F(MonEqualiser, BandValue_WrittenStraightToBothSlotsWithoutAnUpdate)
     EXPECT_EQ(Mon().UpdatesRun(), updates);
 }
 
+// The crossover bands work up to 200 Hz: a frequency beyond it is refused (4), not stored and
+// not sent; a user band keeps the whole range.
+TEST_F(MonEqualiser, CrossoverFrequency_RefusedOutsideItsUsableRange)
+{
+    StartWith(Saba(), kFmt21, {11, 12, 13});
+    ASSERT_EQ(Groups().AddXpoint(m_nSpk, 0, 0), 0u);
+    ASSERT_EQ(Groups().AddXpoint(m_nSpk, 0, 1), 1u);
+    ASSERT_EQ(Groups().AddXpoint(m_nSpk, 0, -1), 2u);
+    for (uint32_t band : {0u, 1u}) {
+        SCOPED_TRACE(band);
+        const uint32_t freq = Band(m_nSpk, 0, band, kPidMonEqFrequency);
+        const size_t mark = m_pUnit->Mark();
+        EXPECT_EQ(Mon().CheckCaps(freq, 2000.0f, 0), PR_OUTSIDE_USABLE);
+        EXPECT_EQ(SetIndex(freq, 2000.0f), PR_OUTSIDE_USABLE);
+        EXPECT_EQ(SetIndex(freq, 19.0f), PR_OUT_OF_RANGE);
+        EXPECT_EQ(Read(freq), 80.0f);
+        EXPECT_EQ(m_pUnit->Mark(), mark);
+        EXPECT_EQ(SetIndex(freq, 200.0f), PR_DONE);
+        EXPECT_EQ(Read(freq), 200.0f);
+    }
+    EXPECT_EQ(SetBand(0, 2, kPidMonEqFrequency, 2000.0f), PR_DONE);
+    EXPECT_EQ(Read(Band(m_nSpk, 0, 2, kPidMonEqFrequency)), 2000.0f);
+}
+
 TEST_F(MonEqualiser, ExhaustedBiquads_ReportedAndRetriedOnceWhenSlotsComeFree)
 {
     const uint32_t src = Set(GROUP_TYPE_INPUT_SET, FORMAT_MONO, {1});

@@ -81,6 +81,51 @@ TEST_F(StereoMonitor, Levels_EachChangeReachesTheUnitAsOneChange)
     EXPECT_EQ(m_pUnit->OutGain(11), -39.0f);
 }
 
+// A level written while the reference lock holds the outputs at 0 dB is stored; releasing the
+// lock brings the outputs to it.
+TEST_F(StereoMonitor, ReferenceLockReleased_OutputsTakeTheStoredLevel)
+{
+    SetMon(kPidMonSpeakerLevel, 0, -6.0f);
+    ASSERT_EQ(m_pUnit->OutGain(11), -6.0f);
+    SetMon(kPidMonReferenceLock, 0, 1.0f);
+    EXPECT_EQ(m_pUnit->OutGain(11), 0.0f);
+    SetMon(kPidMonSpeakerLevel, 0, -20.0f);
+    EXPECT_EQ(m_pUnit->OutGain(11), 0.0f);
+    SetMon(kPidMonReferenceLock, 0, 0.0f);
+    EXPECT_EQ(Read(Index(kPidMonSpeakerLevel, 0)), -20.0f);
+    EXPECT_EQ(m_pUnit->OutGain(11), -20.0f);
+    EXPECT_EQ(m_pUnit->OutGain(12), -20.0f);
+    EXPECT_TRUE(m_pUnit->Dangling().empty());
+}
+
+// A main unit still starting is found by its connection (its serial number is not told yet).
+// One that has not told its boards either cannot take the channels over: the change fails
+// before the running monitor or the old unit is touched.
+TEST_F(StereoMonitor, MainUnitStillStarting_FoundByItsConnectionOrRefusedUntouched)
+{
+    m_vUnits.push_back(MakeUnit(L"", L"SABA", 9));
+    m_Invent.AddConnectedUnit(L"700009", L"SABA", 9, VL_STATUS_INITIALIZING, m_vUnits.back().get());
+    const size_t mark = m_pUnit->Mark();
+    m_Rec.m_vEvents.clear();
+    std::wstring key = L"700009";
+    EXPECT_EQ(Groups().SetMainUnit(key, false, 0), VL_E_INVALIDARG);
+    EXPECT_EQ(m_pUnit->Changes(mark), Changes{});
+    EXPECT_EQ(m_pUnit->Mark(), mark);
+    EXPECT_TRUE(m_pProf->IsMonitorEnabled(0));
+    EXPECT_EQ(Groups().GetMainUnit(), L"700001");
+    EXPECT_EQ(m_pProf->GetMainUnitType(), L"SABA");
+    EXPECT_TRUE(m_Rec.m_vEvents.empty());
+    EXPECT_EQ(m_pUnit->OutGain(11), -10.0f);
+
+    m_vUnits.push_back(MakeUnit(L"", L"SABA", 10, {Board(0, BOARD_MAIN_SABA)}));
+    m_Invent.AddConnectedUnit(L"700010", L"SABA", 10, VL_STATUS_INITIALIZING, m_vUnits.back().get());
+    key = L"700010";
+    EXPECT_EQ(Groups().SetMainUnit(key, false, 0), VL_OK);
+    EXPECT_EQ(Groups().GetMainUnit(), L"700010");
+    EXPECT_EQ(Groups().GetGroup(m_nSpk, nullptr)->elems[0].unitId, 10u);
+    EXPECT_TRUE(m_pProf->IsMonitorEnabled(0));
+}
+
 TEST_F(StereoMonitor, LowerLevelCommitsBeforeTheRouting_HigherAfter)
 {
     size_t mark = m_pUnit->Mark();

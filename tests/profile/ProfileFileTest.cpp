@@ -2,6 +2,7 @@
 // import copy. Expected texts are written out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -220,6 +221,69 @@ TEST_F(ProfileFile, SaveProfile_FailureReturnsFalseAndKeepsTheOldFile)
     EXPECT_EQ(n, 1u);
 }
 
+// The mode of the file saved over stays; a link is written through to its target, which is
+// replaced whole.
+TEST_F(ProfileFile, SaveProfile_KeepsTheModeAndWritesThroughALink)
+{
+    BuildSmallProfile();
+    const fs::path target = m_Dir / "real.vlprof";
+    std::ofstream(target) << "old";
+    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(target, mode);
+    const fs::path link = m_Dir / "link.vlprof";
+    fs::create_symlink("real.vlprof", link);
+    ASSERT_TRUE(m_pProf->SaveProfile(link.c_str()));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadFile(target), Text(m_pProf->SaveProfileToBytes()));
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, mode);
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(m_Dir))
+        ++n;
+    EXPECT_EQ(n, 2u);  // no temporary file stays behind
+}
+
+// What is not a profile is refused before anything is closed: the profile, its main unit and
+// its monitor stay as they were, and no step waits for units.
+TEST_F(ProfileFile, NotAProfile_RefusedAndTheCurrentProfileStays)
+{
+    BuildSmallProfile();
+    const std::string before = Text(m_pProf->SaveProfileToBytes());
+    fs::create_directories(m_Dir / "folder.vlprof");
+    // A settings file: chunks of tag, length and payload, the header naming the program.
+    const std::string settings("\x01\x0b\x00\x00\x00Velmar\x00\x04\x00\x00\x00\xff\x00\x00\x00\x00", 21);
+    const std::string paths[] = {
+        Write("empty.vlprof", ""),
+        Write("binary.vlprof", std::string("\x00\x01\x02\xff\xfe\n\x7f", 7)),
+        Write("settings.vls", settings),
+        Write("text.vlprof", "key=value\nnothing a profile has\n"),
+        (m_Dir / "folder.vlprof").string(),
+    };
+    for (const std::string& path : paths) {
+        m_vSteps.clear();
+        EXPECT_EQ(Load(*m_pProf, path), VL_E_FAIL) << path;
+        EXPECT_TRUE(m_vSteps.empty()) << path;
+        EXPECT_EQ(Groups().GetMainUnit(), L"100001") << path;
+        EXPECT_TRUE(m_pProf->IsMonitorEnabled(0)) << path;
+        EXPECT_EQ(Text(m_pProf->SaveProfileToBytes()), before) << path;
+    }
+}
+
+// A file that ends inside a group or a format has lost it: that is an error, not a silent
+// loss.
+TEST_F(ProfileFile, CutInsideAGroupOrAFormat_IsAnError)
+{
+    const std::string cases[] = {
+        "file_ver=1.2\ngroup_desc=7,2,32,0,0,0,0,2\ngroup_name=Main\nelem_desc=1,1,0\n",
+        "file_ver=1.2\ngroup_desc=7,2,32,0,0,0,0,2\n",
+        "file_ver=1.2\ngroup_format=65537,2,Wide\nformat_role=256\n",
+    };
+    for (const std::string& text : cases) {
+        m_vSteps.clear();
+        EXPECT_EQ(LoadText(text), VL_E_INVALIDARG) << text;
+        EXPECT_TRUE(m_vSteps.empty()) << text;
+    }
+}
+
 TEST_F(ProfileFile, SaveLoadSaveLoadSave_InFreshManagers_EndsInEqualFiles)
 {
     BuildSmallProfile();
@@ -286,6 +350,27 @@ TEST_F(ProfileFile, RemoteSwitchesAndTheFrontPanel_SurviveTheRoundTrip)
 }
 
 // ---- Loading ----
+
+// The widest format the generator can make, and the sets using it, come back from the file.
+TEST_F(ProfileFile, WidestFormat_SurvivesTheRoundTrip)
+{
+    AddUnit(L"100001", L"KALO", 5, VL_STATUS_READY, {Board(0, BOARD_MAIN_KALO)});
+    Bind(L"100001");
+    std::vector<uint32_t> roles(128, ROLE_LEFT);
+    const uint32_t code = Groups().AddFormat(128, L"All", roles.data());
+    ASSERT_NE(code, VL_INVALID_ID);
+    Groups().AddGroup(L"Wide set", GROUP_TYPE_OUTPUT_SET, code, 0, 0, -1, false);
+    const std::string text = Text(m_pProf->SaveProfileToBytes());
+    ASSERT_EQ(LoadText(text), VL_OK);
+    uint32_t n = 0;
+    const CHAN_FRM* formats = Groups().GetFormats(&n);
+    ASSERT_EQ(n, 18u);
+    EXPECT_EQ(formats[17].chans, 128u);
+    const GROUP_DEF* set = FindByType(GROUP_TYPE_OUTPUT_SET);
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->fmtIn, formats[17].code);
+    EXPECT_EQ(set->numElems, 128u);
+}
 
 TEST_F(ProfileFile, CrLfAndALastLineWithoutLf_Load)
 {
@@ -420,7 +505,7 @@ TEST_F(ProfileFile, BadAndSkippedLines)
     };
     for (const CASE& c : cases) {
         m_vSteps.clear();
-        EXPECT_EQ(LoadText(c.text), c.result) << c.text;
+        EXPECT_EQ(LoadText(std::string("program_name=Velmar\n") + c.text), c.result) << c.text;
         EXPECT_EQ(m_vSteps.size(), c.result == VL_OK ? 1u : 0u) << c.text;
     }
 }
@@ -441,7 +526,7 @@ TEST_F(ProfileFile, EveryLoadStartsAtVersionZero)
 {
     ASSERT_EQ(LoadText("file_ver=1.2\n"), VL_OK);
     // Without a version line the file is an old one, whatever was read before.
-    ASSERT_EQ(LoadText("group_desc=6,32,0,0,32,0,0,0\ngroup_name=M\n"), VL_OK);
+    ASSERT_EQ(LoadText("program_name=Velmar\ngroup_desc=6,32,0,0,32,0,0,0\ngroup_name=M\n"), VL_OK);
     const GROUP_DEF* mon = FindByType(GROUP_TYPE_MONITOR);
     ASSERT_TRUE(mon);
     EXPECT_EQ(*mon->name, L"Control Room");
@@ -485,6 +570,43 @@ TEST_F(ProfileLoadStatus, WaitsForTheMainUnitThenThePultThenBindsAll)
     EXPECT_TRUE(m_pProf->GetPultManager()->IsClientActive(0));
     ASSERT_FALSE(m_vEdited.empty());
     EXPECT_FALSE(m_vEdited.back());
+}
+
+// The file says the monitor is off and one remote is still missing: while the step waits, the
+// connected remote is neither taken over nor told again and again to let go.
+TEST_F(ProfileLoadStatus, MonitorOffInTheFile_ConnectedRemoteLeftAloneWhileWaiting)
+{
+    AddUnit(L"100001", L"KALO", 1234, VL_STATUS_READY);
+    m_vUnits.push_back(MakeUnit(L"200002", L"PEN", 7));
+    CFakeVlParams& pen = *m_vUnits.back();
+    pen.AddRow({.id = kPidMaster, .kind = PARAM_KIND_ONOFF, .name = L"Master"});
+    m_Invent.AddConnectedUnit(L"200002", L"PEN", 7, VL_STATUS_READY, &pen);
+    ASSERT_EQ(LoadText("file_ver=1.2\nprofile_unit=100001,1234,name\nprof_unit_type=KALO\n"
+                       "pult_unit=0,200002,7,p\npult_unit=1,200003,8,q\nprofile_type=mon_proc,0\n"),
+              VL_OK);
+    ASSERT_EQ(m_vSteps.size(), 1u);
+    auto masterWrites = [&] {
+        std::vector<float> v;
+        for (const auto& c : pen.m_vSetCalls)
+            if (c.index == pen.IndexOf(kPidMaster))
+                v.push_back(c.value);
+        return v;
+    };
+    for (int i = 0; i < 4; ++i) {
+        m_Loop.Advance(1.0);
+        EXPECT_EQ(Poll(), L"Loading profile... Connecting to devices: \n  PULT: 200003\n");
+    }
+    EXPECT_EQ(Groups().GetMainUnit(), L"100001");
+    EXPECT_FALSE(m_pProf->IsMonitorEnabled(0));
+    EXPECT_FALSE(m_pProf->GetPultManager()->IsClientActive(0));
+    const std::vector<float> v = masterWrites();
+    EXPECT_LE(v.size(), 1u);
+    EXPECT_EQ(std::count(v.begin(), v.end(), 1.0f), 0);
+
+    // Switched on, the remote serves it.
+    m_pProf->EnableMonitor(0, true, false);
+    EXPECT_TRUE(m_pProf->GetPultManager()->IsClientActive(0));
+    EXPECT_EQ(masterWrites().back(), 1.0f);
 }
 
 TEST_F(ProfileLoadStatus, KnownUnitNotConnected_IsConnectedAndCancelClearsTheMark)

@@ -161,9 +161,15 @@ TEST_F(ProfileManager, PultPlaces_UnattachedMovesAndRemoval)
     EXPECT_TRUE(pult->HasClient(0));
     EXPECT_FALSE(pult->IsClientActive(0));
 
+    // Both units are ready, but the remote serves the monitor, which is off.
     std::wstring key = L"300001";
     ASSERT_EQ(Groups().SetMainUnit(key, true, 3), VL_OK);
-    EXPECT_TRUE(pult->IsClientActive(3));  // both units ready
+    EXPECT_TRUE(pult->HasClient(3));
+    EXPECT_FALSE(pult->IsClientActive(3));
+    m_Invent.ReportStatus(L"300001", VL_STATUS_READY);
+    EXPECT_FALSE(pult->IsClientActive(3));
+    m_pProf->EnableMonitor(0, true, false);
+    EXPECT_TRUE(pult->IsClientActive(3));
     key = L"300001";
     ASSERT_EQ(Groups().SetMainUnit(key, true, 5), VL_OK);
     EXPECT_EQ(Place(3), wcPultUnAtt);
@@ -178,17 +184,27 @@ TEST_F(ProfileManager, PultPlaces_UnattachedMovesAndRemoval)
     EXPECT_EQ(Place(5), L"");
     EXPECT_FALSE(pult->HasClient(5));
 
-    // The remote follows its unit's status only while the main unit is ready.
+    // The remote follows its unit's status only while the main unit is ready and the
+    // monitor on.
     key = L"300001";
     Groups().SetMainUnit(key, true, 2);
+    EXPECT_TRUE(pult->IsClientActive(2));
     m_Invent.ReportStatus(L"300001", VL_STATUS_NOT_RESPONDING);
     EXPECT_FALSE(pult->IsClientActive(2));
     m_Invent.ReportStatus(L"300001", VL_STATUS_READY);
     EXPECT_TRUE(pult->IsClientActive(2));
     m_Invent.ReportStatus(L"100001", VL_STATUS_NOT_RESPONDING);
     EXPECT_FALSE(pult->IsClientActive(2));
+    m_Invent.ReportStatus(L"300001", VL_STATUS_READY);
+    EXPECT_FALSE(pult->IsClientActive(2));  // the main unit is not ready
     m_Invent.ReportStatus(L"100001", VL_STATUS_READY);
+    EXPECT_TRUE(pult->IsClientActive(2));
+    m_pProf->EnableMonitor(0, false, false);
+    EXPECT_FALSE(pult->IsClientActive(2));
+    m_Invent.ReportStatus(L"300001", VL_STATUS_READY);
     EXPECT_FALSE(pult->IsClientActive(2));  // the monitor is off
+    m_Invent.ReportStatus(L"100001", VL_STATUS_READY);
+    EXPECT_FALSE(pult->IsClientActive(2));
     m_pProf->EnableMonitor(0, true, false);
     EXPECT_TRUE(pult->IsClientActive(2));
     m_Invent.ReportStatus(L"100001", VL_STATUS_NOT_RESPONDING);
@@ -216,8 +232,15 @@ TEST_F(ProfileManager, LyraStMainUnit_UsesItsFrontPanel)
     CFakeVlParams* unit = AddUnit(L"400001", L"LYRAST", 7, VL_STATUS_READY);
     ASSERT_EQ(Bind(L"400001"), VL_OK);
     CPultManager* pult = m_pProf->GetPultManager();
+    // The panel is there to be configured, but it serves the monitor only while that is on.
+    EXPECT_TRUE(pult->HasClient(PULT_FRONT_PLACE));
+    EXPECT_FALSE(pult->IsClientActive(PULT_FRONT_PLACE));
+    m_pProf->EnableMonitor(0, true, false);
     EXPECT_TRUE(pult->IsClientActive(PULT_FRONT_PLACE));
     EXPECT_EQ(pult->ClientUnit(PULT_FRONT_PLACE), unit);
+    m_pProf->EnableMonitor(0, false, false);
+    EXPECT_FALSE(pult->IsClientActive(PULT_FRONT_PLACE));
+    m_pProf->EnableMonitor(0, true, false);
     m_pProf->CloseProfile(true);
     EXPECT_FALSE(pult->HasClient(PULT_FRONT_PLACE));
 }
