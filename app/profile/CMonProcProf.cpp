@@ -1,5 +1,6 @@
 #include "app/profile/CMonProcProf.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -170,15 +171,63 @@ bool CMonProcProf::IsPresent(uint32_t index) const
 // past it so rows created together stay in order.
 uint32_t CMonProcProf::PlaceRow(uint32_t* pCursor)
 {
-    uint32_t i = *pCursor;
-    while (i < m_vTable.size() && m_vTable[i].valid)
-        ++i;
-    if (i >= m_vTable.size()) {
+    uint32_t i = 0;
+    const auto it = m_FreeRows.lower_bound(*pCursor);
+    if (it != m_FreeRows.end()) {
+        i = *it;
+        m_FreeRows.erase(it);
+    } else {
         i = static_cast<uint32_t>(m_vTable.size());
         m_vTable.emplace_back();
     }
     *pCursor = i + 1;
     return i;
+}
+
+namespace {
+
+uint64_t RowKey(uint32_t id, uint32_t channel)
+{
+    return (static_cast<uint64_t>(id) << 32) | channel;
+}
+
+}  // namespace
+
+void CMonProcProf::IndexRow(uint32_t index)
+{
+    const MON_PARAM& r = m_vTable[index];
+    const auto [it, added] = m_RowIndex.emplace(RowKey(r.def.id, r.def.channel), index);
+    if (!added) {
+        m_bDuplicateKeys = true;
+        it->second = std::min(it->second, index);
+    }
+}
+
+void CMonProcProf::UnindexRow(uint32_t index)
+{
+    const MON_PARAM& r = m_vTable[index];
+    const uint64_t key = RowKey(r.def.id, r.def.channel);
+    const auto it = m_RowIndex.find(key);
+    if (it == m_RowIndex.end() || it->second != index)
+        return;
+    m_RowIndex.erase(it);
+    if (!m_bDuplicateKeys)
+        return;
+    for (uint32_t i = 0; i < m_vTable.size(); ++i) {
+        const MON_PARAM& o = m_vTable[i];
+        if (i != index && o.valid && RowKey(o.def.id, o.def.channel) == key) {
+            m_RowIndex.emplace(key, i);
+            return;
+        }
+    }
+}
+
+void CMonProcProf::RekeyRow(MON_PARAM& row, uint32_t channel)
+{
+    const uint32_t index = static_cast<uint32_t>(&row - m_vTable.data());
+    UnindexRow(index);
+    row.def.channel = channel;
+    IndexRow(index);
 }
 
 uint32_t CMonProcProf::CreateRow(uint32_t* pCursor, const PROTO& proto, uint32_t channel, bool present)
@@ -213,11 +262,15 @@ uint32_t CMonProcProf::CreateRow(uint32_t* pCursor, const PROTO& proto, uint32_t
     } else if (proto.kind == PARAM_KIND_ENUM) {
         row.vEnumOk.assign(static_cast<size_t>(proto.max) + 1, 1);
     }
+    IndexRow(index);
     return index;
 }
 
 void CMonProcProf::FreeRow(MON_PARAM& row)
 {
+    const uint32_t index = static_cast<uint32_t>(&row - m_vTable.data());
+    if (m_FreeRows.insert(index).second)
+        UnindexRow(index);
     row.valid = false;
     row.pText.reset();
     row.vEnumOk.clear();
@@ -226,14 +279,11 @@ void CMonProcProf::FreeRow(MON_PARAM& row)
 
 bool CMonProcProf::FindRow(uint32_t id, uint32_t channel, uint32_t* index) const
 {
-    for (uint32_t i = 0; i < m_vTable.size(); ++i) {
-        const MON_PARAM& r = m_vTable[i];
-        if (r.valid && r.def.id == id && r.def.channel == channel) {
-            *index = i;
-            return true;
-        }
-    }
-    return false;
+    const auto it = m_RowIndex.find(RowKey(id, channel));
+    if (it == m_RowIndex.end())
+        return false;
+    *index = it->second;
+    return true;
 }
 
 void CMonProcProf::Notify(uint32_t skipHandle, uint32_t reason, uint32_t index, float value,

@@ -18,7 +18,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "shared/CallbackRegistry.h"
@@ -256,6 +258,9 @@ private:
     uint32_t CreateRow(uint32_t* pCursor, const PROTO& proto, uint32_t channel, bool present);
     void FreeRow(MON_PARAM& row);
     bool FindRow(uint32_t id, uint32_t channel, uint32_t* index) const;
+    void RekeyRow(MON_PARAM& row, uint32_t channel);
+    void IndexRow(uint32_t index);
+    void UnindexRow(uint32_t index);
     float ReadValue(uint32_t index);
     void Notify(uint32_t skipHandle, uint32_t reason, uint32_t index, float value, std::wstring* text);
     void NotifyRead(uint32_t index);  // reason 2 with the value as read
@@ -361,6 +366,11 @@ private:
     uint32_t m_hGroupCallback = 0;
     CCallbackRegistry<IVlParCallback> m_Callbacks;
     std::vector<MON_PARAM> m_vTable;
+    // The free entries, so a row is placed from its cursor without a scan; the valid entries
+    // by (id, channel), each key at its lowest index, so a lookup needs no scan either.
+    std::set<uint32_t> m_FreeRows;
+    std::unordered_map<uint64_t, uint32_t> m_RowIndex;
+    bool m_bDuplicateKeys = false;  // once set, a removed key looks for another entry
     bool m_bActive = false;
     uint32_t m_nSumSourceBase = DEFAULT_SUM_SOURCE_BASE;
     std::array<int32_t, MON_NUMBERS> m_nSrcGrp{};

@@ -88,7 +88,7 @@ void CMonProcProf::RetagElementParams(uint32_t grID, uint32_t elemIndex, GROUP_E
     for (uint32_t k = 0; k < ELEM_PAR_COUNT; ++k) {
         MON_PARAM* r = Row(pElem->aParIdx[k]);
         if (r && r->def.id == kElemIds[k])
-            r->def.channel = ElemChannel(grID, elemIndex);
+            RekeyRow(*r, ElemChannel(grID, elemIndex));
     }
 }
 
@@ -233,7 +233,6 @@ tVlResult CMonProcProf::RemoveEqBand(uint32_t grID, int32_t elemIndex, int32_t b
         } else if (r.def.id == kPidMonGroupBassMngtActive && !anyLfe) {
             r.present = false;
             NotifyRead(i);
-            m_vTable[i].valid = false;
             FreeRow(m_vTable[i]);
             removed = true;
         }
@@ -245,7 +244,7 @@ tVlResult CMonProcProf::RemoveEqBand(uint32_t grID, int32_t elemIndex, int32_t b
                 continue;
             const uint32_t rb = (r.def.channel >> 10) & 0x3F;
             if (rb > static_cast<uint32_t>(band))
-                r.def.channel = EqChannel(grID, rb - 1, e);
+                RekeyRow(r, EqChannel(grID, rb - 1, e));
         }
     }
     if (removed) {

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <set>
+#include <vector>
 #include "app/profile/VlMonNames.h"
 
 #include "tests/profile/ProfileTestSupport.h"
@@ -423,6 +424,41 @@ TEST_F(MonProcWithGroups, RetiredElementRows_AnswerBadIndexAndSlotsAreReused)
     ASSERT_EQ(Groups().AddElement(set, &e, false), 1u);
     EXPECT_EQ(Mon().GetNumberParams(), count);
     EXPECT_EQ(ElemIndex(set, 0, ELEM_PAR_LEVEL), level);
+}
+
+// Rows are placed in the first free entries from the start, else appended; renumbered
+// elements are found under their new channels, retired ones no more.
+TEST_F(MonProcWithGroups, FreedRowsReusedInOrder_RenumberedRowsFoundByTheirNewChannel)
+{
+    const uint32_t set = Groups().AddGroup(L"Multi", GROUP_TYPE_OUTPUT_SET, FORMAT_MULTI, 0, 0, -1, false);
+    GROUP_ELEM e;
+    e.kind = ELEM_KIND_CHANNEL;
+    for (uint32_t c : {5u, 6u, 7u}) {
+        e.ref = c;
+        Groups().AddElement(set, &e, false);
+    }
+    std::vector<uint32_t> first, third;
+    for (uint32_t k = 0; k < ELEM_PAR_COUNT; ++k) {
+        first.push_back(ElemIndex(set, 0, k));
+        third.push_back(ElemIndex(set, 2, k));
+    }
+    const uint32_t count = Mon().GetNumberParams();
+    ASSERT_EQ(Groups().RemoveElementAt(set, 0, false), VL_OK);
+    // The third element is the second now, its rows where they were.
+    EXPECT_EQ(Index(kPidMonElementLevel, ElemChannel(set, 1)), third[ELEM_PAR_LEVEL]);
+    uint32_t i = 0;
+    EXPECT_EQ(Mon().GetParamIndex(kPidMonElementLevel, ElemChannel(set, 2), &i), PR_NOT_FOUND);
+    for (uint32_t c : {8u, 9u}) {
+        e.ref = c;
+        Groups().AddElement(set, &e, false);
+    }
+    for (uint32_t k = 0; k < ELEM_PAR_COUNT; ++k) {
+        EXPECT_EQ(ElemIndex(set, 2, k), first[k]) << k;
+        EXPECT_EQ(ElemIndex(set, 3, k), count + k) << k;
+    }
+    EXPECT_EQ(Index(kPidMonElementLevel, ElemChannel(set, 2)), first[ELEM_PAR_LEVEL]);
+    EXPECT_EQ(Index(kPidMonElementLevel, ElemChannel(set, 3)), count + ELEM_PAR_LEVEL);
+    EXPECT_EQ(Mon().GetNumberParams(), count + ELEM_PAR_COUNT);
 }
 
 TEST_F(MonProcWithGroups, SourcesElements_SecondStartsInactive_PanOnlyForMono)
