@@ -204,7 +204,9 @@ void CC4KnobCell::Turn(uint32_t nValue)
     const uint32_t nIndex = m_Config.turn.index;
     PARAM_DEF def;
     float fCur = 0.0f;
-    if (m_eState != PUSH_IDLE || !m_Config.turn.valid || !Available(nIndex) || !ReadDef(nIndex, &def) ||
+    // Code 0 is no movement: nothing to write.
+    if (nValue == 0 || m_eState != PUSH_IDLE || !m_Config.turn.valid || !Available(nIndex) ||
+        !ReadDef(nIndex, &def) ||
         m_Config.pParams->GetParam(nIndex, &fCur, nullptr) != PR_DONE)
         return;
     const double d =

@@ -54,6 +54,20 @@ std::array<PT_MAP_ENTRY, 128> MakeMap()
     return a;
 }
 
+// The parameter's own channel for a unit channel: a value per pair serves both channels.
+uint32_t ChannelOf(const PARAM_DEF& def, uint32_t nUnitChan)
+{
+    return (def.flags & 0x0F) == PAIR_GROUPING ? nUnitChan / 2 : nUnitChan;
+}
+
+// The index of a parameter for a unit channel, by the parameter's channel grouping.
+bool IndexAt(IVlParams* pParams, uint32_t id, uint32_t nUnitChan, uint32_t& nIndex)
+{
+    PARAM_DEF def;
+    return pParams->GetParamIndex(id, 0, &nIndex) == PR_DONE && pParams->GetParamDef(nIndex, &def) == PR_DONE &&
+           pParams->GetParamIndex(id, ChannelOf(def, nUnitChan), &nIndex) == PR_DONE;
+}
+
 bool IsLyrast(IVlParams* pParams)
 {
     uint32_t nIndex = 0;
@@ -191,9 +205,8 @@ tVlResult CPToolsMapper::ProcessMidiCommand(uint32_t nLength, unsigned char* pMs
     if (pParams->GetParamIndex(entry.id, 0, &nIndex) != PR_DONE ||
         pParams->GetParamDef(nIndex, &def) != PR_DONE)
         return VL_OK;  // unassigned controllers end here
-    uint32_t nChan = pUnit->GetAdChanAt(nPos);
-    if ((def.flags & 0x0F) == PAIR_GROUPING)
-        nChan /= 2;
+    const uint32_t nUnitChan = pUnit->GetAdChanAt(nPos);
+    const uint32_t nChan = ChannelOf(def, nUnitChan);
     if (pParams->GetParamIndex(entry.id, nChan, &nIndex) != PR_DONE)
         return VL_OK;
 
@@ -227,13 +240,13 @@ tVlResult CPToolsMapper::ProcessMidiCommand(uint32_t nLength, unsigned char* pMs
     bool bInst = false;
     bool bInstFlag = false;
     uint32_t nInstIndex = 0;
-    if (bGain && pParams->GetParamIndex(kPidInstGain, nChan, &nInstIndex) == PR_DONE) {
+    if (bGain && IndexAt(pParams, kPidInstGain, nUnitChan, nInstIndex)) {
         const PARAM_RESULT caps = pParams->CheckCaps(nInstIndex, fValue, 0);
         bInst = caps != PR_NOT_PRESENT && caps != PR_BAD_INDEX && caps != PR_NOT_FOUND;
     }
     if (bInst) {
         uint32_t nSrcIndex = 0;
-        if (pParams->GetParamIndex(kPidAdInput, nChan, &nSrcIndex) == PR_DONE) {
+        if (IndexAt(pParams, kPidAdInput, nUnitChan, nSrcIndex)) {
             float fSource = SOURCE_MIC;
             if (pParams->GetParam(nSrcIndex, &fSource, nullptr) != PR_DONE)
                 fSource = SOURCE_MIC;

@@ -205,6 +205,18 @@ TEST_F(MidiC4Knobs, ShortPush_RestoresTheDefaultOrTogglesAnOnOffValue)
     EXPECT_THAT(TakeSets(kPidAdDelay), FloatsNear(std::vector<float>{0.0f}));
 }
 
+// Code 0 is no movement in the surface's relative code: nothing is written, not even the same
+// value again.
+TEST_F(MidiC4Knobs, TurnCodeZero_WritesNothing)
+{
+    Start();
+    Report(kPidMicGain, 12.3f);
+    m_pUnit->m_vSetCalls.clear();
+    Turn(KNOB_GAIN, 0x00);
+    Turn(KNOB_INPUT, 0x00);
+    EXPECT_TRUE(m_pUnit->m_vSetCalls.empty());
+}
+
 TEST_F(MidiC4Knobs, TurnsWhilePushedOrMuted_AreIgnored)
 {
     Start();

@@ -1,14 +1,17 @@
 // The platform layer: endpoint IDs, the loopback service, and the ALSA sequencer client (its
-// no-sequencer state here; the real sequencer where this machine has one).
+// no-sequencer state here; the real sequencer where this machine has one, with the "Mackie C4"
+// SysEx round trip).
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "midi/ModeMappers.h"
 #include "platform/midi/CLoopbackMidiBus.h"
 #include "platform/midi/IMidiClient.h"
 #include "platform/midi/MidiUniqueId.h"
@@ -268,6 +271,78 @@ TEST(MidiAlsa, RealSequencer_ListsBindsReceivesAndDropsOtherClients)
     EXPECT_EQ(pEv->data.control.channel, 1);
     EXPECT_EQ(pEv->data.control.param, 10u);
     EXPECT_EQ(pEv->data.control.value, 127);
+}
+
+// Every byte a sequencer client has received so far, SysEx pieces joined in order.
+void ReadInto(snd_seq_t* pSeq, std::vector<uint8_t>& vBytes)
+{
+    snd_seq_event_t* pEv = nullptr;
+    while (snd_seq_event_input(pSeq, &pEv) >= 0 && pEv) {
+        if (pEv->type == SND_SEQ_EVENT_SYSEX) {
+            const auto* p = static_cast<const uint8_t*>(pEv->data.ext.ptr);
+            vBytes.insert(vBytes.end(), p, p + pEv->data.ext.len);
+        }
+    }
+}
+
+bool Holds(const std::vector<uint8_t>& vBytes, const std::vector<uint8_t>& vPart)
+{
+    return std::search(vBytes.begin(), vBytes.end(), vPart.begin(), vPart.end()) != vBytes.end();
+}
+
+// "Mackie C4" over the real sequencer: a client of our own plays the surface on its port; the
+// engine's identification request reaches it, its answer reaches the engine, and the engine's
+// answer and display lines come back as SysEx.
+TEST(MidiAlsa, RealSequencer_C4IdentifiesAndWritesItsDisplays)
+{
+    if (!HaveSequencer())
+        GTEST_SKIP() << "no /dev/snd/seq on this machine: the real sequencer test does not run";
+    CManualMainLoop loop;
+    SEQ_PEER surface;
+    ASSERT_TRUE(surface.Open("Velmar Test C4"));
+    auto pUnit = MakeConverter({.ad = FirstChans(8), .da = FirstChans(8)});
+    CFakeVlInvent invent;
+    invent.AddUnit(L"A", VL_STATUS_READY, pUnit.get());
+    MIDI_ENGINE_ENV env;
+    env.fnOpenClient = [](const std::string& sName) { return OpenAlsaMidiClient(sName); };
+    env.fnCreateMapper = [](MIDI_COMP_MODE eMode) { return CreateModeMapper(eMode); };
+    CMidiMasterImpl root(env);
+    ASSERT_TRUE(root.Initialize(&invent, nullptr));
+    const int32_t id = MidiUniqueId("Velmar Test C4", "Port 1");
+    ASSERT_EQ(root.SetMidiInputID(id, false), VL_OK);
+    ASSERT_EQ(root.SetMidiOutputID(id, false), VL_OK);
+    ASSERT_EQ(root.SetMidiMode(MIDI_COMP_MACKIE_C4), VL_OK);
+
+    std::vector<uint8_t> vGot;
+    ASSERT_TRUE(WaitUntil([&] {
+        ReadInto(surface.pSeq, vGot);
+        return Holds(vGot, {0xF0, 0x00, 0x00, 0x66, 0x17, 0x00, 0xF7});
+    })) << vGot.size() << " bytes";
+
+    // The surface answers; the engine answers back and writes the four displays' top lines.
+    uint8_t aAnswer[] = {0xF0, 0x00, 0x00, 0x66, 0x17, 0x01, 0x00, 0xF7};
+    snd_seq_event_t ev;
+    snd_seq_ev_clear(&ev);
+    snd_seq_ev_set_source(&ev, surface.nPort);
+    snd_seq_ev_set_subs(&ev);
+    snd_seq_ev_set_direct(&ev);
+    snd_seq_ev_set_sysex(&ev, sizeof aAnswer, aAnswer);
+    ASSERT_GE(snd_seq_event_output_direct(surface.pSeq, &ev), 0);
+    vGot.clear();
+    ASSERT_TRUE(WaitUntil([&] {
+        loop.RunPending();
+        ReadInto(surface.pSeq, vGot);
+        return Holds(vGot, {0xF0, 0x00, 0x00, 0x66, 0x17, 0x21, 0x00, 0xF7}) &&
+               Holds(vGot, {0xF0, 0x00, 0x00, 0x66, 0x17, 0x33, 0x00});
+    })) << vGot.size() << " bytes";
+    // A display line: header, display and line, 55 characters, end.
+    const std::vector<uint8_t> vHead = {0xF0, 0x00, 0x00, 0x66, 0x17, 0x30, 0x00};
+    const auto it = std::search(vGot.begin(), vGot.end(), vHead.begin(), vHead.end());
+    ASSERT_NE(it, vGot.end());
+    ASSERT_GE(vGot.end() - it, 63);
+    EXPECT_EQ(*(it + 62), 0xF7);
+    EXPECT_TRUE(std::all_of(it + 7, it + 62, [](uint8_t b) { return b < 0x80; }));
+    root.Terminate();
 }
 #endif
 

@@ -75,6 +75,8 @@ protected:
     {
         std::vector<PT_SET> v;
         for (auto [pUnit, key] : {std::pair{m_pA, L"A"}, std::pair{m_pB, L"B"}}) {
+            if (!pUnit)
+                continue;
             for (const CFakeVlParams::SET_PARAM_CALL& call : pUnit->m_vSetCalls) {
                 PARAM_DEF def;
                 pUnit->GetParamDef(call.index, &def);
@@ -241,6 +243,19 @@ TEST_F(MidiProTools, SourceInst_MovesTheRoutingFlagToTheMicrophoneGain)
     Play({0xB0, 0x09, 0x0A});
     EXPECT_EQ(TakeSets(),
               (std::vector<PT_SET>{{L"A", kPidMicGain, 0, 30, true}, {L"A", kPidInstGain, 0, 30, false}}));
+}
+
+// On a unit whose input source is chosen per channel pair, the gain of channel 3 follows the
+// source of pair 1 (channels 2 and 3), not the source stored at place 3 (pair 3).
+TEST_F(MidiProTools, PairGroupedSource_TheGainsFlagFollowsThePairsSource)
+{
+    m_pA = AddUnit(L"A", {.ad = FirstChans(8), .bInstGain = true, .inputGrouping = 3});
+    MakeLiveRoot();
+    m_pA->Store(m_pA->IndexOf(kPidAdInput, 1), 2.0f);  // pair 1: Inst
+    m_pA->Store(m_pA->IndexOf(kPidAdInput, 3), 1.0f);  // pair 3: Mic
+    Play({0xB0, 0x39, 0x0A});
+    EXPECT_EQ(TakeSets(),
+              (std::vector<PT_SET>{{L"A", kPidMicGain, 3, 30, true}, {L"A", kPidInstGain, 3, 30, false}}));
 }
 
 TEST_F(MidiProTools, NoUnitReady_EchoesAndChangesNothing)
