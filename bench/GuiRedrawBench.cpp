@@ -27,6 +27,7 @@
 
 #include "bench/QtBenchMain.h"
 #include "gui/host/VstEditor.h"
+#include "gui/section/VlSection.h"
 #include "shared/vocab/VlParamIds.h"
 #include "tests/support/CFakeVlInvent.h"
 #include "tests/support/CFakeVlParams.h"
@@ -275,7 +276,10 @@ std::vector<SPpmBuffer> ShownChannels(CFakeVlParams& p)
 
 // Why the idle step after marking everything dirty did not draw the whole frame; empty when it
 // did. The backing image is painted a colour the editor never uses first, so every pixel left
-// in it was not drawn; the last unit's strips must show more than the frame's background.
+// in it was not drawn. The AD and DA sections hold one box per unit side by side after their
+// title column, each as wide as the others: every unit's share of each must show more than the
+// frame's background (the sections below are narrower, so the frame's last columns are no
+// unit's place).
 std::string FullRedrawFault(SRig& rig, uint32_t nUnits)
 {
     const QRgb kUnused = qRgb(255, 0, 255);
@@ -289,22 +293,34 @@ std::string FullRedrawFault(SRig& rig, uint32_t nUnits)
     if (drawn.width() < rig.Frame()->getWidth() || drawn.height() < rig.Frame()->getHeight())
         return "the idle step did not present the whole frame";
     const QImage image = VSTGUI::GetBackingImage(rig.Frame());
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == kUnused)
+                return "pixels left undrawn by the full redraw";
     const VSTGUI::CColor back = rig.Frame()->getBackgroundColor();
     const QRgb background = qRgb(back.red, back.green, back.blue);
-    int64_t nPainted = 0, nLast = 0;
-    const int xLast = image.width() - image.width() / static_cast<int>(nUnits);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            if (p == kUnused)
-                return "pixels left undrawn by the full redraw";
-            if (x >= xLast) {
-                ++nLast;
-                nPainted += p != background ? 1 : 0;
-            }
+    const double scale = image.width() / rig.Frame()->getWidth();
+    for (VL_SECTION s : {SECTION_AD, SECTION_DA}) {
+        CRect r;
+        rig.pEditor->GetSection(s)->GetGroupSize(r);
+        const double left = r.left + CVlSection::kTitleWidth;
+        const double width = (r.right - left) / nUnits;
+        if (width <= 0)
+            return "a section shows no unit boxes";
+        for (uint32_t u = 0; u < nUnits; ++u) {
+            const QRect box = QRectF(scale * (left + u * width), scale * r.top, scale * width,
+                                     scale * r.getHeight())
+                                  .toAlignedRect()
+                                  .intersected(image.rect());
+            int64_t nPainted = 0;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x)
+                    nPainted += image.pixel(x, y) != background ? 1 : 0;
+            if (box.isEmpty() || nPainted * 2 < static_cast<int64_t>(box.width()) * box.height())
+                return u + 1 == nUnits ? "the last unit's strips are not drawn"
+                                       : "unit " + std::to_string(u + 1) + "'s strips are not drawn";
         }
-    if (nPainted * 2 < nLast)
-        return "the last unit's strips are not drawn";
+    }
     return {};
 }
 

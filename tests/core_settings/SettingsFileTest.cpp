@@ -140,6 +140,17 @@ TEST_F(SettingsFileTest, Save_HeaderIsTheFixed43Bytes)
     EXPECT_EQ(std::vector<uint8_t>(v.begin(), v.begin() + 43), std::vector<uint8_t>(kHeader, kHeader + 43));
 }
 
+TEST_F(SettingsFileTest, Save_IntoAUsedBufferGivesTheSameBytes)
+{
+    const std::vector<uint8_t> vFresh = Save();
+    // Larger and smaller buffers full of other bytes: the file is written over them, whole.
+    for (const size_t nOld : {vFresh.size() + 100, vFresh.size() / 2}) {
+        std::vector<uint8_t> v(nOld, 0xEE);
+        ASSERT_EQ(m_Setup.SaveSetupToBytes(&v), VL_OK);
+        EXPECT_EQ(v, vFresh) << nOld;
+    }
+}
+
 TEST_F(SettingsFileTest, Save_ChunksInOrderWithTheirMeasuredSizes)
 {
     m_Host.m_bEuCon = true;

@@ -178,6 +178,19 @@ TEST(Stream, StreamOverBytesStartsAtItsEnd)
     EXPECT_STREQ(acOut, "chunk");
 }
 
+TEST(Stream, AdoptedBytesStartAtZeroAndAreHandedBackWhole)
+{
+    CVlStream stream(std::vector<unsigned char>{'a', 'b', 'c'});
+    EXPECT_EQ(stream.GetSize(), 3u);
+    EXPECT_EQ(stream.GetPosition(), 0u);
+    ASSERT_EQ(stream.Write("x", 1, nullptr), VL_OK);
+    EXPECT_EQ(stream.TakeBytes(), (std::vector<unsigned char>{'x', 'b', 'c'}));
+    // Empty afterwards, as a stream of size 0.
+    EXPECT_EQ(stream.GetSize(), 0u);
+    EXPECT_EQ(stream.GetData(), nullptr);
+    EXPECT_EQ(stream.Write("y", 1, nullptr), VL_E_NOTREADY);
+}
+
 TEST(Stream, WrittenValuesReadBackAfterRewind)
 {
     CVlStream stream(13u);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "app/core/settings/CVlSetup_IO.h"
 #include "app/core/settings/SUnitInfo.h"
@@ -175,17 +176,25 @@ tVlResult CVlSetup::SaveSetupToBytes(std::vector<uint8_t>* pBytes)
     if (!pBytes)
         return VL_E_POINTER;
     const uint32_t nSize = GetSetupSize();
-    CVlStream stream(nSize);
+    // Written in place into the caller's buffer: a second buffer of the file's size and a copy
+    // cost more than the writing itself at many units. The writers go from the start to the
+    // end, so what they leave is zeroed afterwards instead of zeroing everything first.
+    std::vector<uint8_t> vBuffer = std::move(*pBytes);
+    pBytes->clear();
+    try {
+        vBuffer.resize(nSize);
+    } catch (...) {
+        return VL_E_FAIL;
+    }
+    CVlStream stream(std::move(vBuffer));
     if (!stream.GetData())
         return VL_E_FAIL;
     const tVlResult r = SaveSetup(&stream);
     if (r != VL_OK)
         return r;
-    try {
-        pBytes->assign(stream.GetData(), stream.GetData() + stream.GetSize());
-    } catch (...) {
-        return VL_E_FAIL;
-    }
+    const uint32_t nWritten = std::min(stream.GetPosition(), nSize);
+    *pBytes = stream.TakeBytes();
+    std::fill(pBytes->begin() + nWritten, pBytes->end(), uint8_t(0));
     return VL_OK;
 }
 

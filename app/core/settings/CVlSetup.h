@@ -66,6 +66,7 @@ public:
     CVlSetup& operator=(const CVlSetup&) = delete;
 
     // Saving.
+    // The whole file into *pBytes, whose storage is reused; empty on failure.
     tVlResult SaveSetupToBytes(std::vector<uint8_t>* pBytes);
     uint32_t GetSetupSize();
     uint32_t GetChunkSize(uint8_t nTag, uint32_t nIndex);

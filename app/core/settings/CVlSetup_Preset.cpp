@@ -7,6 +7,7 @@
 #include "app/core/settings/CVlSetup.h"
 
 #include <climits>
+#include <cstring>
 #include <new>
 
 #include "app/core/settings/CVlSetup_IO.h"
@@ -132,29 +133,46 @@ tVlResult CVlSetup::WritePreset(CVlStream* pStream, SUnitInfo* pUnit)
     const uint32_t nCount = pParams->GetNumberParams();
     if (WriteU32(pStream, nCount) != VL_OK)
         return VL_E_FAIL;
+    // Each entry is put together here and written with one call: a call per field costs more
+    // than the bytes themselves.
+    uint8_t abEntry[TEXT_ENTRY];
     for (uint32_t i = 0; i < nCount; ++i) {
         PARAM_DEF def;
         pParams->GetParamDef(i, &def);
-        if (WriteU32(pStream, def.id) != VL_OK || WriteU32(pStream, def.channel) != VL_OK ||
-            WriteU32(pStream, def.kind) != VL_OK)
-            return VL_E_FAIL;
+        uint8_t* p = abEntry;
+        const auto put16 = [&p](uint32_t n) {
+            *p++ = static_cast<uint8_t>(n);
+            *p++ = static_cast<uint8_t>(n >> 8);
+        };
+        const auto put32 = [&put16](uint32_t n) {
+            put16(n & 0xFFFFu);
+            put16(n >> 16);
+        };
+        put32(def.id);
+        put32(def.channel);
+        put32(def.kind);
         float fValue = 0.0f;
         std::wstring sText;
+        pParams->GetParam(i, &fValue, &sText);
         if (def.kind == PARAM_KIND_TEXT) {
-            pParams->GetParam(i, &fValue, &sText);
-            if (WriteU32(pStream, TEXT_FIELD_BYTES) != VL_OK)
-                return VL_E_FAIL;
+            put32(TEXT_FIELD_BYTES);
             const uint32_t nChars = std::min(GetStrLen(sText), TEXT_UNITS - 1);
-            tVlResult r = WriteUnits(pStream, sText, nChars);
-            for (uint32_t u = nChars; r == VL_OK && u < TEXT_UNITS; ++u)
-                r = WriteU16(pStream, 0);
-            if (r != VL_OK)
-                return r;
+            for (uint32_t u = 0; u < nChars; ++u)
+                put16(static_cast<uint32_t>(sText[u]));
+            for (uint32_t u = nChars; u < TEXT_UNITS; ++u)
+                put16(0);
         } else {
-            pParams->GetParam(i, &fValue, &sText);
-            if (WriteU32(pStream, 4) != VL_OK || WriteF32(pStream, fValue) != VL_OK)
-                return VL_E_FAIL;
+            uint32_t nBits = 0;
+            std::memcpy(&nBits, &fValue, 4);
+            put32(4);
+            put32(nBits);
         }
+        // As field by field: a text whose field fails reports the stream's result, anything else
+        // that does not fit VL_E_FAIL.
+        const uint32_t nRoom = pStream->GetSize() - std::min(pStream->GetPosition(), pStream->GetSize());
+        const tVlResult r = WriteBytes(pStream, abEntry, static_cast<uint32_t>(p - abEntry));
+        if (r != VL_OK)
+            return def.kind == PARAM_KIND_TEXT && nRoom >= 16 ? r : VL_E_FAIL;
     }
     return VL_OK;
 }

@@ -2,42 +2,69 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <utility>
 
 CVlStream::CVlStream(uint32_t nSize)
 {
-    if (nSize == 0)
+    try {
+        m_vBuffer.resize(nSize);
+    } catch (...) {
         return;
-    m_pBuffer.reset(new (std::nothrow) unsigned char[nSize]());
-    if (m_pBuffer)
-        m_nSize = nSize;
+    }
+    m_nSize = nSize;
 }
 
-CVlStream::CVlStream(const void* pData, uint32_t nSize) : CVlStream(nSize)
+CVlStream::CVlStream(const void* pData, uint32_t nSize)
 {
-    if (!m_pBuffer)
+    try {
+        // Copied in one pass: the file's bytes are not zeroed first.
+        if (pData) {
+            const auto* p = static_cast<const unsigned char*>(pData);
+            m_vBuffer.assign(p, p + nSize);
+        } else {
+            m_vBuffer.resize(nSize);
+        }
+    } catch (...) {
         return;
-    if (pData)
-        std::memcpy(m_pBuffer.get(), pData, nSize);
+    }
+    m_nSize = nSize;
     m_nPosition = m_nSize;
+}
+
+CVlStream::CVlStream(std::vector<unsigned char>&& vBytes)
+{
+    if (vBytes.size() > 0xFFFFFFFFu)
+        return;
+    m_vBuffer = std::move(vBytes);
+    m_nSize = static_cast<uint32_t>(m_vBuffer.size());
 }
 
 CVlStream::~CVlStream()
 {
-    m_pBuffer.reset();
     m_nSize = 0;
     m_nPosition = 0;
+}
+
+std::vector<unsigned char> CVlStream::TakeBytes()
+{
+    std::vector<unsigned char> v = std::move(m_vBuffer);
+    m_vBuffer.clear();
+    m_nSize = 0;
+    m_nPosition = 0;
+    return v;
 }
 
 tVlResult CVlStream::Write(const void* pData, uint32_t nCount, uint32_t* pWritten)
 {
     if (!pData)
         return VL_E_POINTER;
-    if (!m_pBuffer || m_nSize == 0)
+    if (m_nSize == 0)
         return VL_E_NOTREADY;
     const uint32_t nCopy = std::min(nCount, Available());
     if (nCopy > 0)
-        std::memmove(m_pBuffer.get() + m_nPosition, pData, nCopy);
+        std::memmove(m_vBuffer.data() + m_nPosition, pData, nCopy);
     m_nPosition += nCopy;
     if (pWritten)
         *pWritten = nCopy;
@@ -48,11 +75,11 @@ tVlResult CVlStream::Read(void* pBuffer, uint32_t nCount, uint32_t* pRead)
 {
     if (!pBuffer)
         return VL_E_POINTER;
-    if (!m_pBuffer || m_nSize == 0)
+    if (m_nSize == 0)
         return VL_E_NOTREADY;
     const uint32_t nCopy = std::min(nCount, Available());
     if (nCopy > 0)
-        std::memmove(pBuffer, m_pBuffer.get() + m_nPosition, nCopy);
+        std::memmove(pBuffer, m_vBuffer.data() + m_nPosition, nCopy);
     m_nPosition += nCopy;
     if (pRead)
         *pRead = nCopy;
@@ -61,7 +88,7 @@ tVlResult CVlStream::Read(void* pBuffer, uint32_t nCount, uint32_t* pRead)
 
 tVlResult CVlStream::Seek(int32_t nOffset, uint32_t nOrigin, uint32_t* pNewPosition)
 {
-    if (!m_pBuffer || m_nSize == 0)
+    if (m_nSize == 0)
         return VL_E_NOTREADY;
     switch (nOrigin) {
     case SEEK_ORIGIN_SET:

@@ -4,7 +4,7 @@
 // passes its size; only Seek from the start may place the position past the end, where reads
 // and writes move nothing.
 #include <cstdint>
-#include <memory>
+#include <vector>
 
 #include "shared/VlResult.h"
 
@@ -21,6 +21,9 @@ public:
     // A copy of nSize bytes of pData (zeros for null data); the position is at the end, so
     // readers seek to 0 first.
     CVlStream(const void* pData, uint32_t nSize);
+    // Takes the bytes over without copying them (the whole settings file: tens of megabytes at
+    // many units); position 0. Bytes beyond 4 GiB - 1 give an empty stream.
+    explicit CVlStream(std::vector<unsigned char>&& vBytes);
     ~CVlStream();
 
     CVlStream(const CVlStream&) = delete;
@@ -40,12 +43,14 @@ public:
     uint32_t GetSize() const { return m_nSize; }
     uint32_t GetPosition() const { return m_nPosition; }
     // The whole buffer (GetSize bytes); null for a stream of size 0.
-    const unsigned char* GetData() const { return m_pBuffer.get(); }
+    const unsigned char* GetData() const { return m_nSize ? m_vBuffer.data() : nullptr; }
+    // Hands the buffer over and leaves the stream empty (size 0).
+    std::vector<unsigned char> TakeBytes();
 
 private:
     uint32_t Available() const { return m_nPosition < m_nSize ? m_nSize - m_nPosition : 0; }
 
-    std::unique_ptr<unsigned char[]> m_pBuffer;  // null when the size is 0 or memory ran out
+    std::vector<unsigned char> m_vBuffer;  // empty when the size is 0 or memory ran out
     uint32_t m_nSize = 0;
     uint32_t m_nPosition = 0;
 };
