@@ -15,15 +15,6 @@ const SDocumentType kDocumentTypes[] = {
     {"-profile-file", "vlprof", "Velmar monitor profile"},
 };
 
-// "vls" → "[vV][lL][sS]": the panels compare names with case.
-QString AnyCase(const QString& text)
-{
-    QString pattern;
-    for (const QChar c : text)
-        pattern += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
-    return pattern;
-}
-
 }  // namespace
 
 QString VlDocumentMimeType(VL_DOCUMENT eDocument)
@@ -40,5 +31,5 @@ QString VlDocumentExtension(VL_DOCUMENT eDocument)
 QString VlDocumentFilter(VL_DOCUMENT eDocument)
 {
     return QLatin1String(kDocumentTypes[eDocument].pcComment) + QStringLiteral(" (*.") +
-           AnyCase(VlDocumentExtension(eDocument)) + QLatin1Char(')');
+           VlDocumentExtension(eDocument) + QLatin1Char(')');
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Velmar's two documents as the desktop knows them: the MIME types of the installed
 // shared-mime-info file (data/mime.xml.in, named from the same reverse-domain identifier) and
-// the open panels' filters, which match the extension in any case as the hand-over does.
+// the open panels' filters (the widget dialog matches them in any case, as the hand-over does).
 #include <QString>
 
 enum VL_DOCUMENT {
