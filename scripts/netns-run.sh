@@ -12,7 +12,9 @@ ip link set vlt0 up
 ip link set vlt1 up
 export QT_QPA_PLATFORM=offscreen
 XDG_CONFIG_HOME=$(mktemp -d)
-export XDG_CONFIG_HOME
-trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
+# The program runs one copy per runtime folder: copies started by tests meet only each other.
+XDG_RUNTIME_DIR=$(mktemp -d)
+export XDG_CONFIG_HOME XDG_RUNTIME_DIR
+trap 'rm -rf "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"' EXIT
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" "$@"

@@ -35,6 +35,7 @@
 #include "app/ui/rtpreset/RoutingPresetsViewController.h"
 #include "app/ui/services/IVlUiServices.h"
 #include "app/ui/services/StringBridges.h"
+#include "app/ui/shell/DocumentTypes.h"
 #include "app/ui/shell/LoadingStatusDialog.h"
 #include "app/ui/shell/MenuBarItem.h"
 #include "app/ui/shell/PreferenceKeys.h"
@@ -260,10 +261,10 @@ void AppDelegate::WillFinishLaunching()
     if (GetActivationPolicy() != ACTIVATION_PROHIBITED)
         m_pWindow->show();
     Trace("show");
-    m_pSettingsFileHelper =
-        std::make_unique<FileSaveHelper>([this]() { return ProvideSettingsBytes(); }, QStringLiteral("vls"),
-                                         QStringLiteral("Save Settings file as…"), *m_Env.pServices,
-                                         [this]() -> QWidget* { return m_pWindow; });
+    m_pSettingsFileHelper = std::make_unique<FileSaveHelper>(
+        [this]() { return ProvideSettingsBytes(); }, VlDocumentExtension(VL_DOC_SETTINGS),
+        QStringLiteral("Save Settings file as…"), *m_Env.pServices,
+        [this]() -> QWidget* { return m_pWindow; });
     m_pRecentSettingsFilesHelper = new RecentFilesMenuHelper(
         m_pRecentFilesMenu, QLatin1String(pcRecentFiles),
         [this](const QUrl& url) {
@@ -272,10 +273,10 @@ void AppDelegate::WillFinishLaunching()
                 OpenSettingsFile(url);
         },
         this);
-    m_pProfileFileHelper =
-        std::make_unique<FileSaveHelper>([this]() { return ProvideProfileBytes(); }, QStringLiteral("vlprof"),
-                                         QStringLiteral("Save Profile file as…"), *m_Env.pServices,
-                                         [this]() -> QWidget* { return m_pWindow; });
+    m_pProfileFileHelper = std::make_unique<FileSaveHelper>(
+        [this]() { return ProvideProfileBytes(); }, VlDocumentExtension(VL_DOC_PROFILE),
+        QStringLiteral("Save Profile file as…"), *m_Env.pServices,
+        [this]() -> QWidget* { return m_pWindow; });
     m_pRecentProfileFilesHelper = new RecentFilesMenuHelper(
         m_pRecentProfilesMenu, QLatin1String(VlPrefs::pcRecentProfiles),
         [this](const QUrl& url) {
@@ -339,17 +340,25 @@ void AppDelegate::OpenFiles(const QStringList& paths)
     bool bProfileHandled = false;
     for (const QString& path : paths) {
         const QFileInfo info(path);
-        if (!bSettingsHandled && info.suffix().compare(QLatin1String("vls"), Qt::CaseInsensitive) == 0) {
+        if (!bSettingsHandled &&
+            info.suffix().compare(VlDocumentExtension(VL_DOC_SETTINGS), Qt::CaseInsensitive) == 0) {
             bSettingsHandled = true;
             if (SaveChangesDialog(false))
                 OpenSettingsFile(QUrl::fromLocalFile(info.absoluteFilePath()));
         }
-        if (!bProfileHandled && info.suffix().compare(QLatin1String("vlprof"), Qt::CaseInsensitive) == 0) {
+        if (!bProfileHandled &&
+            info.suffix().compare(VlDocumentExtension(VL_DOC_PROFILE), Qt::CaseInsensitive) == 0) {
             bProfileHandled = true;
             if (SaveChangesDialog(true))
                 OpenProfileFile(QUrl::fromLocalFile(info.absoluteFilePath()));
         }
     }
+}
+
+void AppDelegate::ShouldHandleReopen()
+{
+    UnhideFromDock();
+    ShowMainWindow();
 }
 
 bool AppDelegate::ShouldTerminate()
@@ -465,7 +474,7 @@ void AppDelegate::OpenFile()
         return;
     const QString path =
         m_Env.pServices->GetOpenFileName(m_pWindow, QStringLiteral("Select a Settings file to open"),
-                                         QString(), QStringLiteral("Settings files (*.vls *.VLS)"));
+                                         QString(), VlDocumentFilter(VL_DOC_SETTINGS));
     if (!path.isEmpty())
         OpenSettingsFile(QUrl::fromLocalFile(path));
 }
@@ -474,7 +483,7 @@ void AppDelegate::OpenCloneFile()
 {
     const QString path =
         m_Env.pServices->GetOpenFileName(m_pWindow, QStringLiteral("Select a Settings file to clone from"),
-                                         QString(), QStringLiteral("Settings files (*.vls *.VLS)"));
+                                         QString(), VlDocumentFilter(VL_DOC_SETTINGS));
     if (!path.isEmpty())
         OpenSettingsFile(QUrl::fromLocalFile(path), true);
 }
@@ -600,7 +609,7 @@ void AppDelegate::OpenProfile()
         return;
     const QString path =
         m_Env.pServices->GetOpenFileName(m_pWindow, QStringLiteral("Select a Profile file to open"),
-                                         QString(), QStringLiteral("Profile files (*.vlprof *.VLPROF)"));
+                                         QString(), VlDocumentFilter(VL_DOC_PROFILE));
     if (!path.isEmpty())
         OpenProfileFile(QUrl::fromLocalFile(path));
 }
@@ -611,7 +620,7 @@ void AppDelegate::ImportProfile()
         return;
     const QString path =
         m_Env.pServices->GetOpenFileName(m_pWindow, QStringLiteral("Select a Profile file to import"),
-                                         QString(), QStringLiteral("Profile files (*.vlprof *.VLPROF)"));
+                                         QString(), VlDocumentFilter(VL_DOC_PROFILE));
     if (!path.isEmpty())
         OpenProfileFile(QUrl::fromLocalFile(path), true);
 }
@@ -788,8 +797,9 @@ SDeviceDialogHooks AppDelegate::DeviceDialogHooks()
 {
     SDeviceDialogHooks hooks;
     hooks.fnOpenNetworkSettings = [this](QWidget* pParent, const std::wstring& serial) -> QWidget* {
-        auto* pDialog = new NetworkSettings(NetworkSettingsEnvForMainWindow([this] { return m_pMainWindow.get(); }),
-                                            *m_Env.pServices, serial, pParent);
+        auto* pDialog =
+            new NetworkSettings(NetworkSettingsEnvForMainWindow([this] { return m_pMainWindow.get(); }),
+                                *m_Env.pServices, serial, pParent);
         pDialog->setAttribute(Qt::WA_DeleteOnClose);
         pDialog->setWindowModality(Qt::WindowModal);
         QPointer<DeviceList> pList = qobject_cast<DeviceList*>(pParent);

@@ -115,6 +115,8 @@ public:
     // Files handed over by the command line or the desktop: the first settings file and the
     // first profile file.
     void OpenFiles(const QStringList& paths);
+    // The program started again without files: the main window comes forward.
+    void ShouldHandleReopen();
     // The quit question; false cancels the quit.
     bool ShouldTerminate();
     // The tray item goes, then the main-window object.

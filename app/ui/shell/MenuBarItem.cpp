@@ -6,35 +6,17 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
 #include "app/ui/services/IVlUiServices.h"
 #include "app/ui/shell/MenuBarItemTarget.h"
+#include "data/AppIcon.h"
 
 namespace {
 
 VL_ACTIVATION_POLICY g_eActivationPolicy = ACTIVATION_REGULAR;
-
-// The tray picture, drawn here: a rounded unit front with two level bars.
-QIcon TrayIcon()
-{
-    QPixmap pixmap(40, 40);
-    pixmap.setDevicePixelRatio(2.0);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(40, 40, 40), 1.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(2.0, 4.0, 16.0, 12.0), 2.0, 2.0);
-    painter.fillRect(QRectF(6.0, 8.0, 2.5, 6.0), QColor(40, 40, 40));
-    painter.fillRect(QRectF(11.5, 10.0, 2.5, 4.0), QColor(40, 40, 40));
-    painter.end();
-    return QIcon(pixmap);
-}
 
 // Watches the main window's closing (menu-bar-only mode).
 class CWindowCloseObserver : public QObject {
@@ -119,7 +101,7 @@ MenuBarItem::MenuBarItem(bool bMenuBarOnly, QWidget* pMainWindow, IVlUiServices&
 
     impl.m_pStatusItem = std::make_unique<QSystemTrayIcon>();
     impl.m_pStatusItem->setObjectName(QStringLiteral("StatusItem"));
-    impl.m_pStatusItem->setIcon(TrayIcon());
+    impl.m_pStatusItem->setIcon(VlAppIcon());
     impl.m_pStatusItem->setToolTip(QStringLiteral("Velmar"));
 
     impl.m_pMenu = std::make_unique<QMenu>();

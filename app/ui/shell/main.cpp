@@ -1,5 +1,8 @@
 // Velmar: the application delegate runs the start, the files named on the command line (the
-// first settings file only) and the quit questions.
+// first settings file only) and the quit questions. One copy runs per user: a later start hands
+// its files to it and ends.
+#include <cstdio>
+
 #include <QApplication>
 #include <QStringList>
 #include <QTimer>
@@ -8,14 +11,30 @@
 #include "app/core/net/ThunderboltXPCClient.h"
 #include "app/ui/services/CQtUiServices.h"
 #include "app/ui/shell/AppDelegate.h"
+#include "app/ui/shell/SingleInstance.h"
+#include "data/AppIcon.h"
+#include "shared/VlAppIds.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Velmar"));
     QApplication::setApplicationName(QStringLiteral("Velmar"));
+    // The desktop entry's name, so the desktop matches the windows to the entry and its icon.
+    QApplication::setDesktopFileName(QLatin1String(kVlReverseDomain));
+    QApplication::setWindowIcon(VlAppIcon());
     // The delegate decides about quitting (the tray may keep the program without a window).
     QApplication::setQuitOnLastWindowClosed(false);
+
+    const QStringList files = QApplication::arguments().mid(1);
+    SingleInstance instance;
+    switch (instance.Claim(files)) {
+    case SingleInstance::CLAIM_HANDED_OVER: return 0;
+    case SingleInstance::CLAIM_UNANSWERED:
+        std::fprintf(stderr, "Velmar: a running copy took the files but does not answer\n");
+        return 1;
+    default: break;
+    }
 
     CQtUiServices services;
     AppDelegate::SEnv env;
@@ -26,9 +45,15 @@ int main(int argc, char** argv)
     AppDelegate delegate(env);
 
     delegate.WillFinishLaunching();
-    delegate.OpenFiles(QApplication::arguments().mid(1));
+    delegate.OpenFiles(files);
     // Launching finishes once the event loop runs, as the desktop's own hand-over would.
     QTimer::singleShot(0, &delegate, [&delegate]() { delegate.DidFinishLaunching(); });
+    instance.SetReceiver([&delegate](const QStringList& handedOver) {
+        if (handedOver.isEmpty())
+            delegate.ShouldHandleReopen();
+        else
+            delegate.OpenFiles(handedOver);
+    });
     // A session ending without the window's own quit still tears the core down in order.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate]() { delegate.WillTerminate(); });

@@ -1,0 +1,185 @@
+// One running copy per user session: a second start hands the files on its command line to
+// the running copy, which opens them as the desktop's hand-over does, and exits 0. Both copies
+// are the real program under the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+
+namespace {
+
+// A settings file of an empty installation: the header chunk and the end chunk.
+QByteArray EmptySettingsFile()
+{
+    QByteArray bytes("\x01\x2a\x00\x00\x00", 5);
+    for (const char c : QByteArray("Velmar"))
+        bytes.append(c).append('\0');
+    bytes.append("\0\0", 2);
+    bytes.append("\x04\x00\x00\x00", 4).append(QByteArray(4, '\0'));
+    for (const char n : {5, 8, 1, 6})
+        bytes.append(n).append(QByteArray(3, '\0'));
+    bytes.append("\xff\x04\x00\x00\x00", 5);
+    return bytes;
+}
+
+// A profile without a main unit: it loads at once and waits for nothing.
+const QByteArray kProfile(
+    "program_name=Velmar\nprogram_ver=5.8.1.6\nfile_ver=1.2\n"
+    "profile_type=mon_proc,1\ngroup_desc=7,2,32,0,0,0,0,0\ngroup_name=Main\n");
+
+class SingleInstance : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Dir.isValid());
+        for (const char* pcSub : {"run", "config", "docs", "elsewhere"})
+            ASSERT_TRUE(QDir(m_Dir.path()).mkpath(QLatin1String(pcSub)));
+        ::chmod(QFile::encodeName(Path("run")).constData(), 0700);
+        m_Env = QProcessEnvironment::systemEnvironment();
+        m_Env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Path("run"));
+        m_Env.insert(QStringLiteral("XDG_CONFIG_HOME"), Path("config"));
+        m_Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+    void TearDown() override
+    {
+        for (QProcess* pProcess : {&m_First, &m_Second}) {
+            if (pProcess->state() == QProcess::NotRunning)
+                continue;
+            pProcess->terminate();
+            if (!pProcess->waitForFinished(5000)) {
+                pProcess->kill();
+                pProcess->waitForFinished(5000);
+            }
+        }
+    }
+
+    QString Path(const char* pcName) const { return m_Dir.filePath(QLatin1String(pcName)); }
+    QString Write(const QString& name, const QByteArray& bytes) const
+    {
+        const QString path = m_Dir.filePath(QStringLiteral("docs/") + name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    void Start(QProcess& process, const QStringList& args, const QString& workDir = QString())
+    {
+        process.setProcessEnvironment(m_Env);
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        if (!workDir.isEmpty())
+            process.setWorkingDirectory(workDir);
+        process.start(QStringLiteral(VELMAR_PROGRAM), args);
+        ASSERT_TRUE(process.waitForStarted(10000));
+    }
+
+    // The running copy is ready for a hand-over once it listens in the runtime folder.
+    bool WaitForListening(int nMs)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < nMs) {
+            if (m_First.state() != QProcess::Running)
+                return false;
+            for (const QFileInfo& info : QDir(Path("run")).entryInfoList(QDir::System | QDir::Hidden)) {
+                struct stat st {};
+                if (::stat(QFile::encodeName(info.filePath()).constData(), &st) == 0 && S_ISSOCK(st.st_mode))
+                    return true;
+            }
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    // A preference of the running copy as its store holds it on disk.
+    QVariant Stored(const char* pcKey) const
+    {
+        QSettings store(Path("config") + QStringLiteral("/Velmar/Velmar.conf"), QSettings::IniFormat);
+        return store.value(QLatin1String(pcKey));
+    }
+    bool WaitForStored(const char* pcKey, const QString& value, int nMs) const
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < nMs) {
+            if (Stored(pcKey).toString() == value)
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+
+    // Runs a second start to its end; false when it is still running after nMs.
+    bool RunSecond(const QStringList& args, const QString& workDir, int nMs)
+    {
+        Start(m_Second, args, workDir);
+        return m_Second.waitForFinished(nMs);
+    }
+
+    QTemporaryDir m_Dir;
+    QProcessEnvironment m_Env;
+    QProcess m_First;
+    QProcess m_Second;
+};
+
+QString UrlText(const QString& path)
+{
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
+}
+
+}  // namespace
+
+TEST_F(SingleInstance, SecondStartHandsItsFilesToTheRunningCopyAndExits)
+{
+    const QString settings = Write(QStringLiteral("studio.vls"), EmptySettingsFile());
+    const QString profile = Write(QStringLiteral("room.vlprof"), kProfile);
+    Start(m_First, {});
+    ASSERT_TRUE(WaitForListening(30000)) << "the first copy offers no hand-over in its runtime folder";
+
+    // Names relative to the second start's own folder reach the first copy as the same files.
+    ASSERT_TRUE(RunSecond({QStringLiteral("../docs/studio.vls"), QStringLiteral("../docs/room.vlprof")},
+                          Path("elsewhere"), 20000))
+        << "the second start kept running beside the first";
+    EXPECT_EQ(m_Second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_Second.exitCode(), 0);
+    EXPECT_TRUE(WaitForStored("LastProfile", UrlText(profile), 20000))
+        << Stored("LastProfile").toString().toStdString();
+    EXPECT_TRUE(WaitForStored("LastFile", UrlText(settings), 20000))
+        << Stored("LastFile").toString().toStdString();
+    EXPECT_EQ(m_First.state(), QProcess::Running);
+
+    // A start without files only brings the running copy forward.
+    ASSERT_TRUE(RunSecond({}, QString(), 20000));
+    EXPECT_EQ(m_Second.exitCode(), 0);
+    EXPECT_EQ(m_First.state(), QProcess::Running);
+}
+
+TEST_F(SingleInstance, CrashedCopyLeavesNothingThatBlocksTheNextStart)
+{
+    Start(m_First, {});
+    ASSERT_TRUE(WaitForListening(30000));
+    // A crash leaves the socket file behind.
+    ::kill(static_cast<pid_t>(m_First.processId()), SIGKILL);
+    ASSERT_TRUE(m_First.waitForFinished(10000));
+
+    Start(m_First, {});
+    // The new copy runs rather than handing over to nobody.
+    EXPECT_FALSE(m_First.waitForFinished(3000)) << "exit code " << m_First.exitCode();
+    ASSERT_EQ(m_First.state(), QProcess::Running);
+
+    const QString profile = Write(QStringLiteral("after-crash.vlprof"), kProfile);
+    ASSERT_TRUE(RunSecond({profile}, QString(), 20000));
+    EXPECT_EQ(m_Second.exitCode(), 0);
+    EXPECT_TRUE(WaitForStored("LastProfile", UrlText(profile), 20000));
+    EXPECT_EQ(m_First.state(), QProcess::Running);
+}
