@@ -225,6 +225,22 @@ TEST_F(SerialInventoryTest, ThePeersUnitConnectsOnceAndBecomesReady)
     EXPECT_EQ(m_pInventory->RemoveUnit(pPort, nullptr), VL_E_POINTER);
 }
 
+// A TARVO that describes itself by its identity alone (no module record) is taken by the
+// unit model too: no "Initialization error".
+TEST_F(SerialInventoryTest, AUnitDescribedByItsIdentityAloneBecomesReady)
+{
+    m_pSim.reset();
+    CSerialSim::SConfig config;
+    config.linkPath = (m_Dir / "ttyTarvo").string();
+    config.heartbeatSeconds = 0.2;
+    config.modules.clear();
+    m_pSim = std::make_unique<CSerialSim>(config);
+    ASSERT_TRUE(m_pSim->Start());
+    ASSERT_NO_FATAL_FAILURE(ConnectPeer());
+    for (const auto& [name, status] : m_Log.m_vStatus)
+        EXPECT_NE(status, VL_STATUS(VL_STATUS_INIT_ERROR));
+}
+
 TEST_F(SerialInventoryTest, AFailedOpenLeavesNoUnitAndNoNotice)
 {
     m_pPorts->Plug((m_Dir / "nothing").wstring(), L"nothing");
