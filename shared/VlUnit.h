@@ -3,6 +3,7 @@
 // VlUnitMain returns, the byte boundary of a network unit (IIpCom), the link-state report
 // (IDataCom, IDataCallback) and the serial port control of an older-family unit (IComControl).
 // All calls happen on the main thread.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -106,10 +107,12 @@ protected:
     ~IDataCom() = default;
 };
 
-// The port handed to IComControl::OpenPort; built and owned by the application.
+// The port handed to IComControl::OpenPort; built and owned by the application. The available
+// flag is set while the system lists the port and output is refused while it is 0; the
+// application may change it while the port's output thread reads it.
 struct SComCont {
-    std::wstring path{};    // the port's device path
-    uint8_t available = 0;  // set while the system lists the port; output is refused while 0
+    std::wstring path{};  // the port's device path
+    std::atomic<uint8_t> available = 0;
 };
 
 // Serial port control of an older-family unit.

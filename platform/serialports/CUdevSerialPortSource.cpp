@@ -1,9 +1,16 @@
 #include "platform/serialports/CUdevSerialPortSource.h"
 
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/mainloop/CRunLoopSignal.h"
 #include "platform/mainloop/CSerialQueue.h"
+#include "platform/serialports/CNamedSerialPorts.h"
 #include "shared/CConversions.h"
 
 #ifdef VELMAR_HAVE_UDEV
@@ -17,6 +24,27 @@ std::wstring FromUtf8(const char* s)
 {
     return s ? CConversions::String2WString(s) : std::wstring();
 }
+
+#ifdef VELMAR_HAVE_UDEV
+// The legacy 8250 driver registers ttyS0..N whether or not a UART answers there; a port whose
+// type the kernel could not tell has no hardware behind it.
+bool LegacyPortWithoutHardware(udev_device* pDev, const char* node)
+{
+    const char* sysname = udev_device_get_sysname(pDev);
+    if (!sysname || std::strncmp(sysname, "ttyS", 4) != 0)
+        return false;
+    // The serial core exports the type for everyone to read; TIOCGSERIAL needs the device open.
+    if (const char* type = udev_device_get_sysattr_value(pDev, "type"))
+        return std::strtol(type, nullptr, 10) == PORT_UNKNOWN;
+    const int fd = ::open(node, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    serial_struct info {};
+    const bool unknown = ::ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type == PORT_UNKNOWN;
+    ::close(fd);
+    return unknown;
+}
+#endif
 
 tSerialPortSourceFactory& Factory()
 {
@@ -44,6 +72,7 @@ tSerialPortSourceFactory SetSerialPortSourceFactory(tSerialPortSourceFactory fac
 }
 
 CUdevSerialPortSource::CUdevSerialPortSource()
+    : m_pNamed(std::make_unique<CNamedSerialPorts>(CNamedSerialPorts::FromEnvironment()))
 {
 #ifdef VELMAR_HAVE_UDEV
     m_pUdev = udev_new();
@@ -64,6 +93,13 @@ bool CUdevSerialPortSource::List(std::vector<SSerialPortListing>* pPorts)
     if (!pPorts)
         return false;
     pPorts->clear();
+    const bool bUdev = ListUdev(pPorts);
+    m_pNamed->List(pPorts);
+    return bUdev || !m_pNamed->Empty();
+}
+
+bool CUdevSerialPortSource::ListUdev(std::vector<SSerialPortListing>* pPorts)
+{
 #ifdef VELMAR_HAVE_UDEV
     if (!m_pUdev)
         return false;
@@ -82,7 +118,7 @@ bool CUdevSerialPortSource::List(std::vector<SSerialPortListing>* pPorts)
             continue;
         // Virtual consoles and pseudo-terminals have no parent device.
         const char* node = udev_device_get_devnode(pDev);
-        if (udev_device_get_parent(pDev) && node) {
+        if (udev_device_get_parent(pDev) && node && !LegacyPortWithoutHardware(pDev, node)) {
             SSerialPortListing port;
             port.path = port.name = FromUtf8(node);
             port.description = port.ttyName = FromUtf8(udev_device_get_sysname(pDev));
@@ -100,6 +136,12 @@ bool CUdevSerialPortSource::List(std::vector<SSerialPortListing>* pPorts)
 bool CUdevSerialPortSource::Start(std::function<void()> onAdded, std::function<void()> onRemoved)
 {
     Stop();
+    const bool bNamed = m_pNamed->Start(onAdded, onRemoved);
+    return StartUdev(std::move(onAdded), std::move(onRemoved)) || bNamed;
+}
+
+bool CUdevSerialPortSource::StartUdev(std::function<void()> onAdded, std::function<void()> onRemoved)
+{
 #ifdef VELMAR_HAVE_UDEV
     if (!m_pUdev || !onAdded || !onRemoved)
         return false;
@@ -108,12 +150,12 @@ bool CUdevSerialPortSource::Start(std::function<void()> onAdded, std::function<v
         return false;
     if (udev_monitor_filter_add_match_subsystem_devtype(m_pMonitor, "tty", nullptr) < 0 ||
         udev_monitor_enable_receiving(m_pMonitor) < 0) {
-        Stop();
+        StopUdev();
         return false;
     }
     auto pQueue = std::make_unique<CSerialQueue>("serialports");
     if (!pQueue->IsValid()) {
-        Stop();
+        StopUdev();
         return false;
     }
     m_pAdded = std::make_unique<CRunLoopSignal>(std::move(onAdded));
@@ -121,7 +163,7 @@ bool CUdevSerialPortSource::Start(std::function<void()> onAdded, std::function<v
     m_pQueue = std::move(pQueue);
     m_hSource = m_pQueue->AddReadSource(udev_monitor_get_fd(m_pMonitor), [this] { DrainMonitor(); });
     if (m_hSource == 0) {
-        Stop();
+        StopUdev();
         return false;
     }
     return true;
@@ -133,6 +175,12 @@ bool CUdevSerialPortSource::Start(std::function<void()> onAdded, std::function<v
 }
 
 void CUdevSerialPortSource::Stop()
+{
+    m_pNamed->Stop();
+    StopUdev();
+}
+
+void CUdevSerialPortSource::StopUdev()
 {
     if (m_pQueue) {
         m_pQueue->RemoveReadSource(m_hSource);  // the reader is done with the monitor after this

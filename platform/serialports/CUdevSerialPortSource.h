@@ -1,11 +1,13 @@
 #pragma once
-// Serial ports through libudev: an enumeration of the "tty" subsystem for the listing and a udev
-// monitor, read on a serial queue, whose add and remove events signal the main thread.
+// The system's serial ports: an enumeration of udev's "tty" subsystem and a udev monitor, read on
+// a serial queue, whose add and remove events signal the main thread; beside them the devices
+// the user names in VELMAR_SERIAL_PORTS (CNamedSerialPorts).
 #include <cstdint>
 #include <memory>
 
 #include "platform/serialports/ISerialPortSource.h"
 
+class CNamedSerialPorts;
 class CRunLoopSignal;
 class CSerialQueue;
 struct udev;
@@ -23,8 +25,12 @@ public:
     void Stop() override;
 
 private:
+    bool ListUdev(std::vector<SSerialPortListing>* pPorts);
+    bool StartUdev(std::function<void()> onAdded, std::function<void()> onRemoved);
+    void StopUdev();
     void DrainMonitor();  // on the queue
 
+    std::unique_ptr<CNamedSerialPorts> m_pNamed;
     udev* m_pUdev = nullptr;
     udev_monitor* m_pMonitor = nullptr;
     std::unique_ptr<CSerialQueue> m_pQueue;

@@ -229,4 +229,30 @@ TEST_F(BoltClient, StreamBytesReachThePipe_ClosedStreamReadsEnd)
     EXPECT_EQ(pDevice->Read(a, sizeof(a)), 0);
 }
 
+// A service that stops reading the link: the application's writes to a unit never wait for
+// it (they run on the main thread); the link ends instead.
+TEST(BoltClientStall, AServiceThatNeverReads_NeverBlocksAWrite)
+{
+    SUdpSink replies;
+    ThunderboltXPCClient::SConfig config;
+    config.sServicePath = VELMAR_MUTE_SERVICE_EXE;
+    config.nReplyPort = replies.port;
+    ASSERT_TRUE(ThunderboltXPCClient::StartShared(config));
+    ASSERT_TRUE(WaitUntil([] { return GetThunderboltDevice(L"424242") != nullptr; }));
+    auto pDevice = GetThunderboltDevice(L"424242");
+    std::atomic<int> nWritten{0};
+    std::thread writer([&] {
+        const std::string block(32 * 1024, 'x');
+        for (int i = 0; i < 128; ++i) {
+            EXPECT_EQ(pDevice->Write(block.data(), block.size()), static_cast<int>(block.size()));
+            ++nWritten;
+        }
+    });
+    // Before the writes could stop the service ends after twenty seconds, which frees them.
+    EXPECT_TRUE(WaitUntil([&] { return nWritten.load() == 128; }, std::chrono::seconds(10)))
+        << "a write waited for the service (" << nWritten.load() << " of 128 done)";
+    writer.join();
+    ThunderboltXPCClient::StopShared();
+}
+
 }  // namespace

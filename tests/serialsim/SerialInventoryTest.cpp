@@ -3,6 +3,9 @@
 // a TARVO, and link states, values and hot-plug reach the inventory's listeners.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,30 +24,13 @@
 #include "platform/serialports/CFakeSerialPortSource.h"
 #include "shared/vocab/VlParamIds.h"
 #include "tests/peers/serialsim/CSerialSim.h"
+#include "tests/serialsim/SerialCoreEnv.h"
 #include "tests/support/QuietCore.h"
 #include "tests/support/WaitUntil.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct CInventLog : IVlInventCallback {
-    std::vector<std::vector<std::wstring>> m_vLists;
-    std::vector<std::pair<std::wstring, VL_STATUS>> m_vStatus;
-    tVlResult StatusChanged(const std::wstring& name, VL_STATUS status) override
-    {
-        m_vStatus.emplace_back(name, status);
-        return VL_OK;
-    }
-    tVlResult InventoryChanged(uint32_t count, INVENT_DESC* list) override
-    {
-        std::vector<std::wstring> names;
-        for (uint32_t i = 0; i < count; ++i)
-            names.push_back(list[i].name);
-        m_vLists.push_back(names);
-        return VL_OK;
-    }
-};
 
 struct CParamLog : IVlInventParamCB {
     std::vector<std::pair<SSerialInfo*, uint32_t>> m_vCalls;  // port, index
@@ -239,6 +225,22 @@ TEST_F(SerialInventoryTest, ThePeersUnitConnectsOnceAndBecomesReady)
     EXPECT_EQ(m_pInventory->RemoveUnit(pPort, nullptr), VL_E_POINTER);
 }
 
+// A TARVO that describes itself by its identity alone (no module record) is taken by the
+// unit model too: no "Initialization error".
+TEST_F(SerialInventoryTest, AUnitDescribedByItsIdentityAloneBecomesReady)
+{
+    m_pSim.reset();
+    CSerialSim::SConfig config;
+    config.linkPath = (m_Dir / "ttyTarvo").string();
+    config.heartbeatSeconds = 0.2;
+    config.modules.clear();
+    m_pSim = std::make_unique<CSerialSim>(config);
+    ASSERT_TRUE(m_pSim->Start());
+    ASSERT_NO_FATAL_FAILURE(ConnectPeer());
+    for (const auto& [name, status] : m_Log.m_vStatus)
+        EXPECT_NE(status, VL_STATUS(VL_STATUS_INIT_ERROR));
+}
+
 TEST_F(SerialInventoryTest, AFailedOpenLeavesNoUnitAndNoNotice)
 {
     m_pPorts->Plug((m_Dir / "nothing").wstring(), L"nothing");
@@ -339,17 +341,8 @@ public:
 TEST_F(SerialInventoryTest, ASettingsFileSavedWithThePortReopensItOnLoad)
 {
     m_pInventory.reset();
-    SMainWindowEnv env;
-    env.net.nReplyPort = 0;
-    env.net.fnInterfaces = [](std::vector<SNetInterface>* pList) {
-        pList->clear();
-        return true;
-    };
-    env.fnGuiFactory = [this]() -> CGuiMaster* { return new CLayoutOnlyGui(&m_Layout); };
-    env.fnMidiFactory = []() -> CMidiMaster* { return nullptr; };
-    env.fnEuConFactory = []() -> CEuConMaster* { return nullptr; };
-    env.fnNetChangeSource = [] { return std::unique_ptr<INetChangeSource>(new CQuietNetChanges); };
-    // A launch of the application's core; the layout-only GUI never draws into its view.
+    const SMainWindowEnv env = SerialCoreEnv(&m_Layout);
+    // A launch of the application's core.
     auto startCore = [&] {
         m_pMainWindow = std::make_unique<TMainWindow>(static_cast<void*>(&m_Layout), env);
         ASSERT_EQ(m_pMainWindow->Open(), 0);
@@ -405,6 +398,16 @@ TEST(UdevSerialPorts, ListsDeviceNodesWithTheirKernelNames)
         // Pseudo-terminals and virtual consoles have no parent device.
         EXPECT_EQ(p.path.find(L"/dev/pts/"), std::wstring::npos);
         EXPECT_NE(p.ttyName, L"tty0");
+        // A legacy 8250 port is listed only where the kernel found a UART.
+        if (p.ttyName.rfind(L"ttyS", 0) == 0) {
+            const std::string node(p.path.begin(), p.path.end());
+            const int fd = ::open(node.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+            serial_struct info{};
+            if (fd >= 0 && ::ioctl(fd, TIOCGSERIAL, &info) == 0)
+                EXPECT_NE(info.type, PORT_UNKNOWN) << node;
+            if (fd >= 0)
+                ::close(fd);
+        }
     }
 }
 

@@ -172,9 +172,53 @@ TEST_F(SerialUnitE2ETest, MalformedFramesAndBurstsAreSurvived)
 TEST_F(SerialUnitE2ETest, AnotherUnitUnderThePortIsIntroducedAnew)
 {
     ASSERT_TRUE(Ready());
+    // Every state report, with the size of the table the listener would read at that moment.
+    struct CTableWatch : IDataCallback {
+        CUnitMaster* pUnit = nullptr;
+        std::vector<std::pair<UNIT_LINK_STATE, uint32_t>> vReports;
+        tVlResult StateChanged(UNIT_LINK_STATE state) override
+        {
+            vReports.emplace_back(state, pUnit->m_pVlParams->GetNumberParams());
+            return VL_OK;
+        }
+    } watch;
+    watch.pUnit = m_pUnit.get();
+    ASSERT_EQ(m_pUnit->m_pDataCom->SetDataCallback(&watch), VL_OK);
     m_pSim->SetIdentity({1, 2, 9, 9});
-    ASSERT_TRUE(Pump([&] { return m_Factory.m_nMade == 2 && State() == ULS_READY; }));
+    // The old unit's table goes; by then the listeners were told the unit is no longer ready.
+    ASSERT_TRUE(Pump([&] { return m_pUnit->m_pVlParams->GetNumberParams() == 0; }));
+    ASSERT_FALSE(watch.vReports.empty());
+    EXPECT_NE(watch.vReports.back().first, ULS_READY);
+    ASSERT_TRUE(Pump([&] {
+        return m_Factory.m_nMade == 2 && !watch.vReports.empty() && watch.vReports.back().first == ULS_READY;
+    }));
     EXPECT_EQ(m_pUnit->m_pVlParams->GetNumberParams(), 188u);
+    for (const auto& [state, params] : watch.vReports)
+        if (state == ULS_READY)
+            EXPECT_EQ(params, 188u) << "ready reported over an empty table";
+}
+
+// A unit that describes itself by its identity alone, without any module record, is taken.
+TEST_F(SerialUnitE2ETest, PropertiesWithTheIdentityAloneAreAccepted)
+{
+    m_pUnit.reset();
+    m_pSim.reset();
+    CSerialSim::SConfig config;
+    config.linkPath = (m_Dir / "ttyBare").string();
+    config.heartbeatSeconds = 0.2;
+    config.modules.clear();
+    m_pSim = std::make_unique<CSerialSim>(config);
+    ASSERT_TRUE(m_pSim->Start());
+    m_pUnit.reset(VlUnitMain(false, L""));
+    ASSERT_EQ(m_pUnit->m_pDataCom->SetDataCallback(&m_States), VL_OK);
+    const std::string path = m_pSim->Path();
+    m_Port.path.assign(path.begin(), path.end());
+    ASSERT_EQ(m_pUnit->m_pComControl->OpenPort(&m_Port, nullptr), VL_OK);
+    ASSERT_TRUE(Ready()) << "link state 0x" << std::hex << State();
+    EXPECT_EQ(m_Factory.m_nMade, 1);
+    EXPECT_EQ(m_pUnit->m_pVlParams->GetNumberParams(), 188u);
+    for (UNIT_LINK_STATE s : m_States.m_vStates)
+        EXPECT_EQ(s & ULS_SER_MSG_ERROR, 0u) << "a refused description";
 }
 
 TEST_F(SerialUnitE2ETest, AnUnpluggedUnitIsFoundAgainUnderItsPath)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/servicelink/BoltBridgeProtocol.h"
@@ -209,6 +210,65 @@ TEST_F(ServiceLink, PeerClosing_CallsClosedOnceAndSendsFail)
     EXPECT_FALSE(m_pService->Send(msg));
     m_Queue.RunSync([] {});
     EXPECT_EQ(m_nClosed.load(), 1);
+}
+
+// The far end stops reading: sends never wait for it. What the socket does not take waits in a
+// bounded queue; when that overflows the link ends, as a link whose peer closed does.
+TEST_F(ServiceLink, PeerNeverReading_SendsReturnAndTheLinkEnds)
+{
+    SLinkMessage msg;
+    msg.m_nMethod = kBBLReceivedConfirmed;
+    msg.m_vArgs = {"uid-1", std::string(32 * 1024, 'x')};
+    std::atomic<int> nSent{0};
+    std::atomic<int> nRefused{0};
+    std::thread sender([&] {
+        for (int i = 0; i < 128; ++i) {
+            (m_pService->Send(msg) ? nSent : nRefused)++;
+        }
+    });
+    // Before the sends could stop, closing the far end frees them.
+    const bool bReturned = WaitUntil([&] { return nSent + nRefused == 128; }, std::chrono::seconds(10));
+    if (!bReturned) {
+        ::close(m_nRaw);
+        m_nRaw = -1;
+    }
+    sender.join();
+    ASSERT_TRUE(bReturned) << "a send waited for the peer (" << nSent.load() << " sent)";
+    EXPECT_GT(nRefused.load(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return m_nClosed.load() == 1; }));
+    EXPECT_FALSE(m_pService->IsOpen());
+    EXPECT_FALSE(m_pService->Send(msg));
+    m_Queue.RunSync([] {});
+    EXPECT_EQ(m_nClosed.load(), 1);
+}
+
+// Bytes that wait within the bound but are never taken: after the stall time the link ends.
+TEST_F(ServiceLink, PeerTakingNothingForTheStallTime_EndsTheLink)
+{
+    m_pService.reset();
+    int a[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, a), 0);
+    ::close(m_nRaw);
+    m_nRaw = a[1];
+    m_pService = std::make_unique<CServiceLink>(a[0], m_Queue, BoltBridgeServiceSignature, nullptr,
+                                                [this] { ++m_nClosed; }, 4 * 1024 * 1024, 0.3);
+    m_pService->Start();
+    SLinkMessage msg;
+    msg.m_nMethod = kBBLReceivedConfirmed;
+    msg.m_vArgs = {"uid-1", std::string(32 * 1024, 'x')};
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(m_pService->Send(msg)) << i;
+    EXPECT_TRUE(m_pService->IsOpen());
+    EXPECT_TRUE(WaitUntil([&] { return m_nClosed.load() == 1; }, std::chrono::seconds(5)));
+    EXPECT_FALSE(m_pService->IsOpen());
+    // The far end reads what was sent whole, then the end.
+    std::string got;
+    char buf[65536];
+    ssize_t n = 0;
+    while ((n = ::recv(m_nRaw, buf, sizeof(buf), 0)) > 0)
+        got.append(buf, size_t(n));
+    EXPECT_GT(got.size(), 0u);
+    EXPECT_LT(got.size(), 40u * 32 * 1024);
 }
 
 }  // namespace

@@ -293,6 +293,28 @@ TEST(PresetReservation, EditorsBlockIdSurvivesEnableAndDisable)
     EXPECT_EQ(rig.BlockNotes(10), 1u);  // the editor's own
 }
 
+// An editor held the cross point while the unit enabled the preset; when the editor lets go,
+// the preset's reservation takes over, so the output is not left open to every caller.
+TEST(PresetReservation, EditorReleasingACrossPointOfAnEnabledPreset_GivesItToThePreset)
+{
+    SPresetRig rig;
+    const uint32_t cross = rig.Index(kPidCrossPoint, 9);
+    ASSERT_EQ(rig.Params().BlockParam(cross, 17), PR_DONE);
+    rig.Rx(":grtpreena,0,3,1\r");
+    ASSERT_EQ(rig.Block(10), 17u);
+
+    ASSERT_EQ(rig.Params().BlockParam(cross, 0), PR_DONE);
+    EXPECT_EQ(rig.Block(10), kPresetBlock);
+    EXPECT_EQ(rig.BlockNotes(10), 2u);  // the editor's hold, then the preset's
+    EXPECT_EQ(rig.Set(kPidCrossPoint, 9, 3.0f, 0), PR_NOT_SETTABLE);
+    EXPECT_EQ(rig.Set(kPidCrossPoint, 9, 3.0f, 17), PR_NOT_SETTABLE);
+
+    // Released with no enabled preset driving it, the cross point is free.
+    ASSERT_EQ(rig.Params().BlockParam(rig.Index(kPidCrossPoint, 10), 18), PR_DONE);
+    ASSERT_EQ(rig.Params().BlockParam(rig.Index(kPidCrossPoint, 10), 0), PR_DONE);
+    EXPECT_EQ(rig.Block(11), 0u);
+}
+
 TEST(PresetReservation, MovedOutputOfAnEnabledPresetMovesTheReservation)
 {
     SPresetRig rig;

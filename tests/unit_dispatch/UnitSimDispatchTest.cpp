@@ -325,6 +325,42 @@ TEST(UnitSimFollowUps, LyraSt6dBGainReportedByTheUnit_ShiftsTheOutputLevels)
     EXPECT_TRUE(unit.sim.WaitForReceived(0, "%sltdaoutlevel,3,6.00", 10000));
 }
 
+// "DA 6dB Gain" on while the capabilities are built again (a module report): the output levels
+// keep the range shifted up; the top 6 dB stay reachable without toggling the switch.
+TEST(UnitSimFollowUps, LyraSt6dBGainOn_KeepsTheShiftedRangeAcrossACapabilityRebuild)
+{
+    SEmulatedUnit unit("LYRAST");
+    unit.sim.SetValue(0, "sltdagain", "1");
+    ASSERT_TRUE(unit.Start());
+    CVlParams& params = *unit.ipCom.VlParams();
+    const uint32_t level = unit.Index(kPidMaxOutputLevel, 3);
+    ASSERT_EQ(unit.Stored(kPidDa6dBGain, 0), 1.0f);
+    auto range = [&] {
+        PARAM_DEF def;
+        EXPECT_EQ(params.GetParamDef(level, &def), PR_DONE);
+        return std::make_pair(def.usableMin, def.usableMax);
+    };
+    EXPECT_EQ(range(), std::make_pair(-60.0f, 24.0f));
+
+    // The Thunderbolt module is reported: the builder runs again with the switch still on.
+    const size_t before = unit.link.m_vStates.size();
+    SUnitSimSlot tb;
+    tb.hwStatus = 1;
+    tb.type = BoardPart(BOARD_THUNDERBOLT);
+    tb.serial = "TB01";
+    unit.sim.SetSlot(0, 1, tb, true);
+    ASSERT_TRUE(unit.unitLink.PumpUntil([&] { return unit.link.m_vStates.size() > before; }));
+    ASSERT_TRUE(unit.ipCom.Adapter()->IsPresent(unit.Index(kPidInputStatus, 5))) << "capabilities not rebuilt";
+    EXPECT_EQ(range(), std::make_pair(-60.0f, 24.0f));
+    EXPECT_TRUE(ParamAccepted(params.SetParam(level, 24.0f, nullptr, 0, false, false, 0, false, false)));
+    EXPECT_TRUE(unit.sim.WaitForReceived(0, "%sltdaoutlevel,3,18.00", 10000));
+
+    // Off again gives back the builder's range.
+    unit.sim.ReportValue(0, "sltdagain", "0");
+    ASSERT_TRUE(unit.unitLink.PumpUntil([&] { return unit.Stored(kPidDa6dBGain, 0) == 0.0f; }));
+    EXPECT_EQ(range(), std::make_pair(-66.0f, 18.0f));
+}
+
 INSTANTIATE_TEST_SUITE_P(Units, UnitSimDispatch, ::testing::ValuesIn(kEmuCases),
                          [](const auto& info) { return std::string(info.param.devType); });
 

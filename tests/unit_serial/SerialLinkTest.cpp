@@ -73,11 +73,21 @@ TEST_F(SerialLinkTest, PropertiesOfTheWrongLengthAreRefused)
     EXPECT_EQ(m_Rig.Link().ReceiveProps(kShort, 2), VL_E_INVALIDARG);
     m_Rig.Feed({0xF0, 0x7D, 0x03, 0xF7});
     EXPECT_EQ(m_Rig.State(), ULS_SER_MSG_ERROR);
-    // Identity only (no records) and a broken record are refused too; nothing was made.
-    m_Rig.Feed(Properties({}));
+    // A broken record is refused too; nothing was made.
     m_Rig.Feed(Properties({{0, 1, 0, 4}}));
     EXPECT_EQ(m_Factory.m_nMade, 0);
     EXPECT_TRUE(m_Rig.NothingSent());
+}
+
+TEST_F(SerialLinkTest, PropertiesOfTheIdentityAloneAreTaken)
+{
+    m_Rig.Feed(Heartbeat());
+    ASSERT_EQ(m_Rig.m_Pty.Read(9), Concat({kAnswer, Request(0)}));
+    m_Rig.Feed(Properties({}));
+    EXPECT_EQ(m_Factory.m_nMade, 1);
+    EXPECT_FALSE(m_Factory.m_bHadProcessor);
+    EXPECT_EQ(m_Rig.State(), ULS_SER_HEARTBEAT | ULS_SER_PROPERTIES);
+    EXPECT_EQ(m_Rig.m_Pty.Read(20), kAfterProps);
 }
 
 TEST_F(SerialLinkTest, AControlChangeIsThreeBytesWithoutRunningStatus)

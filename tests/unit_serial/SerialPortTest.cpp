@@ -86,6 +86,25 @@ TEST_F(SerialPortTest, OutputIsRefusedWhileThePortIsNotOffered)
     EXPECT_TRUE(m_Rig.m_Pty.Drain().empty());
 }
 
+// The application withdraws and offers the port again while the output thread writes (a
+// ThreadSanitizer run checks the flag is read safely); once offered, bytes go out again.
+TEST_F(SerialPortTest, ThePortIsWithdrawnAndOfferedWhileBytesGoOut)
+{
+    ASSERT_EQ(m_Rig.Open(), VL_OK);
+    const uint8_t b = 0x11;
+    for (int i = 0; i < 200; ++i) {
+        m_Rig.Com().QueueOutData(1, &b);
+        m_Rig.m_Port.available = i % 2;
+    }
+    m_Rig.m_Pty.Read(200, 200);
+    m_Rig.m_Port.available = 1;
+    const uint8_t last = 0x22;
+    m_Rig.Com().QueueOutData(1, &last);
+    const tBytes out = m_Rig.m_Pty.Read(201, 1000);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), 0x22);
+}
+
 TEST_F(SerialPortTest, AnInputOverflowEmptiesTheQueue)
 {
     ASSERT_EQ(m_Rig.Open(), VL_OK);

@@ -53,6 +53,9 @@ public:
     // routing presets reserve with block id 256. A cross point is released only when no enabled
     // preset drives it any more; an editor's block id (1 to 255) is never touched.
     PARAM_RESULT GenCapsCb(uint32_t index, float previous) override;
+    // An editor's block id; when the editor lets go of a cross point that an enabled preset
+    // drives, the preset's reservation takes its place.
+    bool BlockParam(uint32_t index, uint32_t blockId) override;
     // Usable ranges that follow a stored value (reason 1): mic gains by the sample rate, the
     // Dante latency by its maximum, the LYRAST output levels by "DA 6dB Gain".
     PARAM_RESULT UpdParamLim(uint32_t index) override;

@@ -241,5 +241,8 @@ bool CKALOAdaptCore::UpdateCapsLyraSt()
             SetReported(kPidDaType, i, i == 0 ? 1.0f : 2.0f);
         }
     }
+    // The walk gave the line outputs their range for the switch off; with it on they move up.
+    if (Exists(kPidDa6dBGain, 0) && ValueOf(kPidDa6dBGain, 0) != 0.0f)
+        UpdParamLim(IndexOf(kPidDa6dBGain, 0));
     return true;
 }

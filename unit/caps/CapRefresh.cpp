@@ -365,6 +365,17 @@ void CKALOAdaptCore::ReserveCross(int output, bool reserve)
     Notify(PCR_BLOCK, cross, Value(cross));
 }
 
+bool CKALOAdaptCore::BlockParam(uint32_t index, uint32_t blockId)
+{
+    const bool changed = CIpUnitAdapt::BlockParam(index, blockId);
+    // The preset was enabled while the editor held the cross point, so it could not reserve it
+    // then. The facade reports the one change from the editor's id to the preset's.
+    if (changed && blockId == 0 && EntryId(index) == kPidCrossPoint &&
+        PresetDrives(static_cast<int>(EntryChannel(index)) + 1))
+        SetBlockId(index, kPresetBlock);
+    return changed;
+}
+
 void CKALOAdaptCore::ReservePreset(uint32_t preset, float n)
 {
     for (uint32_t s = 0; s < kPresetSlots && Exists(kPidPresetOutChan, kPresetSlots * preset + s); ++s)

@@ -74,7 +74,7 @@ tVlResult CComCont::OpenPort(SComCont* pPort, void*)
 
 tVlResult CComCont::OpenDevice()
 {
-    const std::string path = NarrowPath(m_pSettings->path);
+    const std::string path = NarrowPath(m_pSettings.load()->path);
     auto pPort = std::make_unique<CSerialPort>();
     pPort->SetTag(++m_nPortTag);
     const tVlResult result = pPort->Open(path.c_str(), this);
@@ -150,7 +150,7 @@ tVlResult CComCont::ProcessTimer()
         return VL_OK;
     if (nSilence > kLastReopen || nSilence % kReopenEvery != 0)
         return VL_OK;
-    if (m_pSettings->path.empty()) {
+    if (m_pSettings.load()->path.empty()) {
         m_pPort = std::make_unique<CSerialPort>();
         return VL_OK;
     }
@@ -230,7 +230,8 @@ tVlResult CComCont::QueueOutData(unsigned nCount, const uint8_t* pBytes)
 
 tVlResult CComCont::ProcessDataOut()
 {
-    if (!m_pOutQueue || (m_pSettings && m_pSettings->available == 0))
+    const SComCont* pSettings = m_pSettings.load();
+    if (!m_pOutQueue || (pSettings && pSettings->available.load() == 0))
         return VL_E_NOTREADY;
     {
         CVlLock lock(&m_PortMutex);

@@ -75,7 +75,7 @@ private:
     uint64_t m_nPortTag = 0;               // names the port object a failure report is about
     std::atomic<uint32_t> m_nInState{COM_IN_IDLE};
     CUnitCom* m_pUnitCom;             // not owned
-    SComCont* m_pSettings = nullptr;  // not owned
+    std::atomic<SComCont*> m_pSettings{nullptr};  // not owned; the output thread reads it too
     std::unique_ptr<CDataQueue> m_pInQueue;
     std::unique_ptr<CDataQueue> m_pOutQueue;
     pthread_mutex_t m_InMutex;

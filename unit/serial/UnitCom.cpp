@@ -170,7 +170,9 @@ tVlResult CUnitCom::ReceiveHeart(const uint8_t* pBody, uint32_t nLength)
     if (same) {
         m_bMismatch = false;
     } else if (m_bMismatch) {
-        // A second heartbeat of another unit in a row: its table is not ours.
+        // A second heartbeat of another unit in a row: its table is not ours. The listeners
+        // hear first that the unit is no longer ready, so none keeps reading the table.
+        UpdateState(UM_SET, ULS_SER_HEARTBEAT);
         DropAdapter();
         m_Identity.reset();
     } else {
@@ -185,7 +187,8 @@ tVlResult CUnitCom::ReceiveHeart(const uint8_t* pBody, uint32_t nLength)
 
 tVlResult CUnitCom::ReceiveProps(const uint8_t* pBody, uint32_t nLength)
 {
-    if (nLength < 2 + 2 * kRecordSize || (nLength - 2) % kRecordSize != 0)
+    // The identity alone (no module record) is a valid description.
+    if (nLength < 2 + kRecordSize || (nLength - 2) % kRecordSize != 0)
         return VL_E_INVALIDARG;
     const uint32_t nRecords = (nLength - 2) / kRecordSize - 1;
     std::vector<PROP_STRUCT> records(nRecords);

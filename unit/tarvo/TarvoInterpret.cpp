@@ -220,6 +220,7 @@ bool CTarvoInterpret::SetProperties(UNIT_IDENTITY* pIdentity, PROP_STRUCT* pList
             m_pOwner->UpdExtParam(index, CUnitAdapt::NO_ENTRY, identity[k], nullptr, false, false);
     }
     m_vProps.assign(pList, pList + nCount);
+    m_bHaveProps = true;
     for (PROP_STRUCT& p : m_vProps) {
         p.name = TarvoTables::ModuleName(p.moduleId);
         p.code = static_cast<uint8_t>(TarvoTables::ModuleCode(p.moduleId));
@@ -233,7 +234,7 @@ bool CTarvoInterpret::SetProperties(UNIT_IDENTITY* pIdentity, PROP_STRUCT* pList
 
 bool CTarvoInterpret::UpdateCaps()
 {
-    if (m_vProps.empty() || m_vParams.empty())
+    if (!m_bHaveProps || m_vParams.empty())
         return false;
     const uint32_t F = m_Identity.family;
     bool has[16] = {};

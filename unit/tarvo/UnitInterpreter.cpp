@@ -23,6 +23,7 @@ bool CUnitInterpreter::Terminate()
 {
     m_Identity = UNIT_IDENTITY{};
     m_vProps.clear();
+    m_bHaveProps = false;
     m_vConfig.clear();
     m_vConfigInfo.clear();
     m_nParams = 0;

@@ -75,6 +75,7 @@ protected:
     CUnitAdapt* m_pOwner = nullptr;
     UNIT_IDENTITY m_Identity{};
     std::vector<PROP_STRUCT> m_vProps;
+    bool m_bHaveProps = false;  // the unit described itself (possibly without any module)
     std::vector<CONF_ENTRY> m_vConfig;
     std::vector<CONF_INFO> m_vConfigInfo;  // views of m_vConfig handed out
     uint32_t m_nParams = 0;

@@ -1,0 +1,173 @@
+// The serial peer's program started as the README's tryout starts it, its path named in
+// VELMAR_SERIAL_PORTS: the application's own port listing (no test source installed) offers the
+// port, the TARVO unit on it becomes ready with its parameters, the port follows the program
+// going and coming back, and a connected port returns at the next start from "Ports".
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <QProcess>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/CInventoryMaster.h"
+#include "app/core/VlPreferences.h"
+#include "app/core/serial/CDataCom.h"
+#include "app/core/settings/SUnitInfo.h"
+#include "platform/serialports/ISerialPortSource.h"
+#include "shared/vocab/VlParamIds.h"
+#include "tests/serialsim/SerialCoreEnv.h"
+#include "tests/support/PrivateConfigHome.h"
+#include "tests/support/WaitUntil.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class NamedSerialPortTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_Dir = fs::temp_directory_path() / ("vlnamed-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(m_Dir);
+        m_Link = (m_Dir / "velmar-tarvo").string();
+        m_WLink.assign(m_Link.begin(), m_Link.end());
+        ASSERT_NO_FATAL_FAILURE(StartSim());
+        // Another named path that is not there, and the same path twice: listed once.
+        const std::string named = (m_Dir / "absent").string() + ":" + m_Link + ":" + m_Link;
+        ASSERT_EQ(::setenv("VELMAR_SERIAL_PORTS", named.c_str(), 1), 0);
+    }
+    void TearDown() override
+    {
+        m_pMainWindow.reset();
+        m_pInventory.reset();
+        SetSerialPortSourceFactory(std::move(m_PreviousSource));
+        ::unsetenv("VELMAR_SERIAL_PORTS");
+        StopSim();
+        fs::remove_all(m_Dir);
+    }
+    // velmar-serialsim --link PATH, as the README runs it; it prints the path to name.
+    void StartSim()
+    {
+        m_pSim = std::make_unique<QProcess>();
+        m_pSim->start(VELMAR_SERIALSIM_EXE, {"--link", QString::fromStdString(m_Link)});
+        ASSERT_TRUE(m_pSim->waitForStarted(5000));
+        QByteArray out;
+        while (!out.contains('\n') && m_pSim->waitForReadyRead(5000))
+            out += m_pSim->readAllStandardOutput();
+        ASSERT_EQ(out.trimmed().toStdString(), m_Link);
+    }
+    void StopSim()
+    {
+        if (!m_pSim)
+            return;
+        m_pSim->terminate();
+        m_pSim->waitForFinished(5000);
+        m_pSim.reset();
+    }
+    CInventoryMaster* Inv() { return m_pMainWindow ? m_pMainWindow->GetInventory() : m_pInventory.get(); }
+    std::vector<SSerialInfo*> Ports(const std::wstring& path)
+    {
+        std::vector<SSerialInfo*> v;
+        for (uint32_t i = 0; i < Inv()->GetNumSerialPorts(); ++i)
+            if (Inv()->GetSerialInfo(i)->path == path)
+                v.push_back(Inv()->GetSerialInfo(i));
+        return v;
+    }
+    SSerialInfo* Port() { return Ports(m_WLink).empty() ? nullptr : Ports(m_WLink).front(); }
+    VL_STATUS Status()
+    {
+        VL_STATUS status = 99;
+        Inv()->GetUnitStatus(m_WLink, &status);
+        return status;
+    }
+    bool Ready() { return WaitUntil([&] { return Status() == VL_STATUS_READY; }, std::chrono::seconds(20)); }
+    void MakeMainWindow()
+    {
+        m_pMainWindow = std::make_unique<TMainWindow>(static_cast<void*>(&m_Layout), SerialCoreEnv(&m_Layout));
+        ASSERT_EQ(m_pMainWindow->Open(), 0);
+        m_pMainWindow->OnStart();
+    }
+
+    // The system's own port source, as the application has it (the test main installs another).
+    tSerialPortSourceFactory m_PreviousSource = SetSerialPortSourceFactory({});
+    fs::path m_Dir;
+    std::string m_Link;
+    std::wstring m_WLink;
+    std::unique_ptr<QProcess> m_pSim;
+    CInventLog m_Log;
+    std::unique_ptr<CInventoryMaster> m_pInventory;
+    CLayoutOnlyParams m_Layout;
+    std::unique_ptr<TMainWindow> m_pMainWindow;
+};
+
+TEST_F(NamedSerialPortTest, TheTryoutsUnitBecomesReadyAndFollowsTheProgram)
+{
+    SNetSettings settings;
+    settings.nReplyPort = 0;
+    m_pInventory = std::make_unique<CInventoryMaster>([] {}, [](bool) {}, settings);
+    m_pInventory->SetInventCallback(&m_Log);
+    ASSERT_EQ(Ports(m_WLink).size(), 1u) << "the named port is not offered";
+    EXPECT_TRUE(Ports((m_Dir / "absent").wstring()).empty());
+    SSerialInfo* pPort = Port();
+    EXPECT_EQ(pPort->name, m_WLink);
+    EXPECT_EQ(pPort->ttyName, L"velmar-tarvo");
+    EXPECT_EQ(pPort->description, L"velmar-tarvo");
+    EXPECT_TRUE(pPort->available);
+
+    ASSERT_EQ(m_pInventory->AddUnit(pPort, nullptr), VL_OK);
+    ASSERT_TRUE(Ready()) << "status " << Status();
+    IVlParams* pParams = m_pInventory->GetConnectedUnit(0)->pVlParams;
+    ASSERT_NE(pParams, nullptr);
+    EXPECT_GT(pParams->GetNumberParams(), 0u);
+    uint32_t index = 0;
+    ASSERT_EQ(pParams->GetParamIndex(kPidUnitType, 0, &index), PR_DONE);
+    std::wstring type;
+    pParams->GetParam(index, nullptr, &type);
+    EXPECT_EQ(type, L"TARVO");
+    ASSERT_EQ(pParams->GetParamIndex(kPidUnitId, 0, &index), PR_DONE);
+    EXPECT_TRUE(WaitUntil([&] {
+        float id = 0;
+        pParams->GetParam(index, &id, nullptr);
+        return id == 1.0f;
+    }));
+
+    // The program ends: its unit leaves the inventory, then the port leaves the list.
+    m_Log.m_vLists.clear();
+    StopSim();
+    ASSERT_TRUE(WaitUntil([&] { return Port() == nullptr; }, std::chrono::seconds(5)));
+    EXPECT_EQ(m_pInventory->GetNumConnectedUnits(), 0u);
+    ASSERT_FALSE(m_Log.m_vLists.empty());
+    EXPECT_TRUE(m_Log.m_vLists.back().empty());
+
+    // Started again under the same path, the port is offered again and connects as before.
+    ASSERT_NO_FATAL_FAILURE(StartSim());
+    ASSERT_TRUE(WaitUntil([&] { return Port() != nullptr; }, std::chrono::seconds(5)));
+    ASSERT_EQ(m_pInventory->AddUnit(Port(), nullptr), VL_OK);
+    EXPECT_TRUE(Ready()) << "status " << Status();
+}
+
+TEST_F(NamedSerialPortTest, AConnectedNamedPortReturnsAtTheNextStart)
+{
+    VlPref::WriteStringList(VlPref::kPorts, {});
+    ASSERT_NO_FATAL_FAILURE(MakeMainWindow());
+    ASSERT_NE(Port(), nullptr);
+    ASSERT_EQ(Inv()->AddUnit(Port(), nullptr), VL_OK);
+    ASSERT_TRUE(Ready());
+    m_pMainWindow.reset();
+    const auto ports = VlPref::ReadStringList(VlPref::kPorts);
+    ASSERT_TRUE(ports.has_value());
+    EXPECT_EQ(*ports, (std::vector<std::wstring>{m_WLink, L"velmar-tarvo"}));
+
+    ASSERT_NO_FATAL_FAILURE(MakeMainWindow());
+    ASSERT_NE(Port(), nullptr);
+    EXPECT_NE(Port()->connection, nullptr);
+    EXPECT_TRUE(Ready()) << "status " << Status();
+}
+
+}  // namespace
