@@ -124,6 +124,29 @@ TEST_F(MonConfChanges, SumShortage_ShownAfterTheChangeWithFunctionsFirst)
     m_pEditor.reset();
 }
 
+// A crossover frequency typed beyond what the band takes is clamped to it, as the fold-down
+// cells clamp their levels.
+TEST_F(MonConfChanges, CrossoverFrequencyTyped_ClampedToTheBandsRange)
+{
+    SelectSet(m_nOut);
+    for (int32_t b : {0, 1})
+        ASSERT_NE(Groups().AddXpoint(m_nOut, 2, b), VL_INVALID_ID);
+    ProcessEvents();
+    CRowTableModel* pModel = m_pEditor->ChanList->Model();
+    for (const char* column : {"LpFreq", "HpFreq"}) {
+        SCOPED_TRACE(column);
+        const uint32_t band = column[0] == 'H' ? 1 : 0;
+        const QModelIndex cell = pModel->index(2, pModel->ColumnOf(QString::fromLatin1(column)));
+        TypeIntoCell(m_pEditor->ChanList, cell, QStringLiteral("2000"));
+        ProcessEvents();
+        float v = 0.0f;
+        m_pProf->GetProfParams(0)->GetParam(Index(kPidMonEqFrequency, m_nOut * 65536 + band * 1024 + 2), &v,
+                                            nullptr);
+        EXPECT_EQ(v, 200.0f);
+        EXPECT_EQ(pModel->data(cell, Qt::DisplayRole).toString(), QStringLiteral("200"));
+    }
+}
+
 TEST_F(MonConfChanges, EqualiserBands_OnlyFilterBandsReloadACell)
 {
     SelectSet(m_nOut);

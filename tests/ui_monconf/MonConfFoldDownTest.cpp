@@ -186,6 +186,45 @@ TEST_F(MonConfFoldDown, FormatPopUps_RebuildTheGridAndNothingSelectedEmptiesAll)
     EXPECT_EQ(m_pEditor->FDownOut->count(), 0);
 }
 
+// A choice the profile refuses (a matrix of more than 256 cells, more outputs than inputs) is
+// not taken: the pop-up shows the matrix's format again and the grid stays.
+TEST_F(MonConfFoldDown, FormatPopUps_ARefusedChoiceIsNotTaken)
+{
+    std::vector<uint32_t> roles(32, 0x800);
+    for (uint32_t i = 0; i < 12; ++i)
+        roles[i] = 0x800 + i;
+    ASSERT_NE(Groups().AddFormat(32, L"Big", roles.data()), VL_INVALID_ID);
+    Open();
+    const uint32_t id = AddPreset(QStringLiteral("5.1>St"));
+    struct CASE {
+        QComboBox* pBox;
+        const char* choice;
+        const char* shown;
+    };
+    const CASE cases[] = {
+        {m_pEditor->FDownOut, "7.1", "Stereo"},  // eight outputs from six inputs
+        {m_pEditor->FDownIn, "Big", "5.1"},      // 32 x 2 is fine ...
+        {m_pEditor->FDownOut, "9.1.6", "Stereo"},  // ... 32 x 16 is not
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.choice);
+        const int i = c.pBox->findText(QString::fromLatin1(c.choice));
+        ASSERT_GE(i, 0);
+        c.pBox->setFocus();
+        c.pBox->setCurrentIndex(i);
+        emit c.pBox->activated(i);
+        ProcessEvents();
+        if (std::string(c.choice) == "Big") {
+            EXPECT_EQ(Groups().GetGroup(id, nullptr)->numElems, 64u);
+            EXPECT_EQ(c.pBox->currentText(), QStringLiteral("Big"));
+            continue;
+        }
+        EXPECT_EQ(c.pBox->currentText(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(Groups().GetGroup(id, nullptr)->fmtOut, 32u);
+    }
+    EXPECT_EQ(Grid().FieldCount(), 64);
+}
+
 TEST_F(MonConfFoldDown, FieldOfAMatrixThatLostTheSelection_WritesNothing)
 {
     Open();

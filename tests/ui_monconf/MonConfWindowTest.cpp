@@ -94,10 +94,11 @@ TEST_F(MonConf, RefusedUnit_AlertsAndReturnsToThePreviousOne)
     AddUnit(L"300001", L"KALO", 1);
     Bind(L"300001");
     AddSet(L"Out", GROUP_TYPE_OUTPUT_SET, FORMAT_STEREO, {17, 18});
-    // A ready unit that has not reported its serial number yet: the profile cannot map the
+    // A unit still starting that has not told its boards yet: the profile cannot map the
     // set's channels onto it.
     m_vUnits.push_back(MakeEditorUnit(L"", L"SABA", 2));
-    SDevInfo* pDev = m_Invent.AddConnectedUnit(L"300002", L"SABA", 2, VL_STATUS_READY, m_vUnits.back().get());
+    SDevInfo* pDev =
+        m_Invent.AddConnectedUnit(L"300002", L"SABA", 2, VL_STATUS_INITIALIZING, m_vUnits.back().get());
     m_Host.m_Units[pDev] = {m_vUnits.back().get(), 7};
     Open();
     ASSERT_EQ(m_pEditor->SelectUnitPopUp->count(), 2);

@@ -651,7 +651,7 @@ bool MonCntlConf::WriteClamped(IVlParams* pParams, uint32_t index, const QString
     PARAM_DEF def;
     if (!pParams || !ParseNumber(text, &v) || pParams->GetParamDef(index, &def) != PR_DONE)
         return false;
-    v = std::min(std::max(v, def.min), def.max);
+    v = std::min(std::max(v, def.usableMin), def.usableMax);
     pParams->SetParam(index, v, nullptr, 0, false, false, 0, false, false);
     return true;
 }

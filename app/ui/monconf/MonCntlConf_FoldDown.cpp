@@ -130,10 +130,13 @@ void MonCntlConf::FDownFormatAct(QComboBox* pSender)
         return;
     }
     const int32_t t = static_cast<int32_t>(pSender->currentData().toUInt());
-    if (pSender == FDownIn)
-        m_pVlGroups->SetGroupFormat(pGroup->grID, t, static_cast<int32_t>(pGroup->fmtOut), false);
-    else
-        m_pVlGroups->SetGroupFormat(pGroup->grID, static_cast<int32_t>(pGroup->fmtIn), t, false);
+    const tVlResult r =
+        pSender == FDownIn
+            ? m_pVlGroups->SetGroupFormat(pGroup->grID, t, static_cast<int32_t>(pGroup->fmtOut), false)
+            : m_pVlGroups->SetGroupFormat(pGroup->grID, static_cast<int32_t>(pGroup->fmtIn), t, false);
+    // A refused choice is not taken: the pop-ups show the matrix's formats again.
+    if (r != VL_OK)
+        UpdFoldDownDropList();
 }
 
 void MonCntlConf::UpdFDownMenu(QMenu* pMenu)

@@ -13,7 +13,7 @@
 #include "platform/qt/VlQtStrings.h"
 
 namespace {
-constexpr int kMaxTotal = 128;
+constexpr int kMaxTotal = static_cast<int>(FORMAT_MAX_CHANS);
 constexpr int kMaxSidePairs = 12;  // instances of "Left side" / "Right side"
 constexpr int kMaxTopPairs = 12;
 constexpr int kMaxRearPairs = 8;
