@@ -139,10 +139,14 @@ void BM_LoadSettings(benchmark::State& state)
     CFakeLoadingStatus sheet;
     const uint64_t nSentBefore = inst.MessagesSent();
     int nFile = 0;
+    // The file's bytes are read into one buffer kept between loads, as a program reads its
+    // files: a fresh buffer of the file's size would measure the machine paging it in.
+    std::vector<unsigned char> vRead;
     for (auto _ : state) {
         const std::vector<uint8_t>& vFile = inst.aFiles[nFile];
         nFile ^= 1;
-        CVlStream stream(vFile.data(), static_cast<uint32_t>(vFile.size()));
+        vRead.assign(vFile.begin(), vFile.end());
+        CVlStream stream(std::move(vRead));
         sheet.m_vCallbacks.clear();
         inst.host.m_vEdited.clear();
         if (setup.LoadSetup(&stream, &sheet, false) != VL_OK || sheet.m_vCallbacks.size() != 1) {
@@ -153,6 +157,7 @@ void BM_LoadSettings(benchmark::State& state)
         // pass finishes.
         int nPasses = 0;
         while (sheet.m_vCallbacks[0](false) && ++nPasses < 4) {}
+        vRead = stream.TakeBytes();
         if (nPasses >= 4 || inst.host.m_vEdited != std::vector<bool>{false}) {
             state.SkipWithError("the records did not all reach their units");
             break;

@@ -96,7 +96,16 @@ tVlResult CVlSetup::LoadSetup(CVlStream* pStream, IVlLoadingStatus* pDialog, boo
         return VL_E_POINTER;
     if (!m_pHost || !m_pHost->HasInventory())
         return VL_E_NOTREADY;
+    m_vSpareRecords.clear();
+    for (SLoadedUnit& loaded : m_vLoaded)
+        if (loaded.pStream)
+            m_vSpareRecords.push_back(loaded.pStream->TakeBytes());
     m_vLoaded.clear();
+    // Buffers this load did not fill again are not kept past it.
+    struct SDropSpares {
+        std::vector<std::vector<unsigned char>>& v;
+        ~SDropSpares() { std::vector<std::vector<unsigned char>>().swap(v); }
+    } dropSpares{m_vSpareRecords};
     m_nFormatVersion = 0;
     m_nReserved = 0;
     ++m_nLoadGeneration;
@@ -371,15 +380,20 @@ tVlResult CVlSetup::ReadUnitChunk(CVlStream* pStream, uint32_t* pCounter)
         return VL_E_FAIL;
     if (m_vLoaded.size() < MAX_LOADED_UNITS) {
         SLoadedUnit loaded;
-        loaded.pStream.reset(new (std::nothrow) CVlStream(pStream->GetData() + nStart, nSize));
-        if (!loaded.pStream || !loaded.pStream->GetData())
-            return VL_E_FAIL;
-        SeekTo(loaded.pStream.get(), 0);
         try {
+            std::vector<unsigned char> vRecord;
+            if (!m_vSpareRecords.empty()) {
+                vRecord = std::move(m_vSpareRecords.back());
+                m_vSpareRecords.pop_back();
+            }
+            vRecord.assign(pStream->GetData() + nStart, pStream->GetData() + nStart + nSize);
+            loaded.pStream = std::make_unique<CVlStream>(std::move(vRecord));
             m_vLoaded.push_back(std::move(loaded));
         } catch (...) {
             return VL_E_FAIL;
         }
+        if (!m_vLoaded.back().pStream->GetData())
+            return VL_E_FAIL;
     }
     SeekTo(pStream, nStart + nSize);
     *pCounter += nSize;

@@ -60,24 +60,33 @@ bool ReadTextBytes(CVlStream* pStream, uint32_t nBytes, std::wstring* pText)
     return true;
 }
 
+// A little-endian u32 in memory.
+uint32_t U32At(const unsigned char* p)
+{
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
 // Whether nCount list entries follow in the stream, each of kind 0 to 4 with a value of 4
 // bytes (numbers) or a text field (texts), all inside it. The position is left unchanged.
+// Looked at in the stream's memory: every entry is checked before any is applied.
 bool IsParameterList(CVlStream* pStream, uint32_t nCount)
 {
-    const uint32_t nStart = pStream->GetPosition();
-    uint64_t nPos = nStart;
-    bool bOk = true;
-    for (uint32_t i = 0; bOk && i < nCount; ++i) {
-        uint32_t nKind = 0, nSize = 0;
-        bOk = nPos + 16 <= pStream->GetSize() && nPos + 8 <= INT32_MAX &&
-              pStream->Seek(static_cast<int32_t>(nPos + 8), CVlStream::SEEK_ORIGIN_SET, nullptr) == VL_OK &&
-              ReadU32(pStream, &nKind) && ReadU32(pStream, &nSize) && nKind <= PARAM_KIND_TEXT &&
-              nSize == (nKind == PARAM_KIND_TEXT ? CVlSetup::TEXT_FIELD_BYTES : 4u);
+    const unsigned char* pData = pStream->GetData();
+    const uint64_t nEnd = pStream->GetSize();
+    uint64_t nPos = pStream->GetPosition();
+    for (uint32_t i = 0; i < nCount; ++i) {
+        if (!pData || nPos + 16 > nEnd)
+            return false;
+        const uint32_t nKind = U32At(pData + nPos + 8);
+        const uint32_t nSize = U32At(pData + nPos + 12);
+        if (nKind > PARAM_KIND_TEXT || nSize != (nKind == PARAM_KIND_TEXT ? CVlSetup::TEXT_FIELD_BYTES : 4u))
+            return false;
         nPos += 16 + static_cast<uint64_t>(nSize);
-        bOk = bOk && nPos <= pStream->GetSize();
+        if (nPos > nEnd)
+            return false;
     }
-    pStream->Seek(static_cast<int32_t>(nStart), CVlStream::SEEK_ORIGIN_SET, nullptr);
-    return bOk;
+    return true;
 }
 
 }  // namespace
@@ -222,17 +231,20 @@ tVlResult CVlSetup::ReadPreset(CVlStream* pStream, SUnitInfo* pUnit)
     if (!ReadU32(pStream, &nCount))
         return VL_E_FAIL;
     // A record of another form would be taken apart as entries, and those that happened to
-    // match would be written before the read failed: check every entry first.
+    // match would be written before the read failed: check every entry first. The checked
+    // entries are then taken from the stream's memory.
     if (!IsParameterList(pStream, nCount))
         return VL_E_FAIL;
+    const unsigned char* pData = pStream->GetData();
+    uint32_t nPos = pStream->GetPosition();
+    tVlResult result = VL_OK;
     for (uint32_t i = 0; i < nCount; ++i) {
-        uint32_t nId = 0, nChannel = 0, nKind = 0;
-        if (!ReadU32(pStream, &nId) || !ReadU32(pStream, &nChannel))
-            return VL_E_FAIL;
+        const unsigned char* pEntry = pData + nPos;
+        const uint32_t nId = U32At(pEntry), nChannel = U32At(pEntry + 4), nKind = U32At(pEntry + 8);
+        const uint32_t nBytes = U32At(pEntry + 12);
+        nPos += 16 + nBytes;
         uint32_t nIndex = 0;
         const bool bHas = pParams->GetParamIndex(nId, nChannel, &nIndex) == PR_DONE;
-        if (!ReadU32(pStream, &nKind))
-            return VL_E_FAIL;
         PARAM_SET_CAT nCat = PARAM_SET_NONE;
         if (bHas && pParams->GetSetCat(nIndex, &nCat) != PR_DONE)
             nCat = PARAM_SET_NONE;
@@ -240,25 +252,29 @@ tVlResult CVlSetup::ReadPreset(CVlStream* pStream, SUnitInfo* pUnit)
         if (nKind == PARAM_KIND_TEXT) {
             if (bHas) {
                 PARAM_DEF def;
-                if (pParams->GetParamDef(nIndex, &def) != PR_DONE || def.kind != PARAM_KIND_TEXT)
-                    return VL_E_FAIL;
+                if (pParams->GetParamDef(nIndex, &def) != PR_DONE || def.kind != PARAM_KIND_TEXT) {
+                    result = VL_E_FAIL;
+                    break;
+                }
             }
-            uint32_t nBytes = 0;
-            std::wstring sText;
-            if (!ReadU32(pStream, &nBytes) || !ReadTextBytes(pStream, nBytes, &sText))
-                return VL_E_FAIL;
-            if (bApply)
+            if (bApply) {
+                // Zero units are dropped, as everywhere a text field is read.
+                std::wstring sText;
+                sText.reserve(nBytes / 2);
+                for (uint32_t u = 0; u + 2 <= nBytes; u += 2)
+                    if (const uint16_t nUnit = static_cast<uint16_t>(pEntry[16 + u] | (pEntry[17 + u] << 8)))
+                        sText.push_back(static_cast<wchar_t>(nUnit));
                 pParams->SetParam(nIndex, 0.0f, &sText, 0, false, false, 0, false, false);
-        } else {
-            uint32_t nValueSize = 0;
+            }
+        } else if (bApply) {
+            const uint32_t nBits = U32At(pEntry + 16);
             float fValue = 0.0f;
-            if (!ReadU32(pStream, &nValueSize) || !ReadF32(pStream, &fValue))
-                return VL_E_FAIL;
-            if (bApply)
-                pParams->SetParam(nIndex, fValue, nullptr, 0, true, false, 0, false, false);
+            std::memcpy(&fValue, &nBits, 4);
+            pParams->SetParam(nIndex, fValue, nullptr, 0, true, false, 0, false, false);
         }
     }
-    return VL_OK;
+    SeekTo(pStream, nPos);
+    return result;
 }
 
 CVlStream* CVlSetup::GetFileUnit(uint32_t nIndex, uint32_t* pUnitId, std::wstring* pSerial,
