@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QIcon>
+#include <QImage>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -51,7 +53,18 @@ TEST_F(MenuBarItemTest, MenuHoldsShowHideSeparatorQuit)
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Show"), QStringLiteral("Hide"), QStringLiteral("---"),
                                    QStringLiteral("Quit")}));
     EXPECT_EQ(pItem->GetStatusItem()->contextMenu(), pItem->GetMenu());
-    EXPECT_FALSE(pItem->GetStatusItem()->icon().isNull());
+    // The tray shows the program's icon: the pictures the desktop entry's icon theme gets
+    // (compared premultiplied, as the pixmaps hold them).
+    const QIcon icon = pItem->GetStatusItem()->icon();
+    for (const int nSize : {16, 22, 32, 48}) {
+        const QImage shown =
+            icon.pixmap(nSize).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage installed =
+            QImage(QStringLiteral(VELMAR_ICON_DIR "/%1x%1/org.velmar.Velmar.png").arg(nSize))
+                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_FALSE(installed.isNull()) << nSize;
+        EXPECT_EQ(shown, installed) << nSize;
+    }
 }
 
 struct SModeCase {
