@@ -22,6 +22,8 @@ CServiceLink::CServiceLink(int fd, CSerialQueue& queue, tLinkSignature signature
 
 void CServiceLink::Start()
 {
+    // The handler may run before AddReadSource returns; it reads the handle under the lock.
+    std::lock_guard<std::mutex> lock(m_SendMutex);
     if (m_hSource != 0 || m_bEnded.load())
         return;
     m_hSource = m_nFd >= 0 ? m_Queue.AddReadSource(m_nFd, [this] { OnReadable(); }) : 0;
@@ -37,17 +39,19 @@ void CServiceLink::Start()
 CServiceLink::~CServiceLink()
 {
     CSerialQueue::tDelayed hFlush = 0;
+    CSerialQueue::tReadSource hSource = 0;
     {
         std::lock_guard<std::mutex> lock(m_SendMutex);
         m_bGoing = true;
         m_bEnded = true;
         hFlush = m_hFlush;
         m_hFlush = 0;
+        hSource = m_hSource;
     }
     if (hFlush)
         m_Queue.CancelDelayed(hFlush);
-    if (m_hSource)
-        m_Queue.RemoveReadSource(m_hSource);
+    if (hSource)
+        m_Queue.RemoveReadSource(hSource);
     // A write-out that had already started finishes first; it plans no other.
     if (!m_Queue.IsCurrent())
         m_Queue.RunSync([] {});
@@ -180,6 +184,7 @@ void CServiceLink::OnReadable()
 // On the queue.
 void CServiceLink::End()
 {
+    CSerialQueue::tReadSource hSource = 0;
     {
         std::lock_guard<std::mutex> lock(m_SendMutex);
         if (m_bGoing || m_bClosed)
@@ -188,9 +193,10 @@ void CServiceLink::End()
         if (!m_bEnded.load())
             EndSending();
         m_bEnded = true;
+        hSource = m_hSource;
     }
     m_vInput.clear();
-    m_Queue.RemoveReadSource(m_hSource);  // from the handler itself: does not wait
+    m_Queue.RemoveReadSource(hSource);  // from the handler itself: does not wait
     if (m_fnClosed)
         m_fnClosed();
 }
