@@ -9,6 +9,7 @@
 #include "platform/serialports/CFakeSerialPortSource.h"
 #include "tests/peers/serialsim/CSerialSim.h"
 #include "tests/peers/unitsim/CUnitSim.h"
+#include "tests/support/EmulatedUnits.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/ui_devlist/DeviceListFixture.h"
 
@@ -192,6 +193,49 @@ TEST_F(DeviceListSerial, AForeignModuleWithThePhdOptionShowsAnInvalidUnit)
     TickConnect();
     EXPECT_TRUE(WaitUntil([&] { return Cell("Status") == "Invalid unit/config."; }))
         << Cell("Status").toStdString();
+}
+
+// Sixteen units are connected (or connecting); ticking a seventeenth says why it is refused.
+TEST(DeviceListUnitLimit, SeventeenthUnitIsRefusedWithTheLimitNamed)
+{
+    std::vector<SEmulatedUnit> vUnits;
+    for (int i = 0; i < 17; ++i) {
+        const std::string n = std::to_string(i + 1);
+        vUnits.push_back({"KALO", "LIM" + std::string(i < 9 ? "0" : "") + n, "Unit " + n, uint32_t(i + 1),
+                          "127.0.0." + std::to_string(i + 2)});
+    }
+    std::vector<std::unique_ptr<CUnitSim>> vSims;
+    SNetSettings settings;
+    ASSERT_TRUE(StartEmulatedUnits(vUnits, &vSims, &settings));
+    {
+        CInventoryMaster inventory([] {}, [](bool) {}, settings);
+        CDeviceListCoreHost host([&] { return &inventory; }, [] { return false; });
+        CRecordingUiServices services;
+        DeviceList list(host, services);
+        for (const SEmulatedUnit& unit : vUnits) {
+            SDevInfo reply = DiscoveryReplyOf(unit);
+            ASSERT_EQ(inventory.UpdateDevice(&reply), VL_OK);
+        }
+        for (size_t i = 0; i < 16; ++i)
+            ASSERT_EQ(inventory.AddUnit(nullptr, inventory.FindDevInfo(std::wstring(vUnits[i].serial.begin(), vUnits[i].serial.end()))), VL_OK);
+        DeviceListModel* pModel = list.DevModel();
+        ASSERT_TRUE(WaitUntil([&] { return pModel->rowCount() == 17; }));
+        int row = -1;
+        for (int r = 0; r < pModel->rowCount(); ++r)
+            if (pModel->Value(r, QStringLiteral("SNumber")).toString() == QStringLiteral("LIM17"))
+                row = r;
+        ASSERT_GE(row, 0);
+        pModel->setData(pModel->index(row, pModel->ColumnOf(QStringLiteral("Connect"))), Qt::Checked,
+                        Qt::CheckStateRole);
+        ASSERT_TRUE(WaitUntil([&] { return !services.m_vAlerts.empty(); }));
+        EXPECT_EQ(services.m_vAlerts[0].text.toStdString(),
+                  "Connection error\nAt most 16 units can be connected at once.\nError code:0x80004005");
+        EXPECT_EQ(pModel->Value(row, QStringLiteral("Connect")).toString(), QStringLiteral("0"));
+        for (size_t i = 0; i < 16; ++i)
+            inventory.RemoveUnit(nullptr, inventory.FindDevInfo(std::wstring(vUnits[i].serial.begin(), vUnits[i].serial.end())));
+    }
+    for (auto& pSim : vSims)
+        pSim->Stop();
 }
 
 }  // namespace

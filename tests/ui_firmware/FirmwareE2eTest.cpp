@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -47,6 +48,7 @@ const QString kNoVerify = QStringLiteral(
 const QString kInstalled = QStringLiteral("WARNING: This firmware is already installed.\n\n");
 const QString kOlder = QStringLiteral("WARNING: The selected firmware is older than the installed one.\n\n");
 const QString kContinue = QStringLiteral("Update will continue after restart - please wait.");
+const QString kCancelTitle = QStringLiteral("Cancel firmware update");
 
 // Answers as scripted, and notes what the progress text read when each alert came up.
 class CFirmwareServices : public CScriptedUiServices {
@@ -195,6 +197,22 @@ protected:
         m_Services.m_qAlertAnswers = {1};
         m_pDialog->FileButton()->click();
         ASSERT_TRUE(Pump([&] { return Commands().size() == static_cast<size_t>(nAnswered) + 2; }, 0.0));
+    }
+    // What the unit's programming listener slot holds for the duration of a test.
+    IGuiParams* UnitGui()
+    {
+        SDevInfo* pDev = m_pInvent->FindDevInfo(L"FW0001");
+        SUnitInfo* pInfo = pDev && pDev->connection ? pDev->connection->GetUnitInfo() : nullptr;
+        return pInfo ? pInfo->pGuiParams : nullptr;
+    }
+    // Every firmware window that is open.
+    int OpenWindows() const
+    {
+        int n = 0;
+        for (QWidget* pWidget : QApplication::topLevelWidgets())
+            if (qobject_cast<FlashProg*>(pWidget) && pWidget->isVisible())
+                ++n;
+        return n;
     }
     size_t Alerts() const { return m_Services.m_vAlerts.size(); }
     QString LastAlert() const { return m_Services.m_vAlerts.empty() ? QString() : m_Services.m_vAlerts.back().text; }
@@ -387,6 +405,7 @@ TEST_F(FirmwareUpdate, RemovedDeviceIsNeverTouched)
 TEST_F(FirmwareUpdate, ConfirmationTextsByFileAndUnit)
 {
     ASSERT_NO_FATAL_FAILURE(Start("KALO", "2.3.1.5"));
+    const QString kUnitLine = QStringLiteral("Unit: Booth, serial number FW0001\n");
     const struct {
         const char* name;
         std::string file;
@@ -396,13 +415,21 @@ TEST_F(FirmwareUpdate, ConfirmationTextsByFileAndUnit)
     } cases[] = {
         {"OtherFamily", ";Type:SABA,Release:1.0.7.1\n" + Records(2), "Invalid flash file",
          {"The flash file is not valid for this unit."}, {}},
-        {"NoHeader", Records(2), "Confirm firmware change", {kNoVerify}, {kInstalled, kOlder}},
+        {"NoHeader", Records(2), "Confirm firmware change",
+         {kNoVerify, kUnitLine + "Installed firmware: 2.3.1.5\nFirmware in the file: unknown\n\n"},
+         {kInstalled, kOlder}},
         {"SameRelease", ";Type:KALO,Release:2.3.1.5\n" + Records(2), "Confirm firmware change",
-         {"firmware version: 2.3.1.5\n\n" + kInstalled}, {kOlder}},
+         {"firmware version: 2.3.1.5\n\n" + kInstalled,
+          kUnitLine + "Installed firmware: 2.3.1.5\nFirmware in the file: 2.3.1.5\n\n"},
+         {kOlder}},
         {"OlderRelease", ";Type:TRI,Release:2.2.0.0\n" + Records(2), "Confirm firmware change",
-         {"firmware version: 2.2.0.0\n\n" + kOlder}, {kInstalled}},
+         {"firmware version: 2.2.0.0\n\n" + kOlder, "Installed firmware: 2.3.1.5\nFirmware in the file: 2.2.0.0"},
+         {kInstalled}},
         {"NewerRelease", ";Type:TRI,Release:2.4\n" + Records(2), "Confirm firmware change",
-         {"firmware version: 2.4\n\nDo not turn"}, {kInstalled, kOlder, kNoVerify}},
+         {"firmware version: 2.4\n\nDo not turn",
+          "You are about to change the firmware of the unit.\n\n" + kUnitLine +
+              "Installed firmware: 2.3.1.5\nFirmware in the file: 2.4\n\nThis may reset"},
+         {kInstalled, kOlder, kNoVerify}},
         {"LowerCaseType", ";Type:kalo,Release:2.4.0.0\n" + Records(2), "Invalid flash file", {}, {}},
     };
     for (const auto& c : cases) {
@@ -455,4 +482,162 @@ TEST_F(FirmwareUpdate, ScreenshotMidProgramming)
     EXPECT_NE(filled, empty);
     EXPECT_TRUE(m_pDialog->ProgressTxt()->width() >=
                 m_pDialog->ProgressTxt()->fontMetrics().horizontalAdvance(m_pDialog->ProgressTxt()->text()));
+}
+
+// "Firmware Update…" on a unit whose window is open brings that window forward; the window
+// takes no notice of programming answers to an update it did not start.
+TEST_F(FirmwareUpdate, OneWindowPerUnitHearsOnlyItsOwnUpdate)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("KALO"));
+    FlashProg* pFirst = m_pDialog;
+    ASSERT_NO_FATAL_FAILURE(Open());
+    EXPECT_EQ(m_pDialog.data(), pFirst);
+    EXPECT_EQ(OpenWindows(), 1);
+
+    // Answers to a start, a record and an end that this window never sent.
+    for (const char* pcAnswer : {":sprog,0,0\r", ":sprog,0,1\r", ":sprog,0,2\r", ":sprog,5,2\r"})
+        Sim().SendRaw(0, pcAnswer);
+    Settle();
+    EXPECT_EQ(Alerts(), 0u) << LastAlert().toStdString();
+    EXPECT_TRUE(Commands().empty());
+
+    // Its own update still runs to the end.
+    OfferFile(";Type:KALO,Release:2.4.0.0\n" + Records(3));
+    m_Services.m_qAlertAnswers = {1, 2};
+    m_pDialog->FileButton()->click();
+    ASSERT_TRUE(Pump([this] { return Alerts() >= 2; }, 0.0));
+    EXPECT_EQ(LastAlert(), kComplete);
+}
+
+// Another party holds the unit's programming listener: the window says so and programs nothing.
+TEST_F(FirmwareUpdate, RefusedListenerIsAnErrorAndNothingIsProgrammed)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("KALO"));
+    delete m_pDialog.data();
+    struct CForeign : IFlProgCallback {
+        int nHeard = 0;
+        tVlResult FlashResponse(uint32_t, uint32_t) override
+        {
+            ++nHeard;
+            return VL_OK;
+        }
+    } foreign;
+    ASSERT_NE(UnitGui(), nullptr);
+    ASSERT_EQ(UnitGui()->SetFlProgCallback(&foreign), 1u);
+    ASSERT_NO_FATAL_FAILURE(Open());
+    OfferFile(";Type:KALO,Release:2.4.0.0\n" + Records(3));
+    m_Services.m_qAlertAnswers = {1};
+    m_pDialog->FileButton()->click();
+    Settle();
+    ASSERT_EQ(Alerts(), 2u);
+    EXPECT_EQ(m_Services.m_vAlerts[1].title, QStringLiteral("Programming error"));
+    EXPECT_TRUE(LastAlert().endsWith(kFailed)) << LastAlert().toStdString();
+    EXPECT_TRUE(Commands().empty());
+    EXPECT_EQ(foreign.nHeard, 0);
+    EXPECT_FALSE(m_pDialog->IsProgramming());
+    EXPECT_TRUE(m_pDialog->FileButton()->isEnabled());
+    // Closing the window leaves the other party's listener in place.
+    delete m_pDialog.data();
+    EXPECT_EQ(UnitGui()->SetFlProgCallback(&foreign), 0u);
+    UnitGui()->ReleaseFlProgCallback();
+}
+
+// Minimising and restoring the window mid-update changes nothing: every record goes out and the
+// update completes.
+TEST_F(FirmwareUpdate, MinimisedWindowGoesOnProgramming)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("KALO"));
+    OfferFile(";Type:KALO,Release:2.4.0.0\n" + Records(20));
+    m_Services.m_qAlertAnswers = {1, 2};
+    m_pDialog->FileButton()->click();
+    m_pDialog->showMinimized();
+    ASSERT_TRUE(Pump([this] { return Commands().size() >= 5; }, 0.0));
+    m_pDialog->showNormal();
+    ASSERT_TRUE(Pump([this] { return Alerts() >= 2; }, 0.0, 15)) << Commands().size() << " commands";
+    EXPECT_EQ(LastAlert(), kComplete);
+    EXPECT_EQ(Commands().size(), 22u);
+    EXPECT_EQ(m_pDialog->ProgressTxt()->text(), QStringLiteral("20 of 20 records programmed"));
+}
+
+// The second run starts when the restarted unit is ready, also after the device list was closed.
+TEST_F(FirmwareUpdate, TwoRunsResumeWithTheDeviceListClosed)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("TRI", "2.0.9.0"));
+    m_pList->show();
+    m_pList->close();
+    ASSERT_FALSE(m_pList->IsLoaded());
+    ASSERT_TRUE(m_pDialog);
+    OfferFile(";Type:TRI,Release:2.3.0.0\n" + Records(3, 0x16FFFE0) + Records(2, 0x1700000));
+    m_Services.m_qAlertAnswers = {1, 1, 2};
+    m_pDialog->FileButton()->click();
+    ASSERT_TRUE(Pump([this] { return Alerts() >= 2; }, 0.0));
+    EXPECT_EQ(LastAlert(), kNotComplete);
+    ASSERT_TRUE(Pump([this] { return Alerts() >= 3; }, 0.05, 30)) << m_pDialog->ProgressTxt()->text().toStdString();
+    EXPECT_EQ(LastAlert(), kComplete);
+    EXPECT_EQ(m_pDialog->ProgressTxt()->text(), QStringLiteral("5 of 5 records programmed"));
+    EXPECT_EQ(Sim().GetProgrammedLines(0), 2u);
+}
+
+// A record longer than the unit's programming command carries is refused when the file is
+// chosen, with the limit named; nothing goes to the unit.
+TEST_F(FirmwareUpdate, OverlongRecordIsRefusedWhenTheFileIsChosen)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("KALO"));
+    // A valid S3 record of 255 bytes: 4 + 2 + 2 * 255 = 516 characters.
+    std::string longRecord = "S3FF00020000";
+    longRecord += std::string(2 * 251, 'A');
+    longRecord += "00";
+    ASSERT_EQ(longRecord.size(), 516u);
+    OfferFile(";Type:KALO,Release:2.4.0.0\n" + Records(3) + longRecord + "\n" + Records(2, 0x20000));
+    m_Services.m_qAlertAnswers = {1, 1};
+    m_pDialog->FileButton()->click();
+    Settle();
+    ASSERT_EQ(Alerts(), 1u);
+    EXPECT_EQ(m_Services.m_vAlerts[0].title, QStringLiteral("Invalid flash file"));
+    EXPECT_TRUE(m_Services.m_vAlerts[0].text.contains(QStringLiteral("516"))) << LastAlert().toStdString();
+    EXPECT_TRUE(m_Services.m_vAlerts[0].text.contains(QStringLiteral("365"))) << LastAlert().toStdString();
+    EXPECT_TRUE(Commands().empty());
+    EXPECT_TRUE(m_pDialog->FileButton()->isEnabled());
+    // A file of records the unit takes (365 characters at most) still goes out whole.
+    const std::string longest = "S3B400030000" + std::string(2 * 175, 'B') + "00";
+    ASSERT_EQ(longest.size(), 364u);
+    OfferFile(";Type:KALO,Release:2.4.0.0\n" + longest + "\n" + Records(1, 0x30010));
+    m_pDialog->FileButton()->click();
+    ASSERT_TRUE(Pump([this] { return Alerts() >= 3; }, 0.0));
+    EXPECT_EQ(LastAlert(), kComplete);
+    EXPECT_EQ(Sim().GetProgrammedLines(0), 2u);
+}
+
+// "Cancel" while the unit is being programmed asks first; "No" goes on, "Yes" ends the update
+// at the unit and closes the window.
+TEST_F(FirmwareUpdate, CancelDuringProgrammingAsksAndEndsTheUpdateAtTheUnit)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("KALO"));
+    ASSERT_NO_FATAL_FAILURE(ProgramUntilTheUnitHangs(30, 10));
+    m_Services.m_qAlertAnswers = {2};
+    m_pDialog->CancelButton()->click();
+    ASSERT_EQ(Alerts(), 2u);
+    EXPECT_EQ(m_Services.m_vAlerts[1].title, kCancelTitle);
+    EXPECT_TRUE(LastAlert().startsWith(QStringLiteral("The unit is being programmed"))) << LastAlert().toStdString();
+    EXPECT_TRUE(m_pDialog && m_pDialog->isVisible());
+    EXPECT_TRUE(m_pDialog->IsProgramming());
+    Settle();
+    EXPECT_EQ(Commands().size(), 12u) << "nothing sent on \"No\"";
+
+    m_Services.m_qAlertAnswers = {1};
+    m_pDialog->CancelButton()->click();
+    ASSERT_EQ(Alerts(), 3u);
+    EXPECT_TRUE(m_pDialog.isNull() || !m_pDialog->isVisible());
+    ASSERT_TRUE(Sim().WaitForReceived(0, "&sprog,2", 5000));
+    EXPECT_EQ(Commands().back(), "&sprog,2");
+    // No time-out follows for an update that was cancelled.
+    m_Loop.Advance(30.0);
+    Settle();
+    EXPECT_EQ(Alerts(), 3u);
+
+    // Idle, the window closes at once.
+    ASSERT_NO_FATAL_FAILURE(Open());
+    m_pDialog->CancelButton()->click();
+    EXPECT_EQ(Alerts(), 3u);
+    EXPECT_TRUE(m_pDialog.isNull() || !m_pDialog->isVisible());
 }

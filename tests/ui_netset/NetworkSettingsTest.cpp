@@ -105,6 +105,19 @@ protected:
         default: return nullptr;
         }
     }
+    // The field a message names before its text.
+    static QString Where(FIELD f)
+    {
+        switch (f) {
+        case F_MAIN_IP: return QStringLiteral("Main CPU port, IP address:\n");
+        case F_MAIN_MASK: return QStringLiteral("Main CPU port, subnet mask:\n");
+        case F_MAIN_GATE: return QStringLiteral("Main CPU port, gateway:\n");
+        case F_PRI_IP: return QStringLiteral("Dante interface Main, primary port, IP address:\n");
+        case F_PRI_DNS: return QStringLiteral("Dante interface Main, primary port, DNS server:\n");
+        case F_NAME: return QStringLiteral("Dante interface Main, Dante name:\n");
+        default: return QString();
+        }
+    }
     QWidget* Focus(FIELD f)
     {
         return f == F_MAIN_DHCP ? static_cast<QWidget*>(m_pDialog->MainCpuDhcp()) : Field(f);
@@ -161,7 +174,7 @@ TEST_F(NetworkValidation, ApplyChecksTheInputFirst)
         } else {
             ASSERT_EQ(m_Services.m_vAlerts.size(), 1u);
             EXPECT_EQ(m_Services.m_vAlerts[0].title, QStringLiteral("Velmar"));
-            EXPECT_EQ(m_Services.m_vAlerts[0].text, c.message);
+            EXPECT_EQ(m_Services.m_vAlerts[0].text, Where(c.focus) + c.message);
             EXPECT_EQ(m_pDialog->focusWidget(), Focus(c.focus));
             EXPECT_TRUE(m_pParams->m_vGuiCalls.empty()) << "nothing is sent after a failed check";
             EXPECT_TRUE(m_pParams->m_vSetCalls.empty());
@@ -180,7 +193,7 @@ TEST_F(NetworkValidation, DanteNameCheckedBehindADhcpPrimaryPort)
     Type(m_pDialog->DanteName(), QStringLiteral("my_unit"));
     m_pDialog->ApplyButton()->click();
     ASSERT_EQ(m_Services.m_vAlerts.size(), 1u);
-    EXPECT_EQ(m_Services.m_vAlerts[0].text, kBadCharacter);
+    EXPECT_EQ(m_Services.m_vAlerts[0].text, Where(F_NAME) + kBadCharacter);
 }
 
 // --- What the dialog shows --------------------------------------------------------------------
@@ -328,7 +341,8 @@ TEST_F(NetworkSettingsFixture, SwitchingInterfacesKeepsTypedValuesAndRefusesInva
     Type(dlg.DantePriIpAdd(), QStringLiteral("10.1.0"));
     Choose(dlg.SelectDnt(), 1);
     ASSERT_EQ(m_Services.m_vAlerts.size(), 1u);
-    EXPECT_EQ(m_Services.m_vAlerts[0].text, kFourNumbers);
+    EXPECT_EQ(m_Services.m_vAlerts[0].text, QStringLiteral("Dante interface Main, primary port, IP address:\n") +
+                                                kFourNumbers);
     EXPECT_EQ(dlg.SelectDnt()->currentIndex(), 0);
     EXPECT_EQ(dlg.DanteName()->text(), QStringLiteral("Walnut"));
 

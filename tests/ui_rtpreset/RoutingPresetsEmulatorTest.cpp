@@ -79,9 +79,8 @@ protected:
         ASSERT_TRUE(
             WaitUntil([this] { return m_pWin->Devices().size() == 1; }, std::chrono::milliseconds(20000)))
             << Diagnose();
-        // The unit came after the window opened: the user picks it.
-        EXPECT_EQ(m_pWin->SelectedParams(), nullptr);
-        m_pWin->DeviceSelector()->setCurrentIndex(0);
+        // The unit came after the window opened: it is chosen, as the only one offered.
+        EXPECT_EQ(m_pWin->DeviceSelector()->currentIndex(), 0);
         ASSERT_TRUE(WaitUntil([this] { return m_pWin->PresetModel()->rowCount() == 3; },
                               std::chrono::milliseconds(20000)))
             << "devices " << m_pWin->Devices().size() << " rows " << m_pWin->PresetModel()->rowCount()
@@ -195,6 +194,52 @@ TEST_F(RtPreEmulator, AnAssignedChannelReachesTheUnitAndRefreshesItsRow)
     ASSERT_FALSE(vChanges.empty());
     for (const std::string& change : vChanges)
         EXPECT_EQ(change, "2..2");
+}
+
+// A preset joins and then leaves the list above the selected one (the unit names a free preset
+// that sorts first, then clears its name): the selection stays with the selected preset, the
+// lower tables keep showing it, and an edit there goes to it.
+TEST_F(RtPreEmulator, SelectionStaysWithItsPresetWhenPresetsAboveComeAndGo)
+{
+    ConnectAndOpen();
+    QTableView* pPresets = m_pWin->PresetTable();
+    RtPreTableModel* pModel = m_pWin->PresetModel();
+    QTest::mouseClick(pPresets->viewport(), Qt::LeftButton, {}, CellPoint(pPresets, 0, 1));  // "Broadcast"
+    const int broadcast = m_pWin->getSelectedPresetIndex();
+    ASSERT_GE(broadcast, 0);
+    ASSERT_EQ(m_pWin->SetModel()->rowCount(), 4);
+    auto selectedRow = [pPresets] {
+        const QModelIndexList rows = pPresets->selectionModel()->selectedRows();
+        return rows.isEmpty() ? -1 : rows.first().row();
+    };
+
+    Sim().ReportValue(0, "srtprename", "5,'Live'");
+    ASSERT_TRUE(WaitUntil([&] { return pModel->rowCount() == 4; }));
+    ASSERT_EQ(pModel->Value(0, QStringLiteral("Preset")).toString(), QStringLiteral("Live"));
+    EXPECT_EQ(m_pWin->getSelectedPresetIndex(), broadcast);
+    EXPECT_EQ(selectedRow(), 1);
+    EXPECT_EQ(m_pWin->SetModel()->rowCount(), 4);
+    EXPECT_EQ(m_pWin->SetModel()->HeaderTitle(2), QStringLiteral("Main"));
+
+    // An edit in the source-set table reaches the preset it shows.
+    QTableView* pSets = m_pWin->SetTable();
+    const auto menu = ContextMenuAt(pSets, CellPoint(pSets, 2, 3));
+    const SMenuItem* pInterface = nullptr;
+    for (const SMenuItem& item : menu)
+        if (!pInterface && !item.sub.empty() && item.sub.front().enabled)
+            pInterface = &item;
+    ASSERT_NE(pInterface, nullptr);
+    Sim().ClearReceived(0);
+    ContextMenuAt(pSets, CellPoint(pSets, 2, 3), {pInterface->title, pInterface->sub.front().title});
+    EXPECT_TRUE(Sim().WaitForReceived(0, "%srtpreinch,2,2,3,", 5000));
+    for (const SUnitSimReceived& r : Sim().GetReceived(0))
+        EXPECT_EQ(r.text.find("srtpreinch,5,"), std::string::npos) << r.text;
+
+    Sim().ReportValue(0, "srtprename", "5,''");
+    ASSERT_TRUE(WaitUntil([&] { return pModel->rowCount() == 3; }));
+    EXPECT_EQ(m_pWin->getSelectedPresetIndex(), broadcast);
+    EXPECT_EQ(selectedRow(), 0);
+    EXPECT_EQ(m_pWin->SetModel()->rowCount(), 4);
 }
 
 // The window with the unit's three presets; the selected one routed from the cell menus: the

@@ -5,7 +5,9 @@
 
 #include <QComboBox>
 #include <QDragMoveEvent>
+#include <QDir>
 #include <QDropEvent>
+#include <QImage>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTableView>
@@ -109,6 +111,52 @@ TEST_F(RtPreWindow, OffersReadyConnectedUnitsThatHavePresets)
     EXPECT_EQ(m_pWin->PresetModel()->rowCount(), 0);
     EXPECT_EQ(m_pWin->SetModel()->rowCount(), 0);
     EXPECT_EQ(m_pWin->TriggerModel()->rowCount(), 0);
+}
+
+// With several units the first one is chosen and shown; with none that has presets the pop-up
+// says why it is empty.
+TEST_F(RtPreWindow, ChoosesTheFirstOfSeveralUnits)
+{
+    CFakeVlParams second;
+    AddRoutingPresets(second, 32);
+    StorePreset(m_Unit, 0, L"First", 1.0f, 1.0f);
+    StorePreset(second, 0, L"Second", 1.0f, 1.0f);
+    ListUnit(m_Unit, L"SN1");
+    ListUnit(second, L"SN2");
+    Open();
+    ASSERT_EQ(m_pWin->Devices().size(), 2u);
+    EXPECT_EQ(m_pWin->DeviceSelector()->currentIndex(), 0);
+    EXPECT_EQ(m_pWin->SelectedParams(), &m_Unit);
+    EXPECT_EQ(m_pWin->PresetModel()->Value(0, QStringLiteral("Preset")).toString(), QStringLiteral("First"));
+    // The user's choice survives inventory changes.
+    m_pWin->DeviceSelector()->setCurrentIndex(1);
+    m_Host.m_Invent.Publish();
+    EXPECT_EQ(m_pWin->SelectedParams(), &second);
+    EXPECT_TRUE(m_pWin->DeviceSelector()->placeholderText().isEmpty());
+}
+
+TEST_F(RtPreWindow, SaysThatNoConnectedUnitHasPresets)
+{
+    CFakeVlParams noPresets;
+    noPresets.AddRow({.id = kPidUnitId, .max = 255});
+    ListUnit(noPresets, L"SN3");
+    Open();
+    EXPECT_TRUE(m_pWin->Devices().empty());
+    EXPECT_FALSE(m_pWin->DeviceSelector()->isEnabled());
+    EXPECT_EQ(m_pWin->DeviceSelector()->placeholderText(), QStringLiteral("No connected unit has routing presets"));
+    m_pWin->resize(700, 400);
+    const QImage shot = m_pWin->grab().toImage();
+    QDir().mkpath(QStringLiteral(VELMAR_SCREENSHOT_DIR));
+    ASSERT_TRUE(shot.save(QStringLiteral(VELMAR_SCREENSHOT_DIR "/rtpreset-no-units.png")));
+    // The pop-up shows the text: dark text pixels inside it.
+    QComboBox* pCombo = m_pWin->DeviceSelector();
+    const QRect area(pCombo->mapTo(m_pWin.get(), QPoint(0, 0)), pCombo->size());
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x < area.left() + area.width() / 2; ++x)
+            if (shot.pixelColor(x, y).lightness() < 140)
+                ++dark;
+    EXPECT_GT(dark, 30) << "the pop-up shows nothing";
 }
 
 TEST_F(RtPreWindow, ListsPresetsInUseByOrderThenNumber)
@@ -299,7 +347,7 @@ TEST_F(RtPreWindow, RenameActiveAndRemoveWriteTheUnit)
     ClickPreset(2);
     ContextMenuAt(pTable, CellPoint(pTable, 0, 1), {"Remove Preset"});
     EXPECT_EQ(Listed(), (std::vector<uint32_t>{1, 2}));
-    EXPECT_EQ(m_pWin->getSelectedPresetIndex(), -1);  // row 2 is gone
+    EXPECT_EQ(m_pWin->getSelectedPresetIndex(), 2);  // the selection stays with its preset, now row 1
 }
 
 // Which refresh a change of the unit causes, seen as the tables' own change signals.

@@ -6,6 +6,7 @@
 #include <new>
 #include <thread>
 
+#include "shared/VlFlashLine.h"
 #include "shared/vocab/VlDevType.h"
 #include "shared/vocab/VlParamIds.h"
 #include "unit/adapter/KALOAdaptCore.h"
@@ -25,6 +26,7 @@ constexpr size_t kEqQueue = 8192;
 constexpr uint32_t kMaxNetworkPort = 18;
 constexpr unsigned kAddressChars = 15;  // 16-byte fields
 constexpr unsigned kSProgMaxLine = ROB_MSG_SIZE - ROB_SPROG_TEXT_POS - 1;
+static_assert(kSProgMaxLine == kFlashLineMaxChars, "the firmware dialog checks files against this limit");
 constexpr uint32_t kLyraStPauseFw = 1000301;  // LYRAST firmware that needs a pause per line
 
 constexpr int32_t kAliveTimeSeconds = 20;

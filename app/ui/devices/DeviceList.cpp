@@ -901,8 +901,13 @@ void DeviceList::OnConnectDone(bool bPort, const std::wstring& key, tVlResult re
 
 void DeviceList::PostConnectError(tVlResult result)
 {
+    // The core refuses a unit beyond the limit with its general failure code: say why.
+    const QString limit = result == VL_E_FAIL && UnitsWithRecord() >= VL_MAX_UNITS
+                              ? QStringLiteral("At most %1 units can be connected at once.\n").arg(VL_MAX_UNITS)
+                              : QString();
     // Completions arrive inside the inventory's own calls: the alert runs from the event loop.
-    const QString text = QString::asprintf("Connection error\nError code:0x%08X", result);
+    const QString text = QStringLiteral("Connection error\n") + limit +
+                         QString::asprintf("Error code:0x%08X", static_cast<unsigned>(result));
     QPointer<DeviceList> pSelf(this);
     QMetaObject::invokeMethod(
         this,
@@ -912,6 +917,19 @@ void DeviceList::PostConnectError(tVlResult result)
                                             IVlUiServices::ALERT_WARNING);
         },
         Qt::QueuedConnection);
+}
+
+uint32_t DeviceList::UnitsWithRecord()
+{
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < m_Host.GetNumSerialPorts(); ++i)
+        if (m_Host.GetPortUnit(m_Host.GetSerialInfo(i)))
+            ++n;
+    if (m_pInventMaster)
+        for (uint32_t i = 0; i < m_pInventMaster->GetNumDevices(); ++i)
+            if (m_Host.GetDeviceUnit(m_pInventMaster->GetDeviceByIndex(i)))
+                ++n;
+    return n;
 }
 
 // --- Actions --------------------------------------------------------------------------------

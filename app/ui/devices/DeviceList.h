@@ -226,6 +226,8 @@ private:
     void OnContextMenu(TABLE eTable, const QPoint& pos);
     void OnConnectDone(bool bPort, const std::wstring& key, tVlResult result);
     void PostConnectError(tVlResult result);
+    // Ports and devices whose connection holds a unit record (connected or connecting).
+    uint32_t UnitsWithRecord();
     SUnitInfo* UnitOfRow(TABLE eTable, int row, SSerialInfo** ppPort, SDevInfo** ppDevice);
     bool IsRowSelected(QTableView* pTable, int row) const;
     void RebuildSelectedUnitInfo();

@@ -215,6 +215,7 @@ void CFlashFile::Scan(const tHeaderFn& fnHeader)
     m_Header = SFlashHeader();
     m_vUpdStat.clear();
     m_aRunLast[0] = m_aRunLast[1] = 0;
+    m_nLongestRecord = 0;
     std::optional<uint32_t> split;
     uint32_t nRecord = 0;
     std::string line;
@@ -224,6 +225,7 @@ void CFlashFile::Scan(const tHeaderFn& fnHeader)
             const bool bAddress = FlashRecordAddress(line, &address);
             const uint32_t run = split && bAddress && address >= *split ? 1 : 0;
             m_vUpdStat.push_back(run);
+            m_nLongestRecord = std::max<uint64_t>(m_nLongestRecord, line.size());
             if (bAddress)
                 m_aRunLast[run] = nRecord;
             ++nRecord;

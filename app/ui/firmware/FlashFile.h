@@ -72,6 +72,8 @@ public:
     uint32_t RunLast(uint32_t run) const { return run < 2 ? m_aRunLast[run] : 0; }
     // The count shown in the progress: the larger last-record number plus 1 (at least 1).
     uint32_t LineCount() const;
+    // The length of the longest data record (0 without records).
+    uint64_t LongestRecord() const { return m_nLongestRecord; }
 
     // Reads on to the next data record of that run. *pRecordPos counts every data record read,
     // whatever its run; a record's run is the scan's entry for the position before it is counted.
@@ -84,4 +86,5 @@ private:
     SFlashHeader m_Header;
     std::vector<uint32_t> m_vUpdStat;  // run of each record
     uint32_t m_aRunLast[2] = {0, 0};
+    uint64_t m_nLongestRecord = 0;
 };

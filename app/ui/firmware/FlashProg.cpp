@@ -1,9 +1,12 @@
 #include "app/ui/firmware/FlashProg.h"
 
+#include <map>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -11,7 +14,9 @@
 #include "app/core/settings/SUnitInfo.h"
 #include "app/ui/devices/DeviceList.h"
 #include "app/ui/services/IVlUiServices.h"
+#include "app/ui/services/StringBridges.h"
 #include "shared/IVlParams.h"
+#include "shared/VlFlashLine.h"
 #include "shared/vocab/VlDevType.h"
 #include "shared/vocab/VlParamIds.h"
 
@@ -51,11 +56,18 @@ public:
     }
 
     // Registers with the unit the device has now; a unit object that replaced the one registered
-    // with gets the listener instead.
-    void Register(IGuiParams* pGui)
+    // with gets the listener instead. False when the unit refuses it (another listener holds
+    // the unit's one place).
+    bool Register(IGuiParams* pGui)
     {
-        if (pGui && pGui != m_pGui && pGui->SetFlProgCallback(this) != 0)
-            m_pGui = pGui;
+        if (!pGui)
+            return false;
+        if (pGui == m_pGui)
+            return true;
+        if (pGui->SetFlProgCallback(this) == 0)
+            return false;
+        m_pGui = pGui;
+        return true;
     }
     // pCurrent: the device's unit now. Released only there: an earlier unit object is gone.
     void Release(IGuiParams* pCurrent)
@@ -68,6 +80,40 @@ public:
 private:
     FlashProg* m_pDialog;
     IGuiParams* m_pGui = nullptr;  // compared only, never called unless it is the device's unit
+};
+
+// The dialog's own inventory listener: the status changes of its device, also while the device
+// list is closed.
+class FlashProg::CStatusListener : private IVlInventCallback {
+public:
+    CStatusListener(IVlInvent* pInvent, FlashProg* pDialog) : m_pInvent(pInvent), m_pDialog(pDialog)
+    {
+        if (m_pInvent)
+            m_nHandle = m_pInvent->SetInventCallback(this);
+    }
+    CStatusListener(const CStatusListener&) = delete;
+    CStatusListener& operator=(const CStatusListener&) = delete;
+
+    // pCurrent: the inventory now; null once it is gone (and with it the registration).
+    void Release(IVlInvent* pCurrent)
+    {
+        if (m_nHandle != 0 && pCurrent == m_pInvent)
+            m_pInvent->ReleaseInventCallback(static_cast<int32_t>(m_nHandle));
+        m_nHandle = 0;
+    }
+
+private:
+    tVlResult StatusChanged(const std::wstring& name, VL_STATUS status) override
+    {
+        if (m_nHandle != 0 && name == m_pDialog->getReference())
+            m_pDialog->UpdateStatus(status);
+        return VL_OK;
+    }
+    tVlResult InventoryChanged(uint32_t, INVENT_DESC*) override { return VL_OK; }
+
+    IVlInvent* m_pInvent;
+    FlashProg* m_pDialog;
+    uint32_t m_nHandle = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -117,10 +163,23 @@ FlashProg::~FlashProg()
     ViewDidDisappear();
 }
 
-void FlashProg::hideEvent(QHideEvent* pEvent)
+void FlashProg::done(int result)
 {
-    QDialog::hideEvent(pEvent);
+    if (Unfinished()) {
+        const QString text = QStringLiteral(
+            "The unit is being programmed. If the update is cancelled now, the unit is left with incomplete "
+            "firmware.\n\nDo you want to cancel the firmware update?");
+        if (ShowMessageBox(m_Services, this, QStringLiteral("Cancel firmware update"), text, 2) != 1)
+            return;
+        // The unit is told that the update ended; its answer is no longer awaited.
+        if (m_bUnderWay && m_nSentAction != 2)
+            FlashProgram(2);
+        m_bFailed = true;
+        m_bUnderWay = false;
+        m_bRestart = false;
+    }
     ViewDidDisappear();
+    QDialog::done(result);
 }
 
 void FlashProg::ViewDidDisappear()
@@ -130,12 +189,17 @@ void FlashProg::ViewDidDisappear()
         m_hTimer = 0;
     }
     m_pMesSignal.reset();
+    if (m_pStatusListener) {
+        m_pStatusListener->Release(m_Host.GetInvent());
+        m_pStatusListener.reset();
+    }
     if (m_pFlashCallBack) {
         m_pFlashCallBack->Release(GuiParams(Device()));
         m_pFlashCallBack.reset();
     }
     DiscardFile();
     m_bProg = false;
+    m_bUnderWay = false;
 }
 
 void FlashProg::setReference(const std::wstring& serial)
@@ -145,6 +209,9 @@ void FlashProg::setReference(const std::wstring& serial)
     m_sSerial = serial;
     m_pFlashCallBack = std::make_unique<CFlashCallBack>(this);
     m_pFlashCallBack->Register(GuiParams(Device()));
+    if (m_pStatusListener)
+        m_pStatusListener->Release(m_Host.GetInvent());
+    m_pStatusListener = std::make_unique<CStatusListener>(m_Host.GetInvent(), this);
 }
 
 SDevInfo* FlashProg::Device()
@@ -241,6 +308,17 @@ void FlashProg::File()
     bool bWarnVersion = true;
     m_File->Scan([&](const SFlashHeader& header) { return DecideRuns(header, &nUnitVer, &nFileVer, &bWarnVersion); });
     m_nLineCnt = m_File->LineCount();
+    // A longer record cannot reach the unit whole: refused here rather than midway.
+    if (m_File->LongestRecord() > kFlashLineMaxChars) {
+        m_Services.ShowAlert(this, QStringLiteral("Invalid flash file"),
+                             QStringLiteral("The flash file holds a record of %1 characters. A record sent to the "
+                                            "unit may hold at most %2 characters.")
+                                 .arg(m_File->LongestRecord())
+                                 .arg(kFlashLineMaxChars),
+                             {}, IVlUiServices::ALERT_CRITICAL);
+        DiscardFile();
+        return;
+    }
 
     const SFlashHeader& header = m_File->Header();
     SDevInfo* pDevice = Device();
@@ -266,7 +344,8 @@ void FlashProg::File()
             versionText = QStringLiteral("WARNING: The selected firmware is older than the installed one.\n\n");
     }
     const QString text =
-        QStringLiteral("You are about to change the firmware of the unit.\n\nThis may reset settings on the unit. "
+        QStringLiteral("You are about to change the firmware of the unit.\n\n") + UnitAndVersions(header) +
+        QStringLiteral("This may reset settings on the unit. "
                        "It is strongly advised to save a backup of the unit settings before proceeding.\n\n") +
         typeText + versionText +
         QStringLiteral("Do not turn power off or disconnect the unit during firmware programming.\n\n"
@@ -275,9 +354,57 @@ void FlashProg::File()
         DiscardFile();
         return;
     }
+    // The unit's answers must reach this dialog: a unit whose one listener place is taken is not
+    // programmed at all.
+    if (!m_pFlashCallBack->Register(GuiParams(Device()))) {
+        DiscardFile();
+        m_Services.ShowAlert(this, QStringLiteral("Programming error"),
+                             QStringLiteral("The unit's programming answers go to another listener, so this "
+                                            "update could not follow them.\n\nFirmware update failed."),
+                             {}, IVlUiServices::ALERT_CRITICAL);
+        return;
+    }
     m_pFileButton->setEnabled(false);
     m_pFileNameTxt->setText(QStringLiteral("Programming file:\n%1").arg(QFileInfo(path).fileName()));
-    FlashProgram(0);
+    Step(0);
+}
+
+QString FlashProg::UnitAndVersions(const SFlashHeader& header)
+{
+    SDevInfo* pDevice = Device();
+    if (!pDevice)
+        return QString();
+    std::wstring name = pDevice->unitName;
+    QString installed = QStringLiteral("unknown");
+    if (SUnitInfo* pUnit = ConnectedUnit(pDevice); pUnit && pUnit->pVlParams) {
+        IVlParams* pParams = pUnit->pVlParams;
+        uint32_t index = 0;
+        float value = 0.0f;
+        std::wstring text;
+        if (pParams->GetParamIndex(kPidUnitName, 0, &index) == PR_DONE &&
+            pParams->GetParam(index, &value, &text) == PR_DONE)
+            name = text;
+        text.clear();
+        if (pParams->GetParamIndex(kPidModuleSwVersion, 0, &index) == PR_DONE &&
+            pParams->GetParam(index, &value, &text) == PR_DONE) {
+            const uint32_t v = ExtSwVer(text, ApplicationMode(pDevice) ? L"cpufw" : L"recovery");
+            if (v != 0)
+                installed = QStringLiteral("%1.%2.%3.%4")
+                                .arg(v / 1000000)
+                                .arg(v / 10000 % 100)
+                                .arg(v / 100 % 100)
+                                .arg(v % 100);
+        }
+    }
+    const QString release = header.release.empty()
+                                ? QStringLiteral("unknown")
+                                : QString::fromLatin1(header.release.data(),
+                                                      static_cast<qsizetype>(header.release.size()));
+    const QString unit = name.empty() ? VlString2QString(pDevice->serial)
+                                      : QStringLiteral("%1, serial number %2")
+                                            .arg(VlString2QString(name), VlString2QString(pDevice->serial));
+    return QStringLiteral("Unit: %1\nInstalled firmware: %2\nFirmware in the file: %3\n\n")
+        .arg(unit, installed, release);
 }
 
 void FlashProg::Cancel()
@@ -296,6 +423,9 @@ tVlResult FlashProg::FlashProgram(uint32_t action)
         return VL_E_FAIL;
     if (action > 2)
         return VL_E_INVALIDARG;
+    // Answers that cannot reach this dialog would leave the unit half-programmed unseen.
+    if (!m_pFlashCallBack || !m_pFlashCallBack->Register(pGui))
+        return VL_E_FAIL;
 
     std::string line;
     bool bLine = false;
@@ -318,23 +448,45 @@ tVlResult FlashProg::FlashProgram(uint32_t action)
             m_pProgressTxt->setText(QStringLiteral("%1 of %2 records programmed").arg(m_iLineCur).arg(m_nLineCnt));
         m_pProgInd->setValue(static_cast<int>(uint64_t(m_iLineCur) * 100 / m_nLineCnt));
     }
-    if (m_pFlashCallBack)
-        m_pFlashCallBack->Register(pGui);
-    return pGui->FlashProgram(action, bLine ? line.data() : nullptr);
+    const tVlResult result = pGui->FlashProgram(action, bLine ? line.data() : nullptr);
+    if (result == VL_OK) {
+        m_bUnderWay = true;
+        m_nSentAction = action;
+    }
+    return result;
+}
+
+void FlashProg::Step(uint32_t action)
+{
+    if (FlashProgram(action) == VL_OK)
+        return;
+    Fail(MES_FAILED, action == 2);
+    SignalMessage();
+}
+
+void FlashProg::Fail(uint32_t nMes, bool bEndSent)
+{
+    m_bFailed = true;
+    m_nFlProgMes = nMes;
+    m_bUnderWay = false;
+    if (!bEndSent)
+        FlashProgram(2);
+    m_bProg = false;
 }
 
 tVlResult FlashProg::FlashResponse(uint32_t response, uint32_t action)
 {
+    // Only the answer to the step this dialog sent last counts; a refusal names no step.
+    if (!m_bUnderWay || (response == 0 && action != m_nSentAction))
+        return VL_OK;
+    m_bUnderWay = false;
     m_nTimerTicks = 0;
     // After a refusal or a time-out only the end went out: nothing the unit says now continues
     // the update or turns its failure into a success.
     if (m_bFailed)
         return VL_OK;
     if (response != 0) {
-        m_bFailed = true;
-        m_nFlProgMes = MES_FAILED;
-        FlashProgram(2);
-        m_bProg = false;
+        Fail(MES_FAILED, m_nSentAction == 2);
         SignalMessage();
         return VL_OK;
     }
@@ -351,7 +503,7 @@ tVlResult FlashProg::FlashResponse(uint32_t response, uint32_t action)
         return VL_OK;
     }
     const bool bEnd = m_iRun >= m_nRun || m_iLineCur > (m_File ? m_File->RunLast(m_iRun) : 0);
-    FlashProgram(bEnd ? 2 : 1);
+    Step(bEnd ? 2 : 1);
     return VL_OK;
 }
 
@@ -363,17 +515,16 @@ void FlashProg::ProgTimer()
         ++m_nTimerTicks;
         return;
     }
-    m_bFailed = true;
-    m_nFlProgMes = MES_TIMED_OUT;
-    FlashProgram(2);
-    m_bProg = false;
+    Fail(MES_TIMED_OUT, false);
     CreateMes();
 }
 
 void FlashProg::UpdateStatus(VL_STATUS status)
 {
-    if (status == VL_STATUS_READY && m_bRestart)
-        FlashProgram(0);
+    // The next run starts once; a later "ready" while it runs changes nothing.
+    if (status != VL_STATUS_READY || !m_bRestart || m_bUnderWay || m_bFailed || m_iRun >= m_nRun)
+        return;
+    Step(0);
 }
 
 void FlashProg::CreateMes()
@@ -417,15 +568,23 @@ void FlashProg::CreateMes()
 
 void AddFirmwareHooks(SDeviceDialogHooks* pHooks, IDeviceListHost& host, IVlUiServices& services)
 {
-    pHooks->fnOpenFirmwareUpdate = [&host, &services](QWidget* pParent, const std::wstring& serial) -> QWidget* {
-        auto* pDialog = new FlashProg(host, services, pParent);
+    // One dialog per unit: a unit has one programming listener, and two dialogs would read each
+    // other's answers.
+    auto pOpen = std::make_shared<std::map<std::wstring, QPointer<FlashProg>>>();
+    pHooks->fnOpenFirmwareUpdate = [&host, &services, pOpen](QWidget* pParent,
+                                                             const std::wstring& serial) -> QWidget* {
+        QPointer<FlashProg>& pDialog = (*pOpen)[serial];
+        if (pDialog && pDialog->isVisible()) {
+            if (pDialog->isMinimized())
+                pDialog->showNormal();
+            pDialog->raise();
+            pDialog->activateWindow();
+            return pDialog;
+        }
+        pDialog = new FlashProg(host, services, pParent);
         pDialog->setAttribute(Qt::WA_DeleteOnClose, true);
         pDialog->setReference(serial);
         pDialog->show();
         return pDialog;
-    };
-    pHooks->fnFirmwareStatus = [](QWidget* pDialog, VL_STATUS status) {
-        if (auto* pFlash = qobject_cast<FlashProg*>(pDialog))
-            pFlash->UpdateStatus(status);
     };
 }

@@ -1,15 +1,19 @@
 #pragma once
-// The firmware update dialog: picks a firmware file (FlashFile.h), checks its type and release
-// against the unit, asks for confirmation and then programs it record by record, one record per
-// answer of the unit. An update in two runs asks to restart the unit in between and goes on by
-// itself when the unit reports ready again. A 2.0 s watch timer gives up when the unit stops
-// answering.
+// The firmware update dialog: picks a firmware file (FlashFile.h), checks its type, its release
+// and its record lengths against the unit, asks for confirmation and then programs it record by
+// record, one record per answer of the unit. An update in two runs asks to restart the unit in
+// between and goes on by itself when the unit reports ready again: the dialog listens to the
+// inventory itself for that. A 2.0 s watch timer gives up when the unit stops answering.
 //
+// There is at most one dialog per unit; it acts only on answers to the step it sent last, and
+// a unit whose programming listener is taken by someone else is reported, never programmed.
 // The dialog keeps only the device's serial number and looks the device up in the inventory on
-// every use, so a device that leaves the inventory is never touched. After a refused record or a
+// every use, so a device that leaves the inventory is never touched. After a refused step or a
 // time-out the update is over: only the end is sent, and whatever the unit answers to it, the
-// dialog never reports the update as complete. Alerts raised by the unit's answers are shown
-// from a run-loop signal, after the unit's reply dispatch has returned. Main thread only.
+// dialog never reports the update as complete. Minimising the dialog changes nothing; closing
+// it during programming asks first and tells the unit that the update ended. Alerts raised by
+// the unit's answers are shown from a run-loop signal, after the unit's reply dispatch has
+// returned. Main thread only.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -63,7 +67,7 @@ public:
     tVlResult FlashProgram(uint32_t action);
     // The unit's answer to a step (response 0: accepted).
     tVlResult FlashResponse(uint32_t response, uint32_t action);
-    // The device list's report of a status change of the device.
+    // A status change of the device (the dialog's own inventory listener reports it).
     void UpdateStatus(VL_STATUS status);
     // Shows the message m_nFlProgMes names (and acts on the answer).
     void CreateMes();
@@ -76,13 +80,22 @@ public:
     QLabel* ProgressTxt() const { return m_pProgressTxt; }
     bool IsProgramming() const { return m_bProg; }
 
-protected:
-    void hideEvent(QHideEvent* pEvent) override;
+    // Every way of closing ends here; while the unit is being programmed the user is asked first.
+    void done(int result) override;
 
 private:
     class CFlashCallBack;
+    class CStatusListener;
 
     void ViewDidDisappear();
+    // An update under way or waiting for the unit's restart: closing leaves the unit unfinished.
+    bool Unfinished() const { return !m_bFailed && (m_bUnderWay || (m_bRestart && m_iRun < m_nRun)); }
+    // Sends one step of the running update; a refused step ends the update as failed.
+    void Step(uint32_t action);
+    // Ends the update as failed with that message; the unit gets the end unless bEndSent.
+    void Fail(uint32_t nMes, bool bEndSent);
+    // The confirmation's lines naming the unit and both versions.
+    QString UnitAndVersions(const SFlashHeader& header);
     // The device of the serial number, or null once it left the inventory.
     SDevInfo* Device();
     // The device's unit record when the device is connected (connection, connected flag, unit
@@ -98,6 +111,7 @@ private:
     IVlUiServices& m_Services;
     std::wstring m_sSerial;
     std::unique_ptr<CFlashCallBack> m_pFlashCallBack;
+    std::unique_ptr<CStatusListener> m_pStatusListener;
     std::optional<CFlashFile> m_File;  // none while no file is held
     uint32_t m_nRun = 1;
     uint32_t m_iRun = 0;
@@ -105,7 +119,9 @@ private:
     uint32_t m_iLineCur = 0;
     bool m_bProg = false;
     bool m_bRestart = false;
-    bool m_bFailed = false;  // a refused step or a time-out ended this update
+    bool m_bFailed = false;    // a refused step or a time-out ended this update
+    bool m_bUnderWay = false;  // a step went out and its answer is awaited
+    uint32_t m_nSentAction = 0;  // the step whose answer is awaited
     uint32_t m_nFlProgMes = MES_NONE;
     std::unique_ptr<CRunLoopSignal> m_pMesSignal;
     tVlTimer m_hTimer = 0;
@@ -118,6 +134,6 @@ private:
     QLabel* m_pProgressTxt = nullptr;
 };
 
-// Supplies the device list's firmware update opener and status hook: the opener shows a new
-// dialog (deleted when closed) for the device.
+// Supplies the device list's firmware update opener: it shows the open dialog of the device, or
+// a new one (deleted when closed). The dialog follows its device's status itself.
 void AddFirmwareHooks(SDeviceDialogHooks* pHooks, IDeviceListHost& host, IVlUiServices& services);

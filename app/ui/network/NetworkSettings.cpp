@@ -59,12 +59,12 @@ QLineEdit* AddressField(QWidget* pParent)
     return pField;
 }
 
-QString InterfaceTitle(uint32_t k)
+}  // namespace
+
+QString DanteInterfaceTitle(uint32_t k)
 {
     return k == 0 ? QStringLiteral("Main") : QStringLiteral("Card %1").arg(k);
 }
-
-}  // namespace
 
 QString UnitText2QString(const std::wstring& text)
 {
@@ -127,6 +127,12 @@ NetworkSettings::NetworkSettings(SNetworkSettingsEnv env, IVlUiServices& service
 {
     setObjectName(QStringLiteral("NetworkSettings"));
     setWindowTitle(QStringLiteral("Network Settings"));
+    if (SDevInfo* pDevice = Device()) {
+        const QString serial = VlString2QString(pDevice->serial);
+        const QString name = VlString2QString(pDevice->unitName);
+        setWindowTitle(name.isEmpty() ? QStringLiteral("Network Settings - %1").arg(serial)
+                                      : QStringLiteral("Network Settings - %1 (%2)").arg(name, serial));
+    }
     BuildWidgets();
     ViewDidLoad();
 }
@@ -257,7 +263,7 @@ void NetworkSettings::ViewDidLoad()
         const QSignalBlocker block(m_pSelectDnt);
         m_pSelectDnt->clear();
         for (uint32_t n = 0; n < m_nNumDnt; ++n)
-            m_pSelectDnt->addItem(InterfaceTitle(m_pDntPort[n]));
+            m_pSelectDnt->addItem(DanteInterfaceTitle(m_pDntPort[n]));
         m_pSelectDnt->setCurrentIndex(0);
     }
     // The height is what the contents need; the width is fixed by whether there is a Dante part.

@@ -60,6 +60,8 @@ std::wstring String2IPVlString(const QString& text);
 // Dante names travel as UTF-8: the unit's texts hold one byte per element. A text with an element
 // above 0xFF is UTF-16 already, and bytes that are no UTF-8 are shown one character per byte.
 QString UnitText2QString(const std::wstring& text);
+// "Main" for Dante interface 0, "Card <k>" for the others.
+QString DanteInterfaceTitle(uint32_t k);
 // The UTF-8 bytes of the text, one per element, as the unit takes them.
 std::wstring QString2UnitText(const QString& text);
 
@@ -94,8 +96,9 @@ public:
     void DanteSecDhcpAct();
 
     // True when every checked port and the Dante name are acceptable; otherwise false with the
-    // message set and the offending control focused. With bDanteOnly only the Dante ports and
-    // the name are checked.
+    // message (naming the field) set and the offending control focused. With bDanteOnly only the
+    // Dante ports and the name are checked. Of the shown Dante interface only what the user
+    // edited is checked, and nothing of a locked one.
     bool ValidateCtrl(QString* pMessage, bool bDanteOnly);
     // Sends the changes; true when the dialog may close.
     bool ApplySettings();
@@ -157,8 +160,11 @@ private:
     SDevInfo* Device() const;
     bool UnitOf(IVlParams** ppParams, IGuiParams** ppGui) const;
     IVlParams* Params() const;
-    bool ValidatePort(const SPortCtrls& port, QString* pMessage);
-    bool ValidateDanteName(QString* pMessage);
+    // where: the port's name in the message ("Main CPU port", "Dante interface Main, primary port").
+    bool ValidatePort(const SPortCtrls& port, const QString& where, QString* pMessage);
+    bool ValidateDanteName(const QString& where, QString* pMessage);
+    // The shown interface's port (0 primary, 1 secondary) differs from what the dialog showed.
+    bool ShownPortEdited(uint32_t port) const;
     void ShowValidationAlert(const QString& message);
     void SendDante(IVlParams* pParams, IGuiParams* pGui, bool* pbRestart);
 

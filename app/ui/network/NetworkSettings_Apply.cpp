@@ -64,9 +64,10 @@ bool OptionalAddressValid(const QLineEdit* pField)
     return pField->text().trimmed().isEmpty() || ParseAddress(pField->text(), quad);
 }
 
-bool Fail(QString* pMessage, const char* pcText, QWidget* pFocus)
+// The message names the field first: the alert hides which field the focus moved to.
+bool Fail(QString* pMessage, const QString& where, const char* pcField, const char* pcText, QWidget* pFocus)
 {
-    *pMessage = QString::fromUtf8(pcText);
+    *pMessage = QStringLiteral("%1, %2:\n%3").arg(where, QLatin1String(pcField), QString::fromUtf8(pcText));
     pFocus->setFocus();
     return false;
 }
@@ -93,79 +94,97 @@ std::wstring String2IPVlString(const QString& text)
 
 // ---------------------------------------------------------------------------------------------
 
-// Texts are compared normalised, so an empty text and 0.0.0.0, or 010.1.1.1 and 10.1.1.1, count as
-// the same address.
+// Both sides are compared normalised, so an empty text and 0.0.0.0, or 010.1.1.1 and 10.1.1.1,
+// count as the same address (the copies of an interface never shown hold the unit's raw texts).
 bool NetworkSettings::PortDiffers(IVlParams* pParams, uint32_t channel, bool bDhcp,
                                   std::initializer_list<std::pair<uint32_t, const std::wstring*>> texts)
 {
     float value = 0.0f;
     if (ReadValue(pParams, kPidDhcpEnable, channel, &value) && (value > 0.5f) != bDhcp)
         return true;
-    for (const auto& [id, pNormalised] : texts) {
+    for (const auto& [id, pCopy] : texts) {
         std::wstring text;
-        if (ReadText(pParams, id, channel, &text) && String2IPVlString(VlString2QString(text)) != *pNormalised)
+        if (ReadText(pParams, id, channel, &text) &&
+            String2IPVlString(VlString2QString(text)) != String2IPVlString(VlString2QString(*pCopy)))
             return true;
     }
     return false;
 }
 
-bool NetworkSettings::ValidatePort(const SPortCtrls& port, QString* pMessage)
+bool NetworkSettings::ValidatePort(const SPortCtrls& port, const QString& where, QString* pMessage)
 {
     const int choice = port.pDhcp->currentIndex();
     if (choice < 0)
-        return Fail(pMessage, kNoDhcpChoice, port.pDhcp);
+        return Fail(pMessage, where, "configuration", kNoDhcpChoice, port.pDhcp);
     if (choice != 0)
         return true;
     const uint32_t a = String2IP(port.pIpAdd->text());
     if (a == 0)
-        return Fail(pMessage, kNotFourNumbers, port.pIpAdd);
+        return Fail(pMessage, where, "IP address", kNotFourNumbers, port.pIpAdd);
     if (a < 0x01000000u || a >= 0xE0000000u || (a >> 24) == 127)
-        return Fail(pMessage, kFirstQuad, port.pIpAdd);
+        return Fail(pMessage, where, "IP address", kFirstQuad, port.pIpAdd);
     const uint32_t m = String2IP(port.pMask->text());
     // One to 31 one-bits from the top, then only zeros.
     const uint32_t hostBits = ~m;
     if (m == 0 || hostBits == 0 || (hostBits & (hostBits + 1)) != 0)
-        return Fail(pMessage, kBadMask, port.pMask);
+        return Fail(pMessage, where, "subnet mask", kBadMask, port.pMask);
     if ((a & m) == 0 || (a & ~m) == 0 || (a & ~m) == ~m)
-        return Fail(pMessage, kBadCombination, port.pIpAdd);
+        return Fail(pMessage, where, "IP address", kBadCombination, port.pIpAdd);
     if (!OptionalAddressValid(port.pGate))
-        return Fail(pMessage, kNotFourNumbers, port.pGate);
+        return Fail(pMessage, where, "gateway", kNotFourNumbers, port.pGate);
     if (port.pDns && !OptionalAddressValid(port.pDns))
-        return Fail(pMessage, kNotFourNumbers, port.pDns);
+        return Fail(pMessage, where, "DNS server", kNotFourNumbers, port.pDns);
     return true;
 }
 
-bool NetworkSettings::ValidateDanteName(QString* pMessage)
+bool NetworkSettings::ValidateDanteName(const QString& where, QString* pMessage)
 {
     const QString name = m_pDanteName->text();
-    bool bFailed = false;
-    if (name.size() > static_cast<qsizetype>(kMaxNameLength)) {
-        *pMessage = QString::fromUtf8(kNameTooLong);
-        bFailed = true;
-    }
+    const char* pcTooLong = name.size() > static_cast<qsizetype>(kMaxNameLength) ? kNameTooLong : nullptr;
     if (name.isEmpty() || !IsLetter(name.front()))
-        return Fail(pMessage, kNameFirstLetter, m_pDanteName);
-    if (bFailed) {
-        m_pDanteName->setFocus();
-        return false;
-    }
+        return Fail(pMessage, where, "Dante name", kNameFirstLetter, m_pDanteName);
+    if (pcTooLong)
+        return Fail(pMessage, where, "Dante name", pcTooLong, m_pDanteName);
     for (QChar c : name)
         if (!IsLetter(c) && !IsDigit(c) && c != QLatin1Char('-'))
-            return Fail(pMessage, kNameCharacter, m_pDanteName);
+            return Fail(pMessage, where, "Dante name", kNameCharacter, m_pDanteName);
     return true;
+}
+
+bool NetworkSettings::ShownPortEdited(uint32_t port) const
+{
+    const uint32_t j = 2 * m_iSelDnt + port;
+    const SPortCtrls ctrls = port == 0 ? SPortCtrls{m_pDantePriDhcp, m_pDantePriIpAdd, m_pDantePriMask,
+                                                    m_pDantePriGate, m_pDantePriDns}
+                                       : SPortCtrls{m_pDanteSecDhcp, m_pDanteSecIpAdd, m_pDanteSecMask,
+                                                    m_pDanteSecGate, m_pDanteSecDns};
+    return ctrls.pDhcp->currentIndex() != (m_pbDntDhcp[j] ? 1 : 0) ||
+           ctrls.pIpAdd->text() != VlString2QString(m_pwcDntIpAdd[j]) ||
+           ctrls.pMask->text() != VlString2QString(m_pwcDntSubNet[j]) ||
+           ctrls.pGate->text() != VlString2QString(m_pwcDntGateway[j]) ||
+           ctrls.pDns->text() != VlString2QString(m_pwcDntDns[j]);
 }
 
 bool NetworkSettings::ValidateCtrl(QString* pMessage, bool bDanteOnly)
 {
-    if (!bDanteOnly && !ValidatePort({m_pMainCpuDhcp, m_pMainCpuIpAdd, m_pMainCpuMask, m_pMainCpuGate, nullptr}, pMessage))
+    if (!bDanteOnly &&
+        !ValidatePort({m_pMainCpuDhcp, m_pMainCpuIpAdd, m_pMainCpuMask, m_pMainCpuGate, nullptr},
+                      QStringLiteral("Main CPU port"), pMessage))
         return false;
-    if (!m_bDante)
+    // A locked interface is never written, and what the user left as the unit reports it is not
+    // sent again: neither can be refused (a unit may report a name the rule refuses).
+    if (!m_bDante || ShownLocked())
         return true;
-    if (!ValidatePort({m_pDantePriDhcp, m_pDantePriIpAdd, m_pDantePriMask, m_pDantePriGate, m_pDantePriDns}, pMessage) ||
-        !ValidateDanteName(pMessage))
+    const QString where = QStringLiteral("Dante interface %1").arg(DanteInterfaceTitle(m_pDntPort[m_iSelDnt]));
+    if (ShownPortEdited(0) &&
+        !ValidatePort({m_pDantePriDhcp, m_pDantePriIpAdd, m_pDantePriMask, m_pDantePriGate, m_pDantePriDns},
+                      where + QStringLiteral(", primary port"), pMessage))
         return false;
-    if (m_pSwitchMode->currentIndex() == 1 && m_bDanteSec)
-        return ValidatePort({m_pDanteSecDhcp, m_pDanteSecIpAdd, m_pDanteSecMask, m_pDanteSecGate, m_pDanteSecDns}, pMessage);
+    if (m_pDanteName->text() != UnitText2QString(m_pwcDntName[m_iSelDnt]) && !ValidateDanteName(where, pMessage))
+        return false;
+    if (m_pSwitchMode->currentIndex() == 1 && m_bDanteSec && ShownPortEdited(1))
+        return ValidatePort({m_pDanteSecDhcp, m_pDanteSecIpAdd, m_pDanteSecMask, m_pDanteSecGate, m_pDanteSecDns},
+                            where + QStringLiteral(", secondary port"), pMessage);
     return true;
 }
 
@@ -227,8 +246,9 @@ bool NetworkSettings::ApplySettings()
 
     if (bRestart && bMainWindow) {
         if (ShowMessageBox(m_Services, this, kTitle, QString::fromUtf8(kRestartQuestion), 2) == 1) {
-            pGui->Restart(false);
-            // Looked up again: the restart may already have changed the inventory.
+            // Looked up again after the question: the unit may have gone while it was open.
+            if (UnitOf(&pParams, &pGui))
+                pGui->Restart(false);
             SDevInfo* pStill = Device();
             if (bMainChanged && pStill && m_Env.fnRemoveDevice)
                 m_Env.fnRemoveDevice(pStill);

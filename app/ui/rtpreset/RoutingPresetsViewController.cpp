@@ -73,11 +73,6 @@ RoutingPresetsViewController::RoutingPresetsViewController(IDeviceListHost& host
     if (m_pInventory)
         m_pInventoryHelper = std::make_unique<InventoryHelper>(m_pInventory, [this] { updateDeviceList(); });
     updateDeviceList();
-    if (m_pDeviceSelector->count() == 1 && m_pDeviceSelector->currentIndex() != 0) {
-        const QSignalBlocker block(m_pDeviceSelector);
-        m_pDeviceSelector->setCurrentIndex(0);
-        deviceSelected();
-    }
 }
 
 RoutingPresetsViewController::~RoutingPresetsViewController()
@@ -219,8 +214,10 @@ void RoutingPresetsViewController::updateDeviceList()
     }
     m_vDevices.clear();
     m_pDeviceSelector->setEnabled(false);
-    if (!m_pInventory || !m_pInventoryHelper)
+    if (!m_pInventory || !m_pInventoryHelper) {
+        ShowNoUnits();
         return;
+    }
     for (uint32_t i = 0; i < m_pInventory->GetNumDevices(); ++i) {
         SDevInfo* pDevice = m_pInventory->GetDeviceByIndex(i);
         if (!pDevice)
@@ -247,7 +244,9 @@ void RoutingPresetsViewController::updateDeviceList()
         entry.vlParams = pCandidate;
         m_vDevices.push_back(entry);
     }
-    int selected = -1;
+    // The unit chosen before, else the first one: the window never sits blank beside units it
+    // could show.
+    int selected = m_vDevices.empty() ? -1 : 0;
     {
         const QSignalBlocker block(m_pDeviceSelector);
         for (size_t i = 0; i < m_vDevices.size(); ++i) {
@@ -258,7 +257,18 @@ void RoutingPresetsViewController::updateDeviceList()
         m_pDeviceSelector->setCurrentIndex(selected);
     }
     m_pDeviceSelector->setEnabled(!m_vDevices.empty());
+    ShowNoUnits();
     deviceSelected();
+}
+
+void RoutingPresetsViewController::ShowNoUnits()
+{
+    m_pDeviceSelector->setPlaceholderText(m_vDevices.empty() ? NoUnitsText() : QString());
+}
+
+QString RoutingPresetsViewController::NoUnitsText()
+{
+    return QStringLiteral("No connected unit has routing presets");
 }
 
 void RoutingPresetsViewController::deviceSelected()
@@ -398,6 +408,8 @@ int RoutingPresetsViewController::getSelectedPresetIndex() const
 
 void RoutingPresetsViewController::updatePresetList()
 {
+    // The selection belongs to a preset, not to a row: presets above it come and go.
+    const int selectedPreset = getSelectedPresetIndex();
     m_vValidPresetIndexes.clear();
     std::vector<RtPreTableModel::tRecord> vRows;
     if (IVlParams* pParams = SelectedParams()) {
@@ -423,18 +435,23 @@ void RoutingPresetsViewController::updatePresetList()
             vRows.push_back(record);
         }
     }
-    const QModelIndexList selected = m_pTablePresetList->selectionModel()->selectedRows();
-    const int row = selected.isEmpty() ? -1 : selected.first().row();
+    const auto it = std::find(m_vValidPresetIndexes.begin(), m_vValidPresetIndexes.end(),
+                              static_cast<uint32_t>(selectedPreset));
+    const int row = selectedPreset >= 0 && it != m_vValidPresetIndexes.end()
+                        ? static_cast<int>(it - m_vValidPresetIndexes.begin())
+                        : -1;
     m_bReloading = true;
     m_pPresetModel->SetRows(std::move(vRows));
-    const bool bKept = row >= 0 && row < m_pPresetModel->rowCount();
-    if (bKept)
-        m_pTablePresetList->selectionModel()->select(
-            m_pPresetModel->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_bReloading = false;
-    // A selected row that is gone leaves no preset selected: the other lists follow.
-    if (row >= 0 && !bKept)
+    if (row >= 0) {
+        SelectPresetRow(row);
+    } else if (selectedPreset >= 0) {
+        // The selected preset left the list: no preset is selected, and the other lists follow.
+        m_bReloading = true;
+        m_pTablePresetList->selectionModel()->clearSelection();
+        m_bReloading = false;
         OnPresetSelectionChanged();
+    }
 }
 
 void RoutingPresetsViewController::SelectPresetRow(int row)
@@ -513,8 +530,11 @@ void RoutingPresetsViewController::removePreset()
     AbortEditing(m_pTablePresetList);
     const QModelIndexList selected = m_pTablePresetList->selectionModel()->selectedRows();
     const int selectedRow = selected.isEmpty() ? -1 : selected.first().row();
-    resetPreset(m_vValidPresetIndexes[static_cast<size_t>(row)]);
-    if (selectedRow >= 0 && selectedRow < m_pPresetModel->rowCount()) {
+    const uint32_t n = m_vValidPresetIndexes[static_cast<size_t>(row)];
+    const bool bSelectedRemoved = getSelectedPresetIndex() == static_cast<int>(n);
+    resetPreset(n);
+    // Another preset stays selected by itself; the removed one hands the selection to its row.
+    if (bSelectedRemoved && selectedRow >= 0 && selectedRow < m_pPresetModel->rowCount()) {
         SelectPresetRow(selectedRow);
         updateSetList(-1, false);
         updateTriggerList(-1);

@@ -62,8 +62,8 @@ public:
     // ".RoutingPresetCont.Index"; the data is the row as a signed 64-bit number.
     static QString DragType();
 
-    // host must outlive the window. Registers with the inventory, fills the pop-up and, when it
-    // offers exactly one unit, chooses that unit.
+    // host must outlive the window. Registers with the inventory, fills the pop-up and chooses
+    // the first unit it offers.
     explicit RoutingPresetsViewController(IDeviceListHost& host, QWidget* pParent = nullptr);
     // Subscriptions (last first), the multiplexer, then the inventory listener.
     ~RoutingPresetsViewController() override;
@@ -71,7 +71,10 @@ public:
     RoutingPresetsViewController& operator=(const RoutingPresetsViewController&) = delete;
 
     // --- The unit ---
+    // Rebuilds the pop-up and chooses the unit chosen before, else the first one offered; without
+    // any the pop-up says so (NoUnitsText).
     void updateDeviceList();
+    static QString NoUnitsText();
     void deviceSelected();
     void setSelectedDeviceParams(IVlParams* pParams);
     IVlParams* SelectedParams() const;
@@ -122,6 +125,7 @@ private:
     typedef IVlParamsHelper::CallbackMultiplexer::Subscription tSubscription;
 
     void BuildWidgets();
+    void ShowNoUnits();
     void OnContextMenu(TABLE eTable, const QPoint& pos);
     void SelectPresetRow(int row);
     void OnPresetSelectionChanged();
