@@ -1,4 +1,6 @@
 // Opening, importing, saving and closing profile documents through the delegate's commands.
+#include <QTest>
+
 #include "app/profile/CProfileManager.h"
 #include "app/ui/shell/LoadStatusViewController.h"
 #include "app/ui/shell/LoadingStatusDialog.h"
@@ -182,4 +184,41 @@ TEST_F(ProfileDocuments, HandedOverFiles_FirstProfileOpens)
     const QString c = Profile(QStringLiteral("c.vlprof"), kGoodProfile);
     m_pDelegate->OpenFiles({b, c});
     EXPECT_EQ(Title(), QStringLiteral("Velmar - b.VLPROF"));
+}
+
+// The profile editor names the profile's file in its title, marked while the profile has unsaved
+// changes, and the main menu's keys work while it is the active window.
+TEST_F(ProfileDocuments, EditorTitleNamesTheFileAndTheMainMenuKeysWorkThere)
+{
+    LaunchFully();
+    QAction* pEntry = MenuEntry(QStringLiteral("Monitor Profile..."));
+    ASSERT_TRUE(pEntry);
+    pEntry->trigger();
+    QWidget* pEditor = m_pDelegate->GetProfileEditor();
+    ASSERT_TRUE(pEditor && pEditor->isVisible());
+    auto title = [pEditor] { return pEditor->windowTitle().remove(QStringLiteral("[*]")); };
+    EXPECT_EQ(title(), QStringLiteral("Monitor Profile"));
+    m_Services.m_qPanelAnswers.push_back(Profile(QStringLiteral("b.vlprof"), kGoodProfile));
+    m_pDelegate->OpenProfile();
+    EXPECT_EQ(title(), QStringLiteral("Monitor Profile - b.vlprof"));
+    EXPECT_EQ(pEditor->isWindowModified(), m_pDelegate->GetMainWindow()->IsProfileEdited());
+    m_pDelegate->GetMainWindow()->SetProfileEdited(false);
+    EXPECT_FALSE(pEditor->isWindowModified());
+    const uint32_t roles[] = {0x100, 0x200};
+    CProfileManager* pProf = m_pDelegate->GetMainWindow()->GetProfileManager();
+    ASSERT_NE(pProf->AddFormat(2, L"Pair", roles), VL_INVALID_ID);
+    EXPECT_TRUE(pEditor->isWindowModified());
+
+    // The main menu's key commands are the editor's too: the same actions, so Ctrl+S saves and
+    // Ctrl+Q quits while the editor is the active window. (Key presses do not reach shortcuts on
+    // the test's offscreen platform, in the main window neither: the actions are checked.)
+    for (const auto& [text, keys] : {std::pair{"Quit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+                                     std::pair{"Save", QKeySequence(Qt::CTRL | Qt::Key_S)}}) {
+        QAction* pMenuAction = MenuEntry(QString::fromLatin1(text));
+        ASSERT_TRUE(pMenuAction) << text;
+        EXPECT_EQ(pMenuAction->shortcut(), keys) << text;
+        EXPECT_TRUE(pEditor->actions().contains(pMenuAction)) << text;
+        EXPECT_EQ(pMenuAction->shortcutContext(), Qt::WindowShortcut);
+    }
+    EXPECT_TRUE(pEditor->isVisible());
 }

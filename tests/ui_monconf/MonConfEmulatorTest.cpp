@@ -166,6 +166,27 @@ TEST(MonConfEmulator, PultRemoteIsAttachedIdentifiedDimmedAndRenamed)
         }));
     }
 
+    // Text with no digit, or a number no unit ID can be, is refused: nothing reaches the remote and
+    // the cell shows the ID again. The next number goes through (and after everything refused).
+    auto* pUnitRow = static_cast<PultObj*>(pEditor->PultList->NodeAtRow(0));
+    ASSERT_TRUE(pUnitRow);
+    const QModelIndex idCell = pEditor->PultList->Model()->IndexOf(pUnitRow, 1);
+    sims[1]->ClearReceived(0);
+    for (const char* text : {"-", "+", ".", "99999999999", "-3000000000"}) {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(PickIn(pEditor->PultList, 0, QStringLiteral("Change ID")));
+        ASSERT_TRUE(TypeIntoOpenEditor(pEditor->PultList, QString::fromLatin1(text)));
+        EXPECT_EQ(pEditor->PultList->Model()->data(idCell, Qt::DisplayRole).toString(), QStringLiteral("12"));
+    }
+    ASSERT_TRUE(PickIn(pEditor->PultList, 0, QStringLiteral("Change ID")));
+    ASSERT_TRUE(TypeIntoOpenEditor(pEditor->PultList, QStringLiteral("13")));
+    EXPECT_TRUE(sims[1]->WaitForReceived(0, "%sdevid,13,'Booth'", 20000));
+    for (const auto& r : sims[1]->GetReceived(0)) {
+        if (r.text.find("devid") != std::string::npos) {
+            EXPECT_NE(r.text.find("%sdevid,13,'Booth'"), std::string::npos) << r.text;
+        }
+    }
+
     pEditor.reset();
     pProfile.reset();
     pInventory.reset();

@@ -80,6 +80,10 @@ TEST_F(MonConfFoldDown, Menu_PresetsAlwaysAndRowItemsOnlyOnARow)
     ASSERT_TRUE(Pick(-1, QStringLiteral("Add new matrix")));
     ASSERT_EQ(m_pEditor->FDownListContents().size(), 2);
     const uint32_t id = m_pEditor->FDownListContents()[1].value(QStringLiteral("GrID")).toUInt();
+    // What was added is selected, and its grid shows.
+    EXPECT_EQ(m_pEditor->FDownList->SelectedRow(), 1);
+    EXPECT_EQ(Grid().NumColumns(), 2);
+    EXPECT_EQ(Grid().NumRows(), 2);
     EXPECT_EQ(m_pEditor->FDownListContents()[1].value(QStringLiteral("FDown")).toString(),
               QStringLiteral("New fold down"));
     EXPECT_EQ(Groups().GetGroup(id, nullptr)->fmtIn, FORMAT_STEREO);
@@ -132,6 +136,8 @@ TEST_F(MonConfFoldDown, TypedCoefficients_AreLimitedSwitchedAndRefused)
     } cases[] = {
         {"-3", 1.0f, -3.0f, "-3.00"}, {"20", 1.0f, 12.0f, "12.00"}, {"-250", 1.0f, -100.0f, "-100.00"},
         {"", 0.0f, 0.0f, ""},         {"0.5", 1.0f, 0.5f, "0.50"},
+        // A sign alone is no number: nothing is written and the stored value shows again.
+        {"-", 1.0f, 0.5f, "0.50"},    {"+", 1.0f, 0.5f, "0.50"},
     };
     for (const auto& c : cases) {
         TypeIntoField(static_cast<int>(k), QString::fromLatin1(c.typed));

@@ -155,14 +155,16 @@ TEST_F(MonConfFormats, DeleteFormat_AsksOnlyWhenUsedAndCountsSetsAndFoldDowns)
     const struct {
         int sets;
         int folds;
-        int answer;  // 0 Yes, 1 No
+        int answer;  // the alert service's answer: 1 "Yes", 2 "No", 0 closed otherwise
+        bool bGone;
         QString text;
     } cases[] = {
-        {2, 1, 0, intro + QStringLiteral(" 2 source/output set(s) and 1 fold down(s).") + tail},
-        {2, 1, 1, intro + QStringLiteral(" 2 source/output set(s) and 1 fold down(s).") + tail},
-        {1, 0, 0, intro + QStringLiteral(" 1 source/output set(s).") + tail},
-        {0, 2, 0, intro + QStringLiteral(" 2 fold down(s).") + tail},
-        {0, 0, 0, QString()},
+        {2, 1, 1, true, intro + QStringLiteral(" 2 source/output set(s) and 1 fold down(s).") + tail},
+        {2, 1, 2, false, intro + QStringLiteral(" 2 source/output set(s) and 1 fold down(s).") + tail},
+        {1, 0, 0, false, intro + QStringLiteral(" 1 source/output set(s).") + tail},
+        {1, 0, 1, true, intro + QStringLiteral(" 1 source/output set(s).") + tail},
+        {0, 2, 1, true, intro + QStringLiteral(" 2 fold down(s).") + tail},
+        {0, 0, 2, true, QString()},
     };
     for (const auto& c : cases) {
         const uint32_t code = AddCustom(L"Six", {0x100, 0x200, 0x300, 0x600, 0x800, 0x900});
@@ -188,7 +190,7 @@ TEST_F(MonConfFormats, DeleteFormat_AsksOnlyWhenUsedAndCountsSetsAndFoldDowns)
             EXPECT_EQ(m_Services.m_vAlerts[0].buttons,
                       (QStringList{QStringLiteral("Yes"), QStringLiteral("No")}));
         }
-        const bool bGone = c.answer == 0;
+        const bool bGone = c.bGone;
         EXPECT_EQ(Format(code) == nullptr, bGone) << c.sets << "/" << c.folds;
         EXPECT_EQ(FormatNode(code) == nullptr, bGone);
         for (uint32_t g : groups)
@@ -238,7 +240,12 @@ TEST_F(MonConfFormats, MoveButtons_SwapWithTheNeighbourAndStopAtTheEnds)
 {
     const uint32_t code = AddCustom(L"Three", {0x100, 0x200, 0x300});
     Open();
+    // Nothing to move before a role is chosen.
+    EXPECT_FALSE(m_pEditor->MoveUp->isEnabled());
+    EXPECT_FALSE(m_pEditor->MoveDown->isEnabled());
     SelectFormat(code);
+    EXPECT_FALSE(m_pEditor->MoveUp->isEnabled());
+    EXPECT_FALSE(m_pEditor->MoveDown->isEnabled());
     const struct {
         int row;
         bool bUp;
@@ -262,6 +269,28 @@ TEST_F(MonConfFormats, MoveButtons_SwapWithTheNeighbourAndStopAtTheEnds)
     m_pEditor->RoleList->SelectRow(1);
     ProcessEvents();
     EXPECT_FALSE(m_pEditor->MoveUp->isEnabled());
+}
+
+TEST_F(MonConfFormats, CloseProfile_CustomFormatsLeaveTheOutline)
+{
+    const uint32_t mine = AddCustom(L"Mine", {0x100, 0x200});
+    const uint32_t other = AddCustom(L"Other", {0x100, 0x200, 0x300});
+    Open();
+    SelectFormat(mine);
+    ASSERT_EQ(m_pEditor->RoleListContents().size(), 2);
+    // The monitor processing is off already, so closing reports only the wiped profile.
+    ASSERT_EQ(m_pProf->EnableMonitor(0, false, false), VL_OK);
+    m_pProf->CloseProfile(true);
+    ProcessEvents();
+    EXPECT_EQ(Format(mine), nullptr);
+    EXPECT_EQ(FormatNode(mine), nullptr);
+    EXPECT_EQ(FormatNode(other), nullptr);
+    GroupObj* pCustom = m_pEditor->m_pFrmtRoot->IsChild(2, false);
+    ASSERT_TRUE(pCustom);
+    EXPECT_EQ(pCustom->ChildCount(), 0);
+    EXPECT_TRUE(m_pEditor->RoleListContents().isEmpty());
+    // The presets are still listed.
+    EXPECT_TRUE(FormatNode(80));
 }
 
 // The generator, opened from the format menu.

@@ -1,6 +1,10 @@
 // The groups outline's context menu, opened by right-clicks on its rows, and its actions on the
 // real profile.
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QTest>
+
+#include "platform/qt/VlQtStrings.h"
 
 #include "shared/vocab/VlParamIds.h"
 #include "tests/ui_monconf/CProfileFacade.h"
@@ -295,6 +299,97 @@ TEST_F(MonConfGroups, SetsAddMoveAndRemove)
     ASSERT_TRUE(Pick(Row(0, m_nMon), QStringLiteral("Monitor B")));
     EXPECT_EQ(Node(m_nMon)->nsEuCon, QStringLiteral("Monitor B"));
     m_pEditor.reset();
+}
+
+namespace {
+
+// The item views' warnings while it lives (the platform's own notes are left out).
+class CQtWarnings {
+public:
+    CQtWarnings() { s_pPrevious = qInstallMessageHandler(&CQtWarnings::Handle); }
+    ~CQtWarnings() { qInstallMessageHandler(s_pPrevious); }
+    static QStringList s_Seen;
+
+private:
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg && text.contains(QLatin1String("ItemView")))
+            s_Seen << text;
+        if (s_pPrevious)
+            s_pPrevious(type, context, text);
+    }
+    static QtMessageHandler s_pPrevious;
+};
+QStringList CQtWarnings::s_Seen;
+QtMessageHandler CQtWarnings::s_pPrevious = nullptr;
+
+}  // namespace
+
+// What was just added is selected; naming it by typing and Return keeps the selection on it (by
+// its place, not by an outline object the change report replaced), with its channel table, and
+// the window goes on working: the set answers the next click, "Monitor enabled" follows each
+// click and the set's channel menu opens.
+TEST_F(MonConfGroups, NamingANewSet_KeepsItSelectedAndTheWindowWorking)
+{
+    Open();
+    CQtWarnings warnings;
+    CQtWarnings::s_Seen.clear();
+    auto selected = [this] { return static_cast<GroupObj*>(m_pEditor->GroupList->SelectedNode()); };
+    // A new monitor is selected, with its name open for typing.
+    ASSERT_TRUE(Pick(-1, QStringLiteral("Add monitor")));
+    GROUP_DEF* pNewMon = Groups().GetGroupByNum(GROUP_TYPE_MONITOR, 2);
+    ASSERT_TRUE(pNewMon);
+    const uint32_t newMon = pNewMon->grID;
+    ASSERT_TRUE(selected());
+    EXPECT_EQ(selected()->nGrID, newMon);
+    EXPECT_EQ(selected()->GroupParent(), m_pEditor->m_pRoot.get());
+    ASSERT_TRUE(TypeIntoOpenEditor(m_pEditor->GroupList, QStringLiteral("Booth")));
+    EXPECT_EQ(*Groups().GetGroup(newMon, nullptr)->name, L"Booth");
+    ASSERT_TRUE(selected());
+    EXPECT_EQ(selected()->nGrID, newMon);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(Pick(Row(m_nMon, m_nMon), QStringLiteral("Add new output")));
+        const uint32_t n = Elems(m_nMon).back();
+        ASSERT_TRUE(selected());
+        EXPECT_EQ(selected()->nGrID, n);
+        const QString name = round ? QStringLiteral("Booth pair") : QStringLiteral("Surround");
+        ASSERT_TRUE(TypeIntoOpenEditor(m_pEditor->GroupList, name));
+        EXPECT_EQ(VlString2QString(*Groups().GetGroup(n, nullptr)->name), name);
+        GroupObj* pSel = selected();
+        ASSERT_TRUE(pSel) << "the selection left the set";
+        EXPECT_EQ(pSel->nGrID, n);
+        EXPECT_EQ(pSel->nsName, name);
+        ASSERT_TRUE(pSel->GroupParent());
+        EXPECT_EQ(pSel->GroupParent()->nsName, QStringLiteral("Outputs"));
+        EXPECT_EQ(m_pEditor->ChanListContents().size(), 2);
+        EXPECT_FALSE(Editing());
+    }
+    for (const QString& w : CQtWarnings::s_Seen)
+        ADD_FAILURE() << w.toStdString();
+
+    // Another set, then the renamed one, by clicks.
+    const uint32_t renamed = Elems(m_nMon).back();
+    for (uint32_t id : {m_nMain, renamed}) {
+        const QModelIndex i = m_pEditor->GroupList->Model()->IndexOf(NodeUnder(m_nMon, id));
+        ASSERT_TRUE(i.isValid());
+        QTest::mouseClick(m_pEditor->GroupList->viewport(), Qt::LeftButton, {},
+                          m_pEditor->GroupList->visualRect(i).center());
+        ProcessEvents();
+        ASSERT_TRUE(selected());
+        EXPECT_EQ(selected()->nGrID, id);
+    }
+    EXPECT_EQ(m_pEditor->ChanListContents().size(), 2);
+
+    for (bool bOn : {false, true}) {
+        QTest::mouseClick(m_pEditor->EnableMonitorBox, Qt::LeftButton);
+        ProcessEvents();
+        EXPECT_EQ(m_pProf->IsMonitorEnabled(0), bOn);
+        EXPECT_EQ(m_pEditor->EnableMonitorBox->isChecked(), bOn);
+    }
+    EXPECT_FALSE(MenuTitles(m_pEditor->ChanList, 0).isEmpty());
+    EXPECT_TRUE(CQtWarnings::s_Seen.isEmpty());
 }
 
 TEST_F(MonConfGroups, RemoveMonitor_AsksFirst)

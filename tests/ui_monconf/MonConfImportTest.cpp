@@ -3,7 +3,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <QApplication>
 #include <QPushButton>
+#include <QTest>
 #include <QTableWidget>
 
 #include "app/ui/monconf/import/ImpProf.h"
@@ -242,6 +244,40 @@ TEST_F(MonConfImport, TickedFormatsAloneAndNothingTicked)
     EXPECT_EQ(FormatsNamed(L"Pair").size(), 1u);
     Groups().GetGroupList(&after);
     EXPECT_EQ(after, before);
+}
+
+// The dialog is modal to the editor and one at a time; Return first opens the file, and only
+// once a file is listed imports what is ticked.
+TEST_F(MonConfImport, ModalToTheEditorAndReturnOpensTheFileFirst)
+{
+    m_pEditor->ImportButton->click();
+    ProcessEvents();
+    auto* pDialog = qobject_cast<ImpProf*>(m_pEditor->m_pImportViewCntl.data());
+    ASSERT_TRUE(pDialog);
+    EXPECT_TRUE(pDialog->isVisible());
+    EXPECT_EQ(pDialog->parentWidget(), m_pEditor.get());
+    EXPECT_EQ(pDialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), pDialog);
+    m_pEditor->ImportButton->click();
+    ProcessEvents();
+    EXPECT_EQ(m_pEditor->m_pImportViewCntl.data(), pDialog);
+    EXPECT_EQ(m_pEditor->findChildren<ImpProf*>().size(), 1);
+
+    EXPECT_TRUE(pDialog->OpenButton->isDefault());
+    EXPECT_FALSE(pDialog->ImportButton->isDefault());
+    m_Services.m_OpenFileName = QString::fromStdString(m_Path);
+    QTest::keyClick(pDialog, Qt::Key_Return);
+    ProcessEvents();
+    EXPECT_EQ(m_Services.m_vOpenCaptions.size(), 1);
+    ASSERT_TRUE(pDialog->isVisible());
+    EXPECT_EQ(pDialog->GrpList->rowCount(), 7);
+    EXPECT_TRUE(pDialog->ImportButton->isDefault());
+    EXPECT_FALSE(pDialog->OpenButton->isDefault());
+    Tick(pDialog->GrpList, QStringLiteral("Pair A"));
+    QTest::keyClick(pDialog, Qt::Key_Return);
+    ProcessEvents();
+    EXPECT_TRUE(GroupNamed(L"Pair A"));
+    EXPECT_TRUE(!m_pEditor->m_pImportViewCntl || !m_pEditor->m_pImportViewCntl->isVisible());
 }
 
 TEST_F(MonConfImport, FailedLoadIsReportedWithItsCode)

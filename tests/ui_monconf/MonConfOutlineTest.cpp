@@ -240,6 +240,10 @@ TEST_F(MonConfOutline, ChannelCells_TextIsParsedAndEmptySendSwitchesOff)
         {"Trim", "-6.5", trim, -6.5f},    {"Trim", "1.2.3", trim, -6.5f},  {"Trim", "99", trim, 12.0f},
         {"BmLev0", "-3", bmLevel, -3.0f}, {"BmLev0", "x", bmLevel, -3.0f}, {"LpFreq", "abc", lpFreq, -1.0f},
         {"HpFreq", "95", hpFreq, 95.0f},  {"HpFreq", "9O", hpFreq, 95.0f},
+        // Text without a digit is no number: nothing is written, the cell shows the old value.
+        {"Trim", "-", trim, 12.0f},       {"Trim", "+", trim, 12.0f},      {"Trim", ".", trim, 12.0f},
+        {"BmLev0", "-", bmLevel, -3.0f},  {"BmLev0", ".", bmLevel, -3.0f}, {"HpFreq", "-", hpFreq, 95.0f},
+        {"HpFreq", "+.", hpFreq, 95.0f},
     };
     // The low-pass frequency as the preset left it.
     const float lp0 = value(lpFreq);
@@ -247,8 +251,14 @@ TEST_F(MonConfOutline, ChannelCells_TextIsParsedAndEmptySendSwitchesOff)
         SCOPED_TRACE(std::string(c.column) + " " + c.text);
         const QModelIndex cell = pModel->index(1, pModel->ColumnOf(QString::fromLatin1(c.column)));
         ASSERT_TRUE(pModel->flags(cell) & Qt::ItemIsEditable);
+        const QString before = pModel->Cell(1, QString::fromLatin1(c.column));
         TypeIntoCell(m_pEditor->ChanList, cell, QString::fromLatin1(c.text));
         EXPECT_FLOAT_EQ(value(c.index), c.expected < -900.0f || c.expected == -1.0f ? lp0 : c.expected);
+        if (std::string(c.text).find_first_of("0123456789") == std::string::npos) {
+            EXPECT_EQ(pModel->Cell(1, QString::fromLatin1(c.column)), before);
+            EXPECT_EQ(pModel->data(cell, Qt::DisplayRole).toString(), before);
+            EXPECT_EQ(value(bmActive), 1.0f);
+        }
     }
     EXPECT_EQ(pModel->Cell(1, QStringLiteral("Trim")), QStringLiteral("12.00"));
     EXPECT_EQ(value(bmActive), 1.0f);

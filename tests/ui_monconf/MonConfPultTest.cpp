@@ -132,6 +132,32 @@ TEST_F(MonConfPult, ReadyUnitIsIdentifiedAndGetsItsLedIntensity)
     EXPECT_EQ(pPen->m_vSetCalls[0].callerHandle, 0u);
 }
 
+// A unit ID typed without a digit, or beyond the integers, is refused: nothing is written to the
+// remote and the cell shows its ID again.
+TEST_F(MonConfPult, TypedUnitId_TextWithoutADigitOrOutOfRangeWritesNothing)
+{
+    CFakeVlParams* pPen = AddPen(L"P1", 11);
+    Open();
+    COutlineView* pList = m_pEditor->PultList;
+    ASSERT_TRUE(PickIn(pList, -1, QStringLiteral("Unit P1, ID: 11, SN: P1")));
+    const uint32_t idIndex = pPen->IndexOf(kPidUnitId, 0);
+    for (const char* text : {"-", "+", ".", "-.", "99999999999", "-3000000000", "1e40"}) {
+        SCOPED_TRACE(text);
+        pPen->m_vSetCalls.clear();
+        ASSERT_TRUE(PickIn(pList, 0, QStringLiteral("Change ID")));
+        ASSERT_TRUE(TypeIntoOpenEditor(pList, QString::fromLatin1(text)));
+        EXPECT_TRUE(pPen->m_vSetCalls.empty());
+        EXPECT_EQ(pList->Model()->data(pList->Model()->IndexOf(Row(pList, 0), 1), Qt::DisplayRole).toString(),
+                  QStringLiteral("11"));
+    }
+    pPen->m_vSetCalls.clear();
+    ASSERT_TRUE(PickIn(pList, 0, QStringLiteral("Change ID")));
+    ASSERT_TRUE(TypeIntoOpenEditor(pList, QStringLiteral("12")));
+    ASSERT_EQ(pPen->m_vSetCalls.size(), 1u);
+    EXPECT_EQ(pPen->m_vSetCalls[0].index, idIndex);
+    EXPECT_EQ(pPen->m_vSetCalls[0].value, 12.0f);
+}
+
 TEST_F(MonConfPult, ItemsFindTheirDeviceWhenTheyRunNotWhenTheMenuWasBuilt)
 {
     CFakeVlParams* pP1 = AddPen(L"P1", 11);

@@ -1,6 +1,7 @@
 // Switch tables of a Pult layer and of the LYRAST front panel, the menu of fitting functions,
 // what a pick stores and how the row then reads, and the front panel's colour wells.
 #include <QImage>
+#include <QTest>
 #include <QToolButton>
 
 #include "shared/vocab/VlParamIds.h"
@@ -122,6 +123,36 @@ TEST_F(MonConfSwitch, PultLayerListsItsTwelveSwitches)
     // The unit's own row shows no switches.
     SelectRow(m_pEditor->PultList, 0);
     EXPECT_EQ(pTable->Model()->rowCount(), 0);
+}
+
+// A Ctrl+click on the selected layer deselects it, as the user would; the switch rows go with it
+// and the switch menu has nothing to offer.
+static void DeselectByClick(COutlineView* pView)
+{
+    const QModelIndex i = pView->Model()->IndexOf(pView->SelectedNode());
+    ASSERT_TRUE(i.isValid());
+    QTest::mouseClick(pView->viewport(), Qt::LeftButton, Qt::ControlModifier, pView->visualRect(i).center());
+    ProcessEditorEvents();
+    ASSERT_EQ(pView->SelectedNode(), nullptr);
+}
+
+TEST_F(MonConfSwitch, DeselectingTheLayerEmptiesTheTable)
+{
+    CRowTableView* pTable = m_pEditor->PultSwitch;
+    ASSERT_EQ(pTable->Model()->rowCount(), 12);
+    DeselectByClick(m_pEditor->PultList);
+    EXPECT_EQ(pTable->Model()->rowCount(), 0);
+    EXPECT_TRUE(m_pEditor->SwitchListContents().isEmpty());
+    EXPECT_TRUE(MenuTitles(pTable, -1).isEmpty());
+}
+
+TEST_F(MonConfFrontSwitch, DeselectingTheLayerEmptiesTheTable)
+{
+    CRowTableView* pTable = m_pEditor->LyraStSwitch;
+    ASSERT_EQ(pTable->Model()->rowCount(), 6);
+    DeselectByClick(m_pEditor->LyraStList);
+    EXPECT_EQ(pTable->Model()->rowCount(), 0);
+    EXPECT_TRUE(MenuTitles(pTable, -1).isEmpty());
 }
 
 TEST_F(MonConfSwitch, MenusOfferWhatFitsTheSwitch)

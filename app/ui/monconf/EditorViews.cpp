@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 
 namespace {
 
@@ -28,6 +29,30 @@ QVariant ColumnTitle(const std::vector<SViewColumn>& v, int section, Qt::Orienta
 }
 
 }  // namespace
+
+void CViewPlaceholder::Set(const QString& text)
+{
+    if (text == m_Text)
+        return;
+    m_Text = text;
+    m_pView->viewport()->update();
+}
+
+bool CViewPlaceholder::Shown() const
+{
+    return !m_Text.isEmpty() && m_pView->model() && m_pView->model()->rowCount() == 0;
+}
+
+void CViewPlaceholder::Paint() const
+{
+    if (!Shown())
+        return;
+    // Greyed, at the top of the viewport.
+    QPainter painter(m_pView->viewport());
+    painter.setPen(m_pView->palette().color(QPalette::Disabled, QPalette::Text));
+    painter.drawText(m_pView->viewport()->rect().adjusted(8, 8, -8, -8),
+                     Qt::AlignTop | Qt::AlignHCenter | Qt::TextWordWrap, m_Text);
+}
 
 COutlineModel::COutlineModel(std::vector<SViewColumn> vColumns, QObject* pParent)
     : QAbstractItemModel(pParent), m_vColumns(std::move(vColumns))
@@ -135,9 +160,16 @@ bool COutlineModel::setData(const QModelIndex& index, const QVariant& value, int
     const size_t c = static_cast<size_t>(index.column());
     if (c >= m_vColumns.size())
         return false;
-    // The view follows the profile's change report, not the typed text.
-    m_pSource->OutlineSetObjectValue(m_pView, m_vColumns[c].id, NodeOf(index), value.toString());
-    emit dataChanged(index, index);
+    // The view follows the profile's change report, not the typed text. The write waits until the
+    // cell editor has closed: the report may rebuild the rows, the edited node with them.
+    const std::weak_ptr<COutlineNode> pNode = NodeOf(index)->weak_from_this();
+    QMetaObject::invokeMethod(
+        this,
+        [this, pNode, column = m_vColumns[c].id, text = value.toString()] {
+            if (const std::shared_ptr<COutlineNode> p = pNode.lock(); p && m_pSource)
+                m_pSource->OutlineSetObjectValue(m_pView, column, p.get(), text);
+        },
+        Qt::QueuedConnection);
     return true;
 }
 
@@ -348,6 +380,12 @@ void COutlineView::EditCell(COutlineNode* pNode, const QString& column)
     edit(i);
 }
 
+void COutlineView::paintEvent(QPaintEvent* pEvent)
+{
+    QTreeView::paintEvent(pEvent);
+    m_Placeholder.Paint();
+}
+
 QMimeData* COutlineView::BeginOwnDrag(COutlineNode* pNode)
 {
     const QModelIndex i = m_pModel->IndexOf(pNode);
@@ -514,6 +552,16 @@ CRowTableView::CRowTableView(const QString& name, std::vector<SViewColumn> vColu
     connect(this, &QWidget::customContextMenuRequested, this, &CRowTableView::OpenMenuAt);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { emit SelectionChanged(); });
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
+        if (!m_MenuColumn.isEmpty() && i.column() == m_pModel->ColumnOf(m_MenuColumn))
+            OpenMenuAt(visualRect(i).center());
+    });
+}
+
+void CRowTableView::paintEvent(QPaintEvent* pEvent)
+{
+    QTableView::paintEvent(pEvent);
+    m_Placeholder.Paint();
 }
 
 int CRowTableView::SelectedRow() const

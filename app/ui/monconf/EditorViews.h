@@ -22,6 +22,23 @@
 
 class COutlineView;
 class CRowTableView;
+class QAbstractItemView;
+
+// The line an empty view shows in its viewport, saying where its actions are.
+class CViewPlaceholder {
+public:
+    explicit CViewPlaceholder(QAbstractItemView* pView) : m_pView(pView) {}
+    void Set(const QString& text);
+    const QString& Text() const { return m_Text; }
+    // A text is set and the view has no rows.
+    bool Shown() const;
+    // Called after the view painted itself.
+    void Paint() const;
+
+private:
+    QAbstractItemView* m_pView;
+    QString m_Text;
+};
 
 struct SViewColumn {
     QString id;
@@ -140,6 +157,10 @@ public:
     QMimeData* BeginOwnDrag(COutlineNode* pNode);
     void EndOwnDrag() { m_bOwnDrag = false; }
     bool IsOwnDrag() const { return m_bOwnDrag; }
+    // A line shown while the view has no rows, saying where its actions are.
+    void SetPlaceholder(const QString& text) { m_Placeholder.Set(text); }
+    const QString& Placeholder() const { return m_Placeholder.Text(); }
+    bool PlaceholderShown() const { return m_Placeholder.Shown(); }
 
 signals:
     void SelectionChanged();
@@ -147,6 +168,7 @@ signals:
     void ItemCollapsed(COutlineNode* pNode);
 
 protected:
+    void paintEvent(QPaintEvent* pEvent) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* pEvent) override;
     void dragMoveEvent(QDragMoveEvent* pEvent) override;
@@ -160,6 +182,7 @@ private:
     QPointer<QMenu> m_pMenu;
     int m_nClickedRow = -1;
     bool m_bOwnDrag = false;
+    CViewPlaceholder m_Placeholder{this};
 };
 
 class CRowTableModel : public QAbstractTableModel {
@@ -213,9 +236,17 @@ public:
     void EditCell(int row, const QString& column);
     void SetColumnHidden(const QString& column, bool bHidden);
     bool IsColumnHidden(const QString& column) const;
+    // A left click on a cell of this column opens the context menu too.
+    void SetMenuColumn(const QString& column) { m_MenuColumn = column; }
+    void SetPlaceholder(const QString& text) { m_Placeholder.Set(text); }
+    const QString& Placeholder() const { return m_Placeholder.Text(); }
+    bool PlaceholderShown() const { return m_Placeholder.Shown(); }
 
 signals:
     void SelectionChanged();
+
+protected:
+    void paintEvent(QPaintEvent* pEvent) override;
 
 private:
     void OpenMenuAt(const QPoint& viewportPos);
@@ -223,6 +254,8 @@ private:
     CRowTableModel* m_pModel;
     QPointer<QMenu> m_pMenu;
     int m_nClickedRow = -1;
+    QString m_MenuColumn;
+    CViewPlaceholder m_Placeholder{this};
 };
 
 // The view whose right-click opened a shared context menu last.

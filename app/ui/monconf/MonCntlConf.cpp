@@ -1,6 +1,8 @@
 #include "app/ui/monconf/MonCntlConf.h"
 #include "app/ui/monconf/folddown/FoldDownMatrix.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -114,7 +116,7 @@ MonCntlConf::MonCntlConf(IMonCntlHost& host, IVlUiServices& services, QWidget* p
     : QWidget(pParent, Qt::Window), m_Host(host), m_Services(services)
 {
     setObjectName(QStringLiteral("MonCntlConf"));
-    setWindowTitle(QStringLiteral("Monitor Profile"));
+    SetDocument({}, false);
     BuildWindow();
     viewDidLoad();
 }
@@ -197,6 +199,7 @@ void MonCntlConf::BuildWindow()
     GroupList->SetMenu(GroupMenu);
     ChanList = new CRowTableView(QStringLiteral("ChanList"), ChanColumns(), nullptr);
     ChanList->SetMenu(ChanMenu);
+    ChanList->SetMenuColumn(QStringLiteral("Channel"));
     GroupsTab = splitPage("GroupsTab", GroupList, ChanList);
     AddPage(GroupsTab, QStringLiteral("Groups"));
 
@@ -239,6 +242,9 @@ void MonCntlConf::BuildWindow()
     MoveDown->setObjectName(QStringLiteral("MoveDown"));
     UnAssTxt = new QLabel(pRRight);
     UnAssTxt->setObjectName(QStringLiteral("UnAssTxt"));
+    // Enabled once a role of a custom format is selected.
+    MoveUp->setEnabled(false);
+    MoveDown->setEnabled(false);
     pRBar->addWidget(MoveUp);
     pRBar->addWidget(MoveDown);
     pRBar->addWidget(UnAssTxt, 1);
@@ -412,6 +418,11 @@ void MonCntlConf::UpdateDevList()
         ++count;
     }
     m_bSelReady = bSelReady;
+    // Empty lists say where their actions are; without a ready main unit the menus are empty.
+    const QString first = QStringLiteral("Choose a ready main unit above");
+    GroupList->SetPlaceholder(m_bSelReady ? QStringLiteral("Right-click to add a monitor") : first);
+    FDownList->SetPlaceholder(m_bSelReady ? QStringLiteral("Right-click to add a fold-down matrix") : first);
+    PultList->SetPlaceholder(m_bSelReady ? QStringLiteral("Right-click to attach a remote unit") : first);
     for (QWidget* p :
          std::initializer_list<QWidget*>{GroupList, ChanList, EnableMonitorBox, FDownList, FDownIn, FDownOut,
                                          PultList, LyraStList, PultSwitch, LyraStSwitch})
@@ -513,6 +524,13 @@ void MonCntlConf::Remove()
         m_pVlGroups->RemoveUnusedGroups();
 }
 
+void MonCntlConf::SetDocument(const QString& fileName, bool bEdited)
+{
+    const QString title = QStringLiteral("Monitor Profile");
+    setWindowTitle((fileName.isEmpty() ? title : title + QStringLiteral(" - ") + fileName) + QStringLiteral("[*]"));
+    setWindowModified(bEdited);
+}
+
 void MonCntlConf::Import()
 {
     PerformSegue(QStringLiteral("ImportSegue"), nullptr);
@@ -533,6 +551,12 @@ void MonCntlConf::PerformSegue(const QString& identifier, const std::shared_ptr<
     } else if (identifier == QLatin1String("GrpFrmtGenSegue")) {
         OpenFormatGenerator();
     } else if (identifier == QLatin1String("ImportSegue")) {
+        // One dialog at a time works on the one import copy.
+        if (m_pImportViewCntl && m_pImportViewCntl->isVisible()) {
+            m_pImportViewCntl->raise();
+            m_pImportViewCntl->activateWindow();
+            return;
+        }
         auto* pDialog = new ImpProf(m_Host, m_Services, this);
         pDialog->setAttribute(Qt::WA_DeleteOnClose);
         pDialog->SetPresenter([pSelf = QPointer<MonCntlConf>(this)] {
@@ -540,7 +564,7 @@ void MonCntlConf::PerformSegue(const QString& identifier, const std::shared_ptr<
                 pSelf->NewFormatCreated();
         });
         m_pImportViewCntl = pDialog;
-        pDialog->show();
+        pDialog->open();  // modal to the editor
     }
 }
 
@@ -642,7 +666,11 @@ bool MonCntlConf::EqAvailable(IVlParams* pUnit)
 
 bool MonCntlConf::ParseNumber(const QString& text, float* pValue)
 {
-    return CConversions::String2Float(text.trimmed().toUtf8().constData(), pValue);
+    // A sign or a point alone is no number (the shared parser reads it as 0).
+    const QString t = text.trimmed();
+    if (std::none_of(t.begin(), t.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
+        return false;
+    return CConversions::String2Float(t.toUtf8().constData(), pValue);
 }
 
 bool MonCntlConf::WriteClamped(IVlParams* pParams, uint32_t index, const QString& text)

@@ -77,6 +77,8 @@ public:
     void MenuNeedsUpdate(QMenu* pMenu);
     // Escape: the first outline or table with an open cell editor drops its edit.
     void cancelOperation();
+    // The profile's file name (empty: none) and whether it has unsaved changes, for the title.
+    void SetDocument(const QString& fileName, bool bEdited);
     // Opens a dialog of the editor: "BMngtPresetSegue", "GrpFrmtGenSegue" or "ImportSegue".
     void PerformSegue(const QString& identifier, const std::shared_ptr<GroupObj>& pSender);
 
@@ -284,6 +286,9 @@ private:
     void FormatFolderToggled(COutlineNode* pNode, bool bCollapsed);
     // Group-outline helpers of the change handling.
     GroupObj* SelectedGroupNode() const;
+    // The IDs from the top of the groups outline down to the selected node; selecting by them.
+    std::vector<uint32_t> SelectionPath() const;
+    void RestoreSelection(const std::vector<uint32_t>& path);
     // The fold-down matrix of FDownList's selected row.
     GROUP_DEF* SelectedFoldDown();
     // The enumeration text of a monitor-processing parameter at a channel, or a null string.

@@ -34,6 +34,8 @@ uint32_t MonCntlConf::GroupChanged(uint32_t r, uint32_t g, uint32_t)
             UpdFoldDownView();
         return VL_OK;
     }
+    // A rebuilt part has new nodes for its sets: the selection is found again by its place.
+    const std::vector<uint32_t> selPath = SelectionPath();
     bool bRefreshChannels = false;
     if (pGroup && m_pRoot) {
         const uint32_t type = pGroup->type;
@@ -71,6 +73,7 @@ uint32_t MonCntlConf::GroupChanged(uint32_t r, uint32_t g, uint32_t)
             }
     }
     UpdGrView();
+    RestoreSelection(selPath);
     if (bRefreshChannels)
         if (GroupObj* pSel = SelectedGroupNode())
             UpdateChanList(pSel, true, -1);
@@ -103,6 +106,33 @@ uint32_t MonCntlConf::GroupChanged(uint32_t r, uint32_t g, uint32_t)
     return VL_OK;
 }
 
+std::vector<uint32_t> MonCntlConf::SelectionPath() const
+{
+    std::vector<uint32_t> v;
+    for (GroupObj* p = SelectedGroupNode(); p && p != m_pRoot.get(); p = p->GroupParent())
+        v.insert(v.begin(), p->nGrID);
+    return v;
+}
+
+void MonCntlConf::RestoreSelection(const std::vector<uint32_t>& path)
+{
+    // Rows removed under the selection move it to their parent: the node at the old place, when
+    // there is one again, takes it back.
+    if (path.empty() || !m_pRoot || SelectionPath() == path)
+        return;
+    GroupObj* pNode = m_pRoot.get();
+    for (uint32_t id : path) {
+        GroupObj* pNext = nullptr;
+        for (int i = 0; i < pNode->ChildCount() && !pNext; ++i)
+            if (pNode->GroupChild(i)->nGrID == id)
+                pNext = pNode->GroupChild(i);
+        if (!pNext)
+            return;
+        pNode = pNext;
+    }
+    GroupList->SelectNode(pNode);
+}
+
 uint32_t MonCntlConf::ProfileChanged(uint32_t r, uint32_t profile)
 {
     if (profile != VL_PROFILE_MAIN)
@@ -110,6 +140,10 @@ uint32_t MonCntlConf::ProfileChanged(uint32_t r, uint32_t profile)
     if (r & PROF_CHANGED_UNITS) {
         UpdateDevList();
         UpdPultList(true);
+        // Closing the profile also took its custom formats.
+        UpdFormatView(false);
+        auto* pFormat = static_cast<GroupObj*>(FrmtList->SelectedNode());
+        UpdRoleList(pFormat ? pFormat->nGrID : 0);
         m_IsLyraStudio = IsLyraStudioUnit();
         const bool bShown = MainTabView->indexOf(LyraStudioTab) >= 0;
         if (m_IsLyraStudio && !bShown)

@@ -167,21 +167,26 @@ void MonCntlConf::AddMatrix(QAction* pSender)
     if (!m_pVlGroups)
         return;
     const std::shared_ptr<GroupObj> pNode = RepresentedObject(pSender);
-    if (!pNode) {
-        m_pVlGroups->AddGroup(L"New fold down", GROUP_TYPE_FOLDDOWN, FORMAT_STEREO, FORMAT_STEREO, 0, -1,
-                              false);
-        return;
-    }
-    for (uint32_t i : pNode->iCmds) {
+    uint32_t added = VL_INVALID_ID;
+    if (!pNode)
+        added = m_pVlGroups->AddGroup(L"New fold down", GROUP_TYPE_FOLDDOWN, FORMAT_STEREO, FORMAT_STEREO, 0,
+                                      -1, false);
+    for (uint32_t i : pNode ? pNode->iCmds : std::vector<uint32_t>()) {
         if (i >= kNumFoldDownPresets)
             continue;
         const SFoldDownPreset& preset = pFoldDownFrm[i];
         const uint32_t id =
             m_pVlGroups->AddGroup(QString2VlString(QString::fromLatin1(preset.pcName)), GROUP_TYPE_FOLDDOWN,
                                   preset.fmtIn, preset.fmtOut, 0, -1, false);
-        if (id != VL_INVALID_ID)
+        if (id != VL_INVALID_ID) {
             m_pVlGroups->SetFoldDownDefaults(id);
+            added = id;
+        }
     }
+    // What was added is selected, so its grid shows.
+    for (int row = 0; added != VL_INVALID_ID && row < FDownListContents().size(); ++row)
+        if (FDownListContents()[row].value(QStringLiteral("GrID")).toUInt() == added)
+            FDownList->SelectRow(row);
 }
 
 void MonCntlConf::RemMatrix(QAction* pSender)

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMenu>
 
+#include "app/core/ShowMessageBox.h"
 #include "app/ui/monconf/MonCntlConf.h"
 #include "app/ui/monconf/formats/GrpFrmtGen.h"
 #include "app/ui/services/IVlUiServices.h"
@@ -33,6 +34,7 @@ const SGenRole pGenRoleMenu[] = {
     {0xD00, L"Right top", 12},
 };
 constexpr int kNumberedRoleRow = 6;
+constexpr int kAnswerYes = 1;  // the first button of the Yes/No set
 
 std::vector<uint32_t> RoleCodes(const CHAN_FRM& format)
 {
@@ -230,9 +232,8 @@ void MonCntlConf::RemoveFormat(QAction* pSender)
         const QString text = sets && folds
                                  ? QStringLiteral("%1 %2 and %3.%4").arg(intro, setText, foldText, tail)
                                  : QStringLiteral("%1 %2.%3").arg(intro, sets ? setText : foldText, tail);
-        if (m_Services.ShowAlert(this, QStringLiteral("Confirm format delete"), text,
-                                 {QStringLiteral("Yes"), QStringLiteral("No")},
-                                 IVlUiServices::ALERT_WARNING) != 0)
+        if (ShowMessageBox(m_Services, this, QStringLiteral("Confirm format delete"), text, VL_BUTTONS_YES_NO) !=
+            kAnswerYes)
             return;
     }
     m_pVlGroups->RemoveFormat(static_cast<int32_t>(pNode->nGrID));

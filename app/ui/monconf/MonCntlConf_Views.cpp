@@ -1,5 +1,6 @@
 // Serving the editor's outlines and tables: which cells may be edited, what an edit writes,
 // dragging sets inside their part, selection and the remembered format folders.
+#include <climits>
 #include <cstring>
 
 #include <QPushButton>
@@ -123,7 +124,9 @@ void MonCntlConf::OutlineSetObjectValue(COutlineView* pView, const QString& colu
                 }
             } else {
                 float v = 0.0f;
-                if (!ParseNumber(text, &v) || pParams->GetParamIndex(kPidUnitId, 0, &index) != PR_DONE)
+                // A number beyond the integers is out of range for any unit ID.
+                if (!ParseNumber(text, &v) || !(v >= static_cast<float>(INT_MIN) && v < static_cast<float>(INT_MAX)) ||
+                    pParams->GetParamIndex(kPidUnitId, 0, &index) != PR_DONE)
                     return;
                 std::wstring empty;
                 pParams->SetParam(index, static_cast<float>(static_cast<int>(v)), &empty, 0, false, false, 0,
@@ -179,10 +182,10 @@ void MonCntlConf::OutlineSelectionDidChange(COutlineView* pView)
         UpdRoleList(pNode ? static_cast<GroupObj*>(pNode)->nGrID : 0);
         RoleList->clearSelection();
     } else if (pView == PultList || pView == LyraStList) {
+        // No selected layer: no switch rows.
         auto* p = static_cast<PultObj*>(pNode);
-        if (p)
-            UpdateSwitchList(pView == PultList ? static_cast<uint32_t>(p->iPult) : PULT_FRONT_PLACE,
-                             p->iLayer, true);
+        const uint32_t place = pView == PultList ? (p ? static_cast<uint32_t>(p->iPult) : 0u) : PULT_FRONT_PLACE;
+        UpdateSwitchList(place, p ? p->iLayer : 0, true);
     }
 }
 

@@ -211,7 +211,8 @@ void AppDelegate::CreateMainWindow()
     m_pEuConMenuItem->setCheckable(true);
     pApp->addSeparator();
     QAction* pQuit = pApp->addAction(QStringLiteral("Quit"), this, [this]() { RequestQuit(); });
-    pQuit->setShortcut(QKeySequence::Quit);
+    // Ctrl+Q where the platform binds no quit key.
+    pQuit->setShortcut(QKeySequence::keyBindings(QKeySequence::Quit).value(0, QKeySequence(Qt::CTRL | Qt::Key_Q)));
 
     QMenu* pFile = pBar->addMenu(QStringLiteral("File"));
     QAction* pOpen = pFile->addAction(QStringLiteral("Open..."), this, &AppDelegate::OpenFile);
@@ -422,6 +423,14 @@ void AppDelegate::UpdateMainWindowTitle()
     if (!profile.isEmpty())
         title += QStringLiteral(" - ") + profile;
     m_pWindow->setWindowTitle(title + QStringLiteral("[*]"));
+    UpdateProfileEditorTitle();
+}
+
+void AppDelegate::UpdateProfileEditorTitle()
+{
+    if (auto* pEditor = qobject_cast<MonCntlConf*>(m_pProfileEditor.data()))
+        pEditor->SetDocument(LastPathComponent(GetCurrentProfileFileUrl()),
+                             m_pMainWindow && m_pMainWindow->IsProfileEdited());
 }
 
 QUrl AppDelegate::GetCurrentSettingsFileUrl() const
@@ -664,7 +673,14 @@ void AppDelegate::OpenProfileEditor()
                 CMonCntlCoreHost::ForMainWindow([this] { return m_pMainWindow.get(); }));
         auto* pEditor = new MonCntlConf(*m_pProfileEditorHost, *m_Env.pServices, m_pWindow);
         pEditor->setAttribute(Qt::WA_DeleteOnClose);
+        // The main menu's keys (Quit, Save ...) work while the editor is the active window.
+        if (auto* pMain = qobject_cast<QMainWindow*>(m_pWindow.data()))
+            for (QAction* pMenu : pMain->menuBar()->actions())
+                for (QAction* pAction : pMenu->menu() ? pMenu->menu()->actions() : QList<QAction*>())
+                    if (!pAction->shortcut().isEmpty())
+                        pEditor->addAction(pAction);
         m_pProfileEditor = pEditor;
+        UpdateProfileEditorTitle();
     }
     m_pProfileEditor->show();
     m_pProfileEditor->raise();
@@ -877,6 +893,7 @@ void AppDelegate::SetDocumentEdited(bool bEdited)
 {
     if (m_pWindow)
         m_pWindow->setWindowModified(bEdited);
+    UpdateProfileEditorTitle();
 }
 
 namespace {

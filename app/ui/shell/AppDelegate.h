@@ -128,6 +128,8 @@ public:
     void ShowMainWindow();
     void UnhideFromDock();
     void UpdateMainWindowTitle();
+    // The profile editor's title names the profile file, marked while the profile is edited.
+    void UpdateProfileEditorTitle();
 
     // Document commands.
     void OpenFile();

@@ -58,6 +58,7 @@ ImpProf::ImpProf(IMonCntlHost& host, IVlUiServices& services, QWidget* pParent)
 {
     setObjectName(QStringLiteral("ImpProf"));
     setWindowTitle(QStringLiteral("Import from profile"));
+    setWindowModality(Qt::WindowModal);
     auto* pTop = new QVBoxLayout(this);
     OpenButton = new QPushButton(QStringLiteral("Open profile…"), this);
     OpenButton->setObjectName(QStringLiteral("OpenProfile"));
@@ -83,7 +84,8 @@ ImpProf::ImpProf(IMonCntlHost& host, IVlUiServices& services, QWidget* pParent)
     CancelButton->setObjectName(QStringLiteral("Cancel"));
     ImportButton = new QPushButton(QStringLiteral("Import"), this);
     ImportButton->setObjectName(QStringLiteral("Import"));
-    ImportButton->setDefault(true);
+    // Return opens a file first; once one is listed it imports.
+    OpenButton->setDefault(true);
     pBar->addWidget(CancelButton);
     pBar->addWidget(ImportButton);
     pTop->addLayout(pBar);
@@ -109,6 +111,9 @@ void ImpProf::OpenProfile()
                              {}, IVlUiServices::ALERT_WARNING);
     UpdGrpList(true);
     UpdFrmtList(true);
+    const bool bListed = !GrpListContents.isEmpty() || !FrmtListContents.isEmpty();
+    OpenButton->setDefault(!bListed);
+    ImportButton->setDefault(bListed);
 }
 
 void ImpProf::UpdGrpList(bool bReload)
