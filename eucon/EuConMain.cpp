@@ -234,14 +234,19 @@ tVlResult CEuConMain::InventoryChanged(uint32_t count, INVENT_DESC* list)
         for (EU_UNIT_DESC& o : m_vUnits)
             if (o.man && o.key == u.key)
                 pOld = &o;
-        if (pOld) {
+        if (pOld && pOld->params == u.params) {
             u.man = std::move(pOld->man);
             // A unit that got its parameters and became ready in one change: StatusChanged
             // saw the old parameters, so it is initialised here.
-            if (IsAdmitted(u.status, u.params) && u.params &&
-                (!u.man->IsInitialized() || u.man->Params() != u.params))
+            if (IsAdmitted(u.status, u.params) && u.params && !u.man->IsInitialized())
                 InitUnit(u);
             continue;
+        }
+        if (pOld) {
+            // The unit's parameter object was replaced: the old one is gone, and a manager
+            // serves one object only.
+            pOld->man->ClearParams();
+            pOld->man.reset();
         }
         u.man = std::make_unique<CUnitEuMan>(m_pContext, this);
         if (u.status != VL_STATUS_READY)

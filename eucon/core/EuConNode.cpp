@@ -40,6 +40,20 @@ void CEuConNode::OnCallback(tEVT event, void* p1, void* p2, void*, int&)
     }
 }
 
+void CEuConNode::DropMeter(int nMeter)
+{
+    CVlLock lock(&m_Mutex);
+    m_sDropped.insert(nMeter);
+    std::erase_if(m_vVisible, [nMeter](const tVisibilityData& d) { return d.m_nMeter == nMeter; });
+}
+
+void CEuConNode::RetireStrip(EuProcessor* pStrip, int nMeter)
+{
+    if (nMeter > 0)
+        DropMeter(nMeter);
+    UnregisterProcessor(pStrip);
+}
+
 void CEuConNode::RemoveOneMeterEntry(int nMeter)
 {
     CVlLock lock(&m_Mutex);
@@ -52,6 +66,8 @@ void CEuConNode::RemoveOneMeterEntry(int nMeter)
 void CEuConNode::UpdateOneMeterEntry(const tVisibilityData& entry)
 {
     CVlLock lock(&m_Mutex);
+    if (m_sDropped.count(entry.m_nMeter))
+        return;
     auto it = std::find_if(m_vVisible.begin(), m_vVisible.end(),
                            [&entry](const tVisibilityData& d) { return d.m_nMeter == entry.m_nMeter; });
     if (it != m_vVisible.end())

@@ -5,6 +5,7 @@
 #include <pthread.h>
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "platform/eucon/EuConSdk.h"
@@ -32,6 +33,13 @@ public:
 
     // Main thread. The next meter number (1, 2, 3 ...), stored as the meter's user data.
     int AddMeter(EuControlMultiMeter* pMeter);
+    // Main thread, before the meter's control is deleted: a surface keeps showing a meter until
+    // it says otherwise, so the entry goes now, and a notice still on its way cannot bring the
+    // number back (numbers are not reused).
+    void DropMeter(int nMeter);
+    // A strip leaves the node before it is deleted: its meter (0 for none) first, then the
+    // processor.
+    void RetireStrip(EuProcessor* pStrip, int nMeter);
     void SendMeterData(const tMeterData* pRecords, uint32_t nCount);
 
     // Client thread.
@@ -44,6 +52,7 @@ public:
 
 private:
     std::vector<tVisibilityData> m_vVisible;
+    std::set<int32_t> m_sDropped;  // meters whose controls are gone
     pthread_mutex_t m_Mutex;
     int32_t m_nMeters = 0;
 };

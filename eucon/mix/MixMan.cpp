@@ -102,12 +102,9 @@ CMixMan::~CMixMan()
                 K.general.Remove(id);
             RemoveControl(&K.general);
         }
-        for (std::unique_ptr<CMixStripProc>& s : m_aStrips) {
-            if (s) {
-                m_pNode->UnregisterProcessor(s.get());
-                s.reset();
-            }
-        }
+        for (std::unique_ptr<CMixStripProc>& s : m_aStrips)
+            if (s)
+                RetireStrip(s);
         if (bThaw) {
             m_pNode->Refresh();
             m_pNode->Thaw();
@@ -379,16 +376,19 @@ void CMixMan::InitStrips()
         }
         UpdSoftKeys(g);
     }
-    for (uint32_t p = n; p < kStripPlaces; ++p) {
-        if (m_aStrips[p]) {
-            m_pNode->UnregisterProcessor(m_aStrips[p].get());
-            m_aStrips[p].reset();
-        }
-    }
+    for (uint32_t p = n; p < kStripPlaces; ++p)
+        if (m_aStrips[p])
+            RetireStrip(m_aStrips[p]);
     if (!bWasFrozen) {
         m_pNode->Refresh();
         m_pNode->Thaw();
     }
+}
+
+void CMixMan::RetireStrip(std::unique_ptr<CMixStripProc>& s)
+{
+    m_pNode->RetireStrip(s.get(), static_cast<int>(s->MeterId()));
+    s.reset();
 }
 
 void CMixMan::FreezeProc(bool bFreeze)

@@ -74,6 +74,8 @@ private:
         std::array<uint32_t, kFoldKeys> fdId{};
     };
 
+    // Off the node, its meter out of the visible list, then deleted.
+    void RetireStrip(std::unique_ptr<CMixStripProc>& s);
     void BuildSoftKeys();
     void InitKeyStates();
     void LabelMonitor(GROUP_DEF& g);

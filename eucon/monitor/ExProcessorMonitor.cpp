@@ -14,6 +14,7 @@ constexpr tVlResult kNoGroups = 0x80070005;
 
 // Group callback reasons this processor tells apart.
 constexpr uint32_t kRsnName = 0x1;
+constexpr uint32_t kRsnFormat = 0x4;  // also the roles of the group's format
 constexpr uint32_t kRsnValues = 0x20;
 constexpr uint32_t kRsnElement = 0x40;
 constexpr uint32_t kRsnAvailability = 0x80;
@@ -39,9 +40,6 @@ ExProcessorMonitor::ExProcessorMonitor(CEuConNode* pNode, IVlProfMan* pProfMan, 
     : m_pNode(pNode)
 {
     m_aCtrlParam.fill(-1);
-    // The name surfaces and tests address the processor by.
-    SetAttribute(5, tEuString("Monitor"), 0);
-    SetPersistenceID("Monitor");
     if (!pNode || !pProfMan)
         return;
     m_pMonParams = pProfMan->GetProfParams(0);
@@ -775,7 +773,10 @@ tVlResult ExProcessorMonitor::UpdSurfGroup(uint32_t reason, int32_t grID, int32_
         if (m_aMonGroups[static_cast<uint32_t>(k)] == grID)
             nMonSlot = k;
 
-    if (reason >= kRsnElement) {
+    // A new format or new roles of the chosen output set relabel its speakers, also when the
+    // element count stays.
+    const bool bSpeakerLabels = (reason & kRsnFormat) && grID == m_grSpkSel;
+    if (reason >= kRsnElement || bSpeakerLabels) {
         if (grID == m_grCntlSrc)
             InitSourceArray(5, false, false);
         else if (grID == m_grSpkSel)

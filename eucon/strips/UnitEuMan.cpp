@@ -42,12 +42,9 @@ CUnitEuMan::~CUnitEuMan()
     const bool bFrozen = m_pNode->IsFrozen();
     if (!bFrozen)
         m_pNode->Freeze();
-    for (std::unique_ptr<CInputStripProc>& s : m_aStrips) {
-        if (s) {
-            m_pNode->UnregisterProcessor(s.get());
-            s.reset();
-        }
-    }
+    for (std::unique_ptr<CInputStripProc>& s : m_aStrips)
+        if (s)
+            RetireStrip(s);
     if (!bFrozen) {
         m_pNode->Refresh();
         m_pNode->Thaw();
@@ -98,8 +95,7 @@ bool CUnitEuMan::Initialize(IVlParams* pParams, IVlMessages* pMessages, CEuConNo
             }
         } else if (s) {
             freezeOnce();
-            pNode->UnregisterProcessor(s.get());
-            s.reset();
+            RetireStrip(s);
         }
     }
     m_nNumAdChans = nCount;
@@ -114,6 +110,12 @@ bool CUnitEuMan::Initialize(IVlParams* pParams, IVlMessages* pMessages, CEuConNo
         m_pPpm = pPpm;
     }
     return true;
+}
+
+void CUnitEuMan::RetireStrip(std::unique_ptr<CInputStripProc>& s)
+{
+    m_pNode->RetireStrip(s.get(), s->MeterOn() ? static_cast<int>(s->MeterId()) : 0);
+    s.reset();
 }
 
 bool CUnitEuMan::SetAdChan(uint32_t nFirst)

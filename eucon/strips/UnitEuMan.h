@@ -54,6 +54,9 @@ public:
     tVlResult PpmChanged(uint32_t count, SPpmBuffer* records) override;
 
 private:
+    // Off the node, its meter out of the visible list, then deleted.
+    void RetireStrip(std::unique_ptr<CInputStripProc>& s);
+
     IVlParams* m_pParams = nullptr;
     IVlMessages* m_pMessages = nullptr;
     CEuConMain* m_pEuConMain;

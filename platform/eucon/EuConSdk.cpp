@@ -2,10 +2,12 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/eucon/EuConAbi.h"
+#include "platform/log/VlSysLog.h"
 
 namespace {
 
@@ -26,15 +28,24 @@ const SApi* Api()
     return g_pLibrary ? &g_Api : nullptr;
 }
 
-bool Resolve(void* pLib, SApi& api)
+// The first entry point the library lacks ("EuCon2_<name>"), or empty when it has them all.
+std::string Resolve(void* pLib, SApi& api)
 {
 #define EU_CON_RESOLVE(name, ret, args)                                        \
     api.name = reinterpret_cast<tEuCon2_##name>(dlsym(pLib, "EuCon2_" #name)); \
     if (!api.name)                                                             \
-        return false;
+        return "EuCon2_" #name;
     EU_CON_ENTRY_POINTS(EU_CON_RESOLVE)
 #undef EU_CON_RESOLVE
-    return true;
+    return std::string();
+}
+
+// Any library at that path is not the maker's SDK itself but an adapter offering this binding.
+std::string ProblemText(const std::string& sPath, const std::string& sMissing)
+{
+    return sPath + " lacks " + sMissing +
+           ": EuCon works only through a client library offering Velmar's EuCon binding (the entry "
+           "points of platform/eucon/EuConAbi.h, a thin adapter over the maker's SDK)";
 }
 
 extern "C" void NodeTrampoline(void* user, uint32_t event, const void* p1, const void* p2, const void* p3,
@@ -86,18 +97,39 @@ const char* Text(const tEuString& s)
 
 // ---- EuConManager
 
+std::string EuConManager::LibraryPath()
+{
+    const char* pPath = std::getenv("VELMAR_EUCON_LIBRARY");
+    return pPath && *pPath ? pPath : kDefaultLibrary;
+}
+
+std::string EuConManager::ClientProblem()
+{
+    const std::string sPath = LibraryPath();
+    void* pLib = dlopen(sPath.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    if (!pLib)
+        return std::string();
+    SApi api;
+    const std::string sMissing = Resolve(pLib, api);
+    dlclose(pLib);
+    return sMissing.empty() ? std::string() : ProblemText(sPath, sMissing);
+}
+
 tERR EuConManager::Initialize(int32_t priority, int32_t arg)
 {
     if (!g_pLibrary) {
-        const char* pPath = std::getenv("VELMAR_EUCON_LIBRARY");
-        if (!pPath || !*pPath)
-            pPath = kDefaultLibrary;
-        void* pLib = dlopen(pPath, RTLD_LAZY | RTLD_LOCAL);
+        const std::string sPath = LibraryPath();
+        void* pLib = dlopen(sPath.c_str(), RTLD_LAZY | RTLD_LOCAL);
         if (!pLib)
             return EU_ERR_NOT_LOADABLE;
         SApi api;
-        if (!Resolve(pLib, api)) {
+        const std::string sMissing = Resolve(pLib, api);
+        if (!sMissing.empty()) {
             dlclose(pLib);
+            // Once: EuCon is switched on again and again while the library stays as it is.
+            static std::atomic<bool> s_bSaid{false};
+            if (!s_bSaid.exchange(true))
+                VlSysLog(kVlLogError, "EuCon stays off: %s.", ProblemText(sPath, sMissing).c_str());
             return EU_ERR_MISSING_ENTRY;
         }
         g_Api = api;

@@ -35,11 +35,17 @@ enum : tEVT {
 
 class EuConManager {
 public:
-    // Loads the client library (once) and starts the client.
+    // Loads the client library (once) and starts the client. A library that lacks one of the
+    // binding's entry points is refused (EU_ERR_MISSING_ENTRY) and said so in the log, once.
     static tERR Initialize(int32_t priority, int32_t arg);
     // Stops the client and unloads the library; safe when nothing was loaded.
     static void Destroy();
     static bool IsLoaded();
+    // The client library's path: VELMAR_EUCON_LIBRARY, else /usr/local/lib/libEuCon2.so.
+    static std::string LibraryPath();
+    // Why a library found at LibraryPath cannot serve, for the system report: empty when there
+    // is none or it offers every entry point of EuConAbi.h.
+    static std::string ClientProblem();
 };
 
 class EuCommon {

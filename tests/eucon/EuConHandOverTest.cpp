@@ -172,7 +172,7 @@ TEST_F(EuConHandOverTest, TeardownUnderAStreamOfEventsIsClean)
     std::thread surface([&] {
         uint16_t n = 0;
         while (!bStop.load()) {
-            m_pClient->Inject("Monitor", 0, kNoMember, 0, static_cast<uint16_t>(n++ % 100));
+            m_pClient->Inject("a17=2", 0, kNoMember, 0, static_cast<uint16_t>(n++ % 100));
             m_pClient->Inject("Probe", 3, n % 3, 0, static_cast<uint16_t>(n % 2));
             m_pClient->Inject("Probe", 2, kNoMember, 0, 1);
             m_pClient->Inject("Short", 1, kNoMember, 0, 1);

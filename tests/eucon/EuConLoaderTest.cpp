@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/eucon/EuConSdk.h"
+#include "platform/log/VlSysLog.h"
 #include "tests/eucon/EuConTestKit.h"
 
 namespace {
@@ -39,20 +40,37 @@ TEST(EuConLoader, MissingLibraryGives46AndTheRootStaysOff)
     unsetenv("VELMAR_EUCON_LIBRARY");
 }
 
-TEST(EuConLoader, MissingEntryPointGives47AndStartsNothing)
+// A library that is there but lacks an entry point of the binding is said so, once per run of
+// the program however often EuCon is switched on, and named in the system report's text.
+TEST(EuConLoader, MissingEntryPointGives47StartsNothingAndIsSaidOnce)
 {
+    static bool s_bFirstInThisRun = true;  // the log line comes once per process
     CManualMainLoop loop;
+    CCapturedLog log;
     CStandInClient client(false);
     CFakeVlInvent invent;
     CFakeVlProfile profile;
-    tERR result = 0;
-    {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        tERR result = 0;
         CEuConMain main(&invent, &profile, nullptr, result);
         EXPECT_EQ(result, EU_ERR_MISSING_ENTRY);
         EXPECT_EQ(main.Node(), nullptr);
     }
     EXPECT_EQ(client.Log(), "");
     EXPECT_FALSE(EuConManager::IsLoaded());
+
+    const std::string sPath = CStandInClient::Path(false);
+    const std::string sProblem = EuConManager::ClientProblem();
+    EXPECT_EQ(sProblem.rfind(sPath + " lacks EuCon2_WriterClose: ", 0), 0u) << sProblem;
+    EXPECT_NE(sProblem.find("platform/eucon/EuConAbi.h"), std::string::npos) << sProblem;
+    EXPECT_EQ(log.Lines(), s_bFirstInThisRun ? std::vector<std::string>{"EuCon stays off: " + sProblem + "."}
+                                             : std::vector<std::string>{});
+    s_bFirstInThisRun = false;
+    // A complete library, or none at all, leaves nothing to say.
+    setenv("VELMAR_EUCON_LIBRARY", CStandInClient::Path(true), 1);
+    EXPECT_EQ(EuConManager::ClientProblem(), "");
+    setenv("VELMAR_EUCON_LIBRARY", "/nonexistent/libEuCon2.so", 1);
+    EXPECT_EQ(EuConManager::ClientProblem(), "");
 }
 
 TEST(EuConLoader, NullInventoryCreatesNothing)

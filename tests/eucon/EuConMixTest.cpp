@@ -2,6 +2,9 @@
 // it publishes per source and selected output set, what their faders, mute, solo and pan write
 // to the monitor processing, the meters it feeds from the main unit's stream, and the soft keys
 // of the "Monitors" processor.
+#include <algorithm>
+#include <functional>
+
 #include "eucon/mix/MixMan.h"
 #include "tests/eucon/EuConProfileKit.h"
 
@@ -390,6 +393,51 @@ TEST_F(EuConMixTest, MeterBatchesBecomeOneRecordPerStripWithChannelsFound)
     EXPECT_EQ(LinesWith(log, "Meter p1="), std::vector<std::string>{"Meter p1=1"}) << log;
     EXPECT_EQ(after[0].keep, 1);
     EXPECT_EQ(after[1].keep, 0);  // output 1 is in no strip's meter
+}
+
+// The surface keeps showing every strip's meter while strips go; the next levels must be written
+// only to meters that still exist (a freed meter would be touched otherwise).
+TEST_F(EuConMixTest, MetersShownWhenStripsGoAreNotWrittenAgain)
+{
+    const struct {
+        const char* path;
+        std::function<void()> remove;
+    } cases[] = {
+        {"the strips are rebuilt with fewer places", [this] { SetMon(kPidMonMonitorMode, 1, 0.0f); }},
+        {"the monitor is switched off and on",
+         [this] {
+             ASSERT_EQ(m_pProf->EnableMonitor(0, false, false), VL_OK);
+             ASSERT_EQ(m_pProf->EnableMonitor(0, true, false), VL_OK);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        Start(TwoMonitors());
+        std::vector<int32_t> shown;
+        for (uint32_t n = 0; Mix()->Strip(n); ++n)
+            shown.push_back(static_cast<int32_t>(Mix()->Strip(n)->MeterId()));
+        ASSERT_EQ(shown.size(), 7u);
+        m_pClient->Visibility({}, shown);
+        Pump();
+
+        c.remove();
+        ASSERT_NE(Mix(), nullptr);
+        std::vector<std::string> expected;
+        for (uint32_t n = 0; Mix()->Strip(n); ++n)
+            if (std::find(shown.begin(), shown.end(), static_cast<int32_t>(Mix()->Strip(n)->MeterId())) !=
+                shown.end())
+                expected.push_back("Focus " + std::to_string(Mix()->Strip(n)->MeterId()) + " ");
+        m_pClient->ClearLog();
+        m_pUnit->Ppm().Deliver({{0, 1, -6.0f, -128.0f, 0}});
+        std::vector<std::string> focused;
+        for (const std::string& line : LinesWith(m_pClient->Log(), "Focus "))
+            focused.push_back(line.substr(0, line.find(' ', 6) + 1));
+        EXPECT_EQ(focused, expected) << m_pClient->Log();
+
+        TearDown();
+        m_Invent.RemoveUnit(L"700001");
+        SetUp();
+    }
 }
 
 TEST_F(EuConMixTest, AChangeOfMainUnitMovesTheMeterRegistration)

@@ -12,29 +12,32 @@ namespace {
 
 using namespace eucon_profile;
 
+// The monitor processor has no name of its own: a surface knows it by its type (attribute 17).
+const char kMonitorProc[] = "a17=2";
+
 class EuConMonitorTest : public EuConProfileTest {
 protected:
     ExProcessorMonitor* Mon() { return m_pRoot->Main()->MonitorProcessor(); }
     void Press(uint32_t control, uint32_t member, uint32_t prim, uint16_t valueIndex)
     {
-        EuConProfileTest::Press("Monitor", control, member, prim, valueIndex);
+        EuConProfileTest::Press(kMonitorProc, control, member, prim, valueIndex);
     }
     std::string Ctl(uint32_t control, uint32_t member = kNone)
     {
-        return EuConProfileTest::Ctl("Monitor", control, member);
+        return EuConProfileTest::Ctl(kMonitorProc, control, member);
     }
     bool Shown(uint32_t control) { return !Ctl(control).empty(); }
     double Current(uint32_t control, uint32_t member = kNone, uint32_t prim = 0)
     {
-        return EuConProfileTest::Current("Monitor", control, member, prim);
+        return EuConProfileTest::Current(kMonitorProc, control, member, prim);
     }
     // Labels (attribute 5) of an array's switches, in order.
-    std::vector<std::string> Labels(uint32_t control) { return SwitchAttrs("Monitor", control, "a5"); }
+    std::vector<std::string> Labels(uint32_t control) { return SwitchAttrs(kMonitorProc, control, "a5"); }
     uint32_t Member(uint32_t control, const std::string& label)
     {
-        return EuConProfileTest::Member("Monitor", control, label);
+        return EuConProfileTest::Member(kMonitorProc, control, label);
     }
-    std::vector<std::string> PersistenceIds(uint32_t control) { return SwitchAttrs("Monitor", control, "pid"); }
+    std::vector<std::string> PersistenceIds(uint32_t control) { return SwitchAttrs(kMonitorProc, control, "pid"); }
 };
 
 // Three input sets, a stereo and a three-element "Multi" output set, monitor 0 (the control
@@ -62,6 +65,11 @@ TEST_F(EuConMonitorTest, ControlRoomKnobsArraysAndKeys)
 {
     Load(kControlRoom);
     WriteDump("monitor-control-room");
+    // The processor carries its type attributes only: no name, no persistence ID.
+    const std::vector<std::string> procs = LinesWith(m_pClient->Dump(), "a17=2 a27=6");
+    ASSERT_EQ(procs.size(), 1u) << m_pClient->Dump();
+    EXPECT_EQ(procs[0].find("pid="), std::string::npos) << procs[0];
+    EXPECT_EQ(procs[0].find(" a5="), std::string::npos) << procs[0];
     // Knob steps from the parameters' ranges.
     const struct {
         uint32_t control;
@@ -91,6 +99,44 @@ TEST_F(EuConMonitorTest, ControlRoomKnobsArraysAndKeys)
     EXPECT_FALSE(Shown(8));
     EXPECT_TRUE(Shown(1) && Shown(2) && Shown(26));
     EXPECT_FALSE(Shown(4));
+}
+
+// A format or role change of the chosen output set that keeps its element count relabels
+// "Speaker Select" with the new roles.
+TEST_F(EuConMonitorTest, SpeakerSelectTakesTheRolesOfANewFormatOrRoles)
+{
+    Load(kControlRoom);
+    ASSERT_EQ(Labels(9), (std::vector<std::string>{"Ch. 1", "Ch. 2", "Ch. 3"}));
+    auto roleNames = [this](uint32_t code) {
+        std::vector<std::string> v;
+        uint32_t n = 0;
+        const CHAN_FRM* f = Groups().GetFormats(&n);
+        for (uint32_t i = 0; i < n; ++i)
+            for (uint32_t r = 0; f[i].code == code && r < f[i].chans; ++r)
+                v.push_back(CConversions::WString2String(f[i].roles[r].longName));
+        return v;
+    };
+    const uint32_t near = Id(L"Near");
+    const uint32_t lcr = 48;
+    ASSERT_EQ(Groups().SetGroupFormat(near, lcr, 0, false), VL_OK);
+    ASSERT_EQ(roleNames(lcr).size(), 3u);
+    EXPECT_EQ(Labels(9), roleNames(lcr));
+
+    // A format of the profile's own with the roles of LCR, then those roles turned round.
+    uint32_t nFormats = 0;
+    const CHAN_FRM* pFormats = Groups().GetFormats(&nFormats);
+    uint32_t aRoles[3] = {};
+    for (uint32_t i = 0; i < nFormats; ++i)
+        for (uint32_t r = 0; pFormats[i].code == lcr && r < 3; ++r)
+            aRoles[r] = pFormats[i].roles[r].code;
+    const uint32_t own = Groups().AddFormat(3, L"Trio", aRoles);
+    ASSERT_EQ(Groups().SetGroupFormat(near, static_cast<int32_t>(own), 0, false), VL_OK);
+    std::swap(aRoles[0], aRoles[2]);
+    ASSERT_TRUE(Groups().SetFormatRole(static_cast<int32_t>(own), 3, L"Trio", aRoles));
+    const std::vector<std::string> turned = roleNames(own);
+    ASSERT_EQ(turned.size(), 3u);
+    EXPECT_EQ(turned.front(), roleNames(lcr).back());
+    EXPECT_EQ(Labels(9), turned);
 }
 
 TEST_F(EuConMonitorTest, ElementsRefusedByTheirCapabilityGetNoSwitchAndTheOthersKeepTheirMembers)
@@ -178,7 +224,7 @@ TEST_F(EuConMonitorTest, SpeakerSelectPressesOfOneBatchDeferAllButTheLast)
 {
     Load(kControlRoom);
     for (const char* label : {"Ch. 1", "Ch. 2", "Ch. 3"})
-        m_pClient->Inject("Monitor", 9, Member(9, label), 0, 0);
+        m_pClient->Inject(kMonitorProc, 9, Member(9, label), 0, 0);
     Pump();
     const std::vector<CMonitorView::SWrite> expected = {{ElemActive(L"Near", 0), 0.0f, true},
                                                         {ElemActive(L"Near", 1), 0.0f, true},
@@ -374,7 +420,7 @@ TEST_F(EuConMonitorTest, AnEventQueuedForASwitchThatARebuildRemovedChangesNothin
 {
     Load(kTwoMonitors);
     const uint32_t daw = Member(15, "DAW");
-    m_pClient->Inject("Monitor", 15, daw, 0, 1);
+    m_pClient->Inject(kMonitorProc, 15, daw, 0, 1);
     m_pClient->Flush();
     // The group goes before the main loop hands the event over.
     Groups().RemoveGroup(Id(L"Cue sources"), false);
@@ -406,11 +452,11 @@ TEST_F(EuConMonitorTest, ARoleChangeIsWrappedInOneFreezeUnlessTheNodeIsFrozen)
     SetMon(kPidMonEuConMode, 0, 3.0f);
     const std::vector<std::string> all = lines("");
     ASSERT_GE(all.size(), 3u) << m_pClient->Log();
-    EXPECT_EQ(all.front(), "Freeze processor Monitor");
-    EXPECT_EQ(all.back(), "Thaw processor Monitor");
+    EXPECT_EQ(all.front(), "Freeze processor a17=2");
+    EXPECT_EQ(all.back(), "Thaw processor a17=2");
     EXPECT_EQ(lines("Freeze").size(), 1u) << m_pClient->Log();
     EXPECT_EQ(lines("Thaw").size(), 1u) << m_pClient->Log();
-    EXPECT_FALSE(lines("Refresh Monitor/").empty()) << m_pClient->Log();
+    EXPECT_FALSE(lines("Refresh a17=2/").empty()) << m_pClient->Log();
 
     SetMon(kPidMonEuConMode, 0, 1.0f);
     ASSERT_FALSE(m_pRoot->FreezeNode(true));

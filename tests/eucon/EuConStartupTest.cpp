@@ -50,10 +50,11 @@ TEST_F(EuConRootTest, MonitorPartFollowsStartMonAndFreezeRequests)
     EXPECT_EQ(Main()->MixManager(), nullptr);
 
     m_pClient->ClearLog();
+    // The monitor processor has no name: the stand-in calls it by its type (attribute 17).
     EXPECT_TRUE(m_pRoot->StartMon(true));
     EXPECT_EQ(m_pClient->Log(),
               "Freeze node Velmar\n"
-              "RegisterProcessor Monitor\n"
+              "RegisterProcessor a17=2\n"
               "RegisterProcessor Monitors\n"
               "SyncNode Velmar\n"
               "Refresh Velmar\n"
@@ -62,7 +63,7 @@ TEST_F(EuConRootTest, MonitorPartFollowsStartMonAndFreezeRequests)
     m_pClient->ClearLog();
     EXPECT_FALSE(m_pRoot->FreezeMon(true));
     EXPECT_FALSE(m_pRoot->FreezeMon(true));
-    EXPECT_EQ(m_pClient->Log(), "Freeze processor Monitor\n");
+    EXPECT_EQ(m_pClient->Log(), "Freeze processor a17=2\n");
 
     // Frozen node: the request is ignored.
     EXPECT_FALSE(m_pRoot->FreezeNode(true));
@@ -76,7 +77,7 @@ TEST_F(EuConRootTest, MonitorPartFollowsStartMonAndFreezeRequests)
     EXPECT_TRUE(m_pRoot->StartMon(false));
     EXPECT_EQ(m_pClient->Log(),
               "Freeze node Velmar\n"
-              "UnregisterProcessor Monitor\n"
+              "UnregisterProcessor a17=2\n"
               "UnregisterProcessor Monitors\n"
               "SyncNode Velmar\n"
               "Refresh Velmar\n"
@@ -91,7 +92,7 @@ TEST_F(EuConRootTest, MonitorEnabledAtStartUpIsPublishedBeforeTheNodeRegisters)
     ASSERT_NE(Main()->MonitorProcessor(), nullptr);
     const auto lines = LinesWith(m_pClient->Log(), "Register");
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[1], "RegisterProcessor Monitor");
+    EXPECT_EQ(lines[1], "RegisterProcessor a17=2");
     EXPECT_EQ(lines[2], "RegisterProcessor Monitors");
     EXPECT_EQ(lines[3], "RegisterNode Velmar");
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 
 #include "eucon/core/EuConNode.h"
 #include "eucon/strips/InputStripProc.h"
@@ -204,6 +205,61 @@ TEST_F(EuConStripsTest, FreezingAUnitSendsOneFloorRecordPerMeteredStrip)
     EXPECT_EQ(LinesWith(m_pClient->Log(), "Focus ").size(), 4u);
     EXPECT_EQ(LinesWith(m_pClient->Log(), "Leg 0 p0=-120").size(), 4u);
     EXPECT_EQ(LinesWith(m_pClient->Log(), "Freeze processor").size(), 4u);
+}
+
+// A surface keeps showing a meter until it says otherwise, also after the strip carrying it has
+// gone; the next levels must reach only the meters that still exist (a freed meter would be
+// touched otherwise: caught under AddressSanitizer, and seen by the client as a focus on a
+// control it does not know).
+TEST_F(EuConStripsTest, MetersShownWhenStripsGoAreNotWrittenAgain)
+{
+    const struct {
+        const char* path;
+        std::function<void(CFakeVlParams&)> remove;
+        std::vector<std::string> focused;  // meter numbers written after the removal
+        bool aReports = true;              // a unit that has left reports nothing more
+    } cases[] = {
+        {"a channel loses its configuration and the unit starts again",
+         [this](CFakeVlParams& a) {
+             a.Store(a.IndexOf(kPidAdPresent, 3), 0.0f);
+             m_Invent.ReportStatus(L"A", VL_STATUS_NOT_RESPONDING);
+             m_Invent.ReportStatus(L"A", VL_STATUS_READY);
+         },
+         {"Focus 1 ", "Focus 2 ", "Focus 3 ", "Focus 5 ", "Focus 9 "}},
+        {"the unit leaves the inventory",
+         [this](CFakeVlParams&) { m_Invent.RemoveUnit(L"A"); },
+         {"Focus 9 "},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        CFakeVlParams& a = Add(L"A", {.chans = 8});
+        CFakeVlParams& b = Add(L"B", {.chans = 1});
+        ASSERT_TRUE(Start());
+        ASSERT_EQ(Man(1)->Strip(0)->MeterId(), 9u);
+        m_pClient->Visibility({}, {1, 2, 3, 4, 5, 9});
+        Pump();
+
+        c.remove(a);
+        m_pClient->ClearLog();
+        std::vector<SPpmBuffer> levels;
+        for (uint32_t ch = 1; ch <= 8; ++ch)
+            levels.push_back({0, ch, -6.0f, -128.0f, 0});
+        if (c.aReports)
+            a.Ppm().Deliver(levels);
+        b.Ppm().Deliver({{0, 1, -6.0f, -128.0f, 0}});
+        std::vector<std::string> focused;
+        for (const std::string& line : LinesWith(m_pClient->Log(), "Focus "))
+            focused.push_back(line.substr(0, line.find(' ', 6) + 1));
+        std::sort(focused.begin(), focused.end());
+        focused.erase(std::unique(focused.begin(), focused.end()), focused.end());
+        EXPECT_EQ(focused, c.focused) << m_pClient->Log();
+
+        Stop();
+        m_Invent.RemoveUnit(L"A");
+        m_Invent.RemoveUnit(L"B");
+        m_vUnits.clear();
+    }
 }
 
 TEST_F(EuConStripsTest, InputKnobOffersTheAllowedSelectionsAndMovesTheGainOnAPerChannelUnit)

@@ -108,6 +108,33 @@ TEST_F(EuConUnitsTest, AUnitThatGetsItsParametersAndBecomesReadyInOneChangeGetsS
     EXPECT_EQ(Channels(), (tChannels{{1, 8}, {9, 4}}));
 }
 
+TEST_F(EuConUnitsTest, ReplacedParameterObject_GetsAFreshManager)
+{
+    auto metered = [](std::unique_ptr<CFakeVlParams> p) {
+        p->AddRow({.id = kPidPpmFeature, .value = 1.0f});
+        p->SetHasMeters(true);
+        return p;
+    };
+    auto pOld = metered(MakeUnit(L"SABA", 1, 8));
+    auto pNew = metered(MakeUnit(L"SABA", 1, 2));
+    m_Invent.AddUnit(L"A", VL_STATUS_READY, pOld.get());
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(Channels(), (tChannels{{1, 8}}));
+
+    m_Invent.SetUnit(L"A", VL_STATUS_READY, pNew.get());
+    pOld.reset();  // the old unit object is gone
+    m_Invent.Publish();
+    const CUnitEuMan* pMan = (*Main()->Units())[0].man.get();
+    EXPECT_EQ(pMan->Params(), pNew.get());
+    EXPECT_EQ(Channels(), (tChannels{{1, 2}}));
+    EXPECT_EQ(LinesWith(m_pClient->Dump(), "a79=1").size(), 2u);
+    EXPECT_EQ(pNew->m_Listeners.Count(), 1u);
+    EXPECT_EQ(pNew->Ppm().m_Callbacks.Count(), 1u);
+    Stop();  // lets go of the new unit only
+    EXPECT_EQ(pNew->m_Listeners.Count(), 0u);
+    EXPECT_EQ(pNew->Ppm().m_Callbacks.Count(), 0u);
+}
+
 TEST_F(EuConUnitsTest, ANewUnitOfAChangedListIsNumberedAfterThoseBeforeIt)
 {
     m_Invent.AddUnit(L"A", VL_STATUS_READY, m_pA.get());

@@ -30,7 +30,7 @@ const std::vector<SLayerRule> kRules = {
     {"platform/mainloop/", {"shared/", "platform/mainloop/"}, {}, true},
     {"platform/log/", {"platform/log/"}, {}, false},
     // The SDK layer stands on the client library's function table alone.
-    {"platform/eucon/", {"platform/eucon/"}, {}, false},
+    {"platform/eucon/", {"platform/eucon/", "platform/log/"}, {}, false},
     // The driver layer serves the bridge; the simulated unit on its socket is a test peer.
     {"platform/lanedriver/",
      {"shared/", "platform/lanedriver/", "platform/mainloop/", "platform/log/"},

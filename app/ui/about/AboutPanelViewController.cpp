@@ -13,6 +13,7 @@
 
 #include "app/core/settings/GetUnitsReport.h"
 #include "app/ui/services/StringBridges.h"
+#include "platform/eucon/EuConSdk.h"
 #include "platform/lanedriver/ILaneDriver.h"
 #include "shared/VlLibraries.h"
 
@@ -112,6 +113,13 @@ QString BuildSystemReport(const SAboutEnv& env)
     AppendReportSection(&report, QStringLiteral("Thunderbolt"));
     report += QStringLiteral("Lane driver: %1\n")
                   .arg(env.fnLaneBackend ? env.fnLaneBackend() : QString::fromUtf8(LaneDriverBackendName()));
+    // Said only when a library is there but cannot serve: EuCon is off without a word otherwise.
+    const QString euCon =
+        env.fnEuConClient ? env.fnEuConClient() : QString::fromStdString(EuConManager::ClientProblem());
+    if (!euCon.isEmpty()) {
+        AppendReportSection(&report, QStringLiteral("EuCon"));
+        report += QStringLiteral("Client library: %1\n").arg(euCon);
+    }
     if (IVlInvent* pInvent = env.fnInvent ? env.fnInvent() : nullptr) {
         AppendReportSection(&report, QStringLiteral("Devices"));
         report += VlString2QString(GetUnitsReport(pInvent));

@@ -2,7 +2,8 @@
 // The about box: the application's name and version, the build, the four libraries' versions
 // and the notice line. Its button copies a plain-text system report to the clipboard: the
 // system, the same version details, the uptime, the Thunderbolt lane driver's backend and the
-// status of every unit the inventory knows. Main thread only.
+// status of every unit the inventory knows (and an EuCon client library that lacks the binding's
+// entry points). Main thread only.
 #include <functional>
 #include <vector>
 
@@ -42,6 +43,7 @@ struct SAboutEnv {
     QString uptimeProgram = QStringLiteral("/usr/bin/uptime");
     std::function<QString()> fnSystemName;   // pretty name and kernel
     std::function<QString()> fnLaneBackend;  // "simulated" or "not available"
+    std::function<QString()> fnEuConClient;  // why a found EuCon client library cannot serve, or empty
 };
 
 // The report as the button copies it.

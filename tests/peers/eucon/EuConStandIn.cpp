@@ -111,8 +111,14 @@ std::string Name(const Obj* o)
 {
     if (!o)
         return "?";
-    if (o->kind == EU_KIND_NODE || o->kind == EU_KIND_PROCESSOR)
-        return o->pid.empty() ? (o->attrs.count(5) ? o->attrs.at(5) : std::string("-")) : o->pid;
+    if (o->kind == EU_KIND_NODE || o->kind == EU_KIND_PROCESSOR) {
+        // Unnamed processors by their type, as a surface tells them apart.
+        if (!o->pid.empty())
+            return o->pid;
+        if (o->attrs.count(5))
+            return o->attrs.at(5);
+        return o->attrs.count(17) ? "a17=" + o->attrs.at(17) : std::string("-");
+    }
     if (o->kind == EU_KIND_TABLE)
         return "table";
     std::string s = Name(o->parent) + "/" + (o->hasId ? std::to_string(o->id) : "-");
@@ -250,12 +256,22 @@ Obj* FindProcessor(const std::string& pid)
 {
     if (!g_pNode)
         return nullptr;
-    // "ch:N" names the processor whose attribute 47 (its surface channel) is N.
-    const bool bChannel = pid.rfind("ch:", 0) == 0;
+    // "ch:N" names the processor whose attribute 47 (its surface channel) is N, "aK=V" the first
+    // one whose attribute K is V (as the dump prints it), as a surface tells processors apart.
+    uint32_t nAttr = 0;
+    std::string sValue;
+    if (pid.rfind("ch:", 0) == 0) {
+        nAttr = 47;
+        sValue = pid.substr(3);
+    } else if (pid.size() > 3 && pid[0] == 'a' && pid.find('=') != std::string::npos &&
+               pid.find_first_not_of("0123456789", 1) == pid.find('=')) {
+        nAttr = static_cast<uint32_t>(std::stoul(pid.substr(1)));
+        sValue = pid.substr(pid.find('=') + 1);
+    }
     for (Obj* p : g_pNode->children) {
         if (!p->registered)
             continue;
-        if (bChannel ? p->attrs.count(47) && p->attrs.at(47) == pid.substr(3) : Name(p) == pid)
+        if (nAttr ? p->attrs.count(nAttr) && p->attrs.at(nAttr) == sValue : Name(p) == pid)
             return p;
     }
     return nullptr;

@@ -17,7 +17,7 @@ typedef const char* (*tEuStandIn_Dump)(void);
 typedef const char* (*tEuStandIn_Log)(void);
 typedef void (*tEuStandIn_ClearLog)(void);
 /* Event 43 on the control with this id of the registered processor with this persistence ID
- * (or "ch:N": the processor whose attribute 47 is N)
+ * (or "ch:N": the processor whose attribute 47 is N; "aK=V": the first whose attribute K is V)
  * (member: the member id inside an array control, as PushBack handed it out, or 0xFFFFFFFF),
  * after the primitive's current value becomes that of value_index (a primitive without a value
  * table reports the value index itself). Member ids count up per array and are not reused after
