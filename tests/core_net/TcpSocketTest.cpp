@@ -1,5 +1,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -233,6 +234,25 @@ INSTANTIATE_TEST_SUITE_P(Triggers, TcpStall,
                                            STALL_CASE{"NothingTakenForTheStallTime", 64 * 1024 * 1024, 0.2,
                                                       300}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TcpConnect, ConnectedStream_SendsSmallWritesWithoutWaitingForAcks)
+{
+    // A drag's moves are small writes in a row: with Nagle's algorithm on, each waits for the
+    // unit's (delayed) acknowledgement of the one before. The kernel tells what the stream does.
+    CTestTcpServer server;
+    int fd = -1;
+    std::wstring local;
+    ASSERT_EQ(CTessaSocket::Connect(L"127.0.0.1", server.Port(), 10.0, -1, &fd, &local), 0);
+    int nNoDelay = 0;
+    socklen_t len = sizeof(nNoDelay);
+    ASSERT_EQ(getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nNoDelay, &len), 0);
+    EXPECT_NE(nNoDelay, 0);
+    int nKeepAlive = 0;
+    len = sizeof(nKeepAlive);
+    ASSERT_EQ(getsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &nKeepAlive, &len), 0);
+    EXPECT_NE(nKeepAlive, 0);
+    close(fd);
+}
 
 TEST(TcpConnect, UnansweredConnect_TimesOutWithEtimedout)
 {

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -103,6 +104,10 @@ int CTessaSocket::Connect(const std::wstring& address, uint16_t nPort, double dT
         return fail(errno);
     const int one = 1;
     if (setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof(one)) != 0)
+        return fail(errno);
+    // A drag sends one small set after another; Nagle's algorithm would hold each behind the
+    // unit's delayed acknowledgement of the one before (tens of milliseconds).
+    if (setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one)) != 0)
         return fail(errno);
     if (!SetBlocking(fd, false))
         return fail(errno);
