@@ -4,7 +4,7 @@
 // the running copy opens them as files handed over by the desktop. A socket left by a crashed
 // copy refuses connections and is replaced. Main thread only.
 #include <functional>
-#include <memory>
+#include <vector>
 
 #include <QObject>
 #include <QString>
