@@ -96,6 +96,30 @@ TEST_F(PultE2e, PenRemote_TakenOverKeysMoveTheMonitorLampsFollow)
     EXPECT_TRUE(PumpFor(1, "%sledstate,8,1"));
 }
 
+// With the monitor off, neither the LYRAST's own panel nor a PEN on a place is taken over;
+// switching the monitor on takes both.
+TEST_F(PultE2e, MonitorOff_RemotesStayLocalUntilItIsOn)
+{
+    ASSERT_NO_FATAL_FAILURE(StartUnits(
+        {{"LYRAST", "E2EL002", "Main", 4, "127.0.0.1"}, {"PEN", "E2EP003", "Pult", 9, "127.0.0.2"}}));
+    Container(GROUP_TYPE_MONITOR, GROUP_MODE_MONITOR, Set(GROUP_TYPE_OUTPUT_SET, {131, 132}));
+    IVlGroups& g = *m_pProf->GetGroups();
+    std::wstring key = Key(m_vUnits[0]);
+    ASSERT_EQ(g.SetMainUnit(key, false, 0), VL_OK);
+    key = Key(m_vUnits[1]);
+    ASSERT_EQ(g.SetMainUnit(key, true, 0), VL_OK);
+    m_vSims[1]->ReportValue(0, "gkeystate", "8,1");  // the remote's own traffic goes on
+    // Let whatever was sent arrive.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    Pump([&] { return std::chrono::steady_clock::now() > until; });
+    EXPECT_FALSE(Received(0, "%smaster,1")) << Log(0);
+    EXPECT_FALSE(Received(1, "%smaster,1")) << Log(1);
+
+    ASSERT_EQ(m_pProf->EnableMonitor(0, true, false), VL_OK);
+    EXPECT_TRUE(PumpFor(0, "%smaster,1")) << Log(0);
+    EXPECT_TRUE(PumpFor(1, "%smaster,1")) << Log(1);
+}
+
 TEST_F(PultE2e, LyraStFrontPanel_ColoursAndMeters)
 {
     ASSERT_NO_FATAL_FAILURE(StartUnits({{"LYRAST", "E2EL001", "Main", 4, "127.0.0.1"}}));
