@@ -631,11 +631,14 @@ TEST_F(FirmwareUpdate, CancelDuringProgrammingAsksAndEndsTheUpdateAtTheUnit)
     ASSERT_TRUE(Sim().WaitForReceived(0, "&sprog,2", 5000));
     EXPECT_EQ(Commands().back(), "&sprog,2");
     // No time-out follows for an update that was cancelled.
-    m_Loop.Advance(30.0);
-    Settle();
+    for (int tick = 0; tick < 8; ++tick) {
+        m_Loop.Advance(2.0);
+        Settle();
+    }
     EXPECT_EQ(Alerts(), 3u);
 
     // Idle, the window closes at once.
+    ASSERT_TRUE(Pump([this] { return Ready(); }, 0.0));
     ASSERT_NO_FATAL_FAILURE(Open());
     m_pDialog->CancelButton()->click();
     EXPECT_EQ(Alerts(), 3u);
