@@ -10,13 +10,14 @@
 
 namespace {
 
-// Pixels of the viewport's top band that differ from its background: text drawn there.
-int InkInTopBand(QAbstractItemView* pView)
+// Pixels of the band under the view's rows that differ from its background: text drawn there.
+int InkUnderTheRows(QAbstractItemView* pView)
 {
     const QImage img = pView->viewport()->grab().toImage();
     const QRgb base = img.pixel(img.width() - 2, img.height() - 2);
     int n = 0;
-    for (int y = 0; y < std::min(img.height(), 40); ++y)
+    const int top = RowsBottom(pView);
+    for (int y = top; y < std::min(img.height(), top + 40); ++y)
         for (int x = 0; x < img.width(); ++x)
             n += img.pixel(x, y) != base;
     return n;
@@ -86,16 +87,20 @@ TEST_F(MonConfGuidance, EmptyListsSayWhereTheActionsAre)
         SCOPED_TRACE(c.text.toStdString());
         EXPECT_EQ(c.shown, c.text);
         Show(c.pPage);
-        EXPECT_GT(InkInTopBand(c.pView), 20);
+        EXPECT_GT(InkUnderTheRows(c.pView), 20);
     }
+    // The talkback line alone is no monitor: the line shows under it.
+    EXPECT_EQ(m_pEditor->GroupList->Model()->rowCount(), 1);
     // A list without a line stays blank when empty.
     Show(m_pEditor->GroupsTab);
-    EXPECT_EQ(InkInTopBand(m_pEditor->ChanList), 0);
+    EXPECT_EQ(InkUnderTheRows(m_pEditor->ChanList), 0);
 
     // Once something is there the line goes.
     ASSERT_TRUE(PickIn(m_pEditor->GroupList, -1, QStringLiteral("Add monitor")));
     m_pEditor->cancelOperation();
     EXPECT_FALSE(m_pEditor->GroupList->PlaceholderShown());
+    Show(m_pEditor->GroupsTab);
+    EXPECT_EQ(InkUnderTheRows(m_pEditor->GroupList), 0);
     ASSERT_TRUE(PickIn(m_pEditor->FDownList, -1, QStringLiteral("Add new matrix")));
     EXPECT_FALSE(m_pEditor->FDownList->PlaceholderShown());
     ASSERT_TRUE(PickIn(m_pEditor->PultList, -1, QStringLiteral("Unit P1, ID: 11, SN: P1")));

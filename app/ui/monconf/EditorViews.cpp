@@ -38,20 +38,25 @@ void CViewPlaceholder::Set(const QString& text)
     m_pView->viewport()->update();
 }
 
-bool CViewPlaceholder::Shown() const
-{
-    return !m_Text.isEmpty() && m_pView->model() && m_pView->model()->rowCount() == 0;
-}
-
 void CViewPlaceholder::Paint() const
 {
     if (!Shown())
         return;
-    // Greyed, at the top of the viewport.
+    // Greyed, under the last row shown.
+    const int y = RowsBottom(m_pView);
     QPainter painter(m_pView->viewport());
     painter.setPen(m_pView->palette().color(QPalette::Disabled, QPalette::Text));
-    painter.drawText(m_pView->viewport()->rect().adjusted(8, 8, -8, -8),
+    painter.drawText(m_pView->viewport()->rect().adjusted(8, y + 8, -8, -8),
                      Qt::AlignTop | Qt::AlignHCenter | Qt::TextWordWrap, m_Text);
+}
+
+int RowsBottom(QAbstractItemView* pView)
+{
+    const int height = pView->viewport()->height();
+    int y = 0;
+    while (y < height && pView->indexAt(QPoint(4, y)).isValid())
+        y += 2;
+    return y;
 }
 
 COutlineModel::COutlineModel(std::vector<SViewColumn> vColumns, QObject* pParent)

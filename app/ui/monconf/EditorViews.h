@@ -24,14 +24,14 @@ class COutlineView;
 class CRowTableView;
 class QAbstractItemView;
 
-// The line an empty view shows in its viewport, saying where its actions are.
+// A line a view shows under its rows, saying where its actions are; its owner sets the text
+// while the view lacks what the line offers (empty: none).
 class CViewPlaceholder {
 public:
     explicit CViewPlaceholder(QAbstractItemView* pView) : m_pView(pView) {}
     void Set(const QString& text);
     const QString& Text() const { return m_Text; }
-    // A text is set and the view has no rows.
-    bool Shown() const;
+    bool Shown() const { return !m_Text.isEmpty(); }
     // Called after the view painted itself.
     void Paint() const;
 
@@ -261,6 +261,9 @@ private:
 // The view whose right-click opened a shared context menu last.
 inline constexpr const char* kMenuOpenerProperty = "VlMenuOpener";
 QObject* MenuOpener(QMenu* pMenu);
+
+// The viewport's y just below the rows shown from its top.
+int RowsBottom(QAbstractItemView* pView);
 
 // Aborts the cell editing of a view; true when one was open.
 bool AbortEditing(QAbstractItemView* pView);

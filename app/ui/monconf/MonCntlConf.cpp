@@ -418,11 +418,7 @@ void MonCntlConf::UpdateDevList()
         ++count;
     }
     m_bSelReady = bSelReady;
-    // Empty lists say where their actions are; without a ready main unit the menus are empty.
-    const QString first = QStringLiteral("Choose a ready main unit above");
-    GroupList->SetPlaceholder(m_bSelReady ? QStringLiteral("Right-click to add a monitor") : first);
-    FDownList->SetPlaceholder(m_bSelReady ? QStringLiteral("Right-click to add a fold-down matrix") : first);
-    PultList->SetPlaceholder(m_bSelReady ? QStringLiteral("Right-click to attach a remote unit") : first);
+    UpdPlaceholders();
     for (QWidget* p :
          std::initializer_list<QWidget*>{GroupList, ChanList, EnableMonitorBox, FDownList, FDownIn, FDownOut,
                                          PultList, LyraStList, PultSwitch, LyraStSwitch})
@@ -588,6 +584,23 @@ void MonCntlConf::MenuNeedsUpdate(QMenu* pMenu)
         UpdPultMenu(pMenu);
     else if (pMenu == SwitchMenu)
         UpdSwitchMenu(pMenu);
+}
+
+void MonCntlConf::UpdPlaceholders()
+{
+    // Without a ready main unit the menus are empty: the line says what comes first.
+    const QString first = QStringLiteral("Choose a ready main unit above");
+    auto line = [&](bool bEmpty, const char* pcText) {
+        return !bEmpty ? QString() : m_bSelReady ? QString::fromLatin1(pcText) : first;
+    };
+    // The talkback line is always there; monitors are the nodes with parts.
+    bool bMonitor = false;
+    for (int i = 0; m_pRoot && i < m_pRoot->ChildCount() && !bMonitor; ++i)
+        bMonitor = m_pRoot->GroupChild(i)->HasChildList();
+    GroupList->SetPlaceholder(line(!bMonitor, "Right-click to add a monitor"));
+    FDownList->SetPlaceholder(line(FDownListContents().isEmpty(), "Right-click to add a fold-down matrix"));
+    PultList->SetPlaceholder(
+        line(!m_pPultRoot || m_pPultRoot->ChildCount() == 0, "Right-click to attach a remote unit"));
 }
 
 void MonCntlConf::cancelOperation()

@@ -75,6 +75,8 @@ public:
     // The selected main unit's inventory index (the item's tag), or -1; either output may be null.
     int GetCurrentUnit(SDevInfo** ppDevice, IVlParams** ppParams);
     void MenuNeedsUpdate(QMenu* pMenu);
+    // The lines of the empty outlines and tables, saying where their actions are.
+    void UpdPlaceholders();
     // Escape: the first outline or table with an open cell editor drops its edit.
     void cancelOperation();
     // The profile's file name (empty: none) and whether it has unsaved changes, for the title.

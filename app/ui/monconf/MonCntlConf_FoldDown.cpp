@@ -61,6 +61,7 @@ void MonCntlConf::UpdFoldDownView()
                  {QStringLiteral("GrID"), ppGroups[i]->grID}});
     FDownListContents() = rows;
     FDownList->Model()->ReloadData();
+    UpdPlaceholders();
 }
 
 void MonCntlConf::UpdFoldDownMatrix()

@@ -111,6 +111,7 @@ void MonCntlConf::UpdGrView()
         pNode->SortChildrenByName(PartOrder());
     }
     GroupList->Model()->ReloadData();
+    UpdPlaceholders();
 }
 
 QString MonCntlConf::GetXpointText(uint32_t x, uint8_t d)

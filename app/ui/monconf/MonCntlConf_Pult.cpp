@@ -73,6 +73,7 @@ void MonCntlConf::UpdPultList(bool bReload)
     }
     PultList->Model()->ReloadData();
     PultList->expandAll();
+    UpdPlaceholders();
     if (selPlace >= 0)
         if (PultObj* pNode = m_pPultRoot->findChildPult(selPlace, selLayer); pNode && pNode != PultList->SelectedNode())
             PultList->SelectNode(pNode);
