@@ -28,6 +28,8 @@ constexpr uint32_t kControlMute = 1;
 constexpr uint32_t kControlDim = 2;
 constexpr uint32_t kControlSource = 5;
 constexpr uint32_t kControlsMonB[] = {11, 19, 23};
+// The monitor processor has no name: the stand-in finds it by its type (attribute 17).
+const char kMonitorProc[] = "a17=2";
 const SEmulatedUnit kMainUnit{"SABA", "E2ED001", "Control Room", 4, "127.0.0.1"};
 
 class EuConMonitorApp : public AppWithGuiFixture {
@@ -87,11 +89,11 @@ protected:
             pMon->GetParam(index, &v, nullptr);
         return v;
     }
-    bool Shown(uint32_t control) { return !m_pClient->Control("Monitor", control).empty(); }
+    bool Shown(uint32_t control) { return !m_pClient->Control(kMonitorProc, control).empty(); }
     // How many switches an array control holds on the surface.
     size_t Switches(uint32_t control)
     {
-        const std::string dump = m_pClient->Control("Monitor", control);
+        const std::string dump = m_pClient->Control(kMonitorProc, control);
         size_t n = 0;
         for (size_t p = dump.find("  switch"); p != std::string::npos; p = dump.find("  switch", p + 1))
             ++n;
@@ -122,7 +124,7 @@ TEST_F(EuConMonitorApp, SurfaceDimPress_PressesTheStripsDimButtonAndDimsTheUnit)
     const float dimLevel = Mon(kPidMonDimLevel);
     ASSERT_LT(dimLevel, 0.0f);
 
-    m_pClient->Inject("Monitor", kControlDim, kNone, 0, 1);
+    m_pClient->Inject(kMonitorProc, kControlDim, kNone, 0, 1);
     EXPECT_TRUE(PumpSurface([&] { return Mon(kPidMonDimSpeakers) == 1.0f; }));
     EXPECT_TRUE(WaitUntil([&] { return Strip() && Strip()->GetFunctionButtons()->GetButtonVal(0); },
                           std::chrono::seconds(30)))
