@@ -678,7 +678,7 @@ void CADStrip::SetMode(uint32_t eMode)
         {
             m_pFaderStrip->SetSliderLim(gain.min, gain.max, gain.step / fRange, gain.def, gain.min, gain.max,
                                         false);
-            m_pFaderStrip->SetSliderClamp(gain.min, gain.max);
+            m_pFaderStrip->SetSliderClamp(gain.usableMin, gain.usableMax);
             m_pFaderStrip->SetSliderScale(10, false, gain.max, -fRange / 10);
             if (bValue)
                 m_pFaderStrip->SetGain(fValue, 0, true);

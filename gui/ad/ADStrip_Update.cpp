@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/kit/VlParamEdit.h"
 #include "gui/model/UnitMan.h"
 #include "gui/section/VlSectionHost.h"
 #include "shared/vocab/VlParamIds.h"
@@ -117,10 +118,7 @@ void CADStrip::valueChanged(CControl* pControl)
         fValue = 3.0f * static_cast<float>(m_nLineStep) + def.min + std::min(m_fTrimUpper - def.step, fValue);
     if (def.step != 0.0f)
         fValue = std::round(fValue / def.step) * def.step;
-    if (fValue > def.max)
-        fValue = def.max;
-    else if (fValue < def.min)
-        fValue = def.min;
+    fValue = ClampToUsable(fValue, def);
     if (bRefresh)
         pControl->setValue(fValue);
     if (bFader && bGroupMode)
@@ -210,7 +208,7 @@ PARAM_RESULT CADStrip::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_
             if (bLine)
                 SetLineClamp(def);
             else
-                m_pFaderStrip->SetSliderClamp(def.min, def.max);
+                m_pFaderStrip->SetSliderClamp(def.usableMin, def.usableMax);
         }
     }
 

@@ -259,8 +259,8 @@ bool CConfUnit::UpdEdit(CVlTextEdit* pField)
     pField->setFont(kNormalFontSmaller);
     pField->setStyle(pField->getStyle() | kNoFrame);
     pField->setHoriAlign(kCenterText);
-    pField->setMin(def.min);
-    pField->setMax(def.max);
+    pField->setMin(def.usableMin);
+    pField->setMax(def.usableMax);
     if (def.kind == PARAM_KIND_INT)
         pField->setValueToStringProc(ParamIntText);
     else if (def.kind == PARAM_KIND_REAL)

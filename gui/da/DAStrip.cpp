@@ -222,7 +222,26 @@ void CDAStrip::ApplyLevelLimits(IVlParams* pParams)
         m_pStrip->SetSliderLim(lo, hi, def.step / (hi - lo), def.def, lo, hi, false);
         m_pStrip->SetSliderClamp(lo, hi);
     }
-    m_pStrip->SetSliderScale(7, false, hi, -(hi - lo) / 7);
+    // Seven equal divisions where they fall on whole decibels (-60 .. 24: 24, 12, 0, ...); other
+    // ranges get labels at the first round step that needs no more labels, each where its
+    // level is on the travel.
+    const float fDivision = (hi - lo) / 7;
+    if (!(hi > lo) || fDivision == std::trunc(fDivision))
+    {
+        m_pStrip->SetSliderScale(7, false, hi, -fDivision);
+        return;
+    }
+    for (float fStep : {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 10.0f, 12.0f, 15.0f, 20.0f, 24.0f, 30.0f, 40.0f, 50.0f})
+    {
+        const float fTop = std::floor(hi / fStep) * fStep;
+        const float fBottom = std::ceil(lo / fStep) * fStep;
+        const auto nDivisions = static_cast<uint32_t>(std::lround((fTop - fBottom) / fStep));
+        if (nDivisions <= 7 || fStep == 50.0f)
+        {
+            m_pStrip->SetSliderScale(nDivisions, false, fTop, -fStep, hi, lo);
+            return;
+        }
+    }
 }
 
 void CDAStrip::ApplyLevelTooltip(IVlParams* pParams)
@@ -373,11 +392,7 @@ void CDAStrip::valueChanged(CControl* pControl)
         return;
     }
 
-    float v = RoundToStep(pControl->getValue(), def.step);
-    if (v > def.usableMax)
-        v = def.usableMax;
-    if (v < def.usableMin)
-        v = def.usableMin;
+    const float v = ClampToUsable(RoundToStep(pControl->getValue(), def.step), def);
     p->SetParam(index, v, nullptr, 0, false, false, 0, false, false);
     if (bEcho)
     {

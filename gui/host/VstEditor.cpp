@@ -163,6 +163,7 @@ void CVstEditor::UpdViews()
                 p->MoveTo(CPoint(r.left, r.bottom));
             bFirst = false;
             p->UpdateView();
+            p->PinTitleColumn(m_nScrollX);
             p->GetGroupSize(r);
         }
     }
@@ -279,10 +280,15 @@ void CVstEditor::TimerTick()
 
 void CVstEditor::SetScrollOffset(int32_t x, int32_t y)
 {
+    m_nScrollX = x;
     if (!frame)
         return;
     VSTGUI::SharedPointer<CFrame> keep(frame);
     frame->getPlatformFrame()->setScrollOffset(x, y);
+    // The sections' title columns stay in view while the window scrolls sideways.
+    for (VL_SECTION s : kSectionScreenOrder)
+        if (m_aSections[s])
+            m_aSections[s]->PinTitleColumn(x);
 }
 
 void CVstEditor::dpiChanged()

@@ -112,5 +112,6 @@ private:
     bool m_bRescaling = false;
     VIEW_CLASS m_ePending = VC_NONE;
     bool m_bUpdating = false;
+    int32_t m_nScrollX = 0;  // where the window shows the frame from (points)
     ProgramSettings m_Settings;
 };

@@ -154,6 +154,23 @@ void CVlVertSlider::SetScale(uint32_t nDivisions, float fStart, float fStep, boo
     setDirty(true);
 }
 
+void CVlVertSlider::SetScaleSpan(float fTop, float fBottom)
+{
+    m_fScaleTop = fTop;
+    m_fScaleBottom = fBottom;
+    setDirty(true);
+}
+
+double CVlVertSlider::ScaleLabelFraction(uint32_t k) const
+{
+    if (m_nScaleDivisions == 0)
+        return 0;
+    if (m_fScaleTop == m_fScaleBottom)
+        return static_cast<double>(k) / m_nScaleDivisions;
+    const double dValue = static_cast<double>(m_fScaleStart) + k * static_cast<double>(m_fScaleStep);
+    return (m_fScaleTop - dValue) / (static_cast<double>(m_fScaleTop) - m_fScaleBottom);
+}
+
 std::vector<std::string> CVlVertSlider::ScaleLabels() const
 {
     std::vector<std::string> v;
@@ -197,7 +214,7 @@ bool CVlVertSlider::onWheel(const CPoint& where, const CMouseWheelAxis& axis, co
                             const CButtonState& buttons)
 {
     CFrame* pFrame = getFrame();
-    if (pFrame && pFrame->getFocusView() && pFrame->getFocusView() != this)
+    if (pFrame && !pFrame->wheelReaches(this))
         return false;
     CVlValueDamper::CUserScope user(m_Damper);
     return CVerticalSlider::onWheel(where, axis, fDistance, buttons);
@@ -261,7 +278,7 @@ void CVlVertSlider::draw(CDrawContext* pTarget)
         .add(m_TrackColor);
     if (bRing)
         key.add(m_RingColor);
-    key.add(m_nScaleDivisions).add(m_bFaderLawScale);
+    key.add(m_nScaleDivisions).add(m_bFaderLawScale).add(m_fScaleTop).add(m_fScaleBottom);
     for (const std::string& sLabel : vLabels)
         key.add(sLabel);
     key.add(kNormalFontTiny->getName()).add(kNormalFontTiny->getSize()).add(kNormalFontTiny->getStyle());
@@ -293,7 +310,7 @@ void CVlVertSlider::draw(CDrawContext* pTarget)
             if (m_bFaderLawScale)
                 dTop += CalcFaderWeight(pfFaderScale[k]);
             else
-                dTop += k * (r.getHeight() - 22) / m_nScaleDivisions;
+                dTop += ScaleLabelFraction(static_cast<uint32_t>(k)) * (r.getHeight() - 22);
             pPicture->drawString(vLabels[k].c_str(), CRect(r.left, dTop, r.left + 18, dTop + 9), kRightText,
                                  true);
         }

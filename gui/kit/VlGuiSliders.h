@@ -28,6 +28,12 @@ public:
     void HideGrpRing(bool bHidden);
     // Divisions 0 print no scale. With bFaderLaw the fader scale values are placed by the law.
     void SetScale(uint32_t nDivisions, float fStart, float fStep, bool bDecimals, bool bFaderLaw);
+    // The values at the top and the bottom of the travel, for labels at round values that need
+    // not stand at its ends: each label then stands where its value is. Equal values (the
+    // default) divide the travel evenly between the labels.
+    void SetScaleSpan(float fTop, float fBottom);
+    // Where label k stands, as a fraction of the labelled travel from its top.
+    double ScaleLabelFraction(uint32_t k) const;
     // The labels the scale prints, top first.
     std::vector<std::string> ScaleLabels() const;
 
@@ -58,6 +64,8 @@ private:
     uint32_t m_nScaleDivisions = 0;
     float m_fScaleStart = 0;
     float m_fScaleStep = 0;
+    float m_fScaleTop = 0;
+    float m_fScaleBottom = 0;
     bool m_bDecimals = false;
     bool m_bFaderLawScale = false;
     CColor m_HandleColor = VSTGUI::kGreyCColor;

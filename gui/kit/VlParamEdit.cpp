@@ -18,11 +18,7 @@ bool WriteRoundedParam(IVlParams* pParams, uint32_t nIndex, float v, VSTGUI::CCo
     PARAM_DEF def;
     if (!pParams || pParams->GetParamDef(nIndex, &def) != PR_DONE)
         return false;
-    v = RoundToStep(v, def.step);
-    if (v > def.max)
-        v = def.max;
-    if (v < def.min)
-        v = def.min;
+    v = ClampToUsable(RoundToStep(v, def.step), def);
     pParams->SetParam(nIndex, v, nullptr, 0, false, false, 0, false, false);
     float fStored = 0.0f;
     if (pEcho && pParams->GetParam(nIndex, &fStored, nullptr) == PR_DONE)

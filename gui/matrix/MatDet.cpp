@@ -245,8 +245,8 @@ void CMatDet::ParamChanged(CUnitMan* pUnit, uint32_t nReason, uint32_t nIndex, f
     if (def.id == kPidCrossPoint)
     {
         uint32_t j = 0, k = 0;
-        // Another block reserving the output changes only its mark.
-        const bool bValue = nReason == 0 && m_Tables.SetCrossPointValue(nIndex, fValue, &j, &k);
+        const bool bValue =
+            CMatTables::CarriesSource(nReason) && m_Tables.SetCrossPointValue(nIndex, fValue, &j, &k);
         if (m_bShown && (!bValue || j == m_nDestIf))
         {
             if (bValue)

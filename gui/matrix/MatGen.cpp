@@ -705,16 +705,20 @@ uint32_t CMatGen::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t nRe
     if (def.id == kPidCrossPoint)
     {
         uint32_t j = 0, k = 0;
-        if (nReason != 0 || !t.FindCrossPoint(nIndex, &j, &k))
+        if (!CMatTables::CarriesSource(nReason) || !t.FindCrossPoint(nIndex, &j, &k))
         {
-            // Another block reserving an output changes only its use mark.
             m_pDetail->ParamChanged(pUnit, nReason, nIndex, fValue, pText);
             return PR_DONE;
         }
         const uint32_t nOld = t.DestSources(j)[k];
         const uint32_t nNew = CMatTables::SourceOf(fValue);
         if (nOld == nNew)
+        {
+            // A block reserving the output changes its use mark only.
+            if (nReason == PCR_BLOCK)
+                m_pDetail->ParamChanged(pUnit, nReason, nIndex, fValue, pText);
             return PR_DONE;
+        }
         // The detail stores the new source and refreshes the grid and the output's mark.
         m_pDetail->ParamChanged(pUnit, nReason, nIndex, fValue, pText);
         RefreshColumn(j);

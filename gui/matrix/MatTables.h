@@ -75,6 +75,12 @@ public:
 
     // A unit's cross-point value as a source channel number: 0 for none or nonsense.
     static uint32_t SourceOf(float fValue);
+    // Whether a cross-point notice carries the output's source: a change (0), a block reserving
+    // the output (3) and a set made with the notify flag (4) all do.
+    static bool CarriesSource(uint32_t nReason)
+    {
+        return nReason == PCR_VALUE || nReason == PCR_BLOCK || nReason == PCR_SET_NOTIFY;
+    }
 
 private:
     static uint32_t InterfaceCount(IVlParams* pParams, uint32_t nId, bool* pOk);

@@ -112,7 +112,7 @@ void ApplyFaderDef(CVlStrip* pStrip, const PARAM_DEF& def, bool bScale)
     if (def.min < def.max)
     {
         pStrip->SetSliderLim(def.min, def.max, 0.1f / fRange, 0, def.min, def.max, true);
-        pStrip->SetSliderClamp(def.min, def.max);
+        pStrip->SetSliderClamp(def.usableMin, def.usableMax);
     }
     if (bScale)
         pStrip->SetSliderScale(10, false, def.max, -fRange / 10);

@@ -87,7 +87,7 @@ public:
                               std::wstring* text);
     // The monitor unit the strip shows meters of (a new one after the profile's main unit
     // changed); null while there is none.
-    void SetMonUnit(CUnitMan* pUnit) { m_pMonUnit = pUnit; }
+    void SetMonUnit(CUnitMan* pUnit);
 
     struct METER_REC
     {

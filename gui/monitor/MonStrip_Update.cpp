@@ -372,6 +372,14 @@ tVlResult CMonStrip::GroupChanged(uint32_t reason, int32_t nGroupId, int32_t /*n
     return VL_OK;
 }
 
+void CMonStrip::SetMonUnit(CUnitMan* pUnit)
+{
+    m_pMonUnit = pUnit;
+    // The pane's curves follow the sample rate of the strip's unit.
+    if (m_pPane)
+        m_pPane->SetMonUnit(pUnit);
+}
+
 PARAM_RESULT CMonStrip::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t reason, uint32_t index,
                                      float value, std::wstring* text)
 {

@@ -18,6 +18,7 @@ constexpr uint32_t kStatusIds[] = {kPidMonSumError, kPidMonSumFunctions, kPidMon
 
 CMonView::CMonView(CFrame* pFrame, IVlSectionHost* pHost) : CVlSection(pFrame, pHost, SECTION_MONITOR)
 {
+    m_bRestackOnTerminate = true;
     IVlProfMan* pProf = pHost ? pHost->GetVlProfMan() : nullptr;
     IVlGroups* g = pProf ? pProf->GetGroups() : nullptr;
     IVlParams* p = pProf ? pProf->GetProfParams(VL_PROFILE_MAIN) : nullptr;

@@ -46,13 +46,31 @@ CSpkEq::CSpkEq(CFrame* pFrame, IVlSectionHost* pHost) : CMonPanel(pFrame, pHost)
     for (uint32_t s = kFirstUserSlot; s < kNumCurves; ++s)
         m_vListImages.push_back(CVlBitmaps::CreateStdButton(pFrame, CVlBitmaps::kShapeRoundRect, 36, 16,
                                                             ListOffColor(s), m_aColors[s], 2.0f, false));
-    SetSampleRate(48000.0);
-    IVlParams* pUnit = m_pHost->GetVlParams(m_pMonUnit);
+    SetSampleRate(UnitSampleRate());
+}
+
+double CSpkEq::UnitSampleRate() const
+{
+    IVlParams* pUnit = m_pHost && m_pMonUnit ? m_pHost->GetVlParams(m_pMonUnit) : nullptr;
     uint32_t nIndex = 0;
     float f = 0.0f;
     if (pUnit && pUnit->GetParamIndex(kPidSampleRate, 0, &nIndex) == PR_DONE &&
         pUnit->GetParam(nIndex, &f, nullptr) == PR_DONE)
-        SetSampleRate(IndexToSr(f));
+        return IndexToSr(f);
+    return 48000.0;
+}
+
+void CSpkEq::SetMonUnit(CUnitMan* pUnit)
+{
+    if (!pUnit || pUnit == m_pMonUnit)
+        return;
+    m_pMonUnit = pUnit;
+    const double dRate = UnitSampleRate();
+    if (dRate == m_dSampleRate)
+        return;
+    SetSampleRate(dRate);
+    if (m_pPlot)
+        UpdateFiltPlot(-1, true);
 }
 
 CSpkEq::~CSpkEq()

@@ -73,6 +73,9 @@ public:
     PARAM_RESULT ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t reason, uint32_t index,
                               float value, std::wstring* text);
     tVlResult GroupChanged(uint32_t, int32_t, int32_t) { return VL_OK; }
+    // The strip's monitor unit (a new one after the profile's main unit changed): its sample
+    // rate is taken and the curves are drawn again when it differs.
+    void SetMonUnit(CUnitMan* pUnit);
 
     void UpdateEqGen();
     void UpdateDlyKnob();
@@ -107,6 +110,8 @@ public:
     CVlKnobView* GetEqKnob(uint32_t k) const { return k < 3 ? m_apKnobs[k].get() : nullptr; }
 
 private:
+    // The monitor unit's sample rate in Hz; 48000 when it cannot be read.
+    double UnitSampleRate() const;
     IVlParams* Params() const;
     IVlGroups* Groups() const;
     GROUP_DEF* Set() const;

@@ -7,11 +7,15 @@
 
 using namespace VSTGUI;
 
-CRtPreView::CRtPreView(CFrame* pFrame, IVlSectionHost* pHost) : CVlSection(pFrame, pHost, SECTION_RTPRESET) {}
+CRtPreView::CRtPreView(CFrame* pFrame, IVlSectionHost* pHost) : CVlSection(pFrame, pHost, SECTION_RTPRESET)
+{
+    m_bRestackOnTerminate = true;
+}
 
 CRtPreView::~CRtPreView()
 {
-    TerminateView();
+    // Not TerminateView: the editor may be going away with its sections.
+    ClearSection();
 }
 
 void CRtPreView::ReleaseContent()

@@ -251,14 +251,18 @@ void CHeader::RenewFields(IVlParams* pParams)
         PARAM_DEF def;
         if (nIdTag >= 0 && pParams->GetParamDef(static_cast<uint32_t>(nIdTag), &def) == PR_DONE)
         {
-            m_pIdField->setMin(def.min);
-            m_pIdField->setMax(def.max);
+            m_pIdField->setMin(def.usableMin);
+            m_pIdField->setMax(def.usableMax);
         }
         m_pIdField->setValueToStringProc(ParamIntText);
     }
     m_pIdField->setTag(nIdTag);
     if (!m_pNameField)
+    {
         m_pNameField = MakeUnitField(CRect(0, 0, 83, 16), nNameTag);
+        // A long name keeps its start readable; the tooltip shows it whole.
+        m_pNameField->setTextTruncateMode(CTextLabel::kTruncateTail);
+    }
     m_pNameField->setTag(nNameTag);
 
     if ((m_eMode & HM_STATUS) && !m_pStatusText)
@@ -350,6 +354,7 @@ void CHeader::ShowUnitName()
     // The unit's texts are UTF-16; the field draws UTF-8.
     char* pText = VlString2Char(name);
     m_pNameField->setText(pText ? pText : "");
+    m_pNameField->setTooltipInfo("", pText ? pText : "");
     std::free(pText);
 }
 
@@ -609,7 +614,7 @@ void CHeader::valueChanged(CControl* pControl)
         // is refused and the field shows the unit's ID again.
         const bool bNumber = pField && String2Float(pField->getText(), &fValue);
         const float fWhole = std::trunc(fValue);
-        if (!bNumber || fWhole < def.min || fWhole > def.max)
+        if (!bNumber || fWhole < def.usableMin || fWhole > def.usableMax)
         {
             if (pControl == m_pIdField.get())
                 ShowUnitId(ReadValue(kPidUnitId));

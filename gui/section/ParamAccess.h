@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "gui/kit/VlParamEdit.h"
 #include "shared/CConversions.h"
 #include "shared/IVlParams.h"
 
@@ -51,10 +52,6 @@ inline PARAM_RESULT WriteStepped(IVlParams* pParams, uint32_t nIndex, float fVal
     PARAM_DEF def;
     if (!pParams || pParams->GetParamDef(nIndex, &def) != PR_DONE)
         return PR_BAD_INDEX;
-    float v = RoundToStep(fValue, def.step);
-    if (v > def.max)
-        v = def.max;
-    if (v < def.min)
-        v = def.min;
+    const float v = ClampToUsable(RoundToStep(fValue, def.step), def);
     return pParams->SetParam(nIndex, v, nullptr, 0, false, false, 0, false, false);
 }

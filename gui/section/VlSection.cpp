@@ -220,10 +220,50 @@ void CVlSection::FinishPlacing(const CRect& rSection, bool bRedraw)
         // The background never takes the mouse: clicks belong to the button above it.
         m_pBack->setMouseableArea(CRect(r.left, r.top, r.left, r.top));
     }
+    ApplyTitlePin();
     if (bRedraw)
         setDirty(true);
     if (bWider && m_pHost)
         m_pHost->ResizeParent(true);
+}
+
+void CVlSection::PinTitleColumn(double x)
+{
+    m_dTitlePin = std::max(0.0, x);
+    PlaceTitleColumn();
+    if (m_pBack)
+    {
+        CRect r = m_pBack->getViewSize();
+        m_pBack->setMouseableArea(CRect(r.left, r.top, r.left, r.top));
+    }
+    ApplyTitlePin();
+}
+
+void CVlSection::ApplyTitlePin()
+{
+    if (!m_pBack || m_dTitlePin <= 0 || !m_pFrame)
+        return;
+    // Within the section: the column never runs past its right edge.
+    const double dShift =
+        std::min(m_dTitlePin, std::max(0.0, m_GroupRect.getWidth() - m_pBack->getViewSize().getWidth()));
+    if (dShift <= 0)
+        return;
+    SetObjectPosition(m_pBack.get(), CPoint(dShift, 0));
+    if (m_pButton)
+        SetObjectPosition(m_pButton.get(), kButtonOffset + CPoint(dShift, 0));
+    // Above the content it now stands on; the column takes the clicks there, the button its own.
+    m_pBack->setMouseableArea(m_pBack->getViewSize());
+    const int32_t n = m_pFrame->getNbViews();
+    if (m_pButton && n >= 2 && m_pFrame->getView(n - 2) == m_pBack.get() && m_pFrame->getView(n - 1) == m_pButton.get())
+        return;
+    for (CView* p : {static_cast<CView*>(m_pBack.get()), static_cast<CView*>(m_pButton.get())})
+    {
+        if (!p || !m_pFrame->isChild(p))
+            continue;
+        SharedPointer<CView> keep(p);
+        m_pFrame->removeView(p, true);
+        m_pFrame->addView(p);
+    }
 }
 
 void CVlSection::CollapseView(bool bCollapse, bool bPlace)
@@ -245,11 +285,13 @@ void CVlSection::CollapseView(bool bCollapse, bool bPlace)
     PlaceViews(bPlace);
     if (bCollapse && m_pBack)
     {
+        PlaceTitleColumn();
         CRect r = m_pBack->getViewSize();
         r.bottom = r.top + kCollapsedHeight;
         m_pBack->setViewSize(r, true);
         m_pBack->setMouseableArea(CRect(r.left, r.top, r.left, r.top));
         m_GroupRect = r;
+        ApplyTitlePin();
     }
     if (m_pHost && m_pTitle)
         m_pHost->UpdSucViews(m_pTitle->eViewClass);
@@ -280,7 +322,11 @@ bool CVlSection::TerminateView()
     ClearSection();
     m_GroupRect = CRect(m_GroupRect.left, m_GroupRect.top, m_GroupRect.left, m_GroupRect.top);
     if (bHadSize && m_pHost)
+    {
+        if (m_bRestackOnTerminate && m_pTitle)
+            m_pHost->UpdSucViews(m_pTitle->eViewClass);
         m_pHost->ResizeParent(false);
+    }
     return true;
 }
 

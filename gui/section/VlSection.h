@@ -93,6 +93,11 @@ public:
     PARAM_RESULT LayoutParamChanged(uint32_t reason, uint32_t index, float value,
                                     std::wstring* text) override;
 
+    // The window shows the frame from x on: the title column (background and collapse button)
+    // stands x points right of the section's left edge, above the content, so the section
+    // stays collapsible while the window scrolls sideways. 0 puts it back in its place.
+    void PinTitleColumn(double x);
+
     IVlSectionHost* GetHost() const { return m_pHost; }
     const SECTION_TITLE* GetTitle() const { return m_pTitle; }
     CVlButton* GetCollapseButton() const { return m_pButton; }
@@ -129,6 +134,8 @@ protected:
     void InstallBuild(std::vector<VIEW_CONTROL>& vControls, float fState);
     // Background at (0, 0), button at (3, 3).
     void PlaceTitleColumn();
+    // Moves the title column to the pinned place, above the content (nothing while unpinned).
+    void ApplyTitlePin();
     // Places the unit boxes left to right from x (points from the section's left edge) along
     // its top edge, each after placing its own views; rSection grows to hold them.
     void PlaceBoxesInRow(const std::vector<VSTGUI::SharedPointer<CHeader>>& vBoxes, double x, bool bRedraw,
@@ -162,6 +169,10 @@ protected:
     VSTGUI::SharedPointer<CVlButton> m_pButton;
     uint32_t m_hLayout = 0;
     uint32_t m_nFirstCollapsible = 0;
+    // A section that can vanish outside the editor's rebuild (monitor, routing presets) moves
+    // the sections below it up when it is torn down.
+    bool m_bRestackOnTerminate = false;
+    double m_dTitlePin = 0;
 
 private:
     float ReadTitleState() const;

@@ -526,15 +526,26 @@ bool CVlStrip::IsOnFrame()
 void CVlStrip::ApplyScale()
 {
     if (m_pFader)
+    {
         m_pFader->SetScale(m_nScaleDivisions, m_fScaleStart, m_fScaleStep, m_bScaleDecimals, m_bFaderLaw);
+        m_pFader->SetScaleSpan(m_fScaleTop, m_fScaleBottom);
+    }
 }
 
 void CVlStrip::SetSliderScale(uint32_t nDivisions, bool bDecimals, float fStart, float fStep)
+{
+    SetSliderScale(nDivisions, bDecimals, fStart, fStep, 0, 0);
+}
+
+void CVlStrip::SetSliderScale(uint32_t nDivisions, bool bDecimals, float fStart, float fStep, float fTop,
+                              float fBottom)
 {
     m_nScaleDivisions = nDivisions;
     m_bScaleDecimals = bDecimals;
     m_fScaleStart = fStart;
     m_fScaleStep = fStep;
+    m_fScaleTop = fTop;
+    m_fScaleBottom = fBottom;
     ApplyScale();
 }
 

@@ -87,6 +87,10 @@ public:
     // are hidden with bHideFader and shown again without it, once the group is shown again.
     void SetSliderPos(const CPoint& p, bool bHideFader, const CPoint& s);
     void SetSliderScale(uint32_t nDivisions, bool bDecimals, float fStart, float fStep);
+    // The same with the travel's top and bottom values: labels at round values stand where
+    // their values are (CVlVertSlider::SetScaleSpan).
+    void SetSliderScale(uint32_t nDivisions, bool bDecimals, float fStart, float fStep, float fTop,
+                        float fBottom);
     // With the fader law the fader runs in negated fader-law points (top = maximum).
     void SetSliderLim(float fMin, float fMax, float fWheelStep, float fDefault, float fFieldMin,
                       float fFieldMax, bool bFaderLaw);
@@ -157,4 +161,6 @@ private:
     bool m_bScaleDecimals = false;
     float m_fScaleStart = 0;
     float m_fScaleStep = 0;
+    float m_fScaleTop = 0;
+    float m_fScaleBottom = 0;
 };

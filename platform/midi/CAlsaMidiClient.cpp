@@ -113,9 +113,9 @@ public:
 private:
     void Open(const std::string& sName)
     {
-        if (access(kSeqDevice, F_OK) != 0) {
+        m_sStateText = MidiServiceProblem(kSeqDevice);
+        if (!m_sStateText.empty()) {
             m_eState = MIDI_CLIENT_NO_SERVICE;
-            m_sStateText = "No ALSA sequencer on this machine (/dev/snd/seq is missing).";
             return;
         }
         // Non-blocking: no sequencer call may wait while m_SeqMutex is held.
@@ -461,14 +461,26 @@ std::unique_ptr<IMidiClient> OpenAlsaMidiClient(const std::string& sClientName)
     return std::unique_ptr<IMidiClient>(new (std::nothrow) CAlsaMidiClient(sClientName));
 }
 
+std::string MidiServiceProblem(const std::string& sDevice)
+{
+    if (access(sDevice.c_str(), F_OK) != 0)
+        return "No ALSA sequencer on this machine (" + sDevice + " is missing).";
+    return std::string();
+}
+
 #else  // without ALSA
 
 namespace {
 
+std::string MidiServiceProblem(const std::string&)
+{
+    return "Built without ALSA sequencer support.";
+}
+
 class CNoMidiClient : public IMidiClient {
 public:
     MIDI_CLIENT_STATE GetState() const override { return MIDI_CLIENT_NO_SERVICE; }
-    std::string GetStateText() const override { return "Built without ALSA sequencer support."; }
+    std::string GetStateText() const override { return MidiServiceProblem(); }
     std::vector<MIDI_ENDPOINT> GetEndpoints() override { return {}; }
     uint32_t FindEndpoint(int32_t) override { return 0; }
     std::unique_ptr<IMidiInputPort> OpenInput(int32_t, const std::string&, tMidiBytesProc,

@@ -82,6 +82,10 @@ public:
                                                         tVlResult* pResult) = 0;
 };
 
+// Why this machine offers no MIDI service (a text for the user), or empty when its sequencer
+// device sDevice is there.
+std::string MidiServiceProblem(const std::string& sDevice = "/dev/snd/seq");
+
 // The ALSA sequencer client of that name. Always returns a client: without /dev/snd/seq or when
 // the sequencer cannot be opened its state says so and it offers nothing. Null only when
 // memory runs out.

@@ -353,19 +353,26 @@ TEST_F(SliderKeys, TabWithoutCallback_ClearsTheFocusOnBothSliders)
     EXPECT_EQ(m_pFrame->getFocusView(), nullptr);
 }
 
-TEST_F(SliderKeys, Wheel_FaderNeedsNoOtherFocusPanNeedsItsOwn)
+// A wheel step passing over a control belongs to the window: the fader takes it only with the
+// focus or where the user's pointer rested on it, the pan slider only with its focus, and
+// neither ever takes a step across its travel.
+TEST_F(SliderKeys, Wheel_OnlyAChosenControlAndOnlyAlongItsTravel)
 {
     openFrame();
     auto* pFader =
         add(new CVlVertSlider(CRect(10, 10, 50, 190), nullptr, 1, 0, 160, nullptr, nullptr, CPoint(), true));
     auto* pPan =
         add(new CVlHorSlider(CRect(60, 10, 124, 40), nullptr, 2, 0, 50, nullptr, nullptr, CPoint(), true));
-    CMouseWheelAxis axis = kMouseWheelAxisY;
-    EXPECT_TRUE(pFader->onWheel(CPoint(20, 20), axis, 1.f, CButtonState())) << "nobody has the focus";
-    EXPECT_FALSE(pPan->onWheel(CPoint(70, 20), axis, 1.f, CButtonState()));
+    const CMouseWheelAxis y = kMouseWheelAxisY, x = kMouseWheelAxisX;
+    EXPECT_FALSE(pFader->onWheel(CPoint(20, 20), y, 1.f, CButtonState())) << "nobody chose the fader";
+    EXPECT_FALSE(pPan->onWheel(CPoint(70, 20), x, 1.f, CButtonState()));
     m_pFrame->setFocusView(pPan);
-    EXPECT_FALSE(pFader->onWheel(CPoint(20, 20), axis, 1.f, CButtonState())) << "another view has the focus";
-    EXPECT_TRUE(pPan->onWheel(CPoint(70, 20), axis, 1.f, CButtonState()));
+    EXPECT_FALSE(pFader->onWheel(CPoint(20, 20), y, 1.f, CButtonState())) << "another view has the focus";
+    EXPECT_TRUE(pPan->onWheel(CPoint(70, 20), x, 1.f, CButtonState()));
+    EXPECT_FALSE(pPan->onWheel(CPoint(70, 20), y, 1.f, CButtonState())) << "across the pan's travel";
+    m_pFrame->setFocusView(pFader);
+    EXPECT_TRUE(pFader->onWheel(CPoint(20, 20), y, 1.f, CButtonState()));
+    EXPECT_FALSE(pFader->onWheel(CPoint(20, 20), x, 1.f, CButtonState())) << "across the fader's travel";
 }
 
 TEST(Fader, ScaleLabels_LinearAndByTheFaderLaw)

@@ -152,6 +152,74 @@ TEST_F(GuiE2e, MicFaderDrag_SendsGainSetToItsOwnUnitAndChannel)
         << "the fader stays where it was dragged";
 }
 
+// The Mic gain's scale runs to its maximum (72 dB), but the unit accepts only its usable range
+// (up to 71 dB, anything above is refused with result 4): a fader pushed to the top stops there.
+TEST_F(GuiE2e, MicFaderPushedToTheTop_WritesTheUsableMaximum)
+{
+    TwoUnitsReady();
+    ASSERT_FALSE(HasFatalFailure());
+    const uint32_t c = Local(0, CHAN_AD, 1);
+    ASSERT_EQ(ValueOf(0, kPidAdInput, c), kInputMic);
+    PARAM_DEF def;
+    ASSERT_EQ(ParamsOf(0)->GetParamDef(IndexOf(0, kPidMicGain, c), &def), PR_DONE);
+    ASSERT_LT(def.usableMax, def.max) << "the case needs a usable range inside min..max";
+    CVlStrip* pStrip = StripsOf(AdSection(), CHAN_AD)[Global(0, CHAN_AD, 1)];
+    Sim(0).ClearReceived(0);
+
+    DragFader(pStrip->GetFader(), -250);
+    ASSERT_TRUE(SyncUnit(0)) << Diagnose(0);
+    std::vector<std::string> vSets = ReceivedOf(0, "%sadmiclevel," + CardChan(c) + ",");
+    ASSERT_FALSE(vSets.empty()) << Diagnose(0);
+    // The unit holds what was sent last, and that is the usable maximum.
+    EXPECT_EQ("%sadmiclevel," + Sim(0).GetValue(0, "gadmiclevel", CardChan(c)), vSets.back()) << Diagnose(0);
+    EXPECT_FLOAT_EQ(ValueOf(0, kPidMicGain, c), def.usableMax) << Diagnose(0);
+}
+
+// The DA faders of a LYRAST: the headphone outputs (-80 dB up to 16 or 19 dB) get labels at
+// round steps as the line outputs' 24/12/0/-12 scales, each label where its level is on the
+// travel, instead of seven equal divisions of an odd range (19, 5, -9, ...).
+TEST_F(GuiE2e, LyrastDaScales_ReadRoundStepsWhereTheirLevelsAre)
+{
+    StartRig(1, "LYRAST");
+    ASSERT_FALSE(HasFatalFailure());
+    Connect(0);
+    ASSERT_FALSE(HasFatalFailure());
+    Settle();
+    ASSERT_NE(DaSection(), nullptr);
+    const std::vector<CVlStrip*> vStrips = FaderStrips(DaSection());
+    ASSERT_FALSE(vStrips.empty());
+    size_t nOddRanges = 0;
+    for (size_t i = 0; i < vStrips.size(); ++i) {
+        SCOPED_TRACE("DA strip " + std::to_string(i));
+        CVlVertSlider* pFader = vStrips[i]->GetFader();
+        ASSERT_NE(pFader, nullptr);
+        const std::vector<std::string> vLabels = pFader->ScaleLabels();
+        ASSERT_GE(vLabels.size(), 3u);
+        std::vector<int> v;
+        for (const std::string& s : vLabels)
+            v.push_back(std::stoi(s));
+        const int nStep = v[0] - v[1];
+        EXPECT_GT(nStep, 0);
+        for (size_t k = 1; k < v.size(); ++k)
+            EXPECT_EQ(v[k - 1] - v[k], nStep) << vLabels[k];
+        // Each label stands where its level is: the fader's own limits span the travel. A range
+        // of whole sevenths keeps its seven divisions from the top (18, 6, -6, ...); any other
+        // range reads multiples of its step.
+        const float fTop = pFader->getMax(), fBottom = pFader->getMin();
+        if (!(fTop > fBottom))
+            continue;
+        if (std::fmod(fTop - fBottom, 7.0f) != 0.0f) {
+            ++nOddRanges;
+            for (size_t k = 0; k < v.size(); ++k)
+                EXPECT_EQ(v[k] % nStep, 0) << vLabels[k];
+        }
+        for (size_t k = 0; k < v.size(); ++k)
+            EXPECT_NEAR(pFader->ScaleLabelFraction(static_cast<uint32_t>(k)), (fTop - v[k]) / (fTop - fBottom), 1e-4)
+                << vLabels[k];
+    }
+    EXPECT_GT(nOddRanges, 0u) << "the case needs outputs whose range is no multiple of seven";
+}
+
 // A gain change the unit reports (another client's set) moves the fader of that channel and no
 // other.
 TEST_F(GuiE2e, UnitReportsMicGain_FaderOfThatChannelMoves)

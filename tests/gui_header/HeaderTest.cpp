@@ -276,6 +276,46 @@ TEST_F(HeaderFixture, Name_UnitTextsShowAsUtf8AndTypedUtf8IsWrittenDecoded)
     }
 }
 
+// A name longer than its field keeps its start readable, cut at the end; the tooltip holds it
+// whole.
+TEST_F(HeaderFixture, Name_LongNameIsCutAtTheEndAndWholeInTheTooltip)
+{
+    CHeader* pHeader = MakeHeader(L"A", HM_NONE);
+    Params(L"A").UnitReportsText(Index(L"A", kPidUnitName), L"Control Room Rack Left");
+    CVlTextEdit* pField = pHeader->GetNameField();
+    ASSERT_STREQ(pField->getText(), "Control Room Rack Left");
+    const std::string shown = pField->getTruncatedText();
+    EXPECT_EQ(shown.rfind("Control", 0), 0u) << shown;
+    EXPECT_LT(shown.size(), std::string("Control Room Rack Left").size()) << shown;
+    EXPECT_EQ(pField->getTooltipText(), "Control Room Rack Left");
+
+    Params(L"A").UnitReportsText(Index(L"A", kPidUnitName), L"Booth");
+    EXPECT_EQ(pField->getTruncatedText(), "Booth");
+    EXPECT_EQ(pField->getTooltipText(), "Booth");
+}
+
+// The unit ID's limits are its usable range: an ID inside minimum..maximum but outside the
+// usable range is one the unit refuses, so it is not written.
+TEST_F(HeaderFixture, UnitId_TypedIdOutsideTheUsableRangeIsNotWritten)
+{
+    CHeader* pHeader = MakeHeader(L"A", HM_NONE);
+    CVlTextEdit* pField = pHeader->GetIdField();
+    const uint32_t nIndex = Index(L"A", kPidUnitId);
+    Params(L"A").ChangeUsableRange(nIndex, 1, 50);
+    for (const char* pText : {"60", "0"}) {
+        SCOPED_TRACE(pText);
+        Params(L"A").m_vSetCalls.clear();
+        pField->setText(pText);
+        pHeader->valueChanged(pField);
+        EXPECT_TRUE(Params(L"A").m_vSetCalls.empty());
+    }
+    Params(L"A").m_vSetCalls.clear();
+    pField->setText("50");
+    pHeader->valueChanged(pField);
+    ASSERT_EQ(Params(L"A").m_vSetCalls.size(), 1u);
+    EXPECT_EQ(Params(L"A").m_vSetCalls[0].value, 50.0f);
+}
+
 TEST_F(HeaderFixture, Name_AtStartShowsNonAsciiUnitNameDecoded)
 {
     m_Invent.RemoveUnit(L"A");

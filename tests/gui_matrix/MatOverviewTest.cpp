@@ -1,6 +1,7 @@
 // The overview matrix and the connections section: row-label status signs and tooltips,
 // which interfaces take room, the selection by element, label and corner clicks, echoed cross
 // points, the older family's one-column selector, and the section's boxes, collapse and growth.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,22 @@ protected:
     // The pair the overview has open: (row, column), or (S, D) when none.
     std::pair<uint32_t, uint32_t> Sel() const { return {Gen().GetSelRow(), Gen().GetSelCol()}; }
     QColor At(const CPoint& p) const { return Pixel(p.x, p.y); }
+    // A LYRAST whose element (2, 3) is open in the detail, drawn; null when it did not open.
+    CMatDet* OpenElement23()
+    {
+        AddUnit({.type = L"LYRAST", .runs = {{0, 4, 2, -1}, {4, 4, -1, 3}}});
+        OpenPlain();
+        Click(Gen().GetElem(2, 3));
+        CMatDet* pDet = Gen().GetDetail();
+        Render();
+        return pDet && pDet->IsShown() ? pDet : nullptr;
+    }
+    // A thumbnail cell of element (2, 3): output 3 is column 2, input 2 row 1.
+    QColor Thumb(uint32_t col, uint32_t row) const
+    {
+        const CRect e = Gen().GetElem(2, 3)->getViewSize();
+        return At(CPoint(e.left + 2 + 3 * col + 1.5, e.top + 2 + 3 * row + 1.5));
+    }
 };
 
 // A CColor as the frame's image holds it.
@@ -220,18 +237,10 @@ TEST_F(MatOverview, OnlyOfferedInterfacesTakeRoomAndSelectionModes)
 
 TEST_F(MatOverview, EchoedCrossPointRefreshesThumbnailGridAndUseMarkWithoutRebuild)
 {
-    AddUnit({.type = L"LYRAST", .runs = {{0, 4, 2, -1}, {4, 4, -1, 3}}});
-    OpenPlain();
-    Click(Gen().GetElem(2, 3));
-    CMatDet* pDet = Gen().GetDetail();
-    ASSERT_TRUE(pDet->IsShown());
+    CMatDet* pDet = OpenElement23();
+    ASSERT_NE(pDet, nullptr);
     CMatElem* pElem = Gen().GetElem(2, 3);
-    Render();
-    // Output 3 (thumbnail column 2) takes input 2 (thumbnail row 1).
-    auto thumb = [&](uint32_t col, uint32_t row) {
-        const CRect e = pElem->getViewSize();
-        return At(CPoint(e.left + 2 + 3 * col + 1.5, e.top + 2 + 3 * row + 1.5));
-    };
+    auto thumb = [&](uint32_t col, uint32_t row) { return Thumb(col, row); };
     EXPECT_FALSE(Near(thumb(2, 1), VSTGUI::kBlueCColor, 10));
     EXPECT_FALSE(Gen().GetRowLabel(2)->InUse());
     Unit().UnitReports(Idx(kPidCrossPoint, 6), 2);
@@ -243,6 +252,41 @@ TEST_F(MatOverview, EchoedCrossPointRefreshesThumbnailGridAndUseMarkWithoutRebui
     EXPECT_EQ(Gen().GetDetail(), pDet);
     EXPECT_TRUE(pDet->GetGrid()->GetMatrix()->GetState().Get(2, 1));
     EXPECT_EQ(pDet->GetDestBlock()->GetStrip(2)->GetUse(), kMatUseThisGroup);
+}
+
+// A cross point set by another writer with the notify flag (reason 4), or stored and then
+// reserved by a block (reason 3), carries the output's new source as a change does: thumbnail,
+// source use and grid follow it, not only the output's use mark.
+TEST_F(MatOverview, CrossPointNoticeOfNotifyOrBlock_RefreshesLikeAChange)
+{
+    struct SCase {
+        const char* name;
+        std::function<void(CFakeVlParams&, uint32_t)> report;
+    };
+    const SCase aCases[] = {
+        {"set with the notify flag",
+         [](CFakeVlParams& u, uint32_t x) { u.SetParam(x, 2, nullptr, 0, false, true, 0, false, false); }},
+        {"stored, then reserved by a block",
+         [](CFakeVlParams& u, uint32_t x) {
+             u.Store(x, 2);
+             u.BlockParam(x, 256);
+         }},
+    };
+    for (const SCase& c : aCases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        CMatDet* pDet = OpenElement23();
+        ASSERT_NE(pDet, nullptr);
+        auto thumb = [&](uint32_t col, uint32_t row) { return Thumb(col, row); };
+        ASSERT_FALSE(Near(thumb(2, 1), VSTGUI::kBlueCColor, 10));
+
+        c.report(Unit(), Idx(kPidCrossPoint, 6));
+        Render();
+        EXPECT_TRUE(Near(thumb(2, 1), VSTGUI::kBlueCColor, 10)) << thumb(2, 1).name().toStdString();
+        EXPECT_TRUE(Gen().GetRowLabel(2)->InUse());
+        EXPECT_TRUE(pDet->GetGrid()->GetMatrix()->GetState().Get(2, 1));
+        EXPECT_EQ(pDet->GetDestBlock()->GetStrip(2)->GetUse(), kMatUseThisGroup);
+    }
 }
 
 TEST_F(MatOverview, OlderFamilySelectsTheDaSourceInOneColumn)

@@ -306,6 +306,15 @@ protected:
     CSpkEq& Pane() const { return *Host()->m_pPane; }
     VSTGUI::CFrame* Frame() const { return m_pEditor->getFrame(); }
     QWidget* Widget() const { return VSTGUI::GetFrameWidget(Frame()); }
+    // The user brings the pointer to rest at p of the frame (a wheel step there may then
+    // change the control under it).
+    void RestPointerAt(const CPoint& p) const
+    {
+        const QPointF at(p.x, p.y);
+        QMouseEvent move(QEvent::MouseMove, at, QPointF(Widget()->mapToGlobal(at.toPoint())), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(Widget(), &move);
+    }
     CUnitMan* MonUnit() const { return m_pEditor->GetMonUnitMan(); }
     bool OnFrame(const VSTGUI::CView* pView) const { return pView && Frame()->isChild(pView); }
 

@@ -3,6 +3,7 @@
 // monitor section offscreen. The level fader, moved with the mouse wheel, reaches the emulated
 // unit's output gains.
 #include <QApplication>
+#include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -67,12 +68,15 @@ TEST_F(MonSectionE2e, LevelFaderMove_ReachesTheMainUnitsOutputGains)
     float before = 0.0f;
     pMon->GetParam(level, &before, nullptr);
 
-    // Four wheel steps down over the level fader.
+    // The pointer comes to rest on the level fader, then four wheel steps down.
     CVlVertSlider* pFader = pStrip->GetFaderStrip()->GetFader();
     QWidget* pWidget = VSTGUI::GetFrameWidget(m_pEditor->getFrame());
     ASSERT_NE(pWidget, nullptr);
     const VSTGUI::CPoint c = pFader->getViewSize().getCenter();
     const QPointF at(c.x, c.y);
+    QMouseEvent move(QEvent::MouseMove, at, QPointF(pWidget->mapToGlobal(at.toPoint())), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(pWidget, &move);
     for (int k = 0; k < 4; ++k) {
         QWheelEvent wheel(at, QPointF(pWidget->mapToGlobal(at.toPoint())), QPoint(), QPoint(0, -120),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);

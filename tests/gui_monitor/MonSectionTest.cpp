@@ -87,6 +87,97 @@ TEST_F(MonSectionTest, NeitherMonitorNorTalkbackGroup_NoSectionUntilOneComes)
     m_pEditor.reset();
 }
 
+// A section of a fixed size: what stands below the monitor section on screen.
+class CBlockSection : public CVlSection {
+public:
+    using CVlSection::CVlSection;
+    void UpdateView() override
+    {
+        const CPoint o = m_GroupRect.getTopLeft();
+        m_GroupRect = CRect(o.x, o.y, o.x + 300, o.y + 40);
+    }
+};
+
+// The real monitor section with a section of some size below it (routing presets).
+class CStackEditor : public CVstEditor {
+public:
+    using CVstEditor::CVstEditor;
+
+protected:
+    CVlSection* CreateSection(VL_SECTION s, VSTGUI::CFrame* pFrame) override
+    {
+        if (s == SECTION_MONITOR)
+            return CVstEditor::CreateSection(s, pFrame);
+        if (s == SECTION_RTPRESET)
+            return new CBlockSection(pFrame, this);
+        return new CVlSection(pFrame, this);
+    }
+};
+
+// The last monitor of a profile without talkback input goes: the section tears itself down
+// outside a rebuild of the editor, and the sections below move up into its place.
+TEST_F(MonSectionTest, SectionTornDownByAGroupRemoval_SectionsBelowMoveUp)
+{
+    CFakeVlProfile prof;
+    prof.SetMainUnit(m_pUnit->Spec().serial, m_pUnit.get(), 1);
+    ASSERT_EQ(prof.EnableMonitor(VL_PROFILE_MAIN, true, false), VL_OK);
+    const uint32_t mon = prof.AddGroup(L"Control Room", GROUP_TYPE_MONITOR, 0, 0, GROUP_MODE_MONITOR, 0, true);
+    m_pHostWidget = std::make_unique<QWidget>();
+    m_pHostWidget->resize(1400, 600);
+    m_pHostWidget->show();
+    auto pEditor = std::make_unique<CStackEditor>(&m_Host, &m_Invent, &prof, ProgramSettings{});
+    pEditor->open(m_pHostWidget.get());
+    CVlSection* pMon = pEditor->GetSection(SECTION_MONITOR);
+    CVlSection* pBelow = pEditor->GetSection(SECTION_RTPRESET);
+    ASSERT_GT(pMon->GetGroupRect().getHeight(), 0);
+    ASSERT_EQ(pBelow->GetGroupRect().top, pMon->GetGroupRect().bottom);
+
+    ASSERT_EQ(prof.RemoveGroup(mon, false), VL_OK);
+    EXPECT_EQ(pMon->GetGroupRect().getHeight(), 0);
+    EXPECT_EQ(pBelow->GetGroupRect().top, pMon->GetGroupRect().top) << "a gap stays where the section was";
+    pEditor.reset();
+}
+
+// The profile's main unit becomes another unit while a strip's equaliser pane is open: the
+// pane's curves take the new unit's sample rate, and follow its later changes.
+TEST_F(MonSectionTest, MainUnitChanged_EqPaneFollowsTheNewUnitsSampleRate)
+{
+    MAIN_UNIT_SPEC spec;
+    spec.serial = L"700002";
+    spec.unitId = 2;
+    spec.destTypes = {{200, 55}, {201, 55}, {202, 55}};
+    CFakeMainUnit second(spec);
+    second.AddRow({.id = kPidSampleRate,
+                   .kind = PARAM_KIND_ENUM,
+                   .max = 10,
+                   .value = 2,
+                   .name = L"Sample Rate",
+                   .labels = std::vector<std::wstring>(11, L"rate")});
+    second.AddRow({.id = kPidPpmFeature, .kind = PARAM_KIND_INT, .max = 1, .value = 1, .name = L"PPM Feature"});
+    second.SetHasMeters(true);
+    m_Invent.AddConnectedUnit(spec.serial, spec.type, spec.unitId, VL_STATUS_READY, &second);
+    OneMonitor();
+    EnableMonitor();
+    OpenSection();
+    ClickButton(Strip(0)->GetFunctionButtons(), 3);  // "Eq >>"
+    auto pane = [&]() -> CSpkEq* { return Strip(0) && Strip(0)->IsPaneOpen() ? Strip(0)->GetPane() : nullptr; };
+    ASSERT_NE(pane(), nullptr);
+    EXPECT_EQ(pane()->GetSampleRate(), 48000.0);  // rate index 1
+
+    std::wstring key = spec.serial;
+    EXPECT_EQ(Groups().SetMainUnit(key, false, 0), VL_OK);
+    m_pEditor->idle();
+    if (pane()) {
+        EXPECT_EQ(pane()->GetSampleRate(), 88200.0) << "the curves kept the old unit's rate";
+        second.UnitReports(second.IndexOf(kPidSampleRate), 8.0f);
+        EXPECT_EQ(pane()->GetSampleRate(), 352800.0) << "the new unit's rate change was not heard";
+    } else {
+        ADD_FAILURE() << "the pane closed";
+    }
+    m_pEditor.reset();
+    m_Invent.RemoveUnit(spec.serial);
+}
+
 TEST_F(MonSectionTest, AMonitorAddedOrAnyGroupRemovedRebuildsOtherChangesReachTheStrips)
 {
     OneMonitor();

@@ -235,6 +235,7 @@ TEST_F(MonStripWrites, MixStrips_ButtonZeroSwitchesTheSourceAndTheGainTextIsStep
     mark = Mark();
     const float fBefore = Read(nLevel);
     const CPoint fc = pMixFader0->getViewSize().getCenter();
+    RestPointerAt(fc);
     QWheelEvent wheel(QPointF(fc.x, fc.y), QPointF(Widget()->mapToGlobal(QPoint(int(fc.x), int(fc.y)))), QPoint(),
                       QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(Widget(), &wheel);
@@ -260,9 +261,10 @@ TEST_F(MonStripWrites, LevelFader_WritesTheGainItShows)
     CVlVertSlider* pFader = Strip()->GetFaderStrip()->GetFader();
     ASSERT_TRUE(OnFrame(pFader));
     const size_t mark = Mark();
-    // Three wheel steps down over the fader.
+    // The pointer comes to rest on the fader, then three wheel steps down.
     const CPoint c = pFader->getViewSize().getCenter();
     const QPointF at(c.x, c.y);
+    RestPointerAt(c);
     for (int k = 0; k < 3; ++k) {
         QWheelEvent wheel(at, QPointF(Widget()->mapToGlobal(at.toPoint())), QPoint(), QPoint(0, -120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);

@@ -3,13 +3,16 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QComboBox>
+#include <QLabel>
 
 #include "app/ui/midi/MidiSettings.h"
 #include "midi/MidiMaster.h"
 #include "platform/midi/CLoopbackMidiBus.h"
+#include "platform/midi/IMidiClient.h"
 #include "tests/support/CFakeVlInvent.h"
 
 namespace {
@@ -30,11 +33,13 @@ protected:
         m_pRoot = std::make_unique<CMidiMasterImpl>(env);
         ASSERT_TRUE(m_pRoot->Initialize(&m_Invent, nullptr));
     }
-    void Open()
+    // sSeqDevice: the sequencer device the dialog looks for.
+    void Open(const std::string& sSeqDevice = "/dev/null")
     {
         SMidiSettingsEnv env;
         env.fnMidi = [this]() -> CMidiMaster* { return m_pRoot.get(); };
         env.fnSettingsEdited = [this]() { ++m_nEdited; };
+        env.fnServiceProblem = [sSeqDevice]() { return MidiServiceProblem(sSeqDevice); };
         m_pDialog = std::make_unique<MidiSettings>(env);
         m_pDialog->show();
     }
@@ -71,6 +76,24 @@ TEST_F(MidiDialog, NoPortsOffersOnlyNone)
     EXPECT_EQ(Items(m_pDialog->MidiModePopUp()),
               (QStringList{QStringLiteral("ProTools PRE"), QStringLiteral("Mackie C4")}));
     EXPECT_EQ(m_pDialog->MidiModePopUp()->currentIndex(), 0);
+}
+
+// A machine without an ALSA sequencer: the ports offer only "- none -", and the dialog says
+// why; with the sequencer the note stays hidden.
+TEST_F(MidiDialog, NoSequencer_SaysWhyOnlyNoneIsOffered)
+{
+    m_Bus.SetServiceAvailable(false);
+    StartMidi();
+    Open("/nonexistent/snd/seq");
+    EXPECT_EQ(Items(m_pDialog->MidiInputPopUp()), QStringList{QStringLiteral("- none -")});
+    ASSERT_NE(m_pDialog->ServiceNote(), nullptr);
+    EXPECT_TRUE(m_pDialog->ServiceNote()->isVisible());
+    EXPECT_TRUE(m_pDialog->ServiceNote()->text().contains(QStringLiteral("No ALSA sequencer")))
+        << m_pDialog->ServiceNote()->text().toStdString();
+    m_pDialog.reset();
+
+    Open("/dev/null");
+    EXPECT_FALSE(m_pDialog->ServiceNote()->isVisible());
 }
 
 TEST_F(MidiDialog, ChoicesGoToTheRootAndMarkTheSettings)

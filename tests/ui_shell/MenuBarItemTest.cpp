@@ -142,7 +142,7 @@ TEST_F(MenuBarItemTest, SwitchingFromMenuBarOnlyToDockOnlyDropsObserversAndKeeps
 {
     auto pItem = Make(2);
     Item(*pItem, QStringLiteral("Hide"))->trigger();
-    pItem = Make(0);  // what the delegate's reset does for "Dock Only (default)"
+    pItem = Make(0);  // what the delegate's reset does for "Window Only (default)"
     EXPECT_EQ(pItem, nullptr);
     EXPECT_EQ(GetActivationPolicy(), ACTIVATION_PROHIBITED) << "the switch alone changes nothing";
     ShowAppInDock(&m_MainWindow);

@@ -218,7 +218,7 @@ struct SPopUpCase {
 TEST_F(PreferencesDialogTest, PopUpsListTheirChoicesInAscendingOrderWithValuesAsTags)
 {
     const std::vector<SPopUpCase> vCases = {
-        {"DockAndMenuPopUp", {{0, "Dock Only (default)"}, {1, "Menu Bar and Dock"}, {2, "Menu Bar Only"}}},
+        {"DockAndMenuPopUp", {{0, "Window Only (default)"}, {1, "Window and Tray Icon"}, {2, "Tray Icon Only"}}},
         {"GuiLayoutPopUp", {{0, "Dark grey"}, {1, "Grey"}, {2, "Light grey"}}},
         {"SettingsPopUp", {{0, "Ask before saving file"}, {1, "Always save file"}, {2, "Don't save file"}}},
         {"ProfilePopUp", {{0, "Ask before saving file"}, {1, "Always save file"}, {2, "Don't save file"}}},
@@ -250,7 +250,7 @@ TEST_F(PreferencesDialogTest, ShowsSanitisedValuesAndSelectsNothingForUnknownPol
     EXPECT_EQ(Find<QComboBox>(*pDialog, "SettingsPopUp")->currentIndex(), -1);
     EXPECT_EQ(Find<QComboBox>(*pDialog, "ProfilePopUp")->currentText(), QStringLiteral("Always save file"));
     EXPECT_EQ(Find<QComboBox>(*pDialog, "DockAndMenuPopUp")->currentText(),
-              QStringLiteral("Dock Only (default)"));
+              QStringLiteral("Window Only (default)"));
     EXPECT_FALSE(Find<QCheckBox>(*pDialog, "SettingsCheck")->isChecked());
     EXPECT_TRUE(Find<QCheckBox>(*pDialog, "ProfileCheck")->isChecked());
     EXPECT_TRUE(m_vSet.empty()) << "filling the controls must not write";

@@ -138,10 +138,12 @@ void CSlider::onMouseCancel()
     CControl::onMouseCancel();
 }
 
-bool CSlider::onWheel(const CPoint& /*where*/, const CMouseWheelAxis& /*axis*/, const float& fDistance,
+bool CSlider::onWheel(const CPoint& /*where*/, const CMouseWheelAxis& axis, const float& fDistance,
                       const CButtonState& buttons)
 {
-    if (fDistance == 0.f)
+    // A step across the slider's travel is the window's: a sideways scroll over a row of
+    // vertical faders must never move them.
+    if (axis != (isVertical() ? kMouseWheelAxisY : kMouseWheelAxisX) || fDistance == 0.f)
         return false;
     float fDist = (buttons.getButtonState() & kMouseWheelInverted) ? -fDistance : fDistance;
     CDragWheelHelper::applyUserValue(

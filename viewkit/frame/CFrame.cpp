@@ -158,6 +158,7 @@ CFrame::~CFrame()
     close();
     m_pMouseDownView = nullptr;
     m_pMouseOverView = nullptr;
+    m_pRestView = nullptr;
     m_pFocusView = nullptr;
     for (auto& pChild : m_vChildren)
         if (pChild)
@@ -225,6 +226,8 @@ bool CFrame::removeView(CView* pView, bool bWithForget)
     }
     if (m_pMouseOverView == pView)
         m_pMouseOverView = nullptr;
+    if (m_pRestView == pView)
+        m_pRestView = nullptr;
     // Whatever lay under the view shows again.
     markAreaDirty(pView->getViewSize());
     if (!isChild(pView))
@@ -655,6 +658,7 @@ CMouseEventResult CFrame::onMouseMoved(CPoint& where, const CButtonState& button
 {
     SharedPointer<CFrame> keepFrame(this);
     CPoint p(where);
+    m_pRestView = m_bContentMove ? nullptr : SharedPointer<CView>(getViewAt(where));
     if (m_pMouseDownView)
     {
         SharedPointer<CView> pView = m_pMouseDownView;
@@ -702,9 +706,33 @@ bool CFrame::onWheel(const CPoint& where, const CMouseWheelAxis& axis, const flo
 {
     SharedPointer<CFrame> keepFrame(this);
     SharedPointer<CView> pHit(getViewAt(where));
-    if (!pHit)
+    if (pHit && pHit->onWheel(where, axis, fDistance, buttons))
+        return true;
+    m_nWindowWheelTime = m_nEventTime;
+    m_bWindowWheel = true;
+    return false;
+}
+
+CMouseEventResult CFrame::onContentMoved(CPoint& where, const CButtonState& buttons)
+{
+    m_bContentMove = true;
+    CMouseEventResult result = onMouseMoved(where, buttons);
+    m_bContentMove = false;
+    return result;
+}
+
+bool CFrame::wheelReaches(const CView* pView) const
+{
+    if (!pView)
         return false;
-    return pHit->onWheel(where, axis, fDistance, buttons);
+    if (pView == m_pFocusView)
+        return true;
+    if (pView != m_pRestView.get())
+        return false;
+    // Event times may start anywhere and wrap; a time before the last window step counts as
+    // inside the gesture.
+    return !m_bWindowWheel ||
+           (m_nEventTime >= m_nWindowWheelTime && m_nEventTime - m_nWindowWheelTime >= kWheelGestureGapMs);
 }
 
 int32_t CFrame::onKeyDown(VstKeyCode& keyCode)

@@ -3,10 +3,12 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include "app/ui/services/StringBridges.h"
 #include "app/ui/services/WidgetFit.h"
+#include "platform/midi/IMidiClient.h"
 
 namespace {
 
@@ -71,10 +73,15 @@ MidiSettings::MidiSettings(SMidiSettingsEnv env, QWidget* pParent) : QDialog(pPa
     pForm->addRow(QStringLiteral("MIDI input:"), m_pMidiInputPopUp);
     pForm->addRow(QStringLiteral("MIDI output:"), m_pMidiOutputPopup);
     pForm->addRow(QStringLiteral("MIDI mode:"), m_pMidiModePopUp);
+    m_pServiceNote = new QLabel(this);
+    m_pServiceNote->setObjectName(QStringLiteral("MidiServiceNote"));
+    m_pServiceNote->setWordWrap(true);
+    m_pServiceNote->hide();
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* pLayout = new QVBoxLayout(this);
     pLayout->addLayout(pForm);
+    pLayout->addWidget(m_pServiceNote);
     pLayout->addWidget(pButtons);
 
     connect(m_pMidiInputPopUp, &QComboBox::activated, this, [this]() { MidiInAct(); });
@@ -96,6 +103,12 @@ MidiSettings::~MidiSettings()
 void MidiSettings::showEvent(QShowEvent* pEvent)
 {
     QDialog::showEvent(pEvent);
+    // Without a MIDI service only "- none -" can be offered: say why.
+    const std::string sProblem = m_Env.fnServiceProblem ? m_Env.fnServiceProblem() : MidiServiceProblem();
+    m_pServiceNote->setText(sProblem.empty() ? QString()
+                                             : QString::fromStdString(sProblem) +
+                                                   QStringLiteral(" No MIDI input or output can be chosen."));
+    m_pServiceNote->setVisible(!sProblem.empty());
     UpdMidiInMenu();
     UpdMidiOutMenu();
     UpdMidiModeMenu();

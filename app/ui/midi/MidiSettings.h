@@ -6,16 +6,21 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <QDialog>
 
 #include "shared/VlRoots.h"
 
 class QComboBox;
+class QLabel;
 
 struct SMidiSettingsEnv {
     std::function<CMidiMaster*()> fnMidi;    // null while MIDI is not running
     std::function<void()> fnSettingsEdited;  // marks the settings document edited
+    // Why the machine has no MIDI service, empty when it has one; null: the sequencer device
+    // of this machine is looked for.
+    std::function<std::string()> fnServiceProblem;
 };
 
 class MidiSettings : public QDialog {
@@ -34,6 +39,8 @@ public:
     QComboBox* MidiInputPopUp() const { return m_pMidiInputPopUp; }
     QComboBox* MidiOutputPopup() const { return m_pMidiOutputPopup; }
     QComboBox* MidiModePopUp() const { return m_pMidiModePopUp; }
+    // Says why no port can be chosen when the machine has no MIDI service; hidden otherwise.
+    QLabel* ServiceNote() const { return m_pServiceNote; }
 
 protected:
     void showEvent(QShowEvent* pEvent) override;
@@ -54,4 +61,5 @@ private:
     QComboBox* m_pMidiInputPopUp = nullptr;
     QComboBox* m_pMidiOutputPopup = nullptr;
     QComboBox* m_pMidiModePopUp = nullptr;
+    QLabel* m_pServiceNote = nullptr;
 };

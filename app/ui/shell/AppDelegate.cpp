@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QVBoxLayout>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -48,6 +49,10 @@ namespace {
 
 const char* const pcLastFile = "LastFile";
 const char* const pcRecentFiles = "RecentFiles";
+const char* const pcEmptyHint = "No units connected \u2014 Window > Device List";
+// The smallest document area: one unit's box (381) beside a section's title column (42).
+constexpr int kEmptyWindowWidth = 430;
+constexpr int kEmptyWindowHeight = 120;
 
 QString FromWide(const std::wstring& text)
 {
@@ -198,6 +203,25 @@ void AppDelegate::CreateMainWindow()
     m_pDocumentView->setObjectName(QStringLiteral("DocumentView"));
     m_pDocumentView->resize(900, 600);
     m_pScrollArea->setWidget(m_pDocumentView);
+    // The GUI keeps its section buttons in view while the window scrolls.
+    for (QScrollBar* pBar : {m_pScrollArea->horizontalScrollBar(), m_pScrollArea->verticalScrollBar()})
+        connect(pBar, &QScrollBar::valueChanged, this, [this]() {
+            CGuiMaster* pGui = m_pMainWindow ? m_pMainWindow->GetGuiMaster() : nullptr;
+            if (pGui && m_pScrollArea)
+                pGui->SetScrollOffset(m_pScrollArea->horizontalScrollBar()->value(),
+                                      m_pScrollArea->verticalScrollBar()->value());
+        });
+    // Never narrower than one unit's box, so that an empty window still shows its menus and
+    // the hint, which stands centred in the viewport while the document shows nothing.
+    m_pScrollArea->setMinimumSize(kEmptyWindowWidth, kEmptyWindowHeight);
+    m_pEmptyHint = new QLabel(QString::fromUtf8(pcEmptyHint));
+    m_pEmptyHint->setObjectName(QStringLiteral("EmptyHint"));
+    m_pEmptyHint->setAlignment(Qt::AlignCenter);
+    m_pEmptyHint->setWordWrap(true);
+    m_pEmptyHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_pEmptyHint->hide();
+    auto* pHintLayout = new QVBoxLayout(m_pScrollArea->viewport());
+    pHintLayout->addWidget(m_pEmptyHint, 0, Qt::AlignCenter);
     pWindow->setCentralWidget(m_pScrollArea);
     pWindow->resize(900, 600);
     UpdateMainWindowTitle();
@@ -941,6 +965,8 @@ void AppDelegate::SetDocumentViewSize(void* pDocumentView, uint32_t nWidth, uint
     if (!pView || pView != m_pDocumentView)
         return;
     pView->resize(static_cast<int>(nWidth), static_cast<int>(nHeight));
+    if (m_pEmptyHint)
+        m_pEmptyHint->setVisible(nWidth == 0 || nHeight == 0);
     if (m_pWindow && m_pScrollArea)
         FitWindowToDocument(m_pWindow.data(), m_pScrollArea, pView);
 }

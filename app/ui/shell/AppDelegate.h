@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
+#include <QLabel>
 #include <QScrollArea>
 #include <QString>
 #include <QUrl>
@@ -174,6 +175,8 @@ public:
     QMainWindow* GetMainWindowWidget() const { return qobject_cast<QMainWindow*>(m_pWindow.data()); }
     QScrollArea* GetScrollArea() const { return m_pScrollArea; }
     QWidget* GetDocumentView() const { return m_pDocumentView; }
+    // The line that tells what to do while no unit is shown.
+    QLabel* GetEmptyHint() const { return m_pEmptyHint; }
     MenuBarItem* GetMenuBarItem() const { return m_pMenuBarItem.get(); }
     LoadingStatusDialog* GetLoadingStatusDialog() const { return m_pLoadingStatusDialog.get(); }
     RecentFilesMenuHelper* GetRecentSettingsFilesHelper() const { return m_pRecentSettingsFilesHelper; }
@@ -226,6 +229,7 @@ private:
     QPointer<QWidget> m_pWindow;
     QPointer<QScrollArea> m_pScrollArea;
     QPointer<QWidget> m_pDocumentView;
+    QPointer<QLabel> m_pEmptyHint;
     std::unique_ptr<LoadingStatusDialog> m_pLoadingStatusDialog;
     QPointer<QMenu> m_pRecentFilesMenu;
     QPointer<RecentFilesMenuHelper> m_pRecentSettingsFilesHelper;

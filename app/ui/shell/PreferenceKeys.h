@@ -22,9 +22,10 @@ struct SPrefChoice {
 
 // Values in ascending order: the pop-ups list them so.
 inline constexpr SPrefChoice aDockAndMenuBarChoices[] = {
-    {0, "Dock Only (default)"},
-    {1, "Menu Bar and Dock"},
-    {2, "Menu Bar Only"},
+    // The Linux desktop's words for where the program lives: its window, its tray icon.
+    {0, "Window Only (default)"},
+    {1, "Window and Tray Icon"},
+    {2, "Tray Icon Only"},
 };
 inline constexpr SPrefChoice aGuiLayoutChoices[] = {
     {0, "Dark grey"},
