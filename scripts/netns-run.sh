@@ -4,12 +4,7 @@
 set -euo pipefail
 build=$1
 shift
-ip link set lo up
-ip link add vlt0 type veth peer name vlt1
-ip addr add 10.77.0.1/24 dev vlt0
-ip addr add 10.77.0.2/24 dev vlt1
-ip link set vlt0 up
-ip link set vlt1 up
+source "$(dirname "$0")/netns-links.sh"
 export QT_QPA_PLATFORM=offscreen
 XDG_CONFIG_HOME=$(mktemp -d)
 # The program runs one copy per runtime folder: copies started by tests meet only each other.
