@@ -225,13 +225,14 @@ TEST_F(AppDelegateFixture, WindowTakesTheSizeOfItsContentWithinTheScreen)
                pScroll->viewport()->height() >= pDocument->height();
     };
 
-    // Small content: the window shrinks to it; more units: it grows with them.
+    // Small content: the window shrinks to it, but never below one unit box's width and a few
+    // rows; more units: it grows with them.
     const QSize aSizes[] = {{300, 200}, {avail.width() / 2, avail.height() / 2}};
     for (const QSize& size : aSizes) {
         m_pDelegate->SetDocumentViewSize(pDocument, size.width(), size.height());
         EXPECT_TRUE(contentShown()) << size.width() << "x" << size.height();
-        EXPECT_LE(pScroll->viewport()->width(), size.width() + 2);
-        EXPECT_LE(pScroll->viewport()->height(), size.height() + 2);
+        EXPECT_LE(pScroll->viewport()->width(), std::max(size.width(), pScroll->minimumWidth()) + 2);
+        EXPECT_LE(pScroll->viewport()->height(), std::max(size.height(), pScroll->minimumHeight()) + 2);
     }
 
     // Beyond the screen: the window fills the available area and scrolls the rest.
