@@ -133,6 +133,8 @@ TEST_F(RtPreWindow, ChoosesTheFirstOfSeveralUnits)
     m_Host.m_Invent.Publish();
     EXPECT_EQ(m_pWin->SelectedParams(), &second);
     EXPECT_TRUE(m_pWin->DeviceSelector()->placeholderText().isEmpty());
+    // The window holds the chosen unit's callback: it closes before that unit goes.
+    m_pWin.reset();
 }
 
 TEST_F(RtPreWindow, SaysThatNoConnectedUnitHasPresets)
