@@ -170,21 +170,43 @@ void CVlGuiElem::DrawRotatedText(CDrawContext* pContext, const char* pUtf8, cons
     pContext->getClipRect(clip);
     if (Outside(rect, clip))
         return;
-    CPoint c = rect.getCenter();
-    CRect text(c.x - rect.getHeight() / 2, c.y - rect.getWidth() / 2, c.x + rect.getHeight() / 2,
-               c.y + rect.getWidth() / 2);
-    pContext->saveGlobalState();
-    // The toolkit's clip is not turned with the drawing: the turned text rectangle covers
-    // exactly rect on screen.
-    CRect newClip(rect);
-    newClip.bound(clip);
-    pContext->setClipRect(newClip);
-    pContext->setDrawMode(kAntiAliasing);
-    pContext->translate(c.x, c.y);
-    pContext->rotate(static_cast<float>(dAngle / 180.0 * M_PI) * 180.0 / M_PI);
-    pContext->translate(-c.x, -c.y);
-    pContext->drawString(pUtf8, text, eAlign, bAntialias);
-    pContext->restoreGlobalState();
+    // A turned text is laid out on every drawing (no picture is kept under a rotation), and
+    // its clip costs twice: the turned drawing is kept as a picture of rect, which is copied
+    // through the clip set here.
+    CFontRef pFont = pContext->getFont();
+    const CCoord dFontSize = pContext->getFontSize();
+    const int32_t nFontStyle = pContext->getFontStyle();
+    const CColor fontColor = pContext->getFontColor();
+    CPictureKey key('R');
+    key.add(std::string(pUtf8))
+        .add(pFont ? pFont->getName() : std::string())
+        .add(dFontSize)
+        .add(nFontStyle)
+        .add(fontColor)
+        .add(static_cast<int32_t>(eAlign))
+        .add(bAntialias)
+        .add(dAngle);
+    pContext->drawPicture(key.str(), rect, [&](CDrawContext* pTarget) {
+        CPoint c = rect.getCenter();
+        CRect text(c.x - rect.getHeight() / 2, c.y - rect.getWidth() / 2, c.x + rect.getHeight() / 2,
+                   c.y + rect.getWidth() / 2);
+        CRect bounds;
+        pTarget->getClipRect(bounds);
+        pTarget->saveGlobalState();
+        // The toolkit's clip is not turned with the drawing: the turned text rectangle covers
+        // exactly rect on screen.
+        CRect newClip(rect);
+        newClip.bound(bounds);
+        pTarget->setClipRect(newClip);
+        pTarget->setDrawMode(kAntiAliasing);
+        pTarget->setFont(pFont, dFontSize, nFontStyle);
+        pTarget->setFontColor(fontColor);
+        pTarget->translate(c.x, c.y);
+        pTarget->rotate(static_cast<float>(dAngle / 180.0 * M_PI) * 180.0 / M_PI);
+        pTarget->translate(-c.x, -c.y);
+        pTarget->drawString(pUtf8, text, eAlign, bAntialias);
+        pTarget->restoreGlobalState();
+    });
 }
 
 // --- CDoubleBufferContext -------------------------------------------------------------------

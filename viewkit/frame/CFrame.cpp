@@ -555,7 +555,12 @@ void CFrame::idle()
         }
     }
     if (vBoxes.empty())
+    {
+        // Views that drew themselves into the image since (a scrolled block) are shown now,
+        // not left to gather until the event loop comes round.
+        presentPending();
         return;
+    }
     SharedPointer<COffscreenContext> pContext(m_pBacking);
     const size_t nPending = m_pImpl->vPending.size();
     pContext->beginDraw();
