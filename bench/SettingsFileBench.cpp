@@ -137,29 +137,39 @@ void BM_LoadSettings(benchmark::State& state)
     }
     CVlSetup setup(&inst.host);
     CFakeLoadingStatus sheet;
-    const uint64_t nSentBefore = inst.MessagesSent();
     int nFile = 0;
     // The file's bytes are read into one buffer kept between loads, as a program reads its
     // files: a fresh buffer of the file's size would measure the machine paging it in.
     std::vector<unsigned char> vRead;
-    for (auto _ : state) {
+    // One load of the next file until every record has reached its unit; the error, or null.
+    const auto load = [&]() -> const char* {
         const std::vector<uint8_t>& vFile = inst.aFiles[nFile];
         nFile ^= 1;
         vRead.assign(vFile.begin(), vFile.end());
         CVlStream stream(std::move(vRead));
         sheet.m_vCallbacks.clear();
         inst.host.m_vEdited.clear();
-        if (setup.LoadSetup(&stream, &sheet, false) != VL_OK || sheet.m_vCallbacks.size() != 1) {
-            state.SkipWithError("load failed");
-            break;
-        }
+        if (setup.LoadSetup(&stream, &sheet, false) != VL_OK || sheet.m_vCallbacks.size() != 1)
+            return "load failed";
         // The sheet's timer passes: the last record applied still reports progress, the next
         // pass finishes.
         int nPasses = 0;
         while (sheet.m_vCallbacks[0](false) && ++nPasses < 4) {}
         vRead = stream.TakeBytes();
-        if (nPasses >= 4 || inst.host.m_vEdited != std::vector<bool>{false}) {
-            state.SkipWithError("the records did not all reach their units");
+        if (nPasses >= 4 || inst.host.m_vEdited != std::vector<bool>{false})
+            return "the records did not all reach their units";
+        return nullptr;
+    };
+    // Each run of the benchmark starts with fresh buffers; one load outside the timing pages
+    // them in, so that a run of one iteration measures the load as a run of many does.
+    if (const char* pError = load()) {
+        state.SkipWithError(pError);
+        return;
+    }
+    const uint64_t nSentBefore = inst.MessagesSent();
+    for (auto _ : state) {
+        if (const char* pError = load()) {
+            state.SkipWithError(pError);
             break;
         }
     }

@@ -40,15 +40,20 @@ PARAM_RESULT CKALOAdaptCore::GetParamIndex(uint32_t id, uint32_t channel, uint32
 {
     if (index == nullptr || !IsBuilt())
         return PR_BAD_INDEX;
-    if (!m_vListed.empty()) {
-        const PARAM_GROUP* grp = Layout()->FindGroup(id);
-        const uint32_t g = grp != nullptr ? static_cast<uint32_t>(grp - &Layout()->Group(0)) : 0;
-        if (grp == nullptr || g >= m_vListed.size() || !m_vListed[g]) {
-            *index = Layout()->Count();
-            return PR_NOT_FOUND;
-        }
+    // One lookup of the id serves both the listing and the index.
+    const CParamLayout& layout = *Layout();
+    const PARAM_GROUP* grp = layout.FindGroup(id);
+    if (grp != nullptr && !m_vListed.empty()) {
+        const auto g = static_cast<uint32_t>(grp - &layout.Group(0));
+        if (g >= m_vListed.size() || !m_vListed[g])
+            grp = nullptr;
     }
-    return CKALOParamTable::GetParamIndex(id, channel, index);
+    if (grp == nullptr || channel >= grp->count) {
+        *index = layout.Count();
+        return PR_NOT_FOUND;
+    }
+    *index = grp->first + channel;
+    return PR_DONE;
 }
 
 PARAM_RESULT CKALOAdaptCore::GetParamDef(uint32_t index, PARAM_DEF* def)

@@ -53,7 +53,7 @@ bool CKALOAdaptCore::IsPresentEntry(uint32_t id, uint32_t channel) const
 
 bool CKALOAdaptCore::LyraStDa6dB(uint32_t channel) const
 {
-    return IsLyraSt(m_DeviceType) && channel >= 1 && channel <= 16 && ValueOf(kPidDa6dBGain, 0) != 0.0f;
+    return LyraSt() && channel >= 1 && channel <= 16 && ValueOf(kPidDa6dBGain, 0) != 0.0f;
 }
 
 int CKALOAdaptCore::SyncWinner(uint32_t changed, float value) const
@@ -109,7 +109,7 @@ PARAM_RESULT CKALOAdaptCore::UpdParamLim(uint32_t index)
     }
     case kPidSampleRate: {
         const int rate = Whole(n);
-        const bool saba = IsSabaGroup(m_DeviceType);
+        const bool saba = SabaGroup();
         for (uint32_t ch = 0; ch < kAdChannels && Exists(kPidMicGain, ch); ++ch) {
             const uint32_t gain = IndexOf(kPidMicGain, ch);
             PARAM_DEF def;

@@ -23,9 +23,9 @@ bool CKALOAdaptCore::UpdateCaps()
     try {
         if (DevTypeIsOneOf(m_DeviceType, {DEVTYPE_PEN, DEVTYPE_PENMOD}))
             return UpdateCapsPEN();
-        if (IsLyraSt(m_DeviceType))
+        if (LyraSt())
             return UpdateCapsLyraSt();
-        if (IsSabaGroup(m_DeviceType))
+        if (SabaGroup())
             return UpdateCapsVolHub();
         return UpdateCapsTRI();
     } catch (const std::bad_alloc&) {

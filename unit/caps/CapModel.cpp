@@ -74,8 +74,8 @@ PARAM_RESULT CKALOAdaptCore::CheckDynCaps(uint32_t index, float value)
     const uint32_t id = grp->def.id;
     const uint32_t c = index - grp->first;
     const int v = Rounded(value);
-    const bool lyraSt = IsLyraSt(m_DeviceType);
-    const bool saba = IsSabaGroup(m_DeviceType);
+    const bool lyraSt = LyraSt();
+    const bool saba = SabaGroup();
 
     // A maximum this unit moved below the shared definition's is part of the range check that
     // precedes every rule.

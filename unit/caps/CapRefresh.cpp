@@ -51,7 +51,7 @@ std::wstring Numbered(const wchar_t* format, unsigned n)
 
 bool CKALOAdaptCore::GroupF() const
 {
-    return IsSabaGroup(m_DeviceType) && m_nFwVersion > kGroupFMinFw;
+    return SabaGroup() && m_nFwVersion > kGroupFMinFw;
 }
 
 float CKALOAdaptCore::ShownValue(uint32_t index)
@@ -198,7 +198,7 @@ void CKALOAdaptCore::SampleRateCaps(uint32_t index, float n, float previous)
 
 void CKALOAdaptCore::OptionCaps(bool redundancyChange, uint32_t c, float n)
 {
-    const bool saba = IsSabaGroup(m_DeviceType);
+    const bool saba = SabaGroup();
     uint32_t o = c;
     int m = Whole(n);
     float red = 0.0f;

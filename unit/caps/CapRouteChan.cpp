@@ -65,7 +65,7 @@ PARAM_RESULT BrantLinkInput(int rate, uint32_t off)
 PARAM_RESULT CKALOAdaptCore::CheckRouteChan(uint32_t id, uint32_t channel, uint32_t index, float value) const
 {
     PARAM_RESULT r;
-    if (IsLyraSt(m_DeviceType))
+    if (LyraSt())
         r = RouteChanLyraSt(channel);
     else if (id == kPidRouteSrcType)
         r = RouteChanInput(channel);
@@ -105,7 +105,7 @@ bool CKALOAdaptCore::CardSlotOf(uint32_t c, bool saba, int& type, uint32_t& offs
 
 PARAM_RESULT CKALOAdaptCore::RouteChanInput(uint32_t c) const
 {
-    const bool saba = IsSabaGroup(m_DeviceType);
+    const bool saba = SabaGroup();
     const LAYOUT& lay = saba ? kSabaLayout : kOtherLayout;
     const int rate = IntOf(kPidActSampleRate, 0);
 
@@ -231,7 +231,7 @@ PARAM_RESULT RateRule(const RATE_CTX& x, RATE_BLOCK block, uint32_t off, bool ex
 
 PARAM_RESULT CKALOAdaptCore::RouteChanOutput(uint32_t c) const
 {
-    const bool saba = IsSabaGroup(m_DeviceType);
+    const bool saba = SabaGroup();
     const LAYOUT& lay = saba ? kSabaLayout : kOtherLayout;
     const RATE_CTX x = {IntOf(kPidActSampleRate, 0), saba, m_nFwVersion};
     // A MADI block: a known port p (-1 for none) brings its frame usage and DSD mode.

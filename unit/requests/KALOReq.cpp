@@ -245,12 +245,11 @@ bool CKALOReq::NeitherRequestedNorAwaited(uint32_t id, uint32_t channel, uint32_
 {
     if (In(kNotPolled, id))
         return true;
-    const std::wstring& type = m_pAdapter->DeviceType();
-    const bool lyraSt = CKALOParamTable::IsLyraSt(type);
+    const bool lyraSt = m_pAdapter->LyraSt();
     if (lyraSt && (id == kPidEqCrossPoint || (id == kPidAdInput && channel > 1)))
         return true;
     if (id == kPidInstGain)
-        return !((lyraSt && cpuFw > 110) || CKALOParamTable::IsSabaGroup(type));
+        return !((lyraSt && cpuFw > 110) || m_pAdapter->SabaGroup());
     return false;
 }
 
@@ -426,7 +425,7 @@ tVlResult CKALOReq::FlashProgram(uint32_t action, const char* line)
     Prepare(msg, TRI_SPROG);
     msg.SetI(14, static_cast<int32_t>(action));
     if (action == 0) {
-        m_bProgPause = CKALOParamTable::IsLyraSt(m_pAdapter->DeviceType()) &&
+        m_bProgPause = m_pAdapter->LyraSt() &&
                        m_pAdapter->FirmwareVersion() <= kLyraStPauseFw;
     } else if (action == 1) {
         if (line == nullptr)

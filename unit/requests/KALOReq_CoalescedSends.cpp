@@ -71,8 +71,7 @@ uint32_t CKALOReq::EqQueued() const
 
 uint32_t CKALOReq::EqMask() const
 {
-    return m_pAdapter != nullptr && CKALOParamTable::IsLyraSt(m_pAdapter->DeviceType()) ? kEqMaskLyraSt
-                                                                                        : kEqMask;
+    return m_pAdapter != nullptr && m_pAdapter->LyraSt() ? kEqMaskLyraSt : kEqMask;
 }
 
 // --- gains -----------------------------------------------------------------------------------
@@ -189,8 +188,7 @@ void CKALOReq::SendEqBand(uint32_t channel)
     uint32_t statIndex = 0;
     if (a.GetParamIndex(kPidEqStat, channel, &statIndex) != PR_DONE)
         return;
-    const std::wstring& type = a.DeviceType();
-    const bool lyraSt = CKALOParamTable::IsLyraSt(type);
+    const bool lyraSt = a.LyraSt();
     const unsigned reference = lyraSt ? 6 : 8;
 
     char old[52];
@@ -218,7 +216,7 @@ void CKALOReq::SendEqBand(uint32_t channel)
     CreateBiqString(coefficients, code, channel);
 
     const uint32_t block = channel / 1024;
-    const bool main = lyraSt || (CKALOParamTable::IsSabaGroup(type) && block == 8);
+    const bool main = lyraSt || (a.SabaGroup() && block == 8);
     tsROBMsg msg;
     Prepare(msg, main ? TRI_SBIQUAD : TRI_SCBIQUAD);
     if (!main)
@@ -238,13 +236,12 @@ void CKALOReq::SendEqBand(uint32_t channel)
 void CKALOReq::SendEqEntry(uint32_t entry)
 {
     CKALOAdaptCore& a = *m_pAdapter;
-    const std::wstring& type = a.DeviceType();
-    const bool lyraSt = CKALOParamTable::IsLyraSt(type);
+    const bool lyraSt = a.LyraSt();
     const uint32_t instance = entry & 0xffff;
     const uint32_t sent = entry >> 16;
     const uint32_t top = lyraSt ? 6 : 8;
     const uint32_t block = instance >> 10;
-    const bool main = lyraSt || (CKALOParamTable::IsSabaGroup(type) && block == 8);
+    const bool main = lyraSt || (a.SabaGroup() && block == 8);
     for (uint32_t c = 1; c <= top; ++c) {
         // The top rate goes again: the immediate send may have been at another rate.
         if (c == sent && c != top)

@@ -51,9 +51,9 @@ bool CKALOReq::SendMsg(bool set, uint32_t index)
     CReqFields f(msg);
 
     const std::wstring& type = a.DeviceType();
-    const bool lyraSt = CKALOParamTable::IsLyraSt(type);
-    const bool upper = CKALOParamTable::IsUpperGroup(type);  // rows 8-14
-    const bool saba = CKALOParamTable::IsSabaGroup(type);    // rows 9-14
+    const bool lyraSt = a.LyraSt();
+    const bool upper = a.UpperGroup();  // rows 8-14
+    const bool saba = a.SabaGroup();    // rows 9-14
     const auto i32 = [](uint32_t x) { return static_cast<int32_t>(x); };
     const int32_t n1 = i32(n + 1);
     const int32_t card8 = i32(n / 8 + 1), chan8 = i32(n % 8 + 1);
@@ -767,9 +767,8 @@ uint32_t CKALOReq::SendListMsg(bool set, uint32_t index, uint32_t count)
            a.EntryChannel(index + k) == n + k && a.IsPresent(index + k))
         ++k;
 
-    const std::wstring& type = a.DeviceType();
-    const bool lyraSt = CKALOParamTable::IsLyraSt(type);
-    const bool saba = CKALOParamTable::IsSabaGroup(type);
+    const bool lyraSt = a.LyraSt();
+    const bool saba = a.SabaGroup();
     // Block 8 of the equaliser is the unit's own, addressed without a card number.
     const auto mainEq = [&](uint32_t block) { return lyraSt || (saba && block == 8); };
     const int32_t ik = static_cast<int32_t>(k);

@@ -110,7 +110,10 @@ void TriggerSuffixes(std::vector<std::wstring>& labels)
 
 }  // namespace
 
-CKALOParamTable::CKALOParamTable(std::wstring deviceType) : m_DeviceType(std::move(deviceType)) {}
+CKALOParamTable::CKALOParamTable(std::wstring deviceType)
+    : m_DeviceType(std::move(deviceType)), m_bLyraSt(IsLyraSt(m_DeviceType)), m_bSabaGroup(IsSabaGroup(m_DeviceType))
+{
+}
 
 CKALOParamTable::~CKALOParamTable()
 {
@@ -167,9 +170,9 @@ bool CKALOParamTable::MakeOwnLabels(uint32_t index, uint32_t id)
     const PARAM_DEF& def = Layout()->GroupOf(index).def;
     const std::wstring* source = def.labels;
     if (id == kPidSyncInput || id == kPidSampleRateAdapt) {
-        if (IsLyraSt(m_DeviceType))
+        if (LyraSt())
             source = pwcLStSync;
-        else if (IsSabaGroup(m_DeviceType))
+        else if (SabaGroup())
             source = pwcVolHubSync;
         else
             source = pwcKaloSync;

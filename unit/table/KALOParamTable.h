@@ -24,6 +24,11 @@ public:
     PARAM_RESULT CheckDynCaps(uint32_t index, float value) override;
 
     const std::wstring& DeviceType() const { return m_DeviceType; }
+    // The model group of this unit, worked out once: the device type never changes. Rules and
+    // sends ask for it on every value.
+    bool LyraSt() const { return m_bLyraSt; }
+    bool SabaGroup() const { return m_bSabaGroup; }
+    bool UpperGroup() const { return m_bLyraSt || m_bSabaGroup; }
 
     // The family's shared layout; null if the prototype tables do not match (never with the
     // shipped tables).
@@ -37,8 +42,11 @@ public:
     static bool IsUpperGroup(const std::wstring& deviceType);
 
 protected:
-    std::wstring m_DeviceType;
+    const std::wstring m_DeviceType;
 
 private:
+    const bool m_bLyraSt;
+    const bool m_bSabaGroup;
+
     bool MakeOwnLabels(uint32_t index, uint32_t id);
 };

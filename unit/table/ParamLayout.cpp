@@ -35,41 +35,56 @@ bool CParamLayout::AddGroup(const PARAM_DEF& def, uint32_t count, PARAM_SET_CAT 
     }
     m_nCount += count;
     // Lookups of an unfinished layout go by the linear list.
-    m_vSortedIds.clear();
+    m_vIdSlots.clear();
     return true;
 }
 
 bool CParamLayout::Finish()
 {
+    // At most half the slots taken, so that a lookup ends after a probe or two.
+    uint32_t nBits = 4;
+    while ((size_t{1} << nBits) < 2 * m_vGroups.size())
+        ++nBits;
+    const size_t nSlots = size_t{1} << nBits;
+    m_nSlotShift = 32 - nBits;
     try {
         m_vGroupOf.assign(m_nCount, 0);
-        m_vSortedIds.resize(m_vGroups.size());
+        m_vIdSlots.assign(nSlots, 0);
     } catch (const std::bad_alloc&) {
         return false;
     }
     for (uint32_t g = 0; g < m_vGroups.size(); ++g) {
         const PARAM_GROUP& grp = m_vGroups[g];
         std::fill_n(m_vGroupOf.begin() + grp.first, grp.count, static_cast<uint16_t>(g));
-        m_vSortedIds[g] = g;
+        size_t s = IdSlot(grp.def.id);
+        while (m_vIdSlots[s] != 0)
+            s = (s + 1) & (m_vIdSlots.size() - 1);
+        m_vIdSlots[s] = static_cast<uint16_t>(g + 1);
     }
-    std::sort(m_vSortedIds.begin(), m_vSortedIds.end(),
-              [this](uint32_t a, uint32_t b) { return m_vGroups[a].def.id < m_vGroups[b].def.id; });
     return true;
+}
+
+size_t CParamLayout::IdSlot(uint32_t id) const
+{
+    // Multiplicative hashing: the top bits of the product mix all bits of the id.
+    return static_cast<size_t>((id * 0x9E3779B1u) >> m_nSlotShift);
 }
 
 const PARAM_GROUP* CParamLayout::FindGroup(uint32_t id) const
 {
-    if (m_vSortedIds.size() != m_vGroups.size()) {
+    if (m_vIdSlots.empty()) {
         for (const PARAM_GROUP& g : m_vGroups)
             if (g.def.id == id)
                 return &g;
         return nullptr;
     }
-    auto it = std::lower_bound(m_vSortedIds.begin(), m_vSortedIds.end(), id,
-                               [this](uint32_t g, uint32_t v) { return m_vGroups[g].def.id < v; });
-    if (it == m_vSortedIds.end() || m_vGroups[*it].def.id != id)
-        return nullptr;
-    return &m_vGroups[*it];
+    for (size_t s = IdSlot(id);; s = (s + 1) & (m_vIdSlots.size() - 1)) {
+        const uint16_t g = m_vIdSlots[s];
+        if (g == 0)
+            return nullptr;
+        if (m_vGroups[g - 1u].def.id == id)
+            return &m_vGroups[g - 1u];
+    }
 }
 
 uint32_t CParamLayout::Find(uint32_t id, uint32_t channel) const
@@ -83,6 +98,6 @@ uint32_t CParamLayout::Find(uint32_t id, uint32_t channel) const
 size_t CParamLayout::MemoryBytes() const
 {
     return sizeof(*this) + m_vGroups.capacity() * sizeof(PARAM_GROUP) +
-           m_vFirst.capacity() * sizeof(PARAM_FST_PROTO) + m_vSortedIds.capacity() * sizeof(uint32_t) +
+           m_vFirst.capacity() * sizeof(PARAM_FST_PROTO) + m_vIdSlots.capacity() * sizeof(uint16_t) +
            m_vGroupOf.capacity() * sizeof(uint16_t);
 }

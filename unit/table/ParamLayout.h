@@ -50,11 +50,14 @@ public:
     size_t MemoryBytes() const;
 
 private:
+    size_t IdSlot(uint32_t id) const;
+
     uint32_t m_nCount = 0;
+    uint32_t m_nSlotShift = 28;
     uint32_t m_nTextSlots = 0;
     uint32_t m_nEnumWords = 0;
     std::vector<PARAM_GROUP> m_vGroups;
     std::vector<PARAM_FST_PROTO> m_vFirst;  // table order
-    std::vector<uint32_t> m_vSortedIds;     // group indices sorted by id
+    std::vector<uint16_t> m_vIdSlots;       // open addressing by id: group + 1, 0 empty
     std::vector<uint16_t> m_vGroupOf;       // per flat index: its group
 };
