@@ -132,6 +132,8 @@ TEST(DialogShots, MidiSettings)
     midi.m_nMode = 1;
     SMidiSettingsEnv env;
     env.fnMidi = [&midi]() -> CMidiMaster* { return &midi; };
+    // Ports are offered, so the machine has a sequencer whatever this one has.
+    env.fnServiceProblem = [] { return std::string(); };
     MidiSettings dialog(env);
     dialog.show();
     EXPECT_EQ(dialog.MidiInputPopUp()->currentText(), QStringLiteral("Flügel 🎹:Out"));
