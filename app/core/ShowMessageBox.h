@@ -15,6 +15,9 @@ enum : int {
     VL_BUTTONS_CONTINUE_CANCEL_RETRY = 3,  // "Continue", "Cancel", "Retry"
 };
 
+// The answer "Yes" of VL_BUTTONS_YES_NO (its first button).
+constexpr int VL_ANSWER_YES = 1;
+
 class IVlAlertService {
 public:
     // Shows one modal alert: title as its message, text as its informative text, the buttons

@@ -36,15 +36,6 @@ inline bool ParamTextValue(const char* pText, float& fValue, void* pData)
     return CConversions::String2FloatVst(pText, fValue, pData);
 }
 
-// A step of 0 leaves the value as it is; otherwise the nearest multiple, halves away from 0.
-inline float RoundToStep(float fValue, float fStep)
-{
-    if (fStep == 0.0f || !std::isfinite(fValue))
-        return fValue;
-    const double q = static_cast<double>(fValue) / static_cast<double>(fStep);
-    return static_cast<float>(std::trunc(q + (q >= 0 ? 0.5 : -0.5)) * static_cast<double>(fStep));
-}
-
 // Rounds and clamps to the definition's lower and upper limit and writes. Nothing is written
 // when the definition cannot be read (PR_BAD_INDEX then).
 inline PARAM_RESULT WriteStepped(IVlParams* pParams, uint32_t nIndex, float fValue)

@@ -470,12 +470,12 @@ std::string MidiServiceProblem(const std::string& sDevice)
 
 #else  // without ALSA
 
-namespace {
-
 std::string MidiServiceProblem(const std::string&)
 {
     return "Built without ALSA sequencer support.";
 }
+
+namespace {
 
 class CNoMidiClient : public IMidiClient {
 public:

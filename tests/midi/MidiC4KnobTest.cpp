@@ -215,6 +215,9 @@ TEST_F(MidiC4Knobs, TurnCodeZero_WritesNothing)
     Turn(KNOB_GAIN, 0x00);
     Turn(KNOB_INPUT, 0x00);
     EXPECT_TRUE(m_pUnit->m_vSetCalls.empty());
+    // The same knob with a real turn does write.
+    Turn(KNOB_GAIN, 0x01);
+    EXPECT_THAT(TakeSets(kPidMicGain), FloatsNear(std::vector<float>{12.4f}));
 }
 
 TEST_F(MidiC4Knobs, TurnsWhilePushedOrMuted_AreIgnored)

@@ -663,7 +663,8 @@ CMouseEventResult CFrame::onMouseMoved(CPoint& where, const CButtonState& button
 {
     SharedPointer<CFrame> keepFrame(this);
     CPoint p(where);
-    m_pRestView = m_bContentMove ? nullptr : SharedPointer<CView>(getViewAt(where));
+    SharedPointer<CView> pHit(getViewAt(where));
+    m_pRestView = m_bContentMove ? nullptr : pHit;
     if (m_pMouseDownView)
     {
         SharedPointer<CView> pView = m_pMouseDownView;
@@ -672,7 +673,6 @@ CMouseEventResult CFrame::onMouseMoved(CPoint& where, const CButtonState& button
             m_pMouseDownView = nullptr;
         return result;
     }
-    SharedPointer<CView> pHit(getViewAt(where));
     if (pHit != m_pMouseOverView)
     {
         SharedPointer<CView> pOld = m_pMouseOverView;

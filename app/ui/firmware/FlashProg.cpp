@@ -1,5 +1,7 @@
 #include "app/ui/firmware/FlashProg.h"
 
+#include "app/core/ShowMessageBox.h"
+
 #include <map>
 
 #include <QFile>
@@ -169,7 +171,8 @@ void FlashProg::done(int result)
         const QString text = QStringLiteral(
             "The unit is being programmed. If the update is cancelled now, the unit is left with incomplete "
             "firmware.\n\nDo you want to cancel the firmware update?");
-        if (ShowMessageBox(m_Services, this, QStringLiteral("Cancel firmware update"), text, 2) != 1)
+        if (ShowMessageBox(m_Services, this, QStringLiteral("Cancel firmware update"), text, VL_BUTTONS_YES_NO) !=
+            VL_ANSWER_YES)
             return;
         // The unit is told that the update ended; its answer is no longer awaited.
         if (m_bUnderWay && m_nSentAction != 2)
@@ -350,7 +353,8 @@ void FlashProg::File()
         typeText + versionText +
         QStringLiteral("Do not turn power off or disconnect the unit during firmware programming.\n\n"
                        "Are you sure you want to continue?");
-    if (ShowMessageBox(m_Services, this, QStringLiteral("Confirm firmware change"), text, 2) != 1) {
+    if (ShowMessageBox(m_Services, this, QStringLiteral("Confirm firmware change"), text, VL_BUTTONS_YES_NO) !=
+        VL_ANSWER_YES) {
         DiscardFile();
         return;
     }

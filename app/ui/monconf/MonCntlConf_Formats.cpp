@@ -34,7 +34,6 @@ const SGenRole pGenRoleMenu[] = {
     {0xD00, L"Right top", 12},
 };
 constexpr int kNumberedRoleRow = 6;
-constexpr int kAnswerYes = 1;  // the first button of the Yes/No set
 
 std::vector<uint32_t> RoleCodes(const CHAN_FRM& format)
 {
@@ -233,7 +232,7 @@ void MonCntlConf::RemoveFormat(QAction* pSender)
                                  ? QStringLiteral("%1 %2 and %3.%4").arg(intro, setText, foldText, tail)
                                  : QStringLiteral("%1 %2.%3").arg(intro, sets ? setText : foldText, tail);
         if (ShowMessageBox(m_Services, this, QStringLiteral("Confirm format delete"), text, VL_BUTTONS_YES_NO) !=
-            kAnswerYes)
+            VL_ANSWER_YES)
             return;
     }
     m_pVlGroups->RemoveFormat(static_cast<int32_t>(pNode->nGrID));
