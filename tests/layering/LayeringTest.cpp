@@ -7,7 +7,10 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -252,6 +255,135 @@ TEST(Layering, TheCheckerCatchesForbiddenIncludes)
     };
     for (const SCase& c : kCases)
         EXPECT_EQ(!CheckText(c.file, c.text).empty(), c.bad) << c.file << ": " << c.text;
+}
+
+// Folder circles: within one top folder, folder A including B while B (perhaps through others)
+// includes A means neither is a layer of its own. Edges come from the quoted includes of each
+// file; a circle is reported with the includes that close it.
+using FolderEdges = std::map<std::string, std::map<std::string, std::string>>;  // from -> to -> example
+
+void AddIncludeEdges(const std::string& rel, std::istream& in, FolderEdges& edges)
+{
+    static const std::regex kQuoted(R"re(^\s*#\s*include\s*"([^"]+)")re");
+        const std::string from = fs::path(rel).parent_path().generic_string();
+    const std::string top = rel.substr(0, rel.find('/'));
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+        std::smatch m;
+        if (!std::regex_search(line, m, kQuoted))
+            continue;
+        const std::string inc = m[1];
+        const std::string to = fs::path(inc).parent_path().generic_string();
+        if (to.empty() || to == from || inc.substr(0, inc.find('/')) != top)
+            continue;
+        edges[from].emplace(to, rel + ":" + std::to_string(n) + ": " + inc);
+    }
+}
+
+// Strongly connected groups of more than one folder (Tarjan), each as its closing includes.
+std::vector<std::string> FolderCircles(const FolderEdges& edges)
+{
+    std::map<std::string, int> index, low;
+    std::vector<std::string> stack;
+    std::set<std::string> onStack;
+    std::vector<std::string> out;
+    int next = 0;
+    std::function<void(const std::string&)> visit = [&](const std::string& v) {
+        index[v] = low[v] = next++;
+        stack.push_back(v);
+        onStack.insert(v);
+        auto it = edges.find(v);
+        if (it != edges.end()) {
+            for (const auto& [w, example] : it->second) {
+                if (!index.count(w)) {
+                    visit(w);
+                    low[v] = std::min(low[v], low[w]);
+                } else if (onStack.count(w)) {
+                    low[v] = std::min(low[v], index[w]);
+                }
+            }
+        }
+        if (low[v] != index[v])
+            return;
+        std::set<std::string> group;
+        std::string w;
+        do {
+            w = stack.back();
+            stack.pop_back();
+            onStack.erase(w);
+            group.insert(w);
+        } while (w != v);
+        if (group.size() < 2)
+            return;
+        std::string text = "circle:";
+        for (const auto& f : group)
+            text += " " + f;
+        for (const auto& f : group) {
+            for (const auto& [to, example] : edges.at(f))
+                if (group.count(to))
+                    text += "\n    " + f + " -> " + to + " (" + example + ")";
+        }
+        out.push_back(text);
+    };
+    for (const auto& [v, targets] : edges)
+        if (!index.count(v))
+            visit(v);
+    return out;
+}
+
+TEST(Layering, NoFolderCirclesWithinATopFolder)
+{
+    const fs::path root = VELMAR_SOURCE_DIR;
+    FolderEdges edges;
+    for (const char* top : kSourceRoots) {
+        if (!fs::is_directory(root / top))
+            continue;
+        for (const auto& e : fs::recursive_directory_iterator(root / top)) {
+            const std::string ext = e.path().extension().string();
+            if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h"))
+                continue;
+            std::ifstream in(e.path());
+            AddIncludeEdges(fs::relative(e.path(), root).generic_string(), in, edges);
+        }
+    }
+    std::string all;
+    for (const auto& c : FolderCircles(edges))
+        all += c + "\n";
+    EXPECT_TRUE(all.empty()) << all;
+}
+
+TEST(Layering, TheCircleCheckFindsCirclesThroughSeveralFolders)
+{
+    struct SCase {
+        std::vector<std::pair<const char*, const char*>> files;
+        bool circle;
+    };
+    const SCase kCases[] = {
+        // Two folders including each other.
+        {{{"gui/da/S.cpp", "#include \"gui/section/H.h\""}, {"gui/section/H.cpp", "#include \"gui/da/S.h\""}},
+         true},
+        // Three folders round.
+        {{{"unit/a/X.h", "#include \"unit/b/Y.h\""},
+          {"unit/b/Y.h", "#include \"unit/c/Z.h\""},
+          {"unit/c/Z.cpp", "#include \"unit/a/X.h\""}},
+         true},
+        // A parent folder and its child count as two folders.
+        {{{"eucon/M.cpp", "#include \"eucon/mix/P.h\""}, {"eucon/mix/P.cpp", "#include \"eucon/M.h\""}},
+         true},
+        // One way only, and includes across top folders, are no circle.
+        {{{"unit/a/X.h", "#include \"unit/b/Y.h\""}, {"unit/b/Y.h", "#include \"shared/Z.h\""}}, false},
+        {{{"app/core/X.cpp", "#include \"unit/object/Y.h\""},
+          {"unit/object/Y.cpp", "#include \"app/core/X.h\""}},
+         false},
+    };
+    for (const SCase& c : kCases) {
+        FolderEdges edges;
+        for (const auto& [file, text] : c.files) {
+            std::istringstream in(text);
+            AddIncludeEdges(file, in, edges);
+        }
+        EXPECT_EQ(!FolderCircles(edges).empty(), c.circle) << c.files.front().first;
+    }
 }
 
 }  // namespace
