@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "eucon/core/EuConMainLink.h"
 #include "platform/eucon/EuConSdk.h"
 #include "shared/VlInvent.h"
 #include "shared/VlProfile.h"
@@ -25,7 +26,7 @@ struct EU_UNIT_DESC {
     std::unique_ptr<CUnitEuMan> man{};
 };
 
-class CEuConMain : public IVlInventCallback, public IVlMessages {
+class CEuConMain : public IVlInventCallback, public IVlMessages, public IEuConMainLink {
 public:
     CEuConMain(IVlInvent* pInvent, IVlProfMan* pProfMan, void* pContext, tERR& result);
     ~CEuConMain() override;
@@ -46,7 +47,8 @@ public:
 
     // For inspection.
     CEuConNode* Node() const { return m_pNode.get(); }
-    ExProcessorSystem* SystemProcessor() const { return m_pSysProc.get(); }
+    // IEuConMainLink
+    ExProcessorSystem* SystemProcessor() const override { return m_pSysProc.get(); }
     ExProcessorMonitor* MonitorProcessor() const { return m_pMonProc.get(); }
     CMixMan* MixManager() const { return m_pMixMan.get(); }
     const std::vector<EU_UNIT_DESC>* Units() const { return m_bHaveUnits ? &m_vUnits : nullptr; }

@@ -67,7 +67,7 @@ bool MetersPresent(IVlParams* p)
 
 }  // namespace
 
-CMixMan::CMixMan(void* pContext, CEuConMain* pMain) : m_pContext(pContext), m_pEuConMain(pMain)
+CMixMan::CMixMan(void* pContext, IEuConMainLink* pMain) : m_pContext(pContext), m_pEuConMain(pMain)
 {
     StartHandOver(nullptr, EU_REC_MIX, kMixTarget);
     SetAttribute(17, 3, 0);

@@ -17,7 +17,7 @@
 #include "shared/VlInvent.h"
 #include "shared/VlProfile.h"
 
-class CEuConMain;
+class IEuConMainLink;
 class CEuConNode;
 
 class CMixMan : public CEuQueuedProcessor, public IVlParCallback, public IVlGrpCallback, public IPpmCallback {
@@ -30,7 +30,7 @@ public:
     static constexpr uint32_t kSpeakerKeys = 8;  // and as many eq and bmgt keys
     static constexpr uint32_t kFoldKeys = 8;
 
-    CMixMan(void* pContext, CEuConMain* pMain);
+    CMixMan(void* pContext, IEuConMainLink* pMain);
     ~CMixMan() override;
     CMixMan(const CMixMan&) = delete;
     CMixMan& operator=(const CMixMan&) = delete;
@@ -102,7 +102,7 @@ private:
     IPpmCntl* m_pPpm = nullptr;  // where the meter callback is registered
     std::array<std::unique_ptr<CMixStripProc>, kStripPlaces> m_aStrips;
     CEuConNode* m_pNode = nullptr;
-    CEuConMain* m_pEuConMain;
+    IEuConMainLink* m_pEuConMain;
     CMixStripProc::tClock m_Clock;
 
     EuControlSwitch m_Talk;

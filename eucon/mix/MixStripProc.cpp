@@ -4,8 +4,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "eucon/EuConMain.h"
 #include "eucon/core/EuConLabels.h"
+#include "eucon/core/EuConMainLink.h"
 #include "eucon/core/EuEventQueue.h"
 #include "eucon/core/ExProcessorSystem.h"
 #include "eucon/core/ExUtils.h"
@@ -49,7 +49,7 @@ uint32_t LegType(uint32_t role)
 }  // namespace
 
 CMixStripProc::CMixStripProc(IVlGroups* pGroups, IVlParams* pProfParams, uint32_t nVlChan, IVlMessages*, void*,
-                             CEuConMain* pMain)
+                             IEuConMainLink* pMain)
     : m_pVlGroups(pGroups), m_pVlProfParams(pProfParams), m_nVlChan(nVlChan), m_pEuConMain(pMain),
       m_Clock(SteadySeconds)
 {

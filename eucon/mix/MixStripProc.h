@@ -14,7 +14,7 @@
 #include "shared/VlInvent.h"
 #include "shared/VlProfile.h"
 
-class CEuConMain;
+class IEuConMainLink;
 
 // What UpdateSurface shows.
 enum tVlParID : uint32_t {
@@ -33,7 +33,7 @@ public:
     typedef std::function<double()> tClock;
 
     CMixStripProc(IVlGroups* pGroups, IVlParams* pProfParams, uint32_t nVlChan, IVlMessages* pMessages,
-                  void* pContext, CEuConMain* pMain);
+                  void* pContext, IEuConMainLink* pMain);
     ~CMixStripProc() override;
     CMixStripProc(const CMixStripProc&) = delete;
     CMixStripProc& operator=(const CMixStripProc&) = delete;
@@ -98,7 +98,7 @@ private:
 
     uint32_t m_nPanMember = 0;
     bool m_bPanKnobIn = false;
-    CEuConMain* m_pEuConMain;
+    IEuConMainLink* m_pEuConMain;
     double m_dLastLevel = 0.0;
     bool m_bLevelWritten = false;
     tClock m_Clock;

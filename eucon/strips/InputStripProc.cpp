@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "eucon/EuConMain.h"
 #include "eucon/core/EuConLabels.h"
+#include "eucon/core/EuConMainLink.h"
 #include "eucon/core/ExProcessorSystem.h"
 #include "eucon/core/ExUtils.h"
 #include "eucon/strips/UnitEuMan.h"
@@ -432,7 +432,7 @@ void CInputStripProc::HandlePrimitiveCallback(MesPrimitiveCallback* pRec, bool)
                 ToggleSwitch(m_aIdx[kIdxMute], 0, false);
         } else if (nPrim == 1) {
             // Option/Alt with the fader let go: the gain back to its default.
-            CEuConMain* pMain = m_pUnitMan ? m_pUnitMan->Main() : nullptr;
+            IEuConMainLink* pMain = m_pUnitMan ? m_pUnitMan->Main() : nullptr;
             ExProcessorSystem* pSystem = pMain ? pMain->SystemProcessor() : nullptr;
             int32_t nHeld = 1;
             pPrim->GetCurrentValue(nHeld);

@@ -25,7 +25,7 @@ bool ReadInt(IVlParams* p, uint32_t id, uint32_t channel, int32_t& value)
 
 }  // namespace
 
-CUnitEuMan::CUnitEuMan(void* pContext, CEuConMain* pMain) : m_pEuConMain(pMain), m_pContext(pContext) {}
+CUnitEuMan::CUnitEuMan(void* pContext, IEuConMainLink* pMain) : m_pEuConMain(pMain), m_pContext(pContext) {}
 
 CUnitEuMan::~CUnitEuMan()
 {

@@ -10,7 +10,7 @@
 #include "shared/IVlParams.h"
 #include "shared/VlInvent.h"
 
-class CEuConMain;
+class IEuConMainLink;
 class CEuConNode;
 class CInputStripProc;
 
@@ -18,7 +18,7 @@ class CUnitEuMan : public IVlParCallback, public IPpmCallback {
 public:
     static constexpr uint32_t kMaxAdChans = 64;
 
-    CUnitEuMan(void* pContext, CEuConMain* pMain);
+    CUnitEuMan(void* pContext, IEuConMainLink* pMain);
     ~CUnitEuMan();
     CUnitEuMan(const CUnitEuMan&) = delete;
     CUnitEuMan& operator=(const CUnitEuMan&) = delete;
@@ -34,7 +34,7 @@ public:
         m_pParams = nullptr;
         m_pPpm = nullptr;
     }
-    CEuConMain* Main() const { return m_pEuConMain; }
+    IEuConMainLink* Main() const { return m_pEuConMain; }
 
     void FreezeProc(bool bFreeze);
     bool IsFrozen() const { return m_bFrozen; }
@@ -59,7 +59,7 @@ private:
 
     IVlParams* m_pParams = nullptr;
     IVlMessages* m_pMessages = nullptr;
-    CEuConMain* m_pEuConMain;
+    IEuConMainLink* m_pEuConMain;
     void* m_pContext;
     uint32_t m_hParCb = 0;
     uint32_t m_hPpmCb = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gui/kit/ViewGroup.h"
+#include "gui/section/VlHeaderMember.h"
 #include "gui/strips/ButArr.h"
 #include "gui/strips/VlStrip.h"
 #include "shared/IVlParams.h"
@@ -16,7 +17,7 @@
 class CUnitMan;
 class IVlSectionHost;
 
-class CDAStrip : public CViewGroup, public IVlTab, public VSTGUI::CControlListener
+class CDAStrip : public CViewGroup, public IVlTab, public VSTGUI::CControlListener, public IVlHeaderMember
 {
 public:
     static constexpr int32_t kTagFader = CVlStrip::kTagFader;
@@ -41,9 +42,9 @@ public:
     bool Initialize(CUnitMan* pUnit, uint32_t nStrip, uint32_t nMeterOffset);
     void Terminate();
 
-    // 11 without the unit's parameters; 0 otherwise (also for other units).
+    // IVlHeaderMember: 11 without the unit's parameters; 0 otherwise (also for other units).
     PARAM_RESULT ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t reason, uint32_t index,
-                              float value, std::wstring* text);
+                              float value, std::wstring* text) override;
     // Levels in dB of the strip's channel nChannel (0 or 1). Always 0.
     int32_t SetPpm(uint32_t nChannel, float fLevel, float fLevel2);
 

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "gui/da/DAStrip.h"
 #include "gui/kit/VlParamEdit.h"
 #include "gui/model/UnitMan.h"
 #include "gui/section/ParamAccess.h"
@@ -831,8 +830,8 @@ PARAM_RESULT CSimpleHeader::ParamChanged(CUnitMan* pUnit, bool bEnableChange, ui
         m_pGainButton->setDirty(true);
     }
     for (uint32_t i = m_nFirstMember; i < ManagedCount(); ++i)
-        if (auto* pStrip = dynamic_cast<CDAStrip*>(m_vControls[i].group.get()))
-            pStrip->ParamChanged(pUnit, bEnableChange, reason, index, value, text);
+        if (auto* pMember = dynamic_cast<IVlHeaderMember*>(m_vControls[i].group.get()))
+            pMember->ParamChanged(pUnit, bEnableChange, reason, index, value, text);
     return PR_DONE;
 }
 

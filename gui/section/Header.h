@@ -13,6 +13,7 @@
 #include "gui/kit/VlBitmaps.h"
 #include "gui/kit/VlGuiControls.h"
 #include "gui/kit/VlGuiElem.h"
+#include "gui/section/VlHeaderMember.h"
 #include "shared/CConversions.h"
 #include "shared/IVlParams.h"
 
@@ -163,7 +164,7 @@ private:
 
 // The header of a group of strips inside a unit box: a label and, when asked for and offered,
 // the "6dB Gain" button (kPidDa6dBGain, 0) above a row of member strips. Parameter changes go on to
-// the DA strips among its members.
+// the members that follow them (IVlHeaderMember: the DA strips).
 class CSimpleHeader : public CHeaderRow
 {
 public:

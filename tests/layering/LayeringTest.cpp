@@ -44,6 +44,9 @@ const std::vector<SLayerRule> kRules = {
     {"platform/serialports/", {"shared/", "platform/serialports/", "platform/mainloop/"}, {}, false},
     {"platform/", {"shared/", "platform/"}, {"platform/qt/"}, false},
     {"viewkit/", {"viewkit/", "shared/"}, {}, true},
+    // Drawing knows no view, views and the frame no control: draw/ below frame/ below controls/.
+    {"viewkit/draw/", {"viewkit/draw/", "shared/"}, {}, true},
+    {"viewkit/frame/", {"viewkit/frame/", "viewkit/draw/", "shared/"}, {}, true},
     {"unit/", {"unit/", "shared/", "platform/mainloop/"}, {}, false},
     // The older family's tables and adapter framework reach the serial link only through
     // IUnitDataCallback (unit/object/IUnitData.h), and nothing of the network family's adapter.
@@ -53,12 +56,29 @@ const std::vector<SLayerRule> kRules = {
     {"gui/matrix/", {"gui/", "viewkit/", "shared/"}, {"gui/host/"}, false},
     // The monitor views: the profile only through shared/ contracts, the editor through the host.
     {"gui/monitor/", {"gui/", "viewkit/", "shared/"}, {"gui/host/"}, false},
+    // The section base and the unit headers know no section built on them: a strip-group header
+    // reaches its strips through IVlHeaderMember (gui/section/VlHeaderMember.h).
+    {"gui/section/", {"gui/section/", "gui/kit/", "gui/model/", "viewkit/", "shared/"}, {}, false},
     // Sections, strips and widgets reach the editor only through gui/section/VlSectionHost.h.
     {"gui/", {"gui/", "viewkit/", "shared/", "platform/mainloop/"}, {"gui/host/"}, false},
     {"midi/", {"midi/", "shared/", "platform/mainloop/", "platform/midi/"}, {}, false},
     {"eucon/", {"eucon/", "shared/", "platform/mainloop/", "platform/eucon/"}, {}, false},
     // The node, hand-over and control set-up know no processor built on them.
     {"eucon/core/", {"eucon/core/", "shared/", "platform/mainloop/", "platform/eucon/"}, {}, false},
+    // The processors stand on the node and never include the main object that owns them: they
+    // reach it through IEuConMainLink (eucon/core/EuConMainLink.h).
+    {"eucon/mix/",
+     {"eucon/mix/", "eucon/core/", "shared/", "platform/mainloop/", "platform/eucon/"},
+     {},
+     false},
+    {"eucon/strips/",
+     {"eucon/strips/", "eucon/core/", "shared/", "platform/mainloop/", "platform/eucon/"},
+     {},
+     false},
+    {"eucon/monitor/",
+     {"eucon/monitor/", "eucon/core/", "shared/", "platform/mainloop/", "platform/eucon/"},
+     {},
+     false},
     {"bridge/", {"bridge/", "shared/", "platform/"}, {"platform/midi/", "platform/eucon/"}, false},
     {"app/profile/", {"app/profile/", "shared/", "platform/mainloop/"}, {}, false},
     {"app/core/", {"app/core/", "app/profile/", "shared/", "platform/"}, {}, true},
@@ -252,6 +272,20 @@ TEST(Layering, TheCheckerCatchesForbiddenIncludes)
         {"platform/serialports/X.cpp", "#include \"platform/mainloop/CSerialQueue.h\"", false},
         {"platform/serialports/X.cpp", "#include \"platform/netwatch/INetChangeSource.h\"", true},
         {"app/core/serial/X.cpp", "#include \"platform/serialports/ISerialPortSource.h\"", false},
+        {"viewkit/draw/X.cpp", "#include \"viewkit/frame/VkFrameHost.h\"", true},
+        {"viewkit/draw/X.cpp", "#include <QPainter>", false},
+        {"viewkit/frame/X.h", "#include \"viewkit/controls/CButtonState.h\"", true},
+        {"viewkit/frame/X.h", "#include \"viewkit/draw/CDrawContext.h\"", false},
+        {"viewkit/controls/X.cpp", "#include \"viewkit/frame/CFrame.h\"", false},
+        {"gui/section/X.cpp", "#include \"gui/da/DAStrip.h\"", true},
+        {"gui/section/X.cpp", "#include \"gui/kit/ViewGroup.h\"", false},
+        {"gui/da/X.cpp", "#include \"gui/section/Header.h\"", false},
+        {"eucon/mix/X.cpp", "#include \"eucon/EuConMain.h\"", true},
+        {"eucon/strips/X.cpp", "#include \"eucon/EuConMain.h\"", true},
+        {"eucon/strips/X.cpp", "#include \"eucon/mix/MixMan.h\"", true},
+        {"eucon/monitor/X.cpp", "#include \"eucon/strips/UnitEuMan.h\"", true},
+        {"eucon/mix/X.cpp", "#include \"eucon/core/EuConMainLink.h\"", false},
+        {"eucon/X.cpp", "#include \"eucon/mix/MixMan.h\"", false},
     };
     for (const SCase& c : kCases)
         EXPECT_EQ(!CheckText(c.file, c.text).empty(), c.bad) << c.file << ": " << c.text;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "viewkit/controls/CButtonState.h"
 #include "viewkit/draw/CRect.h"
+#include "viewkit/frame/CButtonState.h"
 
 namespace VSTGUI {
 

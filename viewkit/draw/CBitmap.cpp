@@ -8,7 +8,7 @@
 #endif
 
 #include "viewkit/draw/CDrawContext.h"
-#include "viewkit/frame/VkFrameHost.h"
+#include "viewkit/draw/VkDrawQt.h"
 
 namespace VSTGUI {
 

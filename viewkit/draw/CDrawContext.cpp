@@ -9,7 +9,7 @@
 #include "viewkit/draw/CBitmap.h"
 #include "viewkit/draw/CGraphicsPath.h"
 #include "viewkit/draw/CPictureCache.h"
-#include "viewkit/frame/VkFrameHost.h"
+#include "viewkit/draw/VkDrawQt.h"
 
 namespace VSTGUI {
 

@@ -1,6 +1,6 @@
 #include "viewkit/draw/CGraphicsPath.h"
 
-#include "viewkit/frame/VkFrameHost.h"
+#include "viewkit/draw/VkDrawQt.h"
 
 namespace VSTGUI {
 

@@ -1,7 +1,6 @@
 #include "viewkit/draw/COffscreenContext.h"
 
-#include "viewkit/frame/CFrame.h"
-#include "viewkit/frame/VkFrameHost.h"
+#include "viewkit/draw/VkDrawQt.h"
 
 namespace VSTGUI {
 
@@ -35,17 +34,6 @@ COffscreenContext::~COffscreenContext()
     getImpl()->end();
     if (m_pBitmap && m_pBitmap->getImpl()->pDrawing == getImpl())
         m_pBitmap->getImpl()->pDrawing = nullptr;
-}
-
-SharedPointer<COffscreenContext> COffscreenContext::create(CFrame* pFrame, CCoord dWidth, CCoord dHeight,
-                                                           double dScaleFactor)
-{
-    if (dWidth <= 0 || dHeight <= 0)
-        return {};
-    if (dScaleFactor <= 0)
-        dScaleFactor = pFrame ? pFrame->getBackingScale() : 1.0;
-    auto pBitmap = SharedPointer<CBitmap>::adopt(new CBitmap(dWidth, dHeight, dScaleFactor));
-    return SharedPointer<COffscreenContext>::adopt(new COffscreenContext(pBitmap));
 }
 
 CBitmap* COffscreenContext::getBitmap()

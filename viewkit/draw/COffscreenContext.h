@@ -12,7 +12,7 @@ class COffscreenContext : public CDrawContext
 {
 public:
     // A scale factor of 0 takes the frame's backing scale (1 without a frame). Null for an
-    // empty size.
+    // empty size. Defined with the frame (viewkit/frame/CFrame.cpp).
     static SharedPointer<COffscreenContext> create(CFrame* pFrame, CCoord dWidth, CCoord dHeight,
                                                    double dScaleFactor = 0);
     // A context drawing into an existing bitmap.

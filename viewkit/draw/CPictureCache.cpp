@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "viewkit/frame/VkFrameHost.h"
+#include "viewkit/draw/VkDrawQt.h"
 
 namespace VSTGUI {
 

@@ -783,4 +783,16 @@ void SetPixelRatioSource(CFrame* pFrame, std::function<double()> source)
         pFrame->getImpl()->ratioSource = std::move(source);
 }
 
+// Defined with the frame, whose backing scale is the default: the drawing layer knows no frame.
+SharedPointer<COffscreenContext> COffscreenContext::create(CFrame* pFrame, CCoord dWidth, CCoord dHeight,
+                                                           double dScaleFactor)
+{
+    if (dWidth <= 0 || dHeight <= 0)
+        return {};
+    if (dScaleFactor <= 0)
+        dScaleFactor = pFrame ? pFrame->getBackingScale() : 1.0;
+    auto pBitmap = SharedPointer<CBitmap>::adopt(new CBitmap(dWidth, dHeight, dScaleFactor));
+    return SharedPointer<COffscreenContext>::adopt(new COffscreenContext(pBitmap));
+}
+
 }  // namespace VSTGUI

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
-#include "viewkit/controls/CButtonState.h"
 #include "viewkit/draw/CBaseObject.h"
 #include "viewkit/draw/CBitmap.h"
 #include "viewkit/draw/CDrawContext.h"
 #include "viewkit/draw/CRect.h"
+#include "viewkit/frame/CButtonState.h"
 
 namespace VSTGUI {
 
