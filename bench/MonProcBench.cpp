@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/profile/CMonProcProf.h"
-#include "app/profile/CProfileManager.h"
+#include "app/profile/model/CProfileManager.h"
+#include "app/profile/processing/CMonProcProf.h"
 #include "shared/vocab/VlParamIds.h"
 #include "tests/support/CFakeMainUnit.h"
 #include "tests/support/CFakeVlInvent.h"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "app/profile/CProfileManager.h"
+#include "app/profile/model/CProfileManager.h"
 #include "shared/vocab/VlParamIds.h"
 #include "tests/support/CFakeVlInvent.h"
 

@@ -6,7 +6,9 @@
 //
 // Network connections are made asynchronously: AddUnit starts the attempt and its outcome
 // arrives on the main thread later (see AddUnit). Serial units connect at once; the port list
-// follows the system's ports through a port source (udev, or the tests' own).
+// follows the system's ports through a port source (udev, or the tests' own). The connection
+// objects and the discovery cycle report to it through IConnectionListener and
+// IDiscoveryListener.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/link/IConnectionListener.h"
 #include "app/core/net/CNetInterfaces.h"
 #include "platform/serialports/ISerialPortSource.h"
 #include "shared/CallbackRegistry.h"
@@ -26,7 +29,10 @@ class CSockCont;
 class UDPListenerSocket;
 struct SUnitInfo;
 
-class CInventoryMaster : public IVlInvent, public IVlInventParam {
+class CInventoryMaster : public IVlInvent,
+                         public IVlInventParam,
+                         public IConnectionListener,
+                         public IDiscoveryListener {
 public:
     // Makes the unit object of one connection (VlUnitMain by default; tests give stand-ins).
     typedef std::function<CUnitMaster*(bool bNetwork, const std::wstring& devType)> tUnitFactory;
@@ -82,7 +88,7 @@ public:
     tVlResult RemoveUnit(SSerialInfo* pPort, SDevInfo* pDevice);
     // Removes the connection and the device; 0x80000003 when the map does not hold it.
     tVlResult RemoveDevice(SDevInfo* pDevice);
-    SDevInfo* FindDevInfo(const std::wstring& serial);
+    SDevInfo* FindDevInfo(const std::wstring& serial) override;
 
     void AddSavedDevice(const std::wstring& serial) { m_sSaved.insert(serial); }
     void RemoveSavedDevice(const std::wstring& serial) { m_sSaved.erase(serial); }
@@ -92,17 +98,17 @@ public:
     SUnitInfo* GetConnectedUnit(uint32_t index) const;
 
     // From the connection objects, after they stored a new link state or saw a parameter change.
-    tVlResult OnUnitStatus(SSerialInfo* pPort, SDevInfo* pDevice);
+    tVlResult OnUnitStatus(SSerialInfo* pPort, SDevInfo* pDevice) override;
     tVlResult OnUnitParam(SSerialInfo* pPort, SDevInfo* pDevice, uint32_t reason, uint32_t index,
-                          std::wstring* text, float value);
+                          std::wstring* text, float value) override;
 
     // Rebuilds, sorts by unit ID and publishes the list.
     void NotifyInventoryChanged();
     static VL_STATUS ConvertStatus(uint32_t linkState);
 
     // Discovery: every known device unseen before a broadcast; the sweep after it; one reply.
-    tVlResult BeginDiscovery();
-    tVlResult EndDiscovery();
+    tVlResult BeginDiscovery() override;
+    tVlResult EndDiscovery() override;
     tVlResult UpdateDevice(SDevInfo* pReply);
     // One datagram from the reply listener (sender: dotted IPv4).
     void OnDiscoveryDatagram(const std::vector<char>& vData, const std::string& sender);

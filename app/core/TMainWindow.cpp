@@ -9,7 +9,7 @@
 #include "app/core/settings/CVlSetup.h"
 #include "app/core/settings/IVlSetupHost.h"
 #include "app/core/settings/SUnitInfo.h"
-#include "app/profile/CProfileManager.h"
+#include "app/profile/model/CProfileManager.h"
 #include "platform/netwatch/INetChangeSource.h"
 #if defined(VELMAR_CORE_HAVE_VLGUI5) || defined(VELMAR_CORE_HAVE_VLMIDI) || defined(VELMAR_CORE_HAVE_VLEUCON)
 #include "shared/VlLibraries.h"
@@ -40,7 +40,7 @@ public:
     {
         return Inventory() ? Inventory()->AddUnit(pPort, pDevice) : VL_E_NOTREADY;
     }
-    CMidiMaster* GetMidiMaster() override { return m_pOwner->m_pMidiMaster; }
+    CMidiMaster* GetMidiMaster() override { return m_pOwner->m_pMidiMaster.get(); }
     bool IsEuConOn() override { return m_pOwner->m_pEuConMaster != nullptr; }
     void EnableEuCon(bool bOn) override { m_pOwner->EnableEuCon(bOn); }
     ILOParams* GetLOParams() override { return m_pOwner->m_pLOParams; }
@@ -55,7 +55,7 @@ public:
     }
 
 private:
-    CInventoryMaster* Inventory() const { return m_pOwner->m_pInventory; }
+    CInventoryMaster* Inventory() const { return m_pOwner->m_pInventory.get(); }
 
     TMainWindow* m_pOwner;
 };
@@ -110,17 +110,18 @@ TMainWindow::TMainWindow(void* pDocumentView, SMainWindowEnv env)
     : m_pDocumentView(pDocumentView), m_Env(std::move(env))
 {
     m_pSetupHost = std::make_unique<CSetupHost>(this);
-    m_pInventory = new CInventoryMaster([this] { StartDiscovery(); },
-                                        [this](bool bEdited) { SetSettingsEdited(bEdited); }, m_Env.net,
-                                        m_Env.fnUnitFactory);
+    m_pInventory = std::make_unique<CInventoryMaster>([this] { StartDiscovery(); },
+                                                      [this](bool bEdited) { SetSettingsEdited(bEdited); },
+                                                      m_Env.net, m_Env.fnUnitFactory);
     if (m_Env.fnThunderboltLookup)
         m_pInventory->SetThunderboltLookup(m_Env.fnThunderboltLookup);
     Trace("+inventory");
-    m_pDiscovery = std::make_unique<CDiscoveryCycle>(m_pInventory, m_Env.net, m_Env.fnThunderboltBroadcast);
-    m_pVlSetup = new CVlSetup(m_pSetupHost.get());
+    m_pDiscovery =
+        std::make_unique<CDiscoveryCycle>(m_pInventory.get(), m_Env.net, m_Env.fnThunderboltBroadcast);
+    m_pVlSetup = std::make_unique<CVlSetup>(m_pSetupHost.get());
     Trace("+setup");
-    m_pProfileManager = new CProfileManager(
-        m_pInventory, m_pInventory, [this] { StartDiscovery(); },
+    m_pProfileManager = std::make_unique<CProfileManager>(
+        m_pInventory.get(), m_pInventory.get(), [this] { StartDiscovery(); },
         [this](bool bEdited) { SetProfileEdited(bEdited); });
     m_pProfileManager->SetConnectUnit([this](SDevInfo* pDevice) { m_pInventory->AddUnit(nullptr, pDevice); });
     Trace("+profile");
@@ -139,6 +140,17 @@ TMainWindow::~TMainWindow()
     m_pEuConMaster.reset();
 }
 
+// The one teardown order. Each step lets go of what a later one would still reach:
+//  1. the saved devices and ports, the EuCon preference and the view states, while the roots
+//     and the inventory still answer;
+//  2. EuCon, then the GUI root, then the MIDI root (with its choices stored): the libraries
+//     hold the inventory and the profile manager;
+//  3. the network watcher, so no rediscovery starts;
+//  4. every unit, while the profile manager still listens and lets go of them;
+//  5. the profile manager, which is registered on the inventory;
+//  6. the inventory with its connection objects;
+//  7. the settings object (its host answers nothing once the inventory is gone);
+//  8. the discovery cycle, which removes a pending sweep timer.
 void TMainWindow::Close()
 {
     if (m_pInventory)
@@ -151,15 +163,13 @@ void TMainWindow::Close()
     EnableGui(false);
     if (m_pGuiMaster) {
         m_pGuiMaster->Terminate();
-        delete m_pGuiMaster;
-        m_pGuiMaster = nullptr;
+        m_pGuiMaster.reset();
     }
 
     if (m_pMidiMaster) {
         StoreMidiChoices();
         m_pMidiMaster->Terminate();
-        delete m_pMidiMaster;
-        m_pMidiMaster = nullptr;
+        m_pMidiMaster.reset();
     }
     // The MIDI choices come after the synchronisation above; keep them too.
     VlPref::Synchronize();
@@ -178,22 +188,15 @@ void TMainWindow::Close()
     }
 
     if (m_pProfileManager) {
-        // Made here as exactly this class, so its own destructor is the right one.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdelete-non-virtual-dtor"
-        delete m_pProfileManager;
-#pragma GCC diagnostic pop
-        m_pProfileManager = nullptr;
+        m_pProfileManager.reset();
         Trace("-profile");
     }
     if (m_pInventory) {
-        delete m_pInventory;
-        m_pInventory = nullptr;
+        m_pInventory.reset();
         Trace("-inventory");
     }
     if (m_pVlSetup) {
-        delete m_pVlSetup;
-        m_pVlSetup = nullptr;
+        m_pVlSetup.reset();
         Trace("-setup");
     }
     if (m_pDiscovery) {
@@ -229,19 +232,18 @@ int TMainWindow::EnableGui(bool bOn)
     if (m_pGuiMaster) {
         // A root switched off earlier is replaced by a fresh one, which reads the settings anew.
         m_pGuiMaster->Terminate();
-        delete m_pGuiMaster;
-        m_pGuiMaster = nullptr;
+        m_pGuiMaster.reset();
     }
-    m_pGuiMaster = MakeRoot<CGuiMaster>(m_Env.fnGuiFactory, &DefaultGuiRoot);
+    m_pGuiMaster.reset(MakeRoot<CGuiMaster>(m_Env.fnGuiFactory, &DefaultGuiRoot));
     if (!m_pGuiMaster)
         return 0;
     if (!m_pGuiMaster->IsInitialized()) {
         ProgramSettings settings;
         LoadProgramSettings(&settings);
-        if (!m_pGuiMaster->Initialize(m_pInventory, m_pProfileManager, m_pDocumentView, this, settings)) {
+        if (!m_pGuiMaster->Initialize(m_pInventory.get(), m_pProfileManager.get(), m_pDocumentView, this,
+                                      settings)) {
             m_pGuiMaster->Terminate();
-            delete m_pGuiMaster;
-            m_pGuiMaster = nullptr;
+            m_pGuiMaster.reset();
             return 0;
         }
     }
@@ -268,11 +270,10 @@ int TMainWindow::EnableMidi(bool bOn)
 {
     if (!bOn || m_pMidiMaster || !m_pInventory)
         return 0;
-    m_pMidiMaster = MakeRoot<CMidiMaster>(m_Env.fnMidiFactory, &DefaultMidiRoot);
-    if (m_pMidiMaster && !m_pMidiMaster->Initialize(m_pInventory, nullptr)) {
+    m_pMidiMaster.reset(MakeRoot<CMidiMaster>(m_Env.fnMidiFactory, &DefaultMidiRoot));
+    if (m_pMidiMaster && !m_pMidiMaster->Initialize(m_pInventory.get(), nullptr)) {
         m_pMidiMaster->Terminate();
-        delete m_pMidiMaster;
-        m_pMidiMaster = nullptr;
+        m_pMidiMaster.reset();
     }
     return 0;
 }
@@ -292,7 +293,7 @@ int TMainWindow::EnableEuCon(bool bOn)
         m_pEuConMaster.reset(MakeRoot<CEuConMaster>(m_Env.fnEuConFactory, &DefaultEuConRoot));
         if (!m_pEuConMaster)
             return 0;
-        if (!m_pEuConMaster->Initialize(m_pInventory, m_pProfileManager, nullptr)) {
+        if (!m_pEuConMaster->Initialize(m_pInventory.get(), m_pProfileManager.get(), nullptr)) {
             m_pEuConMaster->Terminate();
             m_pEuConMaster.reset();
             return 0;

@@ -6,7 +6,8 @@
 // carries the documents' edited marks. The GUI reaches it as its host (IGuiCont).
 //
 // Main thread only. The shell creates it, calls Open, then OnStart once launching finished,
-// and deletes it at termination; the destructor tears everything down in a fixed order.
+// and deletes it at termination; the destructor tears everything down in the order written
+// above TMainWindow::Close.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -105,11 +106,11 @@ public:
     // IGuiCont
     void SetSize(uint32_t width, uint32_t height) override;
 
-    CInventoryMaster* GetInventory() const { return m_pInventory; }
-    CVlSetup* GetVlSetup() const { return m_pVlSetup; }
-    CProfileManager* GetProfileManager() const { return m_pProfileManager; }
-    CGuiMaster* GetGuiMaster() const { return m_pGuiMaster; }
-    CMidiMaster* GetMidiMaster() const { return m_pMidiMaster; }
+    CInventoryMaster* GetInventory() const { return m_pInventory.get(); }
+    CVlSetup* GetVlSetup() const { return m_pVlSetup.get(); }
+    CProfileManager* GetProfileManager() const { return m_pProfileManager.get(); }
+    CGuiMaster* GetGuiMaster() const { return m_pGuiMaster.get(); }
+    CMidiMaster* GetMidiMaster() const { return m_pMidiMaster.get(); }
     const std::shared_ptr<CEuConMaster>& GetEuConMaster() const { return m_pEuConMaster; }
     ILOParams* GetLOParams() const { return m_pLOParams; }
     bool IsGuiTimerRunning() const { return m_hGuiTimer != 0; }
@@ -129,14 +130,16 @@ private:
     void StoreMidiChoices();
     void Trace(const char* step) const;
 
-    CInventoryMaster* m_pInventory = nullptr;      // owned
-    CGuiMaster* m_pGuiMaster = nullptr;            // owned; null while the GUI is off
-    CMidiMaster* m_pMidiMaster = nullptr;          // owned; null before OnStart or after a failure
+    // Close releases the owners below one by one in its written order; none is left to the
+    // order of the members.
+    std::unique_ptr<CInventoryMaster> m_pInventory;
+    std::unique_ptr<CGuiMaster> m_pGuiMaster;      // null while the GUI is off
+    std::unique_ptr<CMidiMaster> m_pMidiMaster;    // null before OnStart or after a failure
     std::shared_ptr<CEuConMaster> m_pEuConMaster;  // shared with the profile manager
-    CVlSetup* m_pVlSetup = nullptr;                // owned
-    ILOParams* m_pLOParams = nullptr;              // the GUI root's; valid while the GUI is on
-    CProfileManager* m_pProfileManager = nullptr;  // owned
-    void* m_pDocumentView = nullptr;               // borrowed
+    std::unique_ptr<CVlSetup> m_pVlSetup;
+    ILOParams* m_pLOParams = nullptr;  // the GUI root's; valid while the GUI is on
+    std::unique_ptr<CProfileManager> m_pProfileManager;
+    void* m_pDocumentView = nullptr;  // borrowed
     tVlTimer m_hGuiTimer = 0;
     std::unique_ptr<CDiscoveryCycle> m_pDiscovery;  // the discovery timer lives here
     uint32_t m_nTickCount = 0;

@@ -13,7 +13,7 @@
 #include "app/core/CInventoryMaster.h"
 #include "app/core/net/CSockCont.h"
 #include "app/core/settings/SUnitInfo.h"
-#include "app/profile/CProfileManager.h"
+#include "app/profile/model/CProfileManager.h"
 #include "platform/mainloop/CManualMainLoop.h"
 #include "tests/peers/unitsim/CUnitSim.h"
 #include "tests/support/EmulatedUnits.h"

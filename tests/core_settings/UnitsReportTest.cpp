@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/core/settings/GetUnitsReport.h"
+#include "app/core/GetUnitsReport.h"
 #include "shared/vocab/VlParamIds.h"
 #include "tests/support/CFakeVlInvent.h"
 #include "tests/support/CFakeVlParams.h"

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <map>
 
-#include "app/profile/CMonProcProf.h"
-#include "app/profile/CProfileManager.h"
+#include "app/profile/model/CProfileManager.h"
+#include "app/profile/processing/CMonProcProf.h"
 #include "eucon/monitor/ExProcessorMonitor.h"
 #include "shared/CConversions.h"
 #include "shared/vocab/VlParamIds.h"

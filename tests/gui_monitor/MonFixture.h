@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "app/profile/CProfileManager.h"
+#include "app/profile/model/CProfileManager.h"
 #include "gui/host/VstEditor.h"
 #include "gui/monitor/MonCommon.h"
 #include "gui/monitor/MonLegend.h"

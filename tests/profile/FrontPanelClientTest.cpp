@@ -2,7 +2,7 @@
 // lamps of a muted monitor and the meters' channels.
 #include <gtest/gtest.h>
 
-#include "app/profile/CLyraStFpClient.h"
+#include "app/profile/remotes/CLyraStFpClient.h"
 #include "tests/profile/PultFixture.h"
 
 namespace {

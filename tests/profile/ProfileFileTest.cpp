@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/profile/CPultManager.h"
 #include "app/profile/VlSpeakerRoles.h"
+#include "app/profile/remotes/CPultManager.h"
 #include "platform/mainloop/CManualMainLoop.h"
 #include "shared/CConversions.h"
 #include "shared/vocab/VlParamIds.h"

@@ -2,8 +2,8 @@
 // switch, disconnects and closing the profile.
 #include <gtest/gtest.h>
 
-#include "app/profile/CPultManager.h"
 #include "app/profile/VlSpeakerRoles.h"
+#include "app/profile/remotes/CPultManager.h"
 #include "shared/vocab/VlParamIds.h"
 #include "tests/profile/ProfileTestSupport.h"
 

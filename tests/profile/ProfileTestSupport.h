@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/profile/CMonProcProf.h"
-#include "app/profile/CProfileManager.h"
+#include "app/profile/model/CProfileManager.h"
+#include "app/profile/processing/CMonProcProf.h"
 #include "shared/BoardParts.h"
 #include "shared/VlRoots.h"
 #include "shared/vocab/VlParamIds.h"

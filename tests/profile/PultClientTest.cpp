@@ -2,7 +2,7 @@
 // ring and the callback handle across units.
 #include <gtest/gtest.h>
 
-#include "app/profile/CPultClient.h"
+#include "app/profile/remotes/CPultClient.h"
 #include "tests/profile/PultFixture.h"
 
 namespace {

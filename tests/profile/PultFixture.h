@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/profile/CPultManager.h"
 #include "app/profile/VlMonNames.h"
+#include "app/profile/remotes/CPultManager.h"
 #include "platform/mainloop/CManualMainLoop.h"
 #include "tests/profile/MonProcessingFixture.h"
 

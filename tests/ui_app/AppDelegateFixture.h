@@ -22,8 +22,8 @@
 
 #include "app/core/VlPreferences.h"
 #include "app/core/settings/CVlSetup.h"
+#include "app/ui/services/ProgramSettingsStore.h"
 #include "app/ui/shell/AppDelegate.h"
-#include "app/ui/shell/ProgramSettingsStore.h"
 #include "tests/support/PrivateConfigHome.h"
 #include "tests/support/QuietCore.h"
 #include "tests/ui_shell/CScriptedUiServices.h"

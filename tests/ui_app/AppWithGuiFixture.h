@@ -3,7 +3,7 @@
 // emulated units; MIDI and EuCon stay off unless a test switches EuCon on.
 #include <memory>
 
-#include "app/profile/CProfileManager.h"
+#include "app/profile/model/CProfileManager.h"
 #include "app/ui/monconf/MonCntlConf.h"
 #include "gui/host/GuiMaster.h"
 #include "gui/host/VstEditor.h"

@@ -57,13 +57,7 @@ protected:
         ASSERT_NE(Editor(), nullptr) << "the main window opened no GUI";
         ASSERT_NO_FATAL_FAILURE(Connect(kMainUnit));
 
-        IVlGroups& groups = *Prof()->GetGroups();
-        const uint32_t src = AddChannelSet(groups, GROUP_TYPE_INPUT_SET, {1, 2});
-        const uint32_t spk = AddChannelSet(groups, GROUP_TYPE_OUTPUT_SET, {131, 132});
-        AddContainer(groups, GROUP_TYPE_SOURCES, GROUP_MODE_SWITCHED, src);
-        AddContainer(groups, GROUP_TYPE_MONITOR, GROUP_MODE_MONITOR, spk);
-        std::wstring key = Key(kMainUnit);
-        ASSERT_EQ(groups.SetMainUnit(key, false, 0), VL_OK);
+        ASSERT_NO_FATAL_FAILURE(BuildStereoMonitor(kMainUnit));
         ASSERT_EQ(Prof()->EnableMonitor(0, true, false), VL_OK);
         IVlParams* pMon = Prof()->GetProfParams(0);
         ASSERT_NE(pMon, nullptr);

@@ -1,7 +1,7 @@
 // Opening, importing, saving and closing profile documents through the delegate's commands.
 #include <QTest>
 
-#include "app/profile/CProfileManager.h"
+#include "app/profile/model/CProfileManager.h"
 #include "app/ui/shell/LoadStatusViewController.h"
 #include "app/ui/shell/LoadingStatusDialog.h"
 #include "tests/ui_app/AppDelegateFixture.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/profile/CProfileManager.h"
+#include "app/profile/model/CProfileManager.h"
 #include "tests/support/ProfileGroups.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/ui_app/AppWithUnitsFixture.h"
@@ -27,17 +27,7 @@ protected:
     CProfileManager* Prof() const { return m_pDelegate->GetMainWindow()->GetProfileManager(); }
     void ConnectMainUnit() { Connect(kMainUnit); }
 
-    // Two sources and a stereo speaker set on the main unit, as the profile editor builds them.
-    void BuildProfile()
-    {
-        IVlGroups& groups = *Prof()->GetGroups();
-        const uint32_t src = AddChannelSet(groups, GROUP_TYPE_INPUT_SET, {1, 2});
-        const uint32_t spk = AddChannelSet(groups, GROUP_TYPE_OUTPUT_SET, {131, 132});
-        AddContainer(groups, GROUP_TYPE_SOURCES, GROUP_MODE_SWITCHED, src);
-        AddContainer(groups, GROUP_TYPE_MONITOR, GROUP_MODE_MONITOR, spk);
-        std::wstring key = kMainKey;
-        ASSERT_EQ(groups.SetMainUnit(key, false, 0), VL_OK);
-    }
+    void BuildProfile() { BuildStereoMonitor(kMainUnit); }
 };
 
 }  // namespace

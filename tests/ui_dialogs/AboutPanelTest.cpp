@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include "app/core/settings/GetUnitsReport.h"
+#include "app/core/GetUnitsReport.h"
 #include "app/ui/about/AboutPanelViewController.h"
 #include "app/ui/services/StringBridges.h"
 #include "tests/support/CFakeVlInvent.h"

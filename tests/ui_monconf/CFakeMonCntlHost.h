@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <map>
 
-#include "app/profile/CProfileManager.h"
+#include "app/profile/model/CProfileManager.h"
 #include "app/ui/monconf/MonCntlHost.h"
 #include "tests/support/CFakeVlInvent.h"
 

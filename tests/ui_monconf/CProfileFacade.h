@@ -5,7 +5,7 @@
 // profile's own.
 #include <vector>
 
-#include "app/profile/CProfileManager.h"
+#include "app/profile/model/CProfileManager.h"
 
 class CProfileFacade : public IVlProfMan, public IVlGroups {
 public:

@@ -8,7 +8,7 @@
 #include <QMenu>
 
 #include "app/core/CInventoryMaster.h"
-#include "app/profile/CProfileManager.h"
+#include "app/profile/model/CProfileManager.h"
 #include "app/ui/monconf/MonCntlConf.h"
 #include "app/ui/monconf/MonCntlHost.h"
 #include "tests/peers/unitsim/CUnitSim.h"

@@ -15,7 +15,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "app/profile/CProfileManager.h"
+#include "app/profile/model/CProfileManager.h"
 #include "app/ui/monconf/MonCntlConf.h"
 #include "app/ui/monconf/MonCntlHost.h"
 #include "app/ui/services/IVlUiServices.h"

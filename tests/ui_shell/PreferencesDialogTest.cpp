@@ -8,8 +8,8 @@
 
 #include "app/core/TMainWindow.h"
 #include "app/core/VlPreferences.h"
+#include "app/ui/services/ProgramSettingsStore.h"
 #include "app/ui/shell/Preferences.h"
-#include "app/ui/shell/ProgramSettingsStore.h"
 #include "tests/core_mainwin/MainWinDoubles.h"
 #include "tests/ui_shell/UiShellFixture.h"
 

@@ -6,7 +6,7 @@
 #include <QSettings>
 #include <QVariant>
 
-#include "app/ui/shell/ProgramSettingsStore.h"
+#include "app/ui/services/ProgramSettingsStore.h"
 
 class UiShellFixture : public ::testing::Test {
 protected:

@@ -1,9 +1,8 @@
 #include "app/core/net/CDiscoveryCycle.h"
 
-#include "app/core/CInventoryMaster.h"
 #include "app/core/net/CUdpBroadcast.h"
 
-CDiscoveryCycle::CDiscoveryCycle(CInventoryMaster* pInventory, const SNetSettings& settings,
+CDiscoveryCycle::CDiscoveryCycle(IDiscoveryListener* pInventory, const SNetSettings& settings,
                                  std::function<void()> fnThunderboltBroadcast)
     : m_pInventory(pInventory), m_Settings(settings),
       m_fnThunderboltBroadcast(std::move(fnThunderboltBroadcast))

@@ -5,17 +5,16 @@
 // does not move the sweep. Main thread.
 #include <functional>
 
+#include "app/core/link/IConnectionListener.h"
 #include "app/core/net/CNetInterfaces.h"
 #include "platform/mainloop/MainLoop.h"
-
-class CInventoryMaster;
 
 class CDiscoveryCycle {
 public:
     static constexpr double SWEEP_DELAY = 4.0;  // seconds from a broadcast to its sweep
 
     // fnThunderboltBroadcast hands the query to the Thunderbolt client (empty: none).
-    CDiscoveryCycle(CInventoryMaster* pInventory, const SNetSettings& settings,
+    CDiscoveryCycle(IDiscoveryListener* pInventory, const SNetSettings& settings,
                     std::function<void()> fnThunderboltBroadcast = {});
     ~CDiscoveryCycle();
     CDiscoveryCycle(const CDiscoveryCycle&) = delete;
@@ -30,7 +29,7 @@ public:
 private:
     void DiscoveryTimerProc(tVlTimer hTimer);
 
-    CInventoryMaster* m_pInventory;  // not owned
+    IDiscoveryListener* m_pInventory;  // not owned
     SNetSettings m_Settings;
     std::function<void()> m_fnThunderboltBroadcast;
     tVlTimer m_hTimer = 0;

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/core/CInventoryMaster.h"
 #include "app/core/net/CTessaSocket.h"
 #include "app/core/net/CThunderboltIF.h"
 #include "app/core/net/UDPEchoCheckSocket.h"
@@ -54,7 +53,7 @@ CSockCont::~CSockCont()
         close(m_nCancelFd);
 }
 
-tVlResult CSockCont::Initialize(SDevInfo* pDevice, SUnitInfo* pUnitInfo, CInventoryMaster* pInventory)
+tVlResult CSockCont::Initialize(SDevInfo* pDevice, SUnitInfo* pUnitInfo, IConnectionListener* pInventory)
 {
     if (!pDevice || !pUnitInfo || !pInventory)
         return VL_E_POINTER;

@@ -7,7 +7,8 @@
 // Everything here runs on the main thread except the waits of a connection attempt (echo
 // checks, TCP connect), which run on the connection's own thread; their result comes back with
 // PostToMain, so a unit that does not answer never holds up the main loop. The inventory
-// (CInventoryMaster) creates one per device, owns it and binds it to each new unit object.
+// (CInventoryMaster) creates one per device, owns it and binds it to each new unit object; the
+// connection reports to it through IConnectionListener.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,13 +16,13 @@
 #include <thread>
 #include <vector>
 
+#include "app/core/link/IConnectionListener.h"
 #include "app/core/net/CNetInterfaces.h"
 #include "platform/mainloop/MainLoop.h"
 #include "shared/IVlParams.h"
 #include "shared/VlInvent.h"
 #include "shared/VlUnit.h"
 
-class CInventoryMaster;
 class CTessaSocket;
 class UDPEchoCheckSocket;
 class UDPListenerSocket;
@@ -47,7 +48,7 @@ public:
     CSockCont& operator=(const CSockCont&) = delete;
 
     // 0x80004003 when any is null; else binds them and sets the unit's link state to 0.
-    tVlResult Initialize(SDevInfo* pDevice, SUnitInfo* pUnitInfo, CInventoryMaster* pInventory);
+    tVlResult Initialize(SDevInfo* pDevice, SUnitInfo* pUnitInfo, IConnectionListener* pInventory);
 
     // First connection and start of supervision. 0: the attempt runs and fnDone gets its result
     // (the poll timer is installed on success); any other result: nothing started, fnDone is
@@ -112,7 +113,7 @@ private:
     std::vector<char> m_vReceive;
     std::wstring m_sDevKey;
     uint32_t m_nEchoTick = 0;
-    CInventoryMaster* m_pInventory = nullptr;  // not owned
+    IConnectionListener* m_pInventory = nullptr;  // not owned
     tVlTimer m_hPollTimer = 0;
 
     SNetSettings m_Settings;

@@ -1,9 +1,8 @@
 #include "app/core/serial/CDataCom.h"
 
-#include "app/core/CInventoryMaster.h"
 #include "app/core/settings/SUnitInfo.h"
 
-CDataCom::CDataCom(CInventoryMaster* pInventory, const std::function<void(bool)>& fnSettingsEdited)
+CDataCom::CDataCom(IConnectionListener* pInventory, const std::function<void(bool)>& fnSettingsEdited)
     : m_fnSettingsEdited(fnSettingsEdited), m_pInventory(pInventory)
 {}
 

@@ -1,21 +1,21 @@
 #pragma once
 // The connection of one serial unit: opens the unit's port through its port control and relays
-// the unit's link states and parameter changes to the inventory. Made by the inventory for a
-// port (one per connected port) and deleted by it. Main thread only.
+// the unit's link states and parameter changes to the inventory (through IConnectionListener).
+// Made by the inventory for a port (one per connected port) and deleted by it. Main thread only.
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "app/core/link/IConnectionListener.h"
 #include "shared/IVlParams.h"
 #include "shared/VlInvent.h"
 #include "shared/VlUnit.h"
 
-class CInventoryMaster;
 struct SUnitInfo;
 
 class CDataCom : public IDataCallback, public IVlParCallback {
 public:
-    CDataCom(CInventoryMaster* pInventory, const std::function<void(bool)>& fnSettingsEdited);
+    CDataCom(IConnectionListener* pInventory, const std::function<void(bool)>& fnSettingsEdited);
     virtual ~CDataCom();
     CDataCom(const CDataCom&) = delete;
     CDataCom& operator=(const CDataCom&) = delete;
@@ -45,6 +45,6 @@ private:
     SUnitInfo* m_pUnitInfo = nullptr;      // borrowed from the inventory
     std::unique_ptr<SComCont> m_pComCont;  // while the port is open
     std::function<void(bool)> m_fnSettingsEdited;
-    SSerialInfo* m_pPort = nullptr;            // borrowed from the inventory
-    CInventoryMaster* m_pInventory = nullptr;  // borrowed
+    SSerialInfo* m_pPort = nullptr;               // borrowed from the inventory
+    IConnectionListener* m_pInventory = nullptr;  // borrowed
 };

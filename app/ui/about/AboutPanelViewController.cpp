@@ -11,7 +11,7 @@
 #include <QSysInfo>
 #include <QVBoxLayout>
 
-#include "app/core/settings/GetUnitsReport.h"
+#include "app/core/GetUnitsReport.h"
 #include "app/ui/services/StringBridges.h"
 #include "platform/eucon/EuConSdk.h"
 #include "platform/lanedriver/ILaneDriver.h"

@@ -15,6 +15,7 @@
 #include "app/profile/VlMonNames.h"
 #include "platform/qt/VlQtStrings.h"
 #include "shared/CConversions.h"
+#include "shared/VlGroupFormats.h"
 #include "shared/vocab/VlParamIds.h"
 
 namespace {
@@ -202,12 +203,7 @@ void BassMngtPreset::Apply()
     IVlGroups* pGroups = m_pVlProfMan ? m_pVlProfMan->GetGroups() : nullptr;
     // The set is looked up now: one removed or made something else meanwhile is left alone.
     GROUP_DEF* pGroup = pGroups && m_nGrID != VL_INVALID_ID ? pGroups->GetGroup(m_nGrID, nullptr) : nullptr;
-    uint32_t nFormats = 0;
-    const CHAN_FRM* pFormats = pGroups ? pGroups->GetFormats(&nFormats) : nullptr;
-    const CHAN_FRM* pFormat = nullptr;
-    for (uint32_t i = 0; pGroup && pFormats && i < nFormats; ++i)
-        if (pFormats[i].code == pGroup->fmtIn)
-            pFormat = &pFormats[i];
+    const CHAN_FRM* pFormat = pGroup ? FindFormat(pGroups, pGroup->fmtIn) : nullptr;
     if (!pParams || !pGroup || pGroup->type != GROUP_TYPE_OUTPUT_SET || !pFormat || pGroup->numElems == 0) {
         Cancel();
         return;

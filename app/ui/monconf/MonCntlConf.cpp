@@ -19,10 +19,10 @@
 
 #include "app/ui/monconf/BassMngtPreset.h"
 #include "app/ui/monconf/CMonCntlCBack.h"
-#include "app/ui/monconf/import/ImpProf.h"
 #include "app/ui/monconf/MonCntlHost.h"
+#include "app/ui/monconf/import/ImpProf.h"
 #include "app/ui/services/IVlUiServices.h"
-#include "app/ui/shell/ProgramSettingsStore.h"
+#include "app/ui/services/ProgramSettingsStore.h"
 #include "platform/qt/VlQtStrings.h"
 #include "shared/CConversions.h"
 #include "shared/VlAppIds.h"

@@ -47,9 +47,6 @@ class QTabWidget;
 // The models whose AES/EBU channels 512..1023 are listed first and numbered from 1.
 bool IsAesFirstModel(const std::wstring& type);
 
-// The channel format of that code among the profile's formats, or null.
-const CHAN_FRM* FindFormat(IVlGroups* pGroups, uint32_t code);
-
 // The drag type of a set dragged inside the groups outline.
 QString MonCntlGroupObjMimeType();
 

@@ -7,6 +7,7 @@
 #include "app/ui/monconf/MonCntlConf.h"
 #include "app/ui/monconf/MonCntlHost.h"
 #include "platform/qt/VlQtStrings.h"
+#include "shared/VlGroupFormats.h"
 #include "shared/vocab/VlParamIds.h"
 
 namespace {
@@ -370,12 +371,8 @@ QString MonCntlConf::GetMode(uint32_t grID, bool bRoot)
     switch (pGroup->type) {
     case GROUP_TYPE_INPUT_SET:
     case GROUP_TYPE_OUTPUT_SET: {
-        uint32_t count = 0;
-        const CHAN_FRM* pFormats = m_pVlGroups->GetFormats(&count);
-        for (uint32_t i = 0; pFormats && i < count; ++i)
-            if (pFormats[i].code == pGroup->fmtIn)
-                return VlString2QString(pFormats[i].name);
-        return {};
+        const CHAN_FRM* pFormat = FindFormat(m_pVlGroups, pGroup->fmtIn);
+        return pFormat ? VlString2QString(pFormat->name) : QString();
     }
     case GROUP_TYPE_SOURCES:
         if (pGroup->mode == GROUP_MODE_SWITCHED)

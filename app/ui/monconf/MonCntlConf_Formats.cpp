@@ -8,6 +8,7 @@
 #include "app/ui/monconf/formats/GrpFrmtGen.h"
 #include "app/ui/services/IVlUiServices.h"
 #include "platform/qt/VlQtStrings.h"
+#include "shared/VlGroupFormats.h"
 
 namespace {
 
@@ -44,16 +45,6 @@ std::vector<uint32_t> RoleCodes(const CHAN_FRM& format)
 }
 
 }  // namespace
-
-const CHAN_FRM* FindFormat(IVlGroups* pGroups, uint32_t code)
-{
-    uint32_t count = 0;
-    const CHAN_FRM* pFormats = pGroups ? pGroups->GetFormats(&count) : nullptr;
-    for (uint32_t i = 0; pFormats && i < count; ++i)
-        if (pFormats[i].code == code)
-            return &pFormats[i];
-    return nullptr;
-}
 
 std::vector<SViewColumn> MonCntlRoleColumns()
 {

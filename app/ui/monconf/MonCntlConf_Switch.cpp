@@ -10,6 +10,7 @@
 #include "app/ui/monconf/MonCntlConf.h"
 #include "app/ui/services/IVlUiServices.h"
 #include "platform/qt/VlQtStrings.h"
+#include "shared/VlGroupFormats.h"
 #include "shared/vocab/VlParamIds.h"
 #include "shared/vocab/VlPultSwitch.h"
 

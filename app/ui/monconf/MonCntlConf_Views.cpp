@@ -8,7 +8,7 @@
 
 #include "app/ui/monconf/MonCntlConf.h"
 #include "app/ui/monconf/MonCntlHost.h"
-#include "app/ui/shell/ProgramSettingsStore.h"
+#include "app/ui/services/ProgramSettingsStore.h"
 #include "platform/qt/VlQtStrings.h"
 #include "shared/vocab/VlParamIds.h"
 

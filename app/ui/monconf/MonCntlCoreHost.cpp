@@ -2,7 +2,7 @@
 #include "app/core/TMainWindow.h"
 #include "app/core/net/CSockCont.h"
 #include "app/core/settings/SUnitInfo.h"
-#include "app/profile/CProfileManager.h"
+#include "app/profile/model/CProfileManager.h"
 #include "app/ui/monconf/MonCntlHost.h"
 
 CMonCntlCoreHost::CMonCntlCoreHost(std::function<CInventoryMaster*()> fnInventory,

@@ -1,13 +1,13 @@
 #pragma once
 // What the profile editor reaches of the application core: the inventory and the profile
-// manager, and a device's unit record. CMonCntlCoreHost answers from the main-window object,
-// asked again on every call so an editor that outlives it sees nothing instead of a stale one;
-// tests give a stand-in.
+// manager with its import copy (IProfileImport, all its import dialog sees), and a device's unit
+// record. CMonCntlCoreHost answers from the main-window object, asked again on every call so an
+// editor that outlives it sees nothing instead of a stale one; tests give a stand-in.
 #include <cstdint>
 #include <functional>
 #include <string>
 
-#include "app/profile/CProfileFile.h"
+#include "app/ui/monconf/import/IProfileImport.h"
 #include "shared/IVlParams.h"
 #include "shared/VlInvent.h"
 #include "shared/VlProfile.h"
@@ -16,21 +16,17 @@ class CInventoryMaster;
 class CProfileManager;
 class TMainWindow;
 
-class IMonCntlHost {
+class IMonCntlHost : public IProfileImport {
 public:
-    // Null once the main-window object, its inventory or its profile manager is gone.
+    // Null once the main-window object, its inventory or its profile manager is gone (the
+    // profile manager: IProfileImport::GetProfMan).
     virtual IVlInvent* GetInvent() = 0;
     virtual IVlInventParam* GetInventParam() = 0;
-    virtual IVlProfMan* GetProfMan() = 0;
     // The unit record of the device's connection: its parameters (may be null) and its link-state
     // word. False when the device has no connection or the connection no unit record.
     virtual bool GetDeviceUnit(SDevInfo* pDevice, IVlParams** ppParams, uint32_t* pLinkState) = 0;
     // The unit commands of the device's unit record, or null.
     virtual IGuiParams* GetDeviceGui(SDevInfo* pDevice) = 0;
-    // Reads another profile file into the profile manager's import copy: 0 on success.
-    virtual tVlResult LoadImportProfile(const std::string& path) = 0;
-    // The import copy; null without a profile manager.
-    virtual const SProfileImport* GetImportCopy() = 0;
     virtual ~IMonCntlHost() = default;
 };
 

@@ -6,10 +6,6 @@
 
 namespace VlPrefs {
 
-// The organisation and application name the preferences are stored under.
-inline constexpr char pcOrganisation[] = "Velmar";
-inline constexpr char pcApplication[] = "Velmar";
-
 inline constexpr char pcLastFile[] = "LastFile";
 inline constexpr char pcRecentFiles[] = "RecentFiles";
 inline constexpr char pcLastProfile[] = "LastProfile";

@@ -8,7 +8,7 @@
 #include <QSettings>
 #include <QStringList>
 
-#include "app/ui/shell/ProgramSettingsStore.h"
+#include "app/ui/services/ProgramSettingsStore.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/profile/CProfileFile.h"
-#include "app/ui/monconf/MonCntlConf.h"
-#include "app/ui/monconf/MonCntlHost.h"
+#include "app/profile/model/CProfileFile.h"
+#include "app/ui/monconf/import/IProfileImport.h"
 #include "app/ui/services/IVlUiServices.h"
 #include "platform/qt/VlQtStrings.h"
+#include "shared/VlGroupFormats.h"
 #include "shared/vocab/VlParamIds.h"
 
 namespace {
@@ -53,7 +53,7 @@ QTableWidget* MakeTable(const QString& name, const QStringList& titles, QWidget*
 
 }  // namespace
 
-ImpProf::ImpProf(IMonCntlHost& host, IVlUiServices& services, QWidget* pParent)
+ImpProf::ImpProf(IProfileImport& host, IVlUiServices& services, QWidget* pParent)
     : QDialog(pParent), m_Host(host), m_Services(services)
 {
     setObjectName(QStringLiteral("ImpProf"));

@@ -15,7 +15,7 @@
 
 #include "shared/VlProfile.h"
 
-class IMonCntlHost;
+class IProfileImport;
 class IVlUiServices;
 class QPushButton;
 class QTableWidget;
@@ -24,7 +24,7 @@ struct SProfileFormat;
 class ImpProf : public QDialog {
     Q_OBJECT
 public:
-    ImpProf(IMonCntlHost& host, IVlUiServices& services, QWidget* pParent = nullptr);
+    ImpProf(IProfileImport& host, IVlUiServices& services, QWidget* pParent = nullptr);
     // Told when the import created a format.
     void SetPresenter(std::function<void()> newFormatCreated) { m_NewFormatCreated = std::move(newFormatCreated); }
 
@@ -50,7 +50,7 @@ private:
     // The current code of an import-copy format: an identical current one or a new one.
     uint32_t MapFormat(uint32_t code, std::vector<bool>* pHandled, bool* pbCreated);
 
-    IMonCntlHost& m_Host;
+    IProfileImport& m_Host;
     IVlUiServices& m_Services;
     std::function<void()> m_NewFormatCreated;
     std::vector<std::pair<uint32_t, uint32_t>> m_pFrmtFileXref;  // import code, current code

@@ -1,6 +1,6 @@
 #pragma once
-// The shell's handle on the application preference store and the announcement of writes made
-// through it. The seven program settings are read and written by the core (VlPreferences and
+// The windows' handle on the application preference store (the shell's and the profile
+// editor's) and the announcement of writes made through it. The seven program settings are read and written by the core (VlPreferences and
 // the main-window object). Main thread only.
 #include <QObject>
 #include <QString>

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "app/profile/CMonProcProf.h"
+#include "app/profile/processing/CMonProcProf.h"
 
 namespace {
 

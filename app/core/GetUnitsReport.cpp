@@ -1,4 +1,4 @@
-#include "app/core/settings/GetUnitsReport.h"
+#include "app/core/GetUnitsReport.h"
 
 #include "app/core/net/CSockCont.h"
 #include "app/core/settings/SUnitInfo.h"

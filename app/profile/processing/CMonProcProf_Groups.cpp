@@ -2,7 +2,7 @@
 // group notifications.
 #include <cmath>
 
-#include "app/profile/CMonProcProf.h"
+#include "app/profile/processing/CMonProcProf.h"
 #include "app/profile/VlSpeakerRoles.h"
 
 namespace {

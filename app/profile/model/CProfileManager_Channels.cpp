@@ -3,7 +3,7 @@
 #include <new>
 #include <string_view>
 
-#include "app/profile/CProfileManager.h"
+#include "app/profile/model/CProfileManager.h"
 #include "shared/BoardParts.h"
 #include "shared/vocab/VlDevType.h"
 

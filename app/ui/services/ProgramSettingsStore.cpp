@@ -1,10 +1,14 @@
-#include "app/ui/shell/ProgramSettingsStore.h"
+#include "app/ui/services/ProgramSettingsStore.h"
 
 #include <QSettings>
 
-#include "app/ui/shell/PreferenceKeys.h"
+namespace {
 
-using namespace VlPrefs;
+// The organisation and application name the preferences are stored under.
+constexpr char pcOrganisation[] = "Velmar";
+constexpr char pcApplication[] = "Velmar";
+
+}  // namespace
 
 QSettings* NewVlPreferences()
 {

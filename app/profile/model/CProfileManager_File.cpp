@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/profile/CMonProcProf.h"
-#include "app/profile/CProfileManager.h"
-#include "app/profile/CPultManager.h"
+#include "app/profile/model/CProfileManager.h"
+#include "app/profile/processing/CMonProcProf.h"
+#include "app/profile/remotes/CPultManager.h"
 #include "shared/CConversions.h"
 #include "shared/vocab/VlParamIds.h"
 

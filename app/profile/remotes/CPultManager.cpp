@@ -1,4 +1,4 @@
-#include "app/profile/CPultManager.h"
+#include "app/profile/remotes/CPultManager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,11 +7,11 @@
 #include <sstream>
 #include <string>
 
-#include "app/profile/CMonProcProf.h"
-#include "app/profile/CProfileFileScan.h"
-#include "app/profile/CProfileManager.h"
-#include "app/profile/CPultManager.h"
 #include "app/profile/VlSpeakerRoles.h"
+#include "app/profile/model/CProfileFileScan.h"
+#include "app/profile/model/CProfileManager.h"
+#include "app/profile/processing/CMonProcProf.h"
+#include "app/profile/remotes/CPultManager.h"
 #include "platform/mainloop/MainLoop.h"
 #include "shared/CConversions.h"
 #include "shared/VlRoots.h"

@@ -1,4 +1,4 @@
-#include "app/profile/CLyraStFpClient.h"
+#include "app/profile/remotes/CLyraStFpClient.h"
 
 #include "app/profile/VlMonNames.h"
 #include "shared/VlProfile.h"

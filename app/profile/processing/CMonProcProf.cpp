@@ -1,4 +1,4 @@
-#include "app/profile/CMonProcProf.h"
+#include "app/profile/processing/CMonProcProf.h"
 
 #include <algorithm>
 #include <cmath>

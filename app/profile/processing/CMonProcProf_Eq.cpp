@@ -3,7 +3,7 @@
 // of LFE channels, the delay, and band values written straight to their slots.
 #include <algorithm>
 
-#include "app/profile/CMonProcProf.h"
+#include "app/profile/processing/CMonProcProf.h"
 #include "app/profile/VlSpeakerRoles.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/profile/CProfileFile.h"
+#include "app/profile/model/CProfileFile.h"
 #include "shared/CallbackRegistry.h"
 #include "shared/VlInvent.h"
 #include "shared/VlProfile.h"
@@ -35,10 +35,10 @@ struct UNIT_CHANNEL {
     bool operator==(const UNIT_CHANNEL&) const = default;
 };
 
-class CProfileManager : public IVlInventCallback,
-                        public IVlInventParamCB,
-                        public IVlProfMan,
-                        public IVlGroups {
+class CProfileManager final : public IVlInventCallback,
+                              public IVlInventParamCB,
+                              public IVlProfMan,
+                              public IVlGroups {
 public:
     static constexpr uint32_t UNIT_CHANNELS = 2048;
     static constexpr uint32_t BOARD_SLOTS = 22;

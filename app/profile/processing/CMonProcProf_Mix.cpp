@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/profile/CMonProcProf.h"
+#include "app/profile/processing/CMonProcProf.h"
 #include "app/profile/VlSpeakerRoles.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/profile/CRemoteLink.h"
+#include "app/profile/remotes/CRemoteLink.h"
 
 #include <chrono>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/profile/CRemoteLink.h"
+#include "app/profile/remotes/CRemoteLink.h"
 #include "shared/IVlParams.h"
 #include "shared/VlColour.h"
 #include "shared/VlPult.h"

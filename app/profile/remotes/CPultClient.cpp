@@ -1,4 +1,4 @@
-#include "app/profile/CPultClient.h"
+#include "app/profile/remotes/CPultClient.h"
 
 #include "shared/vocab/VlParamIds.h"
 

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <new>
 
-#include "app/profile/CMonProcProf.h"
-#include "app/profile/CProfileManager.h"
+#include "app/profile/model/CProfileManager.h"
+#include "app/profile/processing/CMonProcProf.h"
 
 namespace {
 

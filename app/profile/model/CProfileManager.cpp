@@ -1,11 +1,11 @@
 // Construction, unit binding and the inventory listeners of the profile manager.
-#include "app/profile/CProfileManager.h"
+#include "app/profile/model/CProfileManager.h"
 
 #include <utility>
 
-#include "app/profile/CMonProcProf.h"
-#include "app/profile/CPultManager.h"
 #include "app/profile/VlSpeakerRoles.h"
+#include "app/profile/processing/CMonProcProf.h"
+#include "app/profile/remotes/CPultManager.h"
 #include "shared/BoardParts.h"
 #include "shared/VlRoots.h"
 #include "shared/vocab/VlDevType.h"

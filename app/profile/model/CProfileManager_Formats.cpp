@@ -1,9 +1,9 @@
 // Channel formats and fold-down matrices.
 #include <new>
 
-#include "app/profile/CMonProcProf.h"
-#include "app/profile/CProfileManager.h"
 #include "app/profile/VlSpeakerRoles.h"
+#include "app/profile/model/CProfileManager.h"
+#include "app/profile/processing/CMonProcProf.h"
 
 namespace {
 

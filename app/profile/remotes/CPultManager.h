@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "app/profile/CLyraStFpClient.h"
-#include "app/profile/CPultClient.h"
+#include "app/profile/remotes/CLyraStFpClient.h"
+#include "app/profile/remotes/CPultClient.h"
 #include "shared/CallbackRegistry.h"
 #include "shared/IVlParams.h"
 #include "shared/VlProfile.h"

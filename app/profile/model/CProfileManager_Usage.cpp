@@ -1,6 +1,6 @@
 // Crosspoints, usage queries and summing resources.
-#include "app/profile/CMonProcProf.h"
-#include "app/profile/CProfileManager.h"
+#include "app/profile/model/CProfileManager.h"
+#include "app/profile/processing/CMonProcProf.h"
 
 uint32_t CProfileManager::AddXpoint(uint32_t grID, uint32_t elemIndex, int32_t xpoint)
 {
