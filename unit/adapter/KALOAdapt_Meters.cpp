@@ -7,7 +7,7 @@
 
 #include "shared/vocab/VlDevType.h"
 #include "unit/codec/TextNarrow.h"
-#include "unit/requests/KALOReq.h"
+#include "unit/adapter/KALOReq.h"
 
 namespace {
 

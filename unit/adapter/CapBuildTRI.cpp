@@ -7,7 +7,7 @@
 #include "shared/vocab/VlDevType.h"
 #include "shared/vocab/VlParamIds.h"
 #include "unit/adapter/KALOAdaptCore.h"
-#include "unit/caps/CapBuildKit.h"
+#include "unit/adapter/CapBuildKit.h"
 
 namespace {
 

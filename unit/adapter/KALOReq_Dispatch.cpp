@@ -14,7 +14,7 @@
 #include "shared/vocab/VlParamIds.h"
 #include "unit/adapter/KALOAdaptCore.h"
 #include "unit/codec/TRIProtIF_Layouts.h"
-#include "unit/requests/KALOReq.h"
+#include "unit/adapter/KALOReq.h"
 
 namespace {
 
