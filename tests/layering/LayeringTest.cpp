@@ -57,7 +57,10 @@ const std::vector<SLayerRule> kRules = {
     {"unit/tarvo/", {"unit/tarvo/", "unit/object/", "unit/table/", "shared/"}, {}, false},
     // The links: each knows its own family's adapter and the facade, never the other family.
     {"unit/net/", {"unit/net/", "unit/adapter/", "unit/object/", "shared/"}, {}, false},
-    {"unit/serial/", {"unit/serial/", "unit/tarvo/", "unit/object/", "shared/", "platform/mainloop/"}, {}, false},
+    {"unit/serial/",
+     {"unit/serial/", "unit/tarvo/", "unit/object/", "shared/", "platform/mainloop/"},
+     {},
+     false},
     {"unit/entry/", {"unit/entry/", "unit/net/", "unit/serial/", "unit/object/", "shared/"}, {}, false},
     {"gui/host/", {"gui/", "viewkit/", "shared/", "platform/mainloop/"}, {}, false},
     // The detail matrix, like the sections, reaches the editor only through the section host.

@@ -9,8 +9,8 @@
 #include "platform/mainloop/CManualMainLoop.h"
 #include "shared/VlUnit.h"
 #include "unit/adapter/KALOAdapt.h"
-#include "unit/object/VlParams.h"
 #include "unit/adapter/KALOReq.h"
+#include "unit/object/VlParams.h"
 
 class CSendsIpCom : public IIpCom {
 public:

@@ -77,6 +77,6 @@ private:
     IUnitData* m_pUnitData = nullptr;   // not owned; where unit operations go
     IFlProgCallback* m_pFlProgCallback = nullptr;
     CCallbackRegistry<IVlParCallback> m_Listeners;
-    IUnitLink* m_pLink = nullptr;    // not owned
-    uint32_t m_nBlockCounter = 0;    // last block id handed out
+    IUnitLink* m_pLink = nullptr;  // not owned
+    uint32_t m_nBlockCounter = 0;  // last block id handed out
 };
