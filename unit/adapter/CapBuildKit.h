@@ -164,9 +164,6 @@ struct CAP_MATRIX {
     }
 };
 
-// The card slots' part of a modular unit's routing matrix.
-void CapCardInterfaces(CAP_MATRIX& m, const CAP_UNIT& x, const CAP_MODULAR& model);
-
 // An alias text as the unit's own panels print it: format with one number, at most 15
 // characters.
 inline std::wstring CapText(const wchar_t* format, uint32_t n)

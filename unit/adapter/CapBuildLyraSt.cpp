@@ -4,6 +4,7 @@
 
 #include "shared/vocab/VlParamIds.h"
 #include "unit/adapter/CapBuildKit.h"
+#include "unit/adapter/CapBuildModular.h"
 #include "unit/adapter/KALOAdaptCore.h"
 
 namespace {
@@ -55,7 +56,7 @@ bool CKALOAdaptCore::UpdateCapsLyraSt()
     // 4. The walk.
     WalkCaps([&](uint32_t index, uint32_t id, uint32_t c) -> CAP_RULE {
         CAP_RULE shared;
-        if (MatrixRule(matrix, index, id, c, shared) || IdentityRule(id, c, shared))
+        if (MatrixRule(matrix, index, id, c, shared))
             return shared;
         switch (id) {
         // Analog inputs: two mic/instrument inputs, sixteen line inputs.
@@ -214,7 +215,7 @@ bool CKALOAdaptCore::UpdateCapsLyraSt()
         case kPidGainSumFeature:
         case kPidMaster:
         case kPidRemote: return present(c == 0);
-        default: return CAP_ABSENT;
+        default: return IdentityRule(id, c, shared) ? shared : CAP_ABSENT;
         }
     });
 

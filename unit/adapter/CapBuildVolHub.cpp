@@ -7,6 +7,7 @@
 #include "shared/vocab/VlDevType.h"
 #include "shared/vocab/VlParamIds.h"
 #include "unit/adapter/CapBuildKit.h"
+#include "unit/adapter/CapBuildModular.h"
 #include "unit/adapter/KALOAdaptCore.h"
 
 namespace {

@@ -1,11 +1,12 @@
+#pragma once
 // What the per-model builders share: the card slots of the modular models (their part of the
 // routing matrix and their rows in the walk), under each model's firmware gates, and the
-// identity and module rows of every converter.
+// identity and module rows of every converter. Inline: the walk asks for every entry.
 #include "shared/vocab/VlParamIds.h"
 #include "unit/adapter/CapBuildKit.h"
 #include "unit/adapter/KALOAdaptCore.h"
 
-void CapCardInterfaces(CAP_MATRIX& m, const CAP_UNIT& x, const CAP_MODULAR& model)
+inline void CapCardInterfaces(CAP_MATRIX& m, const CAP_UNIT& x, const CAP_MODULAR& model)
 {
     const uint32_t v = x.fw;
     const bool second = v >= model.secondGate;
@@ -66,8 +67,8 @@ void CapCardInterfaces(CAP_MATRIX& m, const CAP_UNIT& x, const CAP_MODULAR& mode
     }
 }
 
-bool CKALOAdaptCore::ModularRule(const CAP_UNIT& x, const CAP_MODULAR& model, uint32_t index, uint32_t id,
-                                 uint32_t c, CAP_RULE& rule)
+inline bool CKALOAdaptCore::ModularRule(const CAP_UNIT& x, const CAP_MODULAR& model, uint32_t index,
+                                        uint32_t id, uint32_t c, CAP_RULE& rule)
 {
     const uint32_t v = x.fw;
     const uint32_t k8 = c / 8;
@@ -193,7 +194,7 @@ bool CKALOAdaptCore::ModularRule(const CAP_UNIT& x, const CAP_MODULAR& model, ui
     }
 }
 
-bool CKALOAdaptCore::IdentityRule(uint32_t id, uint32_t c, CAP_RULE& rule)
+inline bool CKALOAdaptCore::IdentityRule(uint32_t id, uint32_t c, CAP_RULE& rule)
 {
     switch (id) {
     case kPidDeviceType:
