@@ -30,7 +30,7 @@ namespace {
 struct SKaloUnit {
     CCountingIpCom ipCom;
     CQuietLink link;
-    CVlParams facade{nullptr, nullptr};
+    CVlParams facade{nullptr};
     std::unique_ptr<CKALOAdapt> pAdapter;
     SUnitInfo info;
 

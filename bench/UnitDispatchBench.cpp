@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "unit/adapter/KALOAdapt.h"
-#include "unit/object/IpCom.h"
+#include "unit/net/IpCom.h"
 #include "unit/object/VlParams.h"
 
 namespace {

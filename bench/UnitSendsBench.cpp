@@ -18,7 +18,7 @@ struct SBenchUnit {
     CManualMainLoop loop;  // the coalescing timers need a main loop; time stands still
     CCountingIpCom ipCom;
     CQuietLink link;
-    CVlParams facade{nullptr, nullptr};
+    CVlParams facade{nullptr};
     std::unique_ptr<CKALOAdapt> unit;
 
     SBenchUnit()

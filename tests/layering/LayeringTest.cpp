@@ -47,10 +47,27 @@ const std::vector<SLayerRule> kRules = {
     // Drawing knows no view, views and the frame no control: draw/ below frame/ below controls/.
     {"viewkit/draw/", {"viewkit/draw/", "shared/"}, {}, true},
     {"viewkit/frame/", {"viewkit/frame/", "viewkit/draw/", "shared/"}, {}, true},
+    // unit/ in layers, each on those below it: the codec and the facade with the interfaces
+    // the adapters implement; the tables; each family's adapter; each family's link; the entry.
     {"unit/", {"unit/", "shared/", "platform/mainloop/"}, {}, false},
+    {"unit/codec/", {"unit/codec/", "shared/"}, {}, false},
+    {"unit/object/", {"unit/object/", "shared/"}, {}, false},
+    {"unit/table/", {"unit/table/", "unit/object/", "shared/"}, {}, false},
+    // The network family's adapter with its capability model, request engine and meters.
+    {"unit/adapter/",
+     {"unit/adapter/", "unit/table/", "unit/codec/", "unit/object/", "shared/", "platform/mainloop/"},
+     {},
+     false},
     // The older family's tables and adapter framework reach the serial link only through
     // IUnitDataCallback (unit/object/IUnitData.h), and nothing of the network family's adapter.
     {"unit/tarvo/", {"unit/tarvo/", "unit/object/", "unit/table/", "shared/"}, {}, false},
+    // The links: each knows its own family's adapter and the facade, never the other family.
+    {"unit/net/", {"unit/net/", "unit/adapter/", "unit/object/", "shared/"}, {}, false},
+    {"unit/serial/",
+     {"unit/serial/", "unit/tarvo/", "unit/object/", "shared/", "platform/mainloop/"},
+     {},
+     false},
+    {"unit/entry/", {"unit/entry/", "unit/net/", "unit/serial/", "unit/object/", "shared/"}, {}, false},
     {"gui/host/", {"gui/", "viewkit/", "shared/", "platform/mainloop/"}, {}, false},
     // The detail matrix, like the sections, reaches the editor only through the section host.
     {"gui/matrix/", {"gui/", "viewkit/", "shared/"}, {"gui/host/"}, false},
@@ -249,7 +266,7 @@ TEST(Layering, TheCheckerCatchesForbiddenIncludes)
         bool bad;
     };
     const SCase kCases[] = {
-        {"app/core/X.cpp", "#include \"unit/object/IpCom.h\"", true},
+        {"app/core/X.cpp", "#include \"unit/net/IpCom.h\"", true},
         {"gui/ad/X.cpp", "#include <QWidget>", true},
         {"gui/ad/X.cpp", "#include \"app/core/TMainWindow.h\"", true},
         {"gui/section/X.cpp", "#include \"gui/host/VstEditor.h\"", true},
@@ -266,7 +283,7 @@ TEST(Layering, TheCheckerCatchesForbiddenIncludes)
         {"tests/peers/unitsim/X.cpp", "#include \"unit/codec/TRIProtIF.h\"", true},
         {"platform/netwatch/X.cpp", "#include \"platform/qt/VlQtStrings.h\"", true},
         {"gui/ad/X.cpp", "#include \"gui/kit/ViewGroup.h\"", false},
-        {"unit/requests/X.cpp", "#include \"unit/codec/TRIProtIF.h\"", false},
+        {"unit/adapter/X.cpp", "#include \"unit/codec/TRIProtIF.h\"", false},
         {"app/ui/shell/X.cpp", "#include <QMainWindow>", false},
         {"app/ui/clone/X.cpp", "#include \"app/ui/shell/AppDelegate.h\"", true},
         {"app/ui/clone/X.cpp", "#include \"app/core/settings/CVlSetup.h\"", false},
@@ -285,7 +302,7 @@ TEST(Layering, TheCheckerCatchesForbiddenIncludes)
         {"app/ui/monconf/formats/X.cpp", "#include \"app/ui/monconf/GroupObj.h\"", true},
         {"app/ui/monconf/formats/X.cpp", "#include \"shared/VlProfile.h\"", false},
         {"unit/codec/X.cpp", "#include <cstring>", false},
-        {"tests/unit_core/X.cpp", "#include \"unit/object/IpCom.h\"", false},
+        {"tests/unit_core/X.cpp", "#include \"unit/net/IpCom.h\"", false},
         {"bridge/stream/X.cpp", "#include \"app/core/TMainWindow.h\"", true},
         {"bridge/stream/X.cpp", "#include <QObject>", true},
         {"bridge/package/X.cpp", "#include \"platform/lanedriver/ILaneDriver.h\"", false},
@@ -296,6 +313,13 @@ TEST(Layering, TheCheckerCatchesForbiddenIncludes)
         {"unit/tarvo/X.cpp", "#include \"platform/mainloop/MainLoop.h\"", true},
         {"unit/tarvo/X.cpp", "#include \"unit/object/IUnitData.h\"", false},
         {"unit/serial/X.cpp", "#include \"unit/tarvo/UnitAdapt.h\"", false},
+        {"unit/object/X.cpp", "#include \"unit/serial/UnitCom.h\"", true},
+        {"unit/table/X.cpp", "#include \"unit/adapter/KALOAdaptCore.h\"", true},
+        {"unit/adapter/X.cpp", "#include \"unit/net/IpCom.h\"", true},
+        {"unit/adapter/X.cpp", "#include \"unit/tarvo/UnitAdapt.h\"", true},
+        {"unit/serial/X.cpp", "#include \"unit/adapter/KALOAdapt.h\"", true},
+        {"unit/net/X.cpp", "#include \"unit/adapter/KALOAdapt.h\"", false},
+        {"unit/entry/X.cpp", "#include \"unit/serial/UnitCom.h\"", false},
         {"tests/peers/eucon/X.cpp", "#include \"platform/eucon/EuConSdk.h\"", true},
         {"tests/peers/eucon/X.cpp", "#include \"platform/eucon/EuConAbi.h\"", false},
         {"eucon/X.cpp", "#include \"platform/eucon/EuConSdk.h\"", false},

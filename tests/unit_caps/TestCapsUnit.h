@@ -12,7 +12,7 @@
 #include "shared/VlUnit.h"
 #include "shared/vocab/VlParamIds.h"
 #include "unit/adapter/KALOAdaptCore.h"
-#include "unit/requests/KALOReq.h"
+#include "unit/adapter/KALOReq.h"
 
 class CRecordingIpCom : public IIpCom {
 public:

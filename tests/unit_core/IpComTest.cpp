@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "unit/adapter/KALOAdapt.h"
-#include "unit/object/IpCom.h"
+#include "unit/net/IpCom.h"
 #include "unit/object/VlParams.h"
 
 namespace {
@@ -322,8 +322,7 @@ TEST_F(Transport, UnitOperations_ReachTheAdapterThroughTheFacade)
 TEST_F(Transport, Construction_WiresFacadeAndAdapter)
 {
     CVlParams& params = *m_IpCom.VlParams();
-    EXPECT_EQ(params.IpCom(), &m_IpCom);
-    EXPECT_EQ(params.UnitCom(), nullptr);
+    EXPECT_EQ(params.Link(), static_cast<IUnitLink*>(&m_IpCom));
     EXPECT_EQ(params.GetPpmCntl(), static_cast<IPpmCntl*>(m_IpCom.Adapter()));
     EXPECT_EQ(params.GetNumberParams(), m_IpCom.Adapter()->GetNumberParams());
     EXPECT_EQ(m_IpCom.Adapter()->DeviceType(), L"KALO");

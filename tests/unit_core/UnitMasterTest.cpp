@@ -11,7 +11,7 @@
 
 #include "shared/VlLibraries.h"
 #include "shared/vocab/VlParamIds.h"
-#include "unit/object/IpCom.h"
+#include "unit/net/IpCom.h"
 #include "unit/object/VlParams.h"
 #include "unit/serial/ComCont.h"
 #include "unit/serial/UnitCom.h"
@@ -55,6 +55,7 @@ TEST(UnitEntry, NetworkRecordViewsOneConnection)
     EXPECT_EQ(unit->m_pDataCom, static_cast<IDataCom*>(pIpCom));
     EXPECT_EQ(unit->m_pVlParams, static_cast<IVlParams*>(pIpCom->VlParams()));
     EXPECT_EQ(unit->m_pGuiParams, static_cast<IGuiParams*>(pIpCom->VlParams()));
+    EXPECT_EQ(pIpCom->VlParams()->Link(), static_cast<IUnitLink*>(pIpCom));
 }
 
 TEST(UnitEntry, RecordsOfTwoUnitsShareNothing)
@@ -113,6 +114,7 @@ TEST(UnitEntry, SerialRecordViewsTheLink)
     EXPECT_EQ(unit->m_pComControl, static_cast<IComControl*>(pLink->ComCont()));
     EXPECT_EQ(unit->m_pVlParams, static_cast<IVlParams*>(pLink->VlParams()));
     EXPECT_EQ(unit->m_pGuiParams, static_cast<IGuiParams*>(pLink->VlParams()));
+    EXPECT_EQ(pLink->VlParams()->Link(), static_cast<IUnitLink*>(pLink));
     // No table until the unit has described itself.
     EXPECT_EQ(unit->m_pVlParams->GetNumberParams(), 0u);
     EXPECT_EQ(unit->m_pVlParams->GetPpmCntl(), nullptr);

@@ -45,7 +45,7 @@ protected:
     }
 
     CFakeUnitParams m_Adapter;
-    CVlParams m_Params{nullptr, nullptr};
+    CVlParams m_Params{nullptr};
     std::array<CRecordingListener, 16> m_aListeners;
     uint32_t m_nGain = 0;
     uint32_t m_nName = 0;
@@ -464,7 +464,7 @@ TEST_F(Facade, FlashCallback_OneAtATime)
 
 TEST(FacadeWithoutAdapter, EveryParameterCallAnswersNoAdapter)
 {
-    CVlParams params(nullptr, nullptr);
+    CVlParams params(nullptr);
     uint32_t index = 7;
     PARAM_DEF def;
     PARAM_SET_CAT cat = 0;
@@ -494,7 +494,7 @@ TEST(FacadeWithoutAdapter, EveryParameterCallAnswersNoAdapter)
 
 TEST(FacadeWithoutAdapter, UnitOperationsWithoutTransportFail)
 {
-    CVlParams params(nullptr, nullptr);
+    CVlParams params(nullptr);
     const std::pair<const char*, std::function<tVlResult()>> ops[] = {
         {"RestoreDefaults", [&] { return params.RestoreDefaults(); }},
         {"Synchronize", [&] { return params.Synchronize(true); }},

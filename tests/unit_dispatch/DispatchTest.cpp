@@ -12,7 +12,7 @@
 #include "shared/BoardParts.h"
 #include "shared/vocab/VlParamIds.h"
 #include "tests/unit_dispatch/DispatchRig.h"
-#include "unit/object/IpCom.h"
+#include "unit/net/IpCom.h"
 #include "unit/object/VlParams.h"
 
 namespace {

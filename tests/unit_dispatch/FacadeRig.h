@@ -10,7 +10,7 @@
 
 #include "shared/IVlParams.h"
 #include "unit/adapter/KALOAdapt.h"
-#include "unit/object/IpCom.h"
+#include "unit/net/IpCom.h"
 #include "unit/object/VlParams.h"
 
 class CNoteRecorder : public IVlParCallback {

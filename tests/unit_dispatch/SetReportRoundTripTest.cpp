@@ -14,7 +14,7 @@
 
 #include "shared/vocab/VlParamIds.h"
 #include "tests/unit_dispatch/DispatchRig.h"
-#include "unit/requests/KALOReq.h"
+#include "unit/adapter/KALOReq.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "shared/vocab/VlParamIds.h"
 #include "tests/peers/unitsim/CUnitSim.h"
 #include "unit/adapter/KALOAdapt.h"
-#include "unit/object/IpCom.h"
+#include "unit/adapter/KALOReq.h"
+#include "unit/net/IpCom.h"
 #include "unit/object/VlParams.h"
-#include "unit/requests/KALOReq.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "platform/mainloop/CManualMainLoop.h"
 #include "shared/VlUnit.h"
 #include "unit/adapter/KALOAdapt.h"
+#include "unit/adapter/KALOReq.h"
 #include "unit/object/VlParams.h"
-#include "unit/requests/KALOReq.h"
 
 class CSendsIpCom : public IIpCom {
 public:
@@ -36,7 +36,7 @@ struct SSendsRig {
     CManualMainLoop loop;
     CSendsIpCom ipCom;
     CSendsLink link;
-    CVlParams facade{nullptr, nullptr};
+    CVlParams facade{nullptr};
     std::unique_ptr<CKALOAdapt> unit;
 
     explicit SSendsRig(const std::wstring& devType, uint32_t firmware = 0)

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "shared/vocab/VlParamIds.h"
+#include "unit/adapter/KALOReq.h"
 #include "unit/codec/TextNarrow.h"
-#include "unit/requests/KALOReq.h"
 
 namespace {
 

@@ -28,6 +28,8 @@
 
 class CKALOReq;
 struct CAP_MATRIX;
+struct CAP_MODULAR;
+struct CAP_UNIT;
 
 class CKALOAdaptCore : public CKALOParamTable {
 public:
@@ -240,6 +242,12 @@ private:
     // The routing-matrix entries of a channel table: true when id is one of them, with the
     // rule in rule (type values written on the way).
     bool MatrixRule(const CAP_MATRIX& matrix, uint32_t index, uint32_t id, uint32_t channel, CAP_RULE& rule);
+    // The rows the builders share, true when id is one of them, with the rule in rule: the
+    // card slots of the modular models (SDI, AES/EBU, MADI, DigiLink, Dante cards, VPR
+    // equalisers) under the model's gates, and the identity and module rows of every converter.
+    bool ModularRule(const CAP_UNIT& x, const CAP_MODULAR& model, uint32_t index, uint32_t id,
+                     uint32_t channel, CAP_RULE& rule);
+    static bool IdentityRule(uint32_t id, uint32_t channel, CAP_RULE& rule);
     // The walk's first-index upkeep.
     void KeepFirstIndex(uint32_t id, uint32_t first, bool anyPresent);
     // Per-unit maximum of an id (the builders move a few), applied by GetParamDef.

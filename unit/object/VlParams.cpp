@@ -3,9 +3,8 @@
 #include <utility>
 
 #include "unit/object/IUnitData.h"
-#include "unit/serial/UnitCom.h"
 
-CVlParams::CVlParams(CUnitCom* pUnitCom, CIpCom* pIpCom) : m_pUnitCom(pUnitCom), m_pIpCom(pIpCom) {}
+CVlParams::CVlParams(IUnitLink* pLink) : m_pLink(pLink) {}
 
 CVlParams::~CVlParams() = default;
 
@@ -191,23 +190,16 @@ tVlResult CVlParams::SetPreset(uint32_t size, uint8_t* data)
     return m_pAdapter ? m_pAdapter->SetPreset(size, data) : VL_E_NOTREADY;
 }
 
-// A serial unit restores and resynchronises through its link; its adapter has no unit-data
-// side here, so the network-only operations below answer 0x80004005 for it.
+// Restoring and synchronising go to the link, which knows its family; the network-only
+// operations below answer 0x80004005 for a serial unit, whose adapter has no unit-data side.
 tVlResult CVlParams::RestoreDefaults()
 {
-    if (m_pUnitCom)
-        return m_pUnitCom->Restore();
-    return m_pUnitData ? m_pUnitData->ClearSettings() : VL_E_FAIL;
+    return m_pLink ? m_pLink->RestoreDefaults() : VL_E_FAIL;
 }
 
 tVlResult CVlParams::Synchronize(bool full)
 {
-    if (m_pUnitCom) {
-        if (m_pUnitCom->LinkState() != 0)
-            m_pUnitCom->UpdateState(UM_SET, ULS_SER_HEARTBEAT);
-        return m_pUnitCom->StartCom();
-    }
-    return m_pUnitData ? m_pUnitData->Resync(full) : VL_E_FAIL;
+    return m_pLink ? m_pLink->Synchronize(full) : VL_E_FAIL;
 }
 
 tVlResult CVlParams::Restart(bool hard)

@@ -14,17 +14,16 @@
 
 #include "shared/CallbackRegistry.h"
 #include "shared/IVlParams.h"
+#include "unit/object/IUnitLink.h"
 #include "unit/object/IUnitParams.h"
 
-class CIpCom;
-class CUnitCom;
 class IUnitData;
 
 class CVlParams : public IVlParams, public IUnitParCallback, public IGuiParams {
 public:
-    // Exactly one of the two is set: the serial link of an older-family unit or the transport
-    // of a network unit.
-    CVlParams(CUnitCom* pUnitCom, CIpCom* pIpCom);
+    // The unit's link (not owned): the transport of a network unit or the link object of an
+    // older-family unit. Without one, restoring and synchronising answer 0x80004005.
+    explicit CVlParams(IUnitLink* pLink);
     ~CVlParams() override;
     CVlParams(const CVlParams&) = delete;
     CVlParams& operator=(const CVlParams&) = delete;
@@ -33,8 +32,7 @@ public:
     // serial unit once it has sent its properties. Until then every parameter call answers 11.
     // Unit operations go to pUnitData; without it they answer 0x80004005.
     void SetAdapter(IUnitParams* pAdapter, IPpmCntl* pPpmCntl, IUnitData* pUnitData = nullptr);
-    CUnitCom* UnitCom() const { return m_pUnitCom; }
-    CIpCom* IpCom() const { return m_pIpCom; }
+    IUnitLink* Link() const { return m_pLink; }
 
     // IVlParams
     uint32_t GetNumberParams() override;
@@ -79,7 +77,6 @@ private:
     IUnitData* m_pUnitData = nullptr;   // not owned; where unit operations go
     IFlProgCallback* m_pFlProgCallback = nullptr;
     CCallbackRegistry<IVlParCallback> m_Listeners;
-    CUnitCom* m_pUnitCom = nullptr;  // serial units, not owned
-    CIpCom* m_pIpCom = nullptr;      // network units, not owned
-    uint32_t m_nBlockCounter = 0;    // last block id handed out
+    IUnitLink* m_pLink = nullptr;  // not owned
+    uint32_t m_nBlockCounter = 0;  // last block id handed out
 };

@@ -40,7 +40,7 @@ bool IsSingleBit(uint32_t value)
 
 CUnitCom::CUnitCom()
 {
-    m_pVlParams = std::make_unique<CVlParams>(this, nullptr);
+    m_pVlParams = std::make_unique<CVlParams>(this);
     m_pComCont = std::make_unique<CComCont>(this);
 }
 
@@ -271,6 +271,18 @@ tVlResult CUnitCom::Restore()
     const tVlResult result = SendRequest(kRequestRestore);
     UpdateState(UM_SET, ULS_SER_DOWNLOAD);
     return result;
+}
+
+tVlResult CUnitCom::RestoreDefaults()
+{
+    return Restore();
+}
+
+tVlResult CUnitCom::Synchronize(bool)
+{
+    if (m_nLinkState != 0)
+        UpdateState(UM_SET, ULS_SER_HEARTBEAT);
+    return StartCom();
 }
 
 tVlResult CUnitCom::UpdateState(UNIT_MESSAGE kind, uint32_t value)

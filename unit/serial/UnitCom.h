@@ -11,6 +11,7 @@
 
 #include "shared/VlUnit.h"
 #include "unit/object/IUnitData.h"
+#include "unit/object/IUnitLink.h"
 #include "unit/serial/InitVersion.h"
 
 class CComCont;
@@ -43,7 +44,7 @@ enum : uint8_t {
     SER_CMD_SEND_CONFIG = 10,
 };
 
-class CUnitCom : public CInitVersion, public IDataCom, public IUnitDataCallback {
+class CUnitCom : public CInitVersion, public IDataCom, public IUnitDataCallback, public IUnitLink {
 public:
     static constexpr uint32_t BUFFER_SIZE = 512;  // a frame body holds at most 511 bytes
     static constexpr uint32_t NAME_LENGTH = 12;
@@ -81,6 +82,11 @@ public:
     // IUnitDataCallback
     bool SendData(UNIT_DATA_TYPES kind, uint8_t* data, uint32_t length) override;
     void ConfStat(bool valid) override;
+
+    // IUnitLink: Restore; a link whose state word is not 0 is reset to link up (keeping only
+    // the not-responding bit) before communication starts again. full is not used.
+    tVlResult RestoreDefaults() override;
+    tVlResult Synchronize(bool full) override;
 
     // F0 7D cmd, the n payload bytes, F7 into pOut (n + 4 bytes); returns the frame's length.
     static uint32_t CreateSysEx(uint8_t nCommand, uint32_t nLength, const uint8_t* pPayload, uint8_t* pOut);

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "shared/vocab/VlDevType.h"
+#include "unit/adapter/KALOReq.h"
 #include "unit/codec/TextNarrow.h"
-#include "unit/requests/KALOReq.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
-#include "unit/object/IpCom.h"
+#include "unit/net/IpCom.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "unit/adapter/KALOAdapt.h"
+#include "unit/object/IUnitData.h"
 #include "unit/object/VlParams.h"
 
 // The send function and the bytes of an open burst. Never more than IPCOM_CHUNK_SIZE bytes
@@ -44,7 +45,7 @@ public:
 CIpCom::CIpCom(std::wstring devType)
 {
     m_pBuffer = std::make_unique<BufferingHelper>();
-    m_pVlParams = std::make_unique<CVlParams>(nullptr, this);
+    m_pVlParams = std::make_unique<CVlParams>(this);
     m_pAdapter = std::make_unique<CKALOAdapt>(std::move(devType), this, m_pVlParams.get(), this);
     m_pUnitData = m_pAdapter.get();
     // Always succeeds with the shipped tables; a unit without a table answers 11 everywhere.
@@ -127,4 +128,14 @@ tVlResult CIpCom::StateChanged(UNIT_LINK_STATE linkState)
     if (!m_pDataCallback)
         return VL_E_NOTREADY;
     return m_pDataCallback->StateChanged(linkState);
+}
+
+tVlResult CIpCom::RestoreDefaults()
+{
+    return m_pUnitData ? m_pUnitData->ClearSettings() : VL_E_FAIL;
+}
+
+tVlResult CIpCom::Synchronize(bool full)
+{
+    return m_pUnitData ? m_pUnitData->Resync(full) : VL_E_FAIL;
 }

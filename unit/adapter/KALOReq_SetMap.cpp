@@ -6,8 +6,8 @@
 #include "shared/vocab/VlDevType.h"
 #include "shared/vocab/VlParamIds.h"
 #include "unit/adapter/KALOAdaptCore.h"
-#include "unit/requests/KALOReq.h"
-#include "unit/requests/KALOReqFields.h"
+#include "unit/adapter/KALOReq.h"
+#include "unit/adapter/KALOReqFields.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "shared/VlUnit.h"
-#include "unit/object/IpCom.h"
+#include "unit/net/IpCom.h"
 
 class CUnitCom;
 

@@ -6,8 +6,9 @@
 
 #include "shared/vocab/VlDevType.h"
 #include "shared/vocab/VlParamIds.h"
+#include "unit/adapter/CapBuildKit.h"
+#include "unit/adapter/CapBuildModular.h"
 #include "unit/adapter/KALOAdaptCore.h"
-#include "unit/caps/CapBuildKit.h"
 
 namespace {
 
@@ -17,12 +18,38 @@ constexpr uint32_t kSlotSfp = 21;
 constexpr uint32_t kCards = kCapCards;
 constexpr uint32_t kMatrixChannels = 4096;
 
-struct VOLHUB_CONFIG : CAP_CARDS {
-    uint32_t fw = 0;
+// Card slot k + 1 owns the 128 routing channels from 128k; every card feature counts from the
+// start.
+constexpr CAP_MODULAR kVolHubModel = {
+    .stride = 128,
+    .secondBase = 64,
+    .secondStep = 128,
+    .secondGate = 0,
+    .aes = 0,
+    .aesRate = 0,
+    .madi = 0,
+    .madiRate = 0,
+    .madiDsd = 0,
+    .sfpRedundancy = 0,
+    .fastLink = 1000303,
+    .optionModeMax = 1,
+    .sdiAudioRate = 0,
+    .digiLink = 0,
+    .danteCard = 0,
+    .danteSrControl = 0,
+    .danteSrcEnable = 0,
+    .danteLatency = 0,
+    .danteStatus = 0,
+    .danteFlows = 0,
+    .eq = 0,
+    .eqDelay = 0,
+    .eqBuiltIn = true,
+};
+
+// digiMain: the DigiLink main board; otherwise the ADAT pair.
+struct VOLHUB_CONFIG : CAP_UNIT {
     bool lyraII = false;
-    bool digiMain = false;  // the DigiLink main board; otherwise the ADAT pair
     bool tb = false;
-    bool sfp = false;
     VL_BOARD_KIND board[kCards] = {};  // as fitted, before the firmware gates (alias texts)
     CAP_MATRIX matrix{kMatrixChannels};
 
@@ -34,45 +61,7 @@ void BuildMatrix(VOLHUB_CONFIG& x)
     CAP_MATRIX& m = x.matrix;
     m.inputGains = false;
     m.outputGains = true;
-    for (uint32_t k = 0; k < kCards; ++k) {
-        const uint32_t base = 128 * k;
-        switch (x.card[k]) {
-        case CAP_CARD_AD:
-        case CAP_CARD_AD2: {
-            const uint32_t n = x.card[k] == CAP_CARD_AD ? 8 : 2;
-            m.Interface(base, n, 0, true, false);
-            m.Types(base, n, 0, kCapNoWrite);
-            break;
-        }
-        case CAP_CARD_DA:
-            m.Interface(base, 8, 1, false, true);
-            m.Types(base, 8, 1, 1);
-            break;
-        case CAP_CARD_SDI: m.Interface(base, 32, 2, true, true); break;
-        case CAP_CARD_AES: m.Interface(base, 16, 3, true, true); break;
-        case CAP_CARD_MADI:
-        case CAP_CARD_MADI_DUAL:
-            m.Interface(base, 64, static_cast<int>(27 + 2 * k), true, true);
-            m.Interface(base + 64, 64, static_cast<int>(28 + 2 * k), true, true);
-            break;
-        case CAP_CARD_DANTE: m.Interface(base, 128, static_cast<int>(44 + k), true, true); break;
-        case CAP_CARD_DIGILINK:
-            m.Interface(base, 32, static_cast<int>(8 + 2 * k), true, true);
-            m.Interface(base + 64, 32, static_cast<int>(9 + 2 * k), true, true);
-            break;
-        case CAP_CARD_VPR: m.Interface(base, 128, 55, true, true); break;
-        case CAP_CARD_ANALOG_BASE:
-            // Two inputs; eight outputs, the six without an input keep no source type.
-            m.Interface(base, 8, 1, false, true);
-            m.Interface(base, 2, 0, true, false);
-            break;
-        case CAP_CARD_AES_HP_BASE:
-            m.Interface(base, 4, 1, false, true);        // headphones
-            m.Interface(base + 64, 16, 3, false, true);  // AES/EBU outputs
-            break;
-        default: break;
-        }
-    }
+    CapCardInterfaces(m, x, kVolHubModel);
     if (x.tb)
         m.Interface(1024, 256, 52, true, true);
     m.Interface(1280, 256, 43, true, true);  // Dante main
@@ -149,9 +138,9 @@ bool CKALOAdaptCore::UpdateCapsVolHub()
     };
 
     WalkCaps([&](uint32_t index, uint32_t id, uint32_t c) -> CAP_RULE {
-        CAP_RULE matrixRule;
-        if (MatrixRule(x.matrix, index, id, c, matrixRule))
-            return matrixRule;
+        CAP_RULE shared;
+        if (MatrixRule(x.matrix, index, id, c, shared) || ModularRule(x, kVolHubModel, index, id, c, shared))
+            return shared;
         const uint32_t k8 = c / 8;
         const uint32_t p = c % 8;
         const bool adChan = x.AdChan(k8, p);
@@ -200,26 +189,11 @@ bool CKALOAdaptCore::UpdateCapsVolHub()
         case kPidDaChannelCount:
         case kPidDaType: return present(daCard || (analog && p < 6) || (aesHp && p < 2));
         case kPidDaFilter: return present((analog && (p == 4 || p == 5)) || (aesHp && p < 2));
-        case kPidDsdFilter: return present(x.Is(c, CAP_CARD_DA));
         case kPidDaSignal:
         case kPidDaOverload:
         case kPidDaCarrier: return present(daCard || analog || aesHp);
 
-        // SDI cards.
-        case kPidSdiEmbEna:
-        case kPidSdiTxSrcRate:
-        case kPidSdiInputLock:
-        case kPidSdiInputFormat:
-        case kPidSdiInpFrameRate: return present(x.Is(c / 2, CAP_CARD_SDI));
-        case kPidSdiEmbedderMode:
-        case kPidSdiRxSrcEna:
-        case kPidSdiAudioRate: return present(x.Is(k8, CAP_CARD_SDI));
-        case kPidSdiAudioStatus: return present(x.Is(c / 32, CAP_CARD_SDI));
-
-        // AES/EBU cards.
-        case kPidAesRxSrcEna:
-        case kPidAesInputStatus:
-        case kPidAesInputRate: return present(x.Is(k8, CAP_CARD_AES));
+        // AES/EBU cards (their rows are shared).
         case kPidAesChannelStatus: return present(c == 0 && x.Any(CAP_CARD_AES));
 
         // Clock and sync.
@@ -250,48 +224,7 @@ bool CKALOAdaptCore::UpdateCapsVolHub()
         }
         case kPidSyncPriority: return present((c >= 1 && c <= 8) || (c >= 10 && c <= 17));
 
-        // MADI: ports 0 (coax), 1 and 2 (the SFP modules), 3 + 2k and 4 + 2k (card k).
-        case kPidMadiFrameRate:
-        case kPidMadiFrameUsage:
-        case kPidMadiRxMode:
-        case kPidMadiChannelStatus:
-        case kPidMadiDsdMode:
-        case kPidMadiChannelCount:
-            if (c <= 2)
-                return present(c == 0 || x.sfp);
-            return present(x.IsMadi((c - 3) / 2));
-        case kPidMadiRxSrc: return present(c >= 3 && x.IsMadi((c - 3) / 2));
-        case kPidMadiTxSrc:
-        case kPidMadiTxSrcRate: return present(c >= 3 && x.Is((c - 3) / 2, CAP_CARD_MADI_DUAL));
-        case kPidOptionMode:
-            if (c <= 1) {
-                if (!x.sfp)
-                    return CAP_ABSENT;
-                Offer(index, {0, 1});
-                Offer(index, {3}, v >= 1000303);
-                return CAP_PRESENT_LISTED;
-            }
-            if (!x.IsMadi(c - 2))
-                return CAP_ABSENT;
-            Offer(index, {0, 1});
-            return CAP_PRESENT_LISTED;
-        case kPidRedundancy:
-        case kPidRedundancyMode:
-            if (c == 0)
-                return present(x.sfp);
-            return present(x.IsMadi(c - 1));
-        case kPidMadiInputStatus:
-        case kPidMadiInputRate: return present(x.IsMadi(c / 2));
-        case kPidInputActiveStatus:
-            if (c <= 1)
-                return present(x.sfp);
-            return present(x.IsMadi((c - 2) / 2));
-
-        // DigiLink: the main board's pair, card k.
-        case kPidDigiLinkMode:
-            if (c == 0)
-                return present(x.digiMain);
-            return present(x.Is(c - 1, CAP_CARD_DIGILINK));
+        // DigiLink: the main board's pair, card k (the rest is shared).
         case kPidPhdEmulationMode:
             if (c <= 1) {
                 if (!x.digiMain)
@@ -303,8 +236,6 @@ bool CKALOAdaptCore::UpdateCapsVolHub()
                 return CAP_ABSENT;
             Offer(index, {3, 4});
             return CAP_PRESENT_LISTED;
-        case kPidPhdInputStatus:
-        case kPidPhdInputRate: return present(x.Is(c / 2, CAP_CARD_DIGILINK));
 
         // Network ports: 0 main, 1 and 2 the backbone, 3 + 2k and 4 + 2k Dante card k.
         case kPidDhcpEnable:
@@ -316,7 +247,7 @@ bool CKALOAdaptCore::UpdateCapsVolHub()
                 return CAP_PRESENT;
             return present(x.Is((c - 3) / 2, CAP_CARD_DANTE));
 
-        // Dante interfaces: 0 the built-in one, 1 + k card k.
+        // The built-in Dante interface (the cards are shared).
         case kPidDanteName:
         case kPidDanteSrControl:
         case kPidDanteSwitchMode:
@@ -331,14 +262,7 @@ bool CKALOAdaptCore::UpdateCapsVolHub()
         case kPidDanteRxChannels:
         case kPidDanteTxChannels:
         case kPidDanteRxFlows:
-        case kPidDanteTxFlows:
-            if (c == 0)
-                return CAP_PRESENT;
-            return present(x.Is(c - 1, CAP_CARD_DANTE));
-        case kPidDanteSrcEnable: return present(c >= 1 && x.Is(c - 1, CAP_CARD_DANTE));
-        case kPidDanteIfStatus:
-        case kPidDanteSrStatus:
-        case kPidDanteChanCount: return present(x.Is(c, CAP_CARD_DANTE));
+        case kPidDanteTxFlows: return CAP_PRESENT;
 
         // Modules and unit status.
         case kPidPcieChanCount: return present(c == 0 && x.tb);
@@ -441,47 +365,16 @@ bool CKALOAdaptCore::UpdateCapsVolHub()
                 return present(x.sfp);
             return present(x.HasIfLabel(c));
 
-        // Summing and equaliser: the built-in blocks and VPR cards.
+        // Sums (the equalisers are shared).
         case kPidSumInput:
         case kPidSumOutput:
         case kPidSumInpGain:
         case kPidSumInpMute:
         case kPidSumInpPhase: return CAP_PRESENT;
-        case kPidEqCrossPoint: return present(x.Is(c / 2048, CAP_CARD_VPR));
-        case kPidEqType:
-        case kPidEqFrequency:
-        case kPidEqQ:
-        case kPidEqGain:
-        case kPidEqSlope:
-        case kPidEqScope:
-        case kPidEqStat: return present((c >= 8192 && c <= 9215) || x.Is(c / 1024, CAP_CARD_VPR));
-        case kPidEqDelay: return present((c >= 1024 && c <= 1151) || x.Is(c / 128, CAP_CARD_VPR));
-        case kPidEqSumInp:
-        case kPidEqSumOut:
-        case kPidEqSumGain:
-        case kPidEqSumMute:
-        case kPidEqSumPhase: return present(x.Is(c / 256, CAP_CARD_VPR));
-        case kPidEqAvailable:
-            if (c != 0)
-                return CAP_ABSENT;
-            SetValue(index, 1.0f);
-            return CAP_PRESENT;
 
-        // Unit identity, module slots, features, converter configuration.
-        case kPidDeviceType:
-        case kPidModelNumber:
-        case kPidSerialNumber:
-        case kPidUnitId:
-        case kPidUnitName:
+        // Features.
         case kPidPpmFeature:
         case kPidGainSumFeature: return present(c == 0);
-        case kPidModuleHwStatus:
-        case kPidModuleDescription:
-        case kPidModuleType:
-        case kPidModuleSerialNumber:
-        case kPidModuleSwVersion:
-        case kPidAdPresent:
-        case kPidDaPresent: return CAP_PRESENT;
         default: return CAP_ABSENT;
         }
     });

@@ -15,12 +15,13 @@
 #include <string>
 
 #include "shared/VlUnit.h"
+#include "unit/object/IUnitLink.h"
 
 class CVlParams;
 class CKALOAdapt;
 class IUnitData;
 
-class CIpCom : public IIpCom, public IDataCom, public IDataCallback {
+class CIpCom : public IIpCom, public IDataCom, public IDataCallback, public IUnitLink {
 public:
     // Creates the facade and the adapter for this device type and builds the parameter table.
     explicit CIpCom(std::wstring devType);
@@ -43,6 +44,10 @@ public:
     // IDataCallback: the adapter's link state, relayed to the application (0x80070005 when the
     // application has registered none).
     tVlResult StateChanged(UNIT_LINK_STATE linkState) override;
+
+    // IUnitLink: the adapter clears the unit's settings, or resynchronises it.
+    tVlResult RestoreDefaults() override;
+    tVlResult Synchronize(bool full) override;
 
     CVlParams* VlParams() const { return m_pVlParams.get(); }
     CKALOAdapt* Adapter() const { return m_pAdapter.get(); }

@@ -1,4 +1,4 @@
-#include "unit/object/UnitMaster.h"
+#include "unit/entry/UnitMaster.h"
 
 #include <utility>
 

@@ -7,8 +7,8 @@
 
 #include "shared/vocab/VlDevType.h"
 #include "shared/vocab/VlParamIds.h"
+#include "unit/adapter/CapBuildKit.h"
 #include "unit/adapter/KALOAdaptCore.h"
-#include "unit/caps/CapBuildKit.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "unit/requests/KALOReq.h"
+#include "unit/adapter/KALOReq.h"
 
 #include <chrono>
 #include <cstring>

@@ -79,6 +79,41 @@ struct CAP_CARDS {
     }
 };
 
+// A modular unit's configuration as the rows the modular builders share read it.
+struct CAP_UNIT : CAP_CARDS {
+    uint32_t fw = 0;        // the main board's firmware
+    bool sfp = false;       // the SFP module with its two MADI ports
+    bool digiMain = false;  // the main board's DigiLink pair
+};
+
+// What tells the modular models apart in the rows they share: where a card slot's routing
+// channels lie, and the firmware versions from which a card feature counts (0: always).
+struct CAP_MODULAR {
+    uint32_t stride;      // card slot k + 1 owns the channels from stride * k
+    uint32_t secondBase;  // and a second block from secondBase + secondStep * k
+    uint32_t secondStep;
+    uint32_t secondGate;  // the second block of Dante, DigiLink and VPR cards
+    uint32_t aes;         // AES/EBU cards: channels, source enable, input status
+    uint32_t aesRate;
+    uint32_t madi;      // MADI cards: channels, modes, status, redundancy
+    uint32_t madiRate;  // MADI channel counts and input rates
+    uint32_t madiDsd;   // DSD mode of the fixed MADI ports
+    uint32_t sfpRedundancy;
+    uint32_t fastLink;       // option mode 3 of the SFP ports
+    uint32_t optionModeMax;  // the option modes offered from 0 besides it
+    uint32_t sdiAudioRate;
+    uint32_t digiLink;  // DigiLink cards
+    uint32_t danteCard;
+    uint32_t danteSrControl;
+    uint32_t danteSrcEnable;
+    uint32_t danteLatency;
+    uint32_t danteStatus;
+    uint32_t danteFlows;
+    uint32_t eq;  // VPR cards
+    uint32_t eqDelay;
+    bool eqBuiltIn;  // the main board has an equaliser block of its own
+};
+
 constexpr int kCapNoInterface = 58;  // one past the routing type table
 constexpr int kCapNoWrite = -1;      // the walk leaves the type value as it is
 

@@ -1,6 +1,6 @@
 // The two entry points of libVlUnit.
 #include "shared/VlLibraries.h"
-#include "unit/object/UnitMaster.h"
+#include "unit/entry/UnitMaster.h"
 
 VL_EXPORT CUnitMaster* VlUnitMain(bool bNetwork, std::wstring devType)
 {

@@ -13,8 +13,8 @@
 #include "shared/vocab/VlDevType.h"
 #include "shared/vocab/VlParamIds.h"
 #include "unit/adapter/KALOAdaptCore.h"
+#include "unit/adapter/KALOReq.h"
 #include "unit/codec/TRIProtIF_Layouts.h"
-#include "unit/requests/KALOReq.h"
 
 namespace {
 

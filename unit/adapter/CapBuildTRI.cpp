@@ -6,8 +6,9 @@
 
 #include "shared/vocab/VlDevType.h"
 #include "shared/vocab/VlParamIds.h"
+#include "unit/adapter/CapBuildKit.h"
+#include "unit/adapter/CapBuildModular.h"
 #include "unit/adapter/KALOAdaptCore.h"
-#include "unit/caps/CapBuildKit.h"
 
 namespace {
 
@@ -17,12 +18,36 @@ constexpr uint32_t kSlotDante = 16;
 constexpr uint32_t kCards = kCapCards;
 constexpr uint32_t kMatrixChannels = 2048;
 
-struct TRI_CONFIG : CAP_CARDS {
-    uint32_t fw = 0;
+// Card slot k + 1 owns 64 routing channels from 64k and 64 from 1024 + 64k.
+constexpr CAP_MODULAR kTriModel = {
+    .stride = 64,
+    .secondBase = 1024,
+    .secondStep = 64,
+    .secondGate = 1050209,
+    .aes = 1050212,
+    .aesRate = 2000207,
+    .madi = 1050216,
+    .madiRate = 2000207,
+    .madiDsd = 1050003,
+    .sfpRedundancy = 1050214,
+    .fastLink = 2030703,
+    .optionModeMax = 2,
+    .sdiAudioRate = 2000711,
+    .digiLink = 2020003,
+    .danteCard = 2010005,
+    .danteSrControl = 2010008,
+    .danteSrcEnable = 2010009,
+    .danteLatency = 2010010,
+    .danteStatus = 2010012,
+    .danteFlows = 2020001,
+    .eq = 2000703,
+    .eqDelay = 2000706,
+    .eqBuiltIn = false,
+};
+
+struct TRI_CONFIG : CAP_UNIT {
     uint32_t danteFw = 0;
     bool lyra = false;
-    bool digiMain = false;
-    bool sfp = false;
     bool danteModule = false;
     CAP_MATRIX matrix{kMatrixChannels};
 };
@@ -33,51 +58,7 @@ void BuildMatrix(TRI_CONFIG& x)
     CAP_MATRIX& m = x.matrix;
     m.inputGains = v >= 1040007;
     m.outputGains = v >= 1040007;
-    for (uint32_t k = 0; k < kCards; ++k) {
-        const uint32_t base = 64 * k;
-        const uint32_t second = 1024 + 64 * k;
-        switch (x.card[k]) {
-        case CAP_CARD_AD:
-        case CAP_CARD_AD2: {
-            const uint32_t n = x.card[k] == CAP_CARD_AD ? 8 : 2;
-            m.Interface(base, n, 0, true, false);
-            m.Types(base, n, 0, kCapNoWrite);
-            break;
-        }
-        case CAP_CARD_DA:
-            m.Interface(base, 8, 1, false, true);
-            m.Types(base, 8, 1, 1);
-            break;
-        case CAP_CARD_SDI: m.Interface(base, 32, 2, true, true); break;
-        case CAP_CARD_AES:
-            if (v >= 1050212)
-                m.Interface(base, 16, 3, true, true);
-            break;
-        case CAP_CARD_MADI:
-        case CAP_CARD_MADI_DUAL:
-            if (v >= 1050216) {
-                m.Interface(base, 64, static_cast<int>(27 + 2 * k), true, true);
-                m.Interface(second, 64, static_cast<int>(28 + 2 * k), true, true);
-            }
-            break;
-        case CAP_CARD_DANTE:
-            m.Interface(base, 64, static_cast<int>(44 + k), true, true);
-            if (v >= 1050209)
-                m.Interface(second, 64, static_cast<int>(44 + k), true, true);
-            break;
-        case CAP_CARD_DIGILINK:
-            m.Interface(base, 32, static_cast<int>(8 + 2 * k), true, true);
-            if (v >= 1050209)
-                m.Interface(second, 32, static_cast<int>(9 + 2 * k), true, true);
-            break;
-        case CAP_CARD_VPR:
-            m.Interface(base, 64, 55, true, true);
-            if (v >= 1050209)
-                m.Interface(second, 64, 55, true, true);
-            break;
-        default: break;
-        }
-    }
+    CapCardInterfaces(m, x, kTriModel);
     m.Interface(512, 16, 3, true, true);  // main AES/EBU
     if (x.digiMain) {
         m.Interface(528, 32, 6, true, true);
@@ -136,12 +117,11 @@ bool CKALOAdaptCore::UpdateCapsTRI()
     const auto offerRange = [this](uint32_t index, uint32_t from, uint32_t to, bool cond) {
         OfferRange(index, from, to, cond);
     };
-    const bool anyVpr = x.Any(CAP_CARD_VPR);
 
     WalkCaps([&](uint32_t index, uint32_t id, uint32_t c) -> CAP_RULE {
-        CAP_RULE matrixRule;
-        if (MatrixRule(x.matrix, index, id, c, matrixRule))
-            return matrixRule;
+        CAP_RULE shared;
+        if (MatrixRule(x.matrix, index, id, c, shared) || ModularRule(x, kTriModel, index, id, c, shared))
+            return shared;
         const uint32_t k8 = c / 8;
         const bool adChan = x.AdChan(k8, c % 8);
         switch (id) {
@@ -170,23 +150,6 @@ bool CKALOAdaptCore::UpdateCapsTRI()
         case kPidDaSignal:
         case kPidDaOverload:
         case kPidDaCarrier: return present(x.Is(k8, CAP_CARD_DA));
-        case kPidDsdFilter: return present(x.Is(c, CAP_CARD_DA));
-
-        // SDI cards.
-        case kPidSdiEmbEna:
-        case kPidSdiTxSrcRate:
-        case kPidSdiInputLock:
-        case kPidSdiInputFormat:
-        case kPidSdiInpFrameRate: return present(x.Is(c / 2, CAP_CARD_SDI));
-        case kPidSdiEmbedderMode:
-        case kPidSdiRxSrcEna: return present(x.Is(k8, CAP_CARD_SDI));
-        case kPidSdiAudioRate: return present(x.Is(k8, CAP_CARD_SDI) && v >= 2000711);
-        case kPidSdiAudioStatus: return present(x.Is(c / 32, CAP_CARD_SDI));
-
-        // AES/EBU cards.
-        case kPidAesRxSrcEna:
-        case kPidAesInputStatus: return present(x.Is(k8, CAP_CARD_AES) && v >= 1050212);
-        case kPidAesInputRate: return present(x.Is(k8, CAP_CARD_AES) && v >= 2000207);
 
         // Clock and sync.
         case kPidSampleRate:
@@ -221,53 +184,10 @@ bool CKALOAdaptCore::UpdateCapsTRI()
             return present((c >= 1 && c <= 11) || (c >= 14 && c <= 17) ||
                            (c >= 18 && c <= 25 && v >= 2010013));
 
-        // MADI: ports 0 (coax), 1 and 2 (the SFP modules), 3 + 2k and 4 + 2k (card k).
-        case kPidMadiFrameRate:
-        case kPidMadiFrameUsage:
-        case kPidMadiRxMode:
-        case kPidMadiChannelStatus:
-        case kPidMadiDsdMode:
-        case kPidMadiChannelCount: {
-            const uint32_t gate = id == kPidMadiDsdMode ? 1050003 : id == kPidMadiChannelCount ? 2000207 : 0;
-            if (c <= 2)
-                return present((c == 0 || x.sfp) && v >= gate);
-            const uint32_t cardGate = id == kPidMadiChannelCount ? 2000207 : 1050216;
-            return present(x.IsMadi((c - 3) / 2) && v >= cardGate);
-        }
-        case kPidMadiRxSrc: return present(c >= 3 && x.IsMadi((c - 3) / 2));
-        case kPidMadiTxSrc:
-        case kPidMadiTxSrcRate:
-            return present(c >= 3 && x.Is((c - 3) / 2, CAP_CARD_MADI_DUAL) && v >= 1050216);
-        case kPidOptionMode: {
-            bool on;
-            if (c <= 1)
-                on = x.sfp;
-            else
-                on = x.IsMadi(c - 2) && v >= 1050216;
-            if (!on)
-                return CAP_ABSENT;
-            offerRange(index, 0, 2, true);
-            offer(index, {3}, c <= 1 && v >= 2030703);
-            return CAP_PRESENT_LISTED;
-        }
-        case kPidRedundancy:
-        case kPidRedundancyMode:
-            if (c == 0)
-                return present(x.sfp && v >= 1050214);
-            return present(x.IsMadi(c - 1) && v >= 1050216);
-        case kPidMadiInputStatus: return present(x.IsMadi(c / 2) && v >= 1050216);
-        case kPidMadiInputRate: return present(x.IsMadi(c / 2) && v >= 2000207);
-        case kPidInputActiveStatus:
-            if (c <= 1)
-                return present(x.sfp && v >= 1050214);
-            return present(x.IsMadi((c - 2) / 2) && v >= 1050216);
+        // The SFP ports' fast link (MADI is shared).
         case kPidFastLinkMode: return present(c == 0 && v >= 2030703);
 
         // DigiLink.
-        case kPidDigiLinkMode:
-            if (c == 0)
-                return present(x.digiMain);
-            return present(x.Is(c - 1, CAP_CARD_DIGILINK) && v >= 2020003);
         case kPidPhdEmulationMode:
             if (c <= 1) {
                 if (!x.digiMain)
@@ -287,8 +207,6 @@ bool CKALOAdaptCore::UpdateCapsTRI()
             else
                 offer(index, {3, 4}, true);
             return CAP_PRESENT_LISTED;
-        case kPidPhdInputStatus:
-        case kPidPhdInputRate: return present(x.Is(c / 2, CAP_CARD_DIGILINK) && v >= 2020003);
 
         // Network ports: 0 main, 1 and 2 the Dante module, 3 + 2k and 4 + 2k Dante card k.
         case kPidDhcpEnable:
@@ -303,45 +221,23 @@ bool CKALOAdaptCore::UpdateCapsTRI()
                 return present(x.danteModule && (c == 1 || v >= 1030001));
             return present(x.Is((c - 3) / 2, CAP_CARD_DANTE) && v >= 2010005);
 
-        // Dante interfaces: 0 the module, 1 + k card k.
-        case kPidDanteName:
-        case kPidDanteSwitchMode:
+        // The Dante module (the cards are shared).
+        case kPidDanteName: return present(x.danteModule);
+        case kPidDanteSwitchMode: return present(x.danteModule && v >= 1030001);
         case kPidDanteLock:
         case kPidDdmEnrollment:
         case kPidDdmConnection:
-        case kPidDdmPolicy:
-            if (c == 0) {
-                if (!x.danteModule)
-                    return CAP_ABSENT;
-                if (id == kPidDanteName)
-                    return CAP_PRESENT;
-                if (id == kPidDanteSwitchMode)
-                    return present(v >= 1030001);
-                return present(v >= 2000710 && x.danteFw >= 40101);
-            }
-            return present(x.Is(c - 1, CAP_CARD_DANTE) && v >= 2010005);
-        case kPidDanteSrControl:
-            if (c == 0)
-                return present(x.danteModule && v >= 1020017);
-            return present(x.Is(c - 1, CAP_CARD_DANTE) && v >= 2010008);
-        case kPidDanteSrcEnable: return present(c >= 1 && x.Is(c - 1, CAP_CARD_DANTE) && v >= 2010009);
+        case kPidDdmPolicy: return present(x.danteModule && v >= 2000710 && x.danteFw >= 40101);
+        case kPidDanteSrControl: return present(x.danteModule && v >= 1020017);
         case kPidDanteLatency:
         case kPidDanteFpp:
         case kPidDanteMaxLatency:
         case kPidDantePrefMaster:
-            if (c == 0)
-                return present(x.danteModule && v >= (id == kPidDantePrefMaster ? 2000103u : 2000102u));
-            return present(x.Is(c - 1, CAP_CARD_DANTE) && v >= 2010010);
-        case kPidDanteIfStatus:
-        case kPidDanteSrStatus:
-        case kPidDanteChanCount: return present(x.Is(c, CAP_CARD_DANTE) && v >= 2010012);
+            return present(x.danteModule && v >= (id == kPidDantePrefMaster ? 2000103u : 2000102u));
         case kPidDanteRxChannels:
         case kPidDanteTxChannels:
         case kPidDanteRxFlows:
-        case kPidDanteTxFlows:
-            if (c == 0)
-                return present(x.danteModule && v >= 2020001);
-            return present(x.Is(c - 1, CAP_CARD_DANTE) && v >= 2020001);
+        case kPidDanteTxFlows: return present(x.danteModule && v >= 2020001);
 
         // Unit status.
         case kPidInputStatus:
@@ -394,48 +290,16 @@ bool CKALOAdaptCore::UpdateCapsTRI()
             return present(x.HasIfLabel(c));
         }
 
-        // Mixer and equaliser.
+        // Sums (the equalisers are shared).
         case kPidSumInput:
         case kPidSumOutput:
         case kPidSumInpGain:
         case kPidSumInpMute:
         case kPidSumInpPhase: return present(c <= 255 && v >= 1040103);
-        case kPidEqCrossPoint: return present(x.Is(c / 2048, CAP_CARD_VPR) && v >= 2000703);
-        case kPidEqType:
-        case kPidEqFrequency:
-        case kPidEqQ:
-        case kPidEqGain:
-        case kPidEqSlope:
-        case kPidEqScope:
-        case kPidEqStat: return present(x.Is(c / 1024, CAP_CARD_VPR) && v >= 2000703);
-        case kPidEqDelay: return present(x.Is(c / 128, CAP_CARD_VPR) && v >= 2000706);
-        case kPidEqSumInp:
-        case kPidEqSumOut:
-        case kPidEqSumGain:
-        case kPidEqSumMute:
-        case kPidEqSumPhase: return present(x.Is(c / 256, CAP_CARD_VPR) && v >= 2000703);
-        case kPidEqAvailable:
-            if (c == 0 && anyVpr && v >= 2000703) {
-                SetValue(index, 1.0f);
-                return CAP_PRESENT;
-            }
-            return CAP_ABSENT;
 
         // Unit identity and features.
         case kPidInChannelName:
-        case kPidOutChannelName:
-        case kPidAdPresent:
-        case kPidDaPresent: return CAP_PRESENT;
-        case kPidDeviceType:
-        case kPidModelNumber:
-        case kPidSerialNumber:
-        case kPidUnitId:
-        case kPidUnitName: return present(c == 0);
-        case kPidModuleHwStatus:
-        case kPidModuleDescription:
-        case kPidModuleType:
-        case kPidModuleSerialNumber:
-        case kPidModuleSwVersion: return CAP_PRESENT;
+        case kPidOutChannelName: return CAP_PRESENT;
         case kPidPpmFeature: return present(c == 0 && v >= 1040005);
         case kPidGainSumFeature: return present(c == 0 && v >= 1040011);
         case kPidAllCardFeature: return present(c == 0 && v >= 2000304);

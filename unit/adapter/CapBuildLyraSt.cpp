@@ -3,8 +3,9 @@
 // the firmware version change what it has.
 
 #include "shared/vocab/VlParamIds.h"
+#include "unit/adapter/CapBuildKit.h"
+#include "unit/adapter/CapBuildModular.h"
 #include "unit/adapter/KALOAdaptCore.h"
-#include "unit/caps/CapBuildKit.h"
 
 namespace {
 
@@ -54,9 +55,9 @@ bool CKALOAdaptCore::UpdateCapsLyraSt()
 
     // 4. The walk.
     WalkCaps([&](uint32_t index, uint32_t id, uint32_t c) -> CAP_RULE {
-        CAP_RULE matrixRule;
-        if (MatrixRule(matrix, index, id, c, matrixRule))
-            return matrixRule;
+        CAP_RULE shared;
+        if (MatrixRule(matrix, index, id, c, shared))
+            return shared;
         switch (id) {
         // Analog inputs: two mic/instrument inputs, sixteen line inputs.
         case kPidAdSource:
@@ -209,24 +210,12 @@ bool CKALOAdaptCore::UpdateCapsLyraSt()
         case kPidRotaryCount: return present(c == 0);
         case kPidFrontPpmChan: return present(c <= 17);
 
-        // Unit identity, module slots, features, converter configuration.
-        case kPidDeviceType:
-        case kPidModelNumber:
-        case kPidSerialNumber:
-        case kPidUnitId:
-        case kPidUnitName:
+        // Features.
         case kPidPpmFeature:
         case kPidGainSumFeature:
         case kPidMaster:
         case kPidRemote: return present(c == 0);
-        case kPidModuleHwStatus:
-        case kPidModuleDescription:
-        case kPidModuleType:
-        case kPidModuleSerialNumber:
-        case kPidModuleSwVersion:
-        case kPidAdPresent:
-        case kPidDaPresent: return CAP_PRESENT;
-        default: return CAP_ABSENT;
+        default: return IdentityRule(id, c, shared) ? shared : CAP_ABSENT;
         }
     });
 

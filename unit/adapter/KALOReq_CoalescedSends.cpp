@@ -8,7 +8,7 @@
 
 #include "shared/vocab/VlParamIds.h"
 #include "unit/adapter/KALOAdaptCore.h"
-#include "unit/requests/KALOReq.h"
+#include "unit/adapter/KALOReq.h"
 
 namespace {
 
