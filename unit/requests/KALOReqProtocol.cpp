@@ -349,9 +349,9 @@ constexpr uint16_t kRowCount = static_cast<uint16_t>(sizeof kRows / sizeof kRows
 // The rows grouped by word and by parameter, each group in table order. Built once.
 struct PROTO_INDEX {
     std::array<uint16_t, TRI_TAG_COUNT + 1> tagFirst{};  // rows of tag t: [tagFirst[t], tagFirst[t + 1])
-    std::array<uint16_t, 2 * kRowCount> byTag{};
-    std::array<uint16_t, kRowCount> byId{};  // row indices ordered by id, then table order
-    uint16_t sendRows = 0;                   // byId holds this many
+    std::array<const PROTO_ROW*, 2 * kRowCount> byTag{};
+    std::array<const PROTO_ROW*, kRowCount> byId{};  // row indices ordered by id, then table order
+    uint16_t sendRows = 0;                           // byId holds this many
     // Each id's run in byId, by hash with linear probing (count 0: a free slot).
     struct ID_SLOT {
         uint32_t id = 0;
@@ -380,16 +380,16 @@ struct PROTO_INDEX {
         for (uint16_t i = 0; i < kRowCount; ++i)
             for (uint16_t tag : {kRows[i].setTag, kRows[i].getTag})
                 if (reported(kRows[i], tag))
-                    byTag[tagFirst[tag] + filled[tag]++] = i;
+                    byTag[tagFirst[tag] + filled[tag]++] = &kRows[i];
 
         for (uint16_t i = 0; i < kRowCount; ++i)
             if ((kRows[i].flags & PF_REPORT) == 0)
-                byId[sendRows++] = i;
+                byId[sendRows++] = &kRows[i];
         std::stable_sort(byId.begin(), byId.begin() + sendRows,
-                         [](uint16_t x, uint16_t y) { return kRows[x].id < kRows[y].id; });
+                         [](const PROTO_ROW* x, const PROTO_ROW* y) { return x->id < y->id; });
         for (uint16_t first = 0, last = 0; first < sendRows; first = last) {
-            const uint32_t id = kRows[byId[first]].id;
-            while (last < sendRows && kRows[byId[last]].id == id)
+            const uint32_t id = byId[first]->id;
+            while (last < sendRows && byId[last]->id == id)
                 ++last;
             uint32_t s = Slot(id);
             while (slots[s].count != 0)
@@ -408,11 +408,6 @@ const PROTO_INDEX& Index()
 
 }  // namespace
 
-const PROTO_ROW& ProtoRow(uint16_t index)
-{
-    return kRows[index];
-}
-
 PROTO_SPAN ProtoRowsOfTag(uint16_t tag)
 {
     const PROTO_INDEX& x = Index();
@@ -428,22 +423,6 @@ PROTO_SPAN ProtoRowsOfId(uint32_t id)
         if (x.slots[s].id == id)
             return {x.byId.data() + x.slots[s].first, x.slots[s].count};
     return {x.byId.data(), 0};
-}
-
-int64_t ProtoChannel(const PROTO_ROW& row, int64_t p1, int64_t p2, int64_t p3)
-{
-    switch (row.ch) {
-    case CH_K:
-    case CH_HOST: return row.k;
-    case CH_P1: return p1 + row.k;
-    case CH_2P1: return 2 * p1 + row.k;
-    case CH_P2: return 2 * p1 + p2 + row.k;
-    case CH_BLK: return (p1 - 1) * row.mul + p2 - 1 + row.k;
-    case CH_BLK3: return (p1 - 1) * row.mul + (p2 - 1) * row.mul2 + p3 - 1;
-    case CH_SEL: return p1 == row.mul ? row.k : -1;
-    case CH_SELP2: return p1 == row.mul ? p2 - 1 : -1;
-    default: return -1;
-    }
 }
 
 unsigned ProtoParams(const PROTO_ROW& row, uint32_t n, int64_t (&p)[3])

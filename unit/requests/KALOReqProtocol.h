@@ -85,20 +85,33 @@ struct PROTO_ROW {
     uint8_t len = 0;
 };
 
-// Rows as table indices: those of one word (either of its two words) or of one parameter, each
-// in table order.
+// Rows of one word (either of its two words) or of one parameter, each in table order.
 struct PROTO_SPAN {
-    const uint16_t* index;
+    const PROTO_ROW* const* row;
     uint16_t count;
 };
 
-const PROTO_ROW& ProtoRow(uint16_t index);
 // Rows that dispatch applies for a word (sending-only rows left out).
 PROTO_SPAN ProtoRowsOfTag(uint16_t tag);
 // Rows that sending may choose for a parameter (dispatch-only rows left out); none for an id
 // without mapping.
 PROTO_SPAN ProtoRowsOfId(uint32_t id);
-// The instance a row gives for the leading parameters; -1 when the row does not apply.
-int64_t ProtoChannel(const PROTO_ROW& row, int64_t p1, int64_t p2, int64_t p3);
 // The leading parameters that give instance n under a row's rule; their count.
 unsigned ProtoParams(const PROTO_ROW& row, uint32_t n, int64_t (&p)[3]);
+
+// The instance a row gives for the leading parameters; -1 when the row does not apply.
+inline int64_t ProtoChannel(const PROTO_ROW& row, int64_t p1, int64_t p2, int64_t p3)
+{
+    switch (row.ch) {
+    case CH_K:
+    case CH_HOST: return row.k;
+    case CH_P1: return p1 + row.k;
+    case CH_2P1: return 2 * p1 + row.k;
+    case CH_P2: return 2 * p1 + p2 + row.k;
+    case CH_BLK: return (p1 - 1) * row.mul + p2 - 1 + row.k;
+    case CH_BLK3: return (p1 - 1) * row.mul + (p2 - 1) * row.mul2 + p3 - 1;
+    case CH_SEL: return p1 == row.mul ? row.k : -1;
+    case CH_SELP2: return p1 == row.mul ? p2 - 1 : -1;
+    default: return -1;
+    }
+}

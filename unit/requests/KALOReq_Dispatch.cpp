@@ -104,9 +104,10 @@ float Rate(int32_t r)
 
 void DispatchNameList(CKALOAdaptCore& a, const tsROBMsg& msg);
 
-void ApplyRow(CKALOAdaptCore& a, const PROTO_ROW& row, const tsROBMsg& msg)
+// p: the message's leading parameters p1, p2, p3.
+void ApplyRow(CKALOAdaptCore& a, const PROTO_ROW& row, const tsROBMsg& msg, const int64_t (&p)[3])
 {
-    const int64_t channel = ProtoChannel(row, P(msg, 1), P(msg, 2), P(msg, 3));
+    const int64_t channel = ProtoChannel(row, p[0], p[1], p[2]);
     if (channel < 0 || channel > 0xFFFFFFFF)
         return;  // no such instance
     const uint32_t c = static_cast<uint32_t>(channel);
@@ -358,8 +359,9 @@ void CKALOReq::DispatchMsg(tsROBMsg& msg, int)
         return;
     }
     const PROTO_SPAN rows = ProtoRowsOfTag(msg.tag);
+    const int64_t p[3] = {P(msg, 1), P(msg, 2), P(msg, 3)};
     for (uint16_t i = 0; i < rows.count; ++i)
-        ApplyRow(a, ProtoRow(rows.index[i]), msg);
+        ApplyRow(a, *rows.row[i], msg, p);
 }
 
 void CKALOReq::NoteRename(uint32_t index)

@@ -97,8 +97,8 @@ bool FillFromTable(CKALOAdaptCore& a, bool set, uint32_t index, uint32_t n, PROT
 {
     const PROTO_ROW* row = nullptr;
     for (uint16_t i = 0; i < rows.count && row == nullptr; ++i)
-        if (Applies(ProtoRow(rows.index[i]).when, n, a))
-            row = &ProtoRow(rows.index[i]);
+        if (Applies(rows.row[i]->when, n, a))
+            row = rows.row[i];
     if (row == nullptr || (row->flags & PF_QUIET) != 0)
         return false;
     const bool setWord = set && row->setTag != TRI_TAG_NONE && (row->flags & PF_ASK) == 0;
@@ -129,7 +129,7 @@ bool FillFromTable(CKALOAdaptCore& a, bool set, uint32_t index, uint32_t n, PROT
         const PROTO_ROW* value = row->pv == pv ? row : nullptr;
         uint32_t vi = index;
         for (uint16_t j = 0; j < word.count && value == nullptr; ++j) {
-            const PROTO_ROW& other = ProtoRow(word.index[j]);
+            const PROTO_ROW& other = *word.row[j];
             if (other.setTag != tag || other.pv != pv)
                 continue;
             const int64_t c = ProtoChannel(other, p[0], p[1], p[2]);
@@ -328,7 +328,7 @@ bool CKALOReq::SendMsg(bool set, uint32_t index)
     const PROTO_SPAN rows = ProtoRowsOfId(id);
     if (rows.count == 0)
         return false;
-    if ((ProtoRow(rows.index[0]).flags & PF_BESIDE) != 0 && SendBeside(set, index, id, n))
+    if ((rows.row[0]->flags & PF_BESIDE) != 0 && SendBeside(set, index, id, n))
         return true;
     tsROBMsg msg;
     Prepare(msg, TRI_TAG_NONE);
