@@ -108,6 +108,9 @@ private:
     bool AwaitedWithoutRequest(uint32_t id, uint32_t channel) const;
     bool NeitherRequestedNorAwaited(uint32_t id, uint32_t channel, uint32_t cpuFw) const;
 
+    // Parameters whose words depend on the unit or on the card in a slot, and the coalesced
+    // sends; false leaves the entry to the protocol table.
+    bool SendBeside(bool set, uint32_t index, uint32_t id, uint32_t n);
     // The set paths of the mixer gains and the equaliser bands, and their queues.
     void SendGainFast(uint32_t id, uint32_t channel);
     void SendEqBand(uint32_t channel);

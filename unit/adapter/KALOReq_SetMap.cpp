@@ -1,5 +1,6 @@
-// Table entries to messages: one entry's set or get word, and the list requests of the status
-// poll. Parameters are filled in wire order through the word's layout.
+// Table entries to messages: one entry's set or get word, by the protocol table or beside it,
+// and the list requests of the status poll. Parameters are filled in wire order through the
+// word's layout.
 #include <cstring>
 
 #include "shared/VlColour.h"
@@ -8,6 +9,7 @@
 #include "unit/adapter/KALOAdaptCore.h"
 #include "unit/adapter/KALOReq.h"
 #include "unit/adapter/KALOReqFields.h"
+#include "unit/adapter/KALOReqProtocol.h"
 
 namespace {
 
@@ -33,444 +35,164 @@ int32_t RateCode(int32_t v)
 // The Dante words of the unit's own interface name it by host.
 constexpr const char* kLoopbackHost = "localhost";
 
-}  // namespace
-
-bool CKALOReq::SendMsg(bool set, uint32_t index)
+bool Applies(uint8_t when, uint32_t n, CKALOAdaptCore& a)
 {
-    if (m_pAdapter == nullptr)
-        return false;
-    CKALOAdaptCore& a = *m_pAdapter;
-    if (index >= a.GetNumberParams())
-        return false;
-    const uint32_t id = a.EntryId(index);
-    const uint32_t n = a.EntryChannel(index);
+    switch (when) {
+    case W_N0: return n == 0;
+    case W_N1: return n == 1;
+    case W_N2: return n == 2;
+    case W_NGE1: return n >= 1;
+    case W_NLE1: return n <= 1;
+    case W_NLE2: return n <= 2;
+    case W_ODD: return n % 2 == 1;
+    case W_EVEN: return n % 2 == 0;
+    case W_LYRAST: return a.LyraSt();
+    case W_UPPER: return a.UpperGroup();
+    default: return true;
+    }
+}
+
+// One value of a set word in its row's form, from table entry index.
+void PutValue(CKALOAdaptCore& a, CReqFields& f, const PROTO_ROW& row, uint32_t index)
+{
     const float value = a.Value(index);
     const int32_t v = static_cast<int32_t>(Truncated(value));
+    char text[64];
+    switch (row.val) {
+    case V_INT: f.I(v); break;
+    case V_MINUS1: f.I(v + 1); break;
+    case V_PLUS1: f.I(v - 1); break;
+    case V_HALF: f.I(value > 0.5f ? 1 : 0); break;
+    case V_RATE: f.I(RateCode(v)); break;
+    case V_DEC: f.D(value); break;
+    case V_3_DEC: f.D(3.0f - value); break;
+    case V_M3_DEC: f.D(-3.0f - value); break;
+    case V_DIV1000: f.I(static_cast<int32_t>(Truncated(value * 1000.0f))); break;
+    case V_XPOINT: f.I(v).I(0).I(0); break;
+    case V_TEXT:
+        CKALOReq::VlString2Char(text, row.len, a.Text(index));
+        f.S(text);
+        break;
+    case V_NAME:
+        // Older firmware keeps 15 characters of the name.
+        CKALOReq::VlString2Char(text, a.FirmwareVersion() > 2010016 ? 16 : 15, a.Text(index));
+        f.S(text);
+        break;
+    case V_ISZERO: f.I(v == 0 ? 1 : 0); break;
+    case V_COLOUR: {
+        CVlColour colour;
+        colour.fromUint24(static_cast<uint32_t>(v), CVlColour{255, 255, 255, 255});
+        f.I(colour.r).I(colour.g).I(colour.b);
+        break;
+    }
+    case V_FPPPM: f.I(v / 2049).I(v > 2048 ? v - 2048 : v); break;
+    default: break;  // reported only
+    }
+}
+
+// The message of the first of the parameter's rows that applies to entry index (instance n):
+// the set word with the values of every entry the word carries, or the get word. False when
+// nothing is to be sent, also when an entry the word carries is missing.
+bool FillFromTable(CKALOAdaptCore& a, bool set, uint32_t index, uint32_t n, PROTO_SPAN rows, tsROBMsg& msg)
+{
+    const PROTO_ROW* row = nullptr;
+    for (uint16_t i = 0; i < rows.count && row == nullptr; ++i)
+        if (Applies(rows.row[i]->when, n, a))
+            row = rows.row[i];
+    if (row == nullptr || (row->flags & PF_QUIET) != 0)
+        return false;
+    const bool setWord = set && row->setTag != TRI_TAG_NONE && (row->flags & PF_ASK) == 0;
+    const uint16_t tag = setWord ? row->setTag : row->getTag;
+    if (tag == TRI_TAG_NONE)
+        return false;
+    CReqFields f(msg);
+    f.Word(tag);
+    int64_t p[3] = {0, 0, 0};
+    unsigned count = ProtoParams(*row, n, p);
+    if (row->ch == CH_HOST) {
+        f.S(kLoopbackHost);
+        count = 1;
+    } else {
+        for (unsigned k = 0; k < count; ++k)
+            f.I(static_cast<int32_t>(p[k]));
+    }
+    if (!setWord)
+        return true;
+    // The values in wire order: this entry's, and those of the entries the same parameters name.
+    const PROTO_SPAN word = ProtoRowsOfTag(tag);
+    if (word.count <= 1) {
+        if (row->pv == count + 1)
+            PutValue(a, f, *row, index);
+        return true;
+    }
+    for (unsigned pv = count + 1;; ++pv) {
+        const PROTO_ROW* value = row->pv == pv ? row : nullptr;
+        uint32_t vi = index;
+        for (uint16_t j = 0; j < word.count && value == nullptr; ++j) {
+            const PROTO_ROW& other = *word.row[j];
+            if (other.setTag != tag || other.pv != pv)
+                continue;
+            const int64_t c = ProtoChannel(other, p[0], p[1], p[2]);
+            if (c < 0)
+                continue;
+            if (c > 0xFFFFFFFF || a.GetParamIndex(other.id, static_cast<uint32_t>(c), &vi) != PR_DONE)
+                return false;
+            value = &other;
+        }
+        if (value == nullptr)
+            return true;
+        PutValue(a, f, *value, vi);
+    }
+}
+
+}  // namespace
+
+bool CKALOReq::SendBeside(bool set, uint32_t index, uint32_t id, uint32_t n)
+{
+    CKALOAdaptCore& a = *m_pAdapter;
     tsROBMsg msg;
     Prepare(msg, TRI_TAG_NONE);
     CReqFields f(msg);
-
-    const std::wstring& type = a.DeviceType();
+    const float value = a.Value(index);
+    const int32_t v = static_cast<int32_t>(Truncated(value));
     const bool lyraSt = a.LyraSt();
-    const bool upper = a.UpperGroup();  // rows 8-14
-    const bool saba = a.SabaGroup();    // rows 9-14
+    const bool saba = a.SabaGroup();  // rows 9-14
     const auto i32 = [](uint32_t x) { return static_cast<int32_t>(x); };
     const int32_t n1 = i32(n + 1);
     const int32_t card8 = i32(n / 8 + 1), chan8 = i32(n % 8 + 1);
-    const int32_t card2 = i32(n / 2 + 1), port2 = i32(n % 2 + 1);
-    const int32_t mcard = n >= 3 ? i32((n - 3) / 2 + 1) : 0, mport = i32(2 - n % 2);
     const auto word = [&](uint16_t setTag, uint16_t getTag) -> CReqFields& {
         return f.Word(set ? setTag : getTag);
-    };
-    // A companion entry's value; ok turns false when the unit has no such entry.
-    bool ok = true;
-    const auto valueOf = [&](uint32_t cid, uint32_t channel) -> float {
-        uint32_t ci = 0;
-        if (a.GetParamIndex(cid, channel, &ci) != PR_DONE) {
-            ok = false;
-            return 0.0f;
-        }
-        return a.Value(ci);
-    };
-    const auto intOf = [&](uint32_t cid, uint32_t channel) {
-        return static_cast<int32_t>(Truncated(valueOf(cid, channel)));
     };
     char text[64];
     const auto textOf = [&](uint32_t ti, unsigned chars) -> const char* {
         VlString2Char(text, chars, a.Text(ti));
         return text;
     };
-
     switch (id) {
-    // --- unit identity, features, clock and sync ---
-    case kPidDeviceType:
-    case kPidModelNumber:
-    case kPidSerialNumber: f.Word(TRI_GDEVINFO); break;
-    case kPidUnitId:
-    case kPidUnitName:
-        if (!set) {
-            f.Word(TRI_GDEVID);
-            break;
-        }
-        {
-            const int32_t unitId = intOf(kPidUnitId, 0);
-            uint32_t ni = 0;
-            if (!ok || a.GetParamIndex(kPidUnitName, 0, &ni) != PR_DONE)
-                return true;
-            // Older firmware keeps 15 characters of the name.
-            const unsigned chars = a.FirmwareVersion() > 2010016 ? 16 : 15;
-            f.Word(TRI_SDEVID).I(unitId).S(textOf(ni, chars));
-        }
-        break;
-    case kPidUnitType:
-    case kPidEnablePropPage:
-    case kPidModuleDescription: return true;
-    case kPidModuleHwStatus:
-    case kPidModuleType:
-    case kPidModuleSerialNumber: f.Word(TRI_GHWCONF).I(i32(n + 2)); break;
-    case kPidModuleSwVersion: f.Word(TRI_GSWVER).I(i32(n + 2)); break;
-    case kPidPpmFeature:
-    case kPidGainSumFeature:
-    case kPidAllCardFeature:
-        f.Word(TRI_GDEVFEATURE).I(id == kPidPpmFeature ? 1 : id == kPidGainSumFeature ? 2 : 3);
-        break;
-    case kPidMaster: word(TRI_SMASTER, TRI_GMASTER).I(value > 0.5f ? 1 : 0); break;
-    case kPidRemote: f.Word(TRI_GREMOTE); break;
-    case kPidSystemDelay: word(TRI_SSYSTEMDELAY, TRI_GSYSTEMDELAY).I(v); break;
-    case kPidTemperature: return true;  // reported by the unit only
-    case kPidSampleRate: word(TRI_SGENRATE, TRI_GGENRATE).I(RateCode(v)); break;
-    case kPidActSampleRate: f.Word(TRI_GACTRATE); break;
-    case kPidSampleRateAdapt: word(TRI_SRATEADPTSRC, TRI_GRATEADPTSRC).I(v + 1); break;
-    case kPidSyncPriority: word(TRI_SSYNCPRIO, TRI_GSYNCPRIO).I(n1).I(v); break;
-    case kPidSyncInTerm: word(TRI_SSYNCTERM, TRI_GSYNCTERM).I(v); break;
-    case kPidSyncOutput: word(TRI_SWCLKOUT, TRI_GWCLKOUT).I(v); break;
-    case kPidExternalSync: f.Word(TRI_GSYNCSTAT); break;
-    case kPidAesChannelStatus: word(TRI_SAESCHSTAT, TRI_GAESCHSTAT).I(v); break;
-    case kPidInputStatus:
-    case kPidInputSampleRate:
-        f.Word(id == kPidInputStatus ? TRI_GMAININPSTATUS : TRI_GMAININPRATE).I(n1);
-        break;
-    case kPidSineFrequency: word(TRI_SSINEFREQ, TRI_GSINEFREQ).I(v); break;
-    case kPidSineLevel: word(TRI_SSINELEV, TRI_GSINELEV).D(value); break;
-
-    // --- network ports and Dante ---
-    case kPidDhcpEnable:
-    case kPidIpAddress:
-    case kPidSubnetMask:
-    case kPidGatewayAddress:
-    case kPidDnsAddress:
-    case kPidMacAddress:
-        // Addresses are written with SetNetwork; both paths ask.
-        if (n == 0)
-            f.Word(TRI_GIP);
-        else if (n == 1)
-            f.Word(TRI_GBKIP);
-        else if (n == 2)
-            f.Word(TRI_GBKSECIP);
-        else
-            f.Word(n % 2 == 1 ? TRI_GCDNTIP : TRI_GCDNTSECIP).I(i32((n - 3) / 2 + 1));
-        break;
-    case kPidDanteName:
-        if (n == 0)
-            word(TRI_SBKNAME, TRI_GBKNAME).S(textOf(index, 32));
-        else
-            word(TRI_SCDNTNAME, TRI_GCDNTNAME).I(i32(n)).S(textOf(index, 32));
-        break;
-    case kPidDanteSrControl:
-        if (n == 0)
-            word(TRI_SSRENAIP, TRI_GSRENAIP).I(v);
-        else
-            word(TRI_SCSRENAIP, TRI_GCSRENAIP).I(i32(n)).I(v);
-        break;
-    case kPidDanteSrcEnable:
-        if (n == 0)
-            return true;
-        word(TRI_SCSRCENAIP, TRI_GCSRCENAIP).I(i32(n)).I(v);
-        break;
-    case kPidDanteSwitchMode:
-        if (n == 0)
-            word(TRI_SSWMODEIP, TRI_GSWMODEIP).I(v);
-        else
-            word(TRI_SCSWMODEIP, TRI_GCSWMODEIP).I(i32(n)).I(v);
-        break;
     case kPidDanteLatency:
-    case kPidDanteFpp:
-        if (set) {
-            const int32_t latency = intOf(kPidDanteLatency, n);
-            const int32_t fpp = intOf(kPidDanteFpp, n);
-            if (!ok)
-                return true;
-            if (n >= 1)
-                f.Word(TRI_SCPERFORMIP).I(i32(n)).I(fpp).I(latency);
-            else if (upper)
-                f.Word(TRI_SDPERFORMIP).I(fpp).I(latency);
-            else
-                f.Word(TRI_SPERFORMIP).S(kLoopbackHost).I(fpp).I(latency);
-        } else if (id == kPidDanteLatency) {
-            if (n >= 1)
-                f.Word(TRI_GCLATENCYIP).I(i32(n));
-            else if (upper)
-                f.Word(TRI_GDLATENCYIP);
-            else
-                f.Word(TRI_GLATENCYIP).S(kLoopbackHost);
-        } else {
-            if (n >= 1)
-                f.Word(TRI_GCFRAMEIP).I(i32(n));
-            else if (upper)
-                f.Word(TRI_GDFRAMEIP);
-            else
-                f.Word(TRI_GFRAMEIP).S(kLoopbackHost);
-        }
-        break;
-    case kPidDanteMaxLatency:
-        if (n >= 1)
-            f.Word(TRI_GCMAXLATENCYIP).I(i32(n));
-        else if (upper)
-            f.Word(TRI_GDMAXLATENCYIP);
-        else
-            f.Word(TRI_GMAXLATENCYIP).S(kLoopbackHost);
-        break;
-    case kPidDantePrefMaster:
-        if (n >= 1)
-            word(TRI_SCPREFMASTIP, TRI_GCPREFMASTIP).I(i32(n)).I(v);
-        else if (upper)
-            word(TRI_SDPREFMASTIP, TRI_GDPREFMASTIP).I(v);
-        else
-            word(TRI_SPREFMASTIP, TRI_GPREFMASTIP).S(kLoopbackHost).I(v);
-        break;
-    case kPidDanteLock:
-        if (n >= 1)
-            f.Word(TRI_GCDNTLOCK).I(i32(n));
-        else
-            f.Word(TRI_GBKLOCK);
-        break;
-    case kPidDdmEnrollment:
-    case kPidDdmConnection:
-    case kPidDdmPolicy:
-        if (n >= 1)
-            f.Word(TRI_GCDNTDOMAIN).I(i32(n));
-        else
-            f.Word(TRI_GBKDOMAIN);
-        break;
-    case kPidDanteIfStatus:
-    case kPidDanteSrStatus:
-    case kPidDanteChanCount:
-        f.Word(id == kPidDanteIfStatus   ? TRI_GDCIFSTATUS
-               : id == kPidDanteSrStatus ? TRI_GDCIFRATE
-                                         : TRI_GDCIFCHAN)
-            .I(n1);
-        break;
-    case kPidDanteRxChannels:
-    case kPidDanteTxChannels:
-    case kPidDanteRxFlows:
-    case kPidDanteTxFlows:
-        if (n >= 1)
-            f.Word(TRI_GCRTCAPSIP).I(i32(n));
-        else if (upper)
-            f.Word(TRI_GDRTCAPSIP);
-        else
-            f.Word(TRI_GRTCAPSIP).S(kLoopbackHost);
-        break;
-    case kPidPcieChanCount: f.Word(TRI_GPCIECHAN); break;
-
-    // --- option slot, MADI, DigiLink, ADAT, AES, power, BrantLink, SDI ---
-    case kPidOptionMode:
-        if (n <= 1)
-            word(TRI_SOPTMODE, TRI_GOPTMODE).I(n1).I(v);
-        else
-            word(TRI_SCIFMODE, TRI_GCIFMODE).I(i32(n - 1)).I(v);
-        break;
-    case kPidRedundancy:
-    case kPidRedundancyMode: {
-        if (!set) {
-            if (n == 0)
-                f.Word(TRI_GOPTRED);
-            else
-                f.Word(TRI_GCIFRED).I(i32(n));
-            break;
-        }
-        const int32_t red = intOf(kPidRedundancy, n);
-        const int32_t mode = intOf(kPidRedundancyMode, n);
-        if (!ok)
+    case kPidDanteFpp: {
+        if (!set)
+            return false;
+        // Frames per packet and latency are set together.
+        uint32_t li = 0, fi = 0;
+        if (a.GetParamIndex(kPidDanteLatency, n, &li) != PR_DONE ||
+            a.GetParamIndex(kPidDanteFpp, n, &fi) != PR_DONE)
             return true;
-        if (n == 0)
-            word(TRI_SOPTRED, TRI_GOPTRED).I(red).I(mode);
+        const int32_t latency = static_cast<int32_t>(Truncated(a.Value(li)));
+        const int32_t fpp = static_cast<int32_t>(Truncated(a.Value(fi)));
+        if (n >= 1)
+            f.Word(TRI_SCPERFORMIP).I(i32(n)).I(fpp).I(latency);
+        else if (a.UpperGroup())
+            f.Word(TRI_SDPERFORMIP).I(fpp).I(latency);
         else
-            word(TRI_SCIFRED, TRI_GCIFRED).I(i32(n)).I(red).I(mode);
-        break;
+            f.Word(TRI_SPERFORMIP).S(kLoopbackHost).I(fpp).I(latency);
+        a.MxROBCall(msg, set);
+        return true;
     }
-    case kPidFastLinkMode: word(TRI_SOPTFASTMODE, TRI_GOPTFASTMODE).I(v); break;
-    case kPidInputActiveStatus:
-        if (n <= 1)
-            f.Word(TRI_GOPTINACT).I(n1);
-        else
-            f.Word(TRI_GCIFINACT).I(i32(n / 2)).I(port2);
-        break;
-    case kPidMadiRxMode:
-        if (n <= 2)
-            word(TRI_SMADIINMODE, TRI_GMADIINMODE).I(n1).I(v);
-        else
-            word(TRI_SCMADIINMODE, TRI_GCMADIINMODE).I(mcard).I(mport).I(v);
-        break;
-    case kPidMadiFrameRate:
-    case kPidMadiFrameUsage:
-    case kPidMadiChannelStatus: {
-        if (!set) {
-            if (n <= 2)
-                f.Word(TRI_GMADIOUTMODE).I(n1);
-            else
-                f.Word(TRI_GCMADIOUTMODE).I(mcard).I(mport);
-            break;
-        }
-        const int32_t frameRate = intOf(kPidMadiFrameRate, n);
-        const int32_t usage = intOf(kPidMadiFrameUsage, n);
-        const int32_t status = intOf(kPidMadiChannelStatus, n);
-        if (!ok)
-            return true;
-        const int32_t frame = frameRate == 0 ? 1 : 0;
-        if (n <= 2)
-            word(TRI_SMADIOUTMODE, TRI_GMADIOUTMODE).I(n1).I(status).I(frame).I(usage);
-        else
-            word(TRI_SCMADIOUTMODE, TRI_GCMADIOUTMODE).I(mcard).I(mport).I(status).I(frame).I(usage);
-        break;
-    }
-    case kPidMadiDsdMode:
-        if (n <= 2)
-            word(TRI_SMADIDSDMODE, TRI_GMADIDSDMODE).I(n1).I(v);
-        else
-            word(TRI_SCMADIDSDMODE, TRI_GCMADIDSDMODE).I(mcard).I(mport).I(v);
-        break;
-    case kPidMadiChannelCount:
-        if (n <= 2)
-            f.Word(TRI_GMADIINCHAN).I(n1);
-        else
-            f.Word(TRI_GCIFINCHAN).I(mcard).I(mport);
-        break;
-    case kPidMadiRxSrc:
-        if (n < 3)
-            return true;
-        word(TRI_SCMADIRXSRCENA, TRI_GCMADIRXSRCENA).I(mcard).I(mport).I(v);
-        break;
-    case kPidMadiTxSrc:
-    case kPidMadiTxSrcRate: {
-        if (n < 3)
-            return true;
-        if (!set) {
-            f.Word(TRI_GCMADITXSRCMODE).I(mcard).I(mport);
-            break;
-        }
-        const int32_t src = intOf(kPidMadiTxSrc, n);
-        const int32_t rate = intOf(kPidMadiTxSrcRate, n);
-        if (!ok)
-            return true;
-        word(TRI_SCMADITXSRCMODE, TRI_GCMADITXSRCMODE).I(mcard).I(mport).I(src).I(rate + 1);
-        break;
-    }
-    case kPidMadiInputStatus:
-    case kPidMadiInputRate:
-        f.Word(id == kPidMadiInputStatus ? TRI_GCIFSTATUS : TRI_GCIFRATE).I(card2).I(port2);
-        break;
-    case kPidDigiLinkMode:
-    case kPidPhdEmulationMode: {
-        const uint32_t i = id == kPidDigiLinkMode ? n : n / 2;
-        if (set) {
-            const int32_t mode = intOf(kPidDigiLinkMode, i);
-            const int32_t emu0 = intOf(kPidPhdEmulationMode, 2 * i);
-            const int32_t emu1 = intOf(kPidPhdEmulationMode, 2 * i + 1);
-            if (!ok)
-                return true;
-            if (i >= 1)
-                f.Word(TRI_SCPHDMODE).I(i32(i)).I(mode).I(emu0).I(emu1);
-            else
-                f.Word(TRI_SPHDMODE).I(mode).I(emu0).I(emu1);
-        } else if (i >= 1) {
-            f.Word(TRI_GCPHDMODE).I(i32(i));
-        } else {
-            f.Word(TRI_GPHDMODE);
-        }
-        break;
-    }
-    case kPidPhdInputStatus:
-    case kPidPhdInputRate:
-        f.Word(id == kPidPhdInputStatus ? TRI_GDLCIFSTATUS : TRI_GDLCIFRATE).I(card2).I(port2);
-        break;
-    case kPidAdatInMode: word(TRI_SADATINMODE, TRI_GADATINMODE).I(n1).I(v); break;
-    case kPidAdatOutMode: word(TRI_SADATOUTMODE, TRI_GADATOUTMODE).I(n1).I(v); break;
-    case kPidAdatInStat: f.Word(TRI_GCURADATINMODE).I(n1); break;
-    case kPidAesRxSrcEna: word(TRI_SAESRXSRCENA, TRI_GAESRXSRCENA).I(card8).I(chan8).I(v); break;
-    case kPidAesInputStatus:
-    case kPidAesInputRate:
-        f.Word(id == kPidAesInputStatus ? TRI_GAESINPSTATUS : TRI_GAESINPRATE).I(card8).I(chan8);
-        break;
-    case kPidPsuStatus:
-    case kPidFanStatus: f.Word(id == kPidPsuStatus ? TRI_GPSUSTATUS : TRI_GFANSTATUS).I(n1); break;
-    case kPidBrantLinkSn:
-    case kPidBrantLinkId:
-    case kPidBrantLinkName:
-    case kPidBrantLinkType:
-    case kPidBrantLinkIfNo:
-    case kPidBrantLinkIfLabel: f.Word(TRI_GBRANTLINKCON).I(n1); break;
-    case kPidSdiEmbEna: word(TRI_SEMBENA, TRI_GEMBENA).I(card2).I(port2).I(v); break;
-    case kPidSdiTxSrcRate: word(TRI_STXSRCRATE, TRI_GTXSRCRATE).I(card2).I(port2).I(v); break;
-    case kPidSdiEmbedderMode:
-    case kPidSdiRxSrcEna:
-        (id == kPidSdiEmbedderMode ? word(TRI_SEMBMODE, TRI_GEMBMODE) : word(TRI_SRXSRCENA, TRI_GRXSRCENA))
-            .I(i32(n / 8 + 1))
-            .I(i32((n / 4) % 2 + 1))
-            .I(i32(n % 4 + 1))
-            .I(v);
-        break;
-    case kPidSdiInputLock:
-    case kPidSdiInputFormat:
-    case kPidSdiInpFrameRate: f.Word(TRI_GSDIRXSTAT).I(card2).I(port2); break;
     case kPidSdiAudioStatus:
         f.Word(TRI_GSDIRXAUDSTAT).I(i32(n / 32 + 1)).I(i32((n / 16) % 2 + 1)).I(i32((n / 4) % 4 + 1));
-        break;
-    case kPidSdiAudioRate:
-        f.Word(TRI_GSDIRXAUDRATE).I(i32(n / 8 + 1)).I(i32((n / 4) % 2 + 1)).I(i32(n % 4 + 1));
-        break;
-
-    // --- analog inputs ---
-    case kPidAdSource:
-    case kPidAdInput:
-        if (lyraSt)
-            word(TRI_SLTADINPMODE, TRI_GLTADINPMODE).I(n1).I(v - 1);
-        else
-            word(TRI_SADINPMODE, TRI_GADINPMODE).I(card8).I(chan8).I(v);
-        break;
-    case kPidAdLinkMode: word(TRI_SLTMICLINK, TRI_GLTMICLINK).I(v); break;
-    case kPidMicGain:
-        if (lyraSt)
-            word(TRI_SLTADMICLEVEL, TRI_GLTADMICLEVEL).I(n1).D(3.0f - value);
-        else
-            word(TRI_SADMICLEVEL, TRI_GADMICLEVEL).I(card8).I(chan8).D(3.0f - value);
-        break;
-    case kPidInstGain:
-        // The LYRAST counts its instrument gain the other way round.
-        if (lyraSt)
-            word(TRI_SLTADINSTLEVEL, TRI_GLTADINSTLEVEL).I(n1).D(-3.0f - value);
-        else
-            word(TRI_SADINSTLEVEL, TRI_GADINSTLEVEL).I(card8).I(chan8).D(3.0f - value);
-        break;
-    case kPidLineClipLevel:
-        if (lyraSt)
-            word(TRI_SLTADLINELEVEL, TRI_GLTADLINELEVEL).I(n1).D(value);
-        else
-            word(TRI_SADLINELEVEL, TRI_GADLINELEVEL).I(card8).I(chan8).D(value);
-        break;
-    case kPidAdMute:
-    case kPidPhantomPower:
-    case kPidPhaseInversion: {
-        const bool mute = id == kPidAdMute, phantom = id == kPidPhantomPower;
-        if (lyraSt)
-            word(mute      ? TRI_SLTADMUTE
-                 : phantom ? TRI_SLTADPHANPOW
-                           : TRI_SLTADPHASE,
-                 mute      ? TRI_GLTADMUTE
-                 : phantom ? TRI_GLTADPHANPOW
-                           : TRI_GLTADPHASE)
-                .I(n1)
-                .I(v);
-        else
-            word(mute      ? TRI_SADMUTE
-                 : phantom ? TRI_SADPHANPOW
-                           : TRI_SADPHASE,
-                 mute      ? TRI_GADMUTE
-                 : phantom ? TRI_GADPHANPOW
-                           : TRI_GADPHASE)
-                .I(card8)
-                .I(chan8)
-                .I(v);
-        break;
-    }
-    case kPidAdSignal:
-    case kPidAdOverload: f.Word(id == kPidAdSignal ? TRI_GADSIGDET : TRI_GADOVLDET).I(card8).I(chan8); break;
-    case kPidAdBoardType: f.Word(TRI_GADBRDTYPE).I(n1); break;
-    case kPidAdGroup: word(TRI_SADGRP, TRI_GADGRP).I(card8).I(chan8).I(v); break;
-    case kPidAdGroupGain:
-    case kPidAdGroupMute: return true;
-
-    // --- analog outputs ---
+        a.MxROBCall(msg, set);
+        return true;
     case kPidMaxOutputLevel:
     case kPidDaMute: {
         const bool level = id == kPidMaxOutputLevel;
@@ -487,7 +209,8 @@ bool CKALOReq::SendMsg(bool set, uint32_t index)
                          .I(i32(n - 16)));
             else
                 return true;
-            break;
+            a.MxROBCall(msg, set);
+            return true;
         }
         // The card's headphone outputs have words of their own.
         const VL_BOARD_KIND kind = a.SlotKindAnyStatus(n / 8 + 7);
@@ -507,7 +230,8 @@ bool CKALOReq::SendMsg(bool set, uint32_t index)
             fill((level ? word(TRI_SDAOUTLEVEL, TRI_GDAOUTLEVEL) : word(TRI_SDAMUTE, TRI_GDAMUTE))
                      .I(card8)
                      .I(chan));
-        break;
+        a.MxROBCall(msg, set);
+        return true;
     }
     case kPidDaFilter:
         if (lyraSt) {
@@ -516,36 +240,13 @@ bool CKALOReq::SendMsg(bool set, uint32_t index)
             const bool base = a.SlotKindAnyStatus(n / 8 + 7) == BOARD_ANALOG_BASE;
             word(TRI_SCHPDAFILT, TRI_GCHPDAFILT).I(card8).I(base ? chan8 - 4 : chan8).I(v);
         }
-        break;
-    case kPidDa6dBGain: word(TRI_SLTDAGAIN, TRI_GLTDAGAIN).I(v); break;
-    case kPidDsdFilter: word(TRI_SDADSDFILTER, TRI_GDADSDFILTER).I(n1).I(v); break;
-    case kPidDaSignal:
-    case kPidDaOverload: f.Word(id == kPidDaSignal ? TRI_GDASIGDET : TRI_GDAOVLDET).I(card8).I(chan8); break;
-    case kPidDaCarrier:
-        if (lyraSt)
-            f.Word(TRI_GLTDACARDET).I(n1);
-        else
-            f.Word(TRI_GDACARDET).I(card8).I(chan8);
-        break;
-    case kPidDaChannelCount:
-    case kPidDaType: return true;
-
-    // --- routing matrix, labels, mixer and equaliser ---
-    case kPidCrossPoint:
-        if (set)
-            f.Word(TRI_SCROSS).I(n1).I(v).I(0).I(0);
-        else
-            f.Word(TRI_GCROSS).I(n1);
-        break;
-    case kPidInputLabel:
-    case kPidOutputLabel:
-        word(TRI_SLABEL, TRI_GLABEL).I(id == kPidInputLabel ? 0 : 1).I(n1).S(textOf(index, 16));
-        break;
+        a.MxROBCall(msg, set);
+        return true;
     case kPidMainIfLabel: {
         uint16_t setTag, getTag;
         int32_t first = 0, second = -1;
-        const bool mainPorts = DevTypeIsOneOf(type, {DEVTYPE_KALO, DEVTYPE_MIRA, DEVTYPE_TRI, DEVTYPE_QUA,
-                                                     DEVTYPE_QUAS, DEVTYPE_LYRA}) ||
+        const bool mainPorts = DevTypeIsOneOf(a.DeviceType(), {DEVTYPE_KALO, DEVTYPE_MIRA, DEVTYPE_TRI,
+                                                               DEVTYPE_QUA, DEVTYPE_QUAS, DEVTYPE_LYRA}) ||
                                saba;
         if (lyraSt || (mainPorts && n <= 1)) {
             setTag = TRI_SIFLABEL, getTag = TRI_GIFLABEL, first = n1;
@@ -567,50 +268,19 @@ bool CKALOReq::SendMsg(bool set, uint32_t index)
         if (second >= 0)
             f.I(second);
         f.S(textOf(index, 16));
-        break;
+        a.MxROBCall(msg, set);
+        return true;
     }
-    case kPidRouteSources:
-    case kPidRouteDestinations:
-    case kPidRouteSrcType:
-    case kPidRouteDestType:
-    case kPidInputAlias:
-    case kPidOutputAlias: return true;
     case kPidInputGain:
     case kPidInputMute:
     case kPidInputPhase:
     case kPidOutputGain:
     case kPidOutputMute:
     case kPidOutputPhase:
-        if (set) {
-            SendGainFast(id, n);
-            return true;
-        }
-        f.Word(TRI_GGAIN).I(id >= kPidOutputGain ? 1 : 0).I(n1);
-        break;
-    case kPidSumInput:
-    case kPidSumOutput:
-    case kPidSumInpGain:
-    case kPidSumInpMute:
-    case kPidSumInpPhase:
-        if (set) {
-            const int32_t in = intOf(kPidSumInput, n);
-            const int32_t out = intOf(kPidSumOutput, n);
-            const float gain = valueOf(kPidSumInpGain, n);
-            const int32_t phase = intOf(kPidSumInpPhase, n);
-            const int32_t mute = intOf(kPidSumInpMute, n);
-            if (!ok)
-                return true;
-            f.Word(TRI_SSUMCROSS).I(n1).I(in).I(out).D(gain).I(phase).I(mute);
-        } else {
-            f.Word(TRI_GSUMCROSS).I(n1);
-        }
-        break;
-    case kPidEqCrossPoint:
-        if (set)
-            f.Word(TRI_SCCROSS).I(i32(n / 2048 + 1)).I(i32(n % 2048 + 1)).I(v).I(0).I(0);
-        else
-            f.Word(TRI_GCCROSS).I(i32(n / 2048 + 1)).I(i32(n % 2048 + 1));
-        break;
+        if (!set)
+            return false;
+        SendGainFast(id, n);
+        return true;
     case kPidEqType:
     case kPidEqFrequency:
     case kPidEqQ:
@@ -619,7 +289,6 @@ bool CKALOReq::SendMsg(bool set, uint32_t index)
         if (set)
             SendEqBand(n);
         return true;
-    case kPidEqScope: return true;
     case kPidEqStat:
         if (set)
             return true;
@@ -627,124 +296,44 @@ bool CKALOReq::SendMsg(bool set, uint32_t index)
             f.Word(TRI_GBIQUAD).I(i32(n % 1024 + 1)).I(lyraSt ? 6 : 8);
         else
             f.Word(TRI_GCBIQUAD).I(i32(n / 1024 + 1)).I(i32(n % 1024 + 1)).I(8);
-        break;
+        a.MxROBCall(msg, set);
+        return true;
     case kPidEqDelay: {
         const int32_t delay = static_cast<int32_t>(Truncated(value * 1000.0f));
         if (lyraSt || (saba && n / 128 == 8))
             word(TRI_SDELAY, TRI_GDELAY).I(i32(n % 128 + 1)).I(delay);
         else
             word(TRI_SCDELAY, TRI_GCDELAY).I(i32(n / 128 + 1)).I(i32(n % 128 + 1)).I(delay);
-        break;
+        a.MxROBCall(msg, set);
+        return true;
     }
-    case kPidEqSumInp:
-    case kPidEqSumOut:
-    case kPidEqSumGain:
-    case kPidEqSumMute:
-    case kPidEqSumPhase:
-        if (set) {
-            const int32_t in = intOf(kPidEqSumInp, n);
-            const int32_t out = intOf(kPidEqSumOut, n);
-            const float gain = valueOf(kPidEqSumGain, n);
-            const int32_t phase = intOf(kPidEqSumPhase, n);
-            const int32_t mute = intOf(kPidEqSumMute, n);
-            if (!ok)
-                return true;
-            f.Word(TRI_SCSUMCROSS)
-                .I(i32(n / 256 + 1))
-                .I(i32(n % 256 + 1))
-                .I(in)
-                .I(out)
-                .D(gain)
-                .I(phase)
-                .I(mute);
-        } else {
-            f.Word(TRI_GCSUMCROSS).I(i32(n / 256 + 1)).I(i32(n % 256 + 1));
-        }
-        break;
-
-    // --- routing presets and the remote control surface ---
-    case kPidPresetEnable: word(TRI_SRTPREENA, TRI_GRTPREENA).I(n1).I(v); break;
-    case kPidPresetSort: word(TRI_SRTPRESORT, TRI_GRTPRESORT).I(n1).I(v); break;
     case kPidPresetName:
-        word(TRI_SRTPRENAME, TRI_GRTPRENAME).I(n1).S(textOf(index, 17));
         if (set)
             NoteRename(index);
-        break;
-    case kPidPresetOutChan:
-        word(TRI_SRTPREOUTCH, TRI_GRTPREOUTCH).I(i32(n / 256 + 1)).I(i32(n % 256 + 1)).I(v);
-        break;
-    case kPidPresetInName:
-        word(TRI_SRTPREINNAME, TRI_GRTPREINNAME).I(i32(n / 4 + 1)).I(i32(n % 4 + 1)).S(textOf(index, 17));
-        break;
-    case kPidPresetInChan:
-        word(TRI_SRTPREINCH, TRI_GRTPREINCH)
-            .I(i32(n / 1024 + 1))
-            .I(i32((n / 256) % 4 + 1))
-            .I(i32(n % 256 + 1))
-            .I(v);
-        break;
-    case kPidPresetActIn: word(TRI_SRTPREACTIN, TRI_GRTPREACTIN).I(n1).I(v); break;
-    case kPidPresetInPriority:
-        word(TRI_SRTPRETRGPRIO, TRI_GRTPRETRGPRIO).I(i32(n / 4 + 1)).I(i32(n % 4 + 1)).I(v);
-        break;
-    case kPidPresetTrgSlotIn:
-    case kPidPresetTrgChanIn: {
-        const int32_t t1 = i32(n / 16 + 1), t2 = i32((n / 4) % 4 + 1), t3 = i32(n % 4 + 1);
-        if (!set) {
-            f.Word(TRI_GRTPRINTRG).I(t1).I(t2).I(t3);
-            break;
-        }
-        // The trigger's mode travels with its slot and channel.
-        const int32_t mode = intOf(kPidPresetTrgModeIn, n);
-        const int32_t slot = intOf(kPidPresetTrgSlotIn, n);
-        const int32_t chan = intOf(kPidPresetTrgChanIn, n);
-        if (!ok)
-            return true;
-        f.Word(TRI_SRTPRINTRG).I(t1).I(t2).I(t3).I(mode + 1).I(slot).I(chan);
-        break;
+        return false;
+    default: break;
     }
-    case kPidPresetTrgInState:
-        f.Word(TRI_GRTPRINTRGST).I(i32(n / 16 + 1)).I(i32((n / 4) % 4 + 1)).I(i32(n % 4 + 1));
-        break;
-    case kPidPresetActInSt: f.Word(TRI_GRTPREACTINST).I(n1); break;
-    case kPidPresetTrgModeIn:
-    case kPidAe6Valid:
-    case kPidTriggerPort:
-    case kPidPresetChannels: return true;
-    case kPidSwitchMode:
-    case kPidSwitchModeValue:
-        if (set) {
-            const int32_t mode = intOf(kPidSwitchMode, n);
-            const int32_t modeValue = intOf(kPidSwitchModeValue, n);
-            if (!ok)
-                return true;
-            f.Word(TRI_SKEYMODE).I(n1).I(mode + 1).I(modeValue);
-        } else {
-            f.Word(TRI_GKEYMODE).I(n1);
-        }
-        break;
-    case kPidSwitchState: word(TRI_SKEYSTATE, TRI_GKEYSTATE).I(n1).I(v); break;
-    case kPidSwitchLedState: word(TRI_SLEDSTATE, TRI_GLEDSTATE).I(n1).I(v); break;
-    case kPidLedIntensity: word(TRI_SLEDINT, TRI_GLEDINT).I(v + 1); break;
-    case kPidLedColour:
-    case kPidSwitchLedColour: {
-        CVlColour colour;
-        colour.fromUint24(static_cast<uint32_t>(v), CVlColour{255, 255, 255, 255});
-        (id == kPidLedColour ? word(TRI_SLEDCOL, TRI_GLEDCOL) : word(TRI_SSWLEDCOL, TRI_GSWLEDCOL))
-            .I(n1)
-            .I(colour.r)
-            .I(colour.g)
-            .I(colour.b);
-        break;
-    }
-    case kPidRingLedState: word(TRI_SRINGLEDSTATE, TRI_GRINGLEDSTATE).I(n1).I(v); break;
-    case kPidRotaryCount: f.Word(TRI_GROTCOUNT); break;
-    case kPidFrontPpmChan:
-        word(TRI_SFPPPMCH, TRI_GFPPPMCH).I(n1).I(v / 2049).I(v > 2048 ? v - 2048 : v);
-        break;
-    default: return false;
-    }
-    a.MxROBCall(msg, set);
+    return false;
+}
+
+bool CKALOReq::SendMsg(bool set, uint32_t index)
+{
+    if (m_pAdapter == nullptr)
+        return false;
+    CKALOAdaptCore& a = *m_pAdapter;
+    if (index >= a.GetNumberParams())
+        return false;
+    const uint32_t id = a.EntryId(index);
+    const uint32_t n = a.EntryChannel(index);
+    const PROTO_SPAN rows = ProtoRowsOfId(id);
+    if (rows.count == 0)
+        return false;
+    if ((rows.row[0]->flags & PF_BESIDE) != 0 && SendBeside(set, index, id, n))
+        return true;
+    tsROBMsg msg;
+    Prepare(msg, TRI_TAG_NONE);
+    if (FillFromTable(a, set, index, n, rows, msg))
+        a.MxROBCall(msg, set);
     return true;
 }
 
