@@ -11,9 +11,10 @@ namespace {
 // The fake answers as a network unit's table does.
 constexpr const PARAM_RULES& kRules = kNetworkParamRules;
 
+// A value the test or the unit puts in directly: whole kinds hold the nearest whole number.
 float Rounded(uint32_t kind, float value)
 {
-    return ParamEngine::Quantise(kind, value);
+    return kind == PARAM_KIND_REAL || kind == PARAM_KIND_TEXT ? value : std::round(value);
 }
 
 bool AnyOffered(uint32_t)
