@@ -38,31 +38,39 @@ std::vector<int> Listeners(const std::vector<PAR_EVENT>& v)
     return ids;
 }
 
+// Rows as the network family's table defines them.
+FAKE_PARAM_ROW Row(uint32_t id, uint32_t channel, float value)
+{
+    FAKE_PARAM_ROW row = CFakeVlParams::UnitRow(id, channel);
+    row.value = value;
+    return row;
+}
+FAKE_PARAM_ROW Text(uint32_t id, const std::wstring& text)
+{
+    FAKE_PARAM_ROW row = CFakeVlParams::UnitRow(id);
+    row.text = text;
+    return row;
+}
+// A row whose definition carries a refusal flag the unit table does not set: an awkward state.
+FAKE_PARAM_ROW Refused(uint32_t id, uint32_t flag)
+{
+    FAKE_PARAM_ROW row = CFakeVlParams::UnitRow(id);
+    row.flags |= flag;
+    return row;
+}
+
 class FakeVlParamsTest : public ::testing::Test {
 protected:
     FakeVlParamsTest()
         : m_Unit({
-              {.id = kPidMicGain,
-               .channel = 0,
-               .kind = PARAM_KIND_REAL,
-               .min = -18,
-               .max = 71,
-               .value = 10,
-               .name = L"Mic Gain",
-               .unit = L"dB",
-               .step = 0.1f},
-              {.id = kPidMicGain, .channel = 1, .kind = PARAM_KIND_REAL, .min = -18, .max = 71, .value = 0},
-              {.id = kPidAdInput,
-               .kind = PARAM_KIND_ENUM,
-               .min = 0,
-               .max = 2,
-               .value = 0,
-               .labels = {L"Line", L"Mic", L"Inst"}},
-              {.id = kPidUnitName, .kind = PARAM_KIND_TEXT, .text = L"Studio A", .name = L"Unit Name"},
-              {.id = kPidUnitId, .kind = PARAM_KIND_INT, .max = 255, .value = 5},
-              {.id = kPidAdOverload, .kind = PARAM_KIND_ONOFF, .flags = PARAM_FLAG_NOFACADE_SET},
+              Row(kPidMicGain, 0, 10.0f),
+              Row(kPidMicGain, 1, 0.0f),
+              Row(kPidAdInput, 0, 0.0f),
+              Text(kPidUnitName, L"Studio A"),
+              Row(kPidUnitId, 0, 5.0f),
+              Refused(kPidAdOverload, PARAM_FLAG_NOFACADE_SET),
               {.id = 0x10059, .kind = PARAM_KIND_ONOFF, .flags = PARAM_FLAG_HIDDEN},
-              {.id = kPidOutputGain, .kind = PARAM_KIND_REAL, .min = -128, .max = 127, .value = 0},
+              Row(kPidOutputGain, 0, 0.0f),
           })
     {
         for (int i = 0; i < 3; ++i) {
@@ -157,7 +165,7 @@ TEST_F(FakeVlParamsTest, SetParam_ResultsLikeTheFacade)
         {"bad index", 8, 1.0f, nullptr, false, false, PR_BAD_INDEX, false},
         {"not settable through the facade", 5, 1.0f, nullptr, false, false, PR_NOT_SETTABLE, false},
         {"kept away from the facade", 6, 1.0f, nullptr, false, false, PR_HIDDEN, false},
-        {"above the maximum", 0, 72.0f, nullptr, false, false, PR_OUT_OF_RANGE, false},
+        {"above the maximum", 0, 73.0f, nullptr, false, false, PR_OUT_OF_RANGE, false},
         {"not a number", 0, std::nanf(""), nullptr, false, false, PR_OUT_OF_RANGE, false},
         {"enumeration index past the labels", 2, 3.0f, nullptr, false, false, PR_BAD_ENUM, false},
         {"real within 0.005 is unchanged", 0, 10.004f, nullptr, false, false, PR_UNCHANGED, false},
@@ -196,7 +204,10 @@ TEST_F(FakeVlParamsTest, Lookups_AnswerLikeTheFacade)
     EXPECT_EQ(def.labels[2], L"Inst");
     ASSERT_EQ(m_Unit.GetParamDef(0, &def), PR_DONE);
     EXPECT_EQ(*def.unit, L"dB");
-    EXPECT_FLOAT_EQ(def.usableMax, 71.0f) << "the usable range defaults to min..max";
+    EXPECT_FLOAT_EQ(def.max, 72.0f);
+    EXPECT_FLOAT_EQ(def.usableMax, 71.0f) << "the unit table's usable range";
+    ASSERT_EQ(m_Unit.GetParamDef(6, &def), PR_DONE);
+    EXPECT_FLOAT_EQ(def.usableMax, def.max) << "a row without one has min..max";
     EXPECT_EQ(m_Unit.GetParamLabel(0), "Mic Gain");
 }
 

@@ -4,16 +4,22 @@
 #include <cstring>
 #include <string>
 
+#include "shared/ParamEngine.h"
+
 namespace {
 
-bool IsRounded(uint32_t kind)
-{
-    return kind == PARAM_KIND_INT || kind == PARAM_KIND_ONOFF || kind == PARAM_KIND_ENUM;
-}
+// The fake answers as a network unit's table does.
+constexpr const PARAM_RULES& kRules = kNetworkParamRules;
 
+// A value the test or the unit puts in directly: whole kinds hold the nearest whole number.
 float Rounded(uint32_t kind, float value)
 {
-    return IsRounded(kind) ? std::round(value) : value;
+    return kind == PARAM_KIND_REAL || kind == PARAM_KIND_TEXT ? value : std::round(value);
+}
+
+bool AnyOffered(uint32_t)
+{
+    return true;
 }
 
 std::string Narrow(const std::wstring& s)
@@ -300,37 +306,26 @@ PARAM_RESULT CFakeVlParams::SetParam(uint32_t index, float value, std::wstring* 
         caps = PR_DONE;
 
     if (!bText) {
-        if (!std::isfinite(value))
-            return answer(PR_OUT_OF_RANGE);
-        if (e->def.kind == PARAM_KIND_ENUM) {
-            const float idx = std::round(value);
-            if (idx < 0.0f || idx > e->def.max)
-                return answer(PR_BAD_ENUM);
-        } else if (value < e->def.min || value > e->def.max) {
-            return answer(PR_OUT_OF_RANGE);
-        }
-    }
-
-    if (bText) {
-        if (*text == e->text && !force)
+        const PARAM_RESULT range = ParamEngine::CheckValue(kRules, e->def, value, false, AnyOffered);
+        if (range != PR_DONE)
+            return answer(range);
+        if (ParamEngine::StoreNumber(kRules, e->def, e->value, value, forceNumeric) == PR_UNCHANGED)
             return answer(PR_UNCHANGED);
-        e->text = *text;
     } else {
-        const float v = Rounded(e->def.kind, value);
-        const bool bSame = IsRounded(e->def.kind) ? v == e->value
-                                                  : (value >= e->value - 0.005f && value < e->value + 0.005f);
-        if (bSame && !forceNumeric)
-            return answer(PR_UNCHANGED);
-        e->value = v;
+        const PARAM_RESULT t = ParamEngine::StoreText(
+            kRules, text, force, [&](const std::wstring& t) { return t == e->text; },
+            [&](const std::wstring& t) {
+                e->text = t;
+                return true;
+            });
+        if (t != PR_DONE)
+            return answer(t);
     }
 
     // Listeners hear the stored value, not the one passed in.
-    const float reported = bText ? 0.0f : e->value;
     std::wstring textCopy = e->text;
-    const uint32_t reason = notify ? PCR_SET_NOTIFY : PCR_VALUE;
-    m_Listeners.Notify(callerHandle, [&](IVlParCallback* p) {
-        p->UnitParamChanged(reason, index, reported, bText ? &textCopy : nullptr);
-    });
+    ParamEngine::NotifySet(m_Listeners, callerHandle, notify, index, bText ? 0.0f : e->value,
+                           bText ? &textCopy : nullptr);
     return answer(caps);
 }
 
@@ -344,14 +339,7 @@ PARAM_RESULT CFakeVlParams::CheckCaps(uint32_t index, float value, uint32_t bloc
     const PARAM_RESULT caps = Caps(*e, value);
     if (caps != PR_DONE)
         return caps;
-    if (e->def.kind == PARAM_KIND_ENUM) {
-        const float idx = std::round(value);
-        if (!(idx >= 0.0f && idx <= e->def.max))
-            return PR_BAD_ENUM;
-    } else if (e->def.kind != PARAM_KIND_TEXT && !(value >= e->def.min && value <= e->def.max)) {
-        return PR_OUT_OF_RANGE;
-    }
-    return PR_DONE;
+    return ParamEngine::CheckValue(kRules, e->def, value, false, AnyOffered);
 }
 
 uint32_t CFakeVlParams::GetBlockID(int32_t index)

@@ -17,8 +17,10 @@
 #include "shared/CallbackRegistry.h"
 #include "shared/IVlParams.h"
 
-// One row of the table a fake is built from. Designated initialisers read well:
-//   {.id = kPidUnitId, .kind = PARAM_KIND_INT, .max = 255, .value = 5, .name = L"Unit ID"}
+// One row of the table a fake is built from. A unit's parameter takes its definition from the
+// unit's own table (CFakeVlParams::UnitRow); designated initialisers serve rows no unit table
+// holds:
+//   {.id = kPidMonSpeakerLevel, .kind = PARAM_KIND_REAL, .min = -100, .max = 12}
 // usableMin/usableMax default to min/max.
 struct FAKE_PARAM_ROW {
     uint32_t id = 0;
@@ -90,6 +92,12 @@ public:
 
     // Appends a row; returns its flat index.
     uint32_t AddRow(const FAKE_PARAM_ROW& row);
+    // A row as the network family's own table defines the id (kind, limits, usable range, step,
+    // flags, set category, name, unit and labels) at its default value; a test changes what its
+    // case needs (the value, an awkward usable range). An id the table lacks fails the test.
+    static FAKE_PARAM_ROW UnitRow(uint32_t id, uint32_t channel = 0);
+    // Appends UnitRow(id, channel) holding value; returns its flat index.
+    uint32_t AddUnitRow(uint32_t id, uint32_t channel, float value);
     // Index of (id, channel), or GetNumberParams() when absent.
     uint32_t IndexOf(uint32_t id, uint32_t channel = 0) const;
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "shared/ParamEngine.h"
 #include "unit/object/IUnitData.h"
 
 CVlParams::CVlParams(IUnitLink* pLink) : m_pLink(pLink) {}
@@ -95,13 +96,12 @@ PARAM_RESULT CVlParams::SetParam(uint32_t index, float value, std::wstring* text
     // An accepted value may have been adjusted: report what the table holds.
     if (result != PR_DONE)
         m_pAdapter->GetParam(index, &value, text);
+    else
+        value = ParamEngine::Quantise(def.kind, value);
 
-    std::wstring* reportedText = def.kind == PARAM_KIND_TEXT ? text : nullptr;
-    const uint32_t reason = notify ? PCR_SET_NOTIFY : PCR_VALUE;
     // The writer's own place hears no echo; handle 0 (or any handle outside 1..16) skips none.
-    m_Listeners.Notify(callerHandle, [&](IVlParCallback* pListener) {
-        pListener->UnitParamChanged(reason, index, value, reportedText);
-    });
+    ParamEngine::NotifySet(m_Listeners, callerHandle, notify, index, value,
+                           def.kind == PARAM_KIND_TEXT ? text : nullptr);
     return result;
 }
 

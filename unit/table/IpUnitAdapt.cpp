@@ -5,19 +5,9 @@
 #include <limits>
 #include <new>
 
-namespace {
+#include "shared/ParamEngine.h"
 
-// (int)(v + 0.5) computed in double precision and truncated toward zero, with values beyond
-// the int range clamped instead of undefined.
-int RoundHalf(double v)
-{
-    const double d = v + 0.5;
-    if (!(d > static_cast<double>(std::numeric_limits<int>::min())))
-        return std::numeric_limits<int>::min();
-    if (d >= static_cast<double>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    return static_cast<int>(d);
-}
+namespace {
 
 bool IsNumeric(uint32_t kind)
 {
@@ -168,26 +158,15 @@ PARAM_RESULT CIpUnitAdapt::SetParam(uint32_t index, float value, std::wstring* t
     float& stored = m_vValues[index];
     const float previous = kind == PARAM_KIND_TEXT ? 0.0f : stored;
     if (kind == PARAM_KIND_TEXT) {
-        if (text == nullptr)
-            return PR_BAD_INDEX;
-        if (TextSlot(index)->Equals(*text) && !force)
-            return PR_UNCHANGED;
-        // Commas and apostrophes would end a protocol field; the caller's text loses them too.
-        std::erase_if(*text, [](wchar_t c) { return c == L',' || c == L'\''; });
-        if (!TextSlot(index)->Assign(*text))
-            return PR_BAD_INDEX;
-    } else if (kind == PARAM_KIND_REAL) {
-        const double v = value;
-        const double s = stored;
-        if (s >= v - 0.005 && s < v + 0.005 && !forceNumeric)
-            return PR_UNCHANGED;
-        stored = value;
-        UpdParamLim(index);
+        CPackedText* slot = TextSlot(index);
+        const PARAM_RESULT t = ParamEngine::StoreText(
+            kNetworkParamRules, text, force, [&](const std::wstring& t) { return slot->Equals(t); },
+            [&](const std::wstring& t) { return slot->Assign(t); });
+        if (t != PR_DONE)
+            return t;
     } else {
-        const int n = RoundHalf(value);
-        if (n == RoundHalf(stored) && !forceNumeric)
+        if (ParamEngine::StoreNumber(kNetworkParamRules, grp->def, stored, value, forceNumeric) == PR_UNCHANGED)
             return PR_UNCHANGED;
-        stored = static_cast<float>(n);
         UpdParamLim(index);
     }
     if ((r == PR_DONE || force) && !noSend)
@@ -208,24 +187,10 @@ PARAM_RESULT CIpUnitAdapt::CheckCaps(uint32_t index, float value, uint32_t block
         return PR_NOT_SETTABLE;
     PARAM_DEF def = grp->def;
     ApplyEntryLimits(index, def);
-    switch (def.kind) {
-    case PARAM_KIND_INT:
-    case PARAM_KIND_REAL:
-    case PARAM_KIND_ONOFF:
-        if (!std::isfinite(value) || value < def.min || value > def.max)
-            return PR_OUT_OF_RANGE;
-        break;
-    case PARAM_KIND_ENUM: {
-        if (!std::isfinite(value))
-            return PR_OUT_OF_RANGE;
-        const int v = RoundHalf(value);
-        if (v < 0 || v >= RoundHalf(static_cast<double>(def.max) + 0.5) ||
-            !IsOffered(index, static_cast<uint32_t>(v)))
-            return PR_BAD_ENUM;
-        break;
-    }
-    default: break;
-    }
+    const PARAM_RESULT r = ParamEngine::CheckValue(kNetworkParamRules, def, value, false,
+                                                   [&](uint32_t item) { return IsOffered(index, item); });
+    if (r != PR_DONE)
+        return r;
     return CheckDynCaps(index, value);
 }
 
@@ -239,20 +204,14 @@ PARAM_RESULT CIpUnitAdapt::GenericCheck(uint32_t index, float value) const
         return PR_DONE;
     PARAM_DEF def = grp->def;
     ApplyEntryLimits(index, def);
-    if (!std::isfinite(value) || value < def.min || value > def.max)
-        return PR_OUT_OF_RANGE;
-    float usableMin = grp->def.usableMin;
-    float usableMax = grp->def.usableMax;
     if (m_vState[index] & STATE_RANGE) {
         auto it = m_Ranges.find(index);
         if (it != m_Ranges.end()) {
-            usableMin = it->second.first;
-            usableMax = it->second.second;
+            def.usableMin = it->second.first;
+            def.usableMax = it->second.second;
         }
     }
-    if (value < usableMin || value > usableMax)
-        return PR_OUTSIDE_USABLE;
-    return PR_DONE;
+    return ParamEngine::CheckRange(def, value, true);
 }
 
 bool CIpUnitAdapt::BlockParam(uint32_t index, uint32_t blockId)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "shared/ParamEngine.h"
 #include "unit/table/KaloProtoTables.h"
 #include "unit/tarvo/UnitInterpreter.h"
 
@@ -137,29 +138,21 @@ PARAM_RESULT CUnitAdapt::SetParam(uint32_t index, float value, std::wstring* tex
         return r;
 
     EXT_VALUE& stored = m_vValues[index];
-    switch (entry.def.kind) {
-    case PARAM_KIND_INT:
-    case PARAM_KIND_ONOFF:
-    case PARAM_KIND_ENUM:
-    case PARAM_KIND_REAL: {
-        if (stored.value == value)
-            return PR_UNCHANGED;
+    if (entry.def.kind == PARAM_KIND_TEXT) {
+        const PARAM_RESULT t = ParamEngine::StoreText(
+            kOlderParamRules, text, false, [&](const std::wstring& t) { return stored.text && *stored.text == t; },
+            [&](const std::wstring& t) {
+                stored.text = std::make_unique<std::wstring>(t);
+                return true;
+            });
+        if (t != PR_DONE)
+            return t;
+    } else {
         const float previous = stored.value;
-        stored.value = entry.def.kind == PARAM_KIND_REAL
-                           ? value
-                           : static_cast<float>(static_cast<int64_t>(value + 0.5f));
+        if (ParamEngine::StoreNumber(kOlderParamRules, entry.def, stored.value, value, false) == PR_UNCHANGED)
+            return PR_UNCHANGED;
         UpdParamLim(index);
         GenCapsCb(index, previous);
-        break;
-    }
-    case PARAM_KIND_TEXT:
-        if (!text)
-            return PR_BAD_INDEX;
-        if (stored.text && *stored.text == *text)
-            return PR_UNCHANGED;
-        stored.text = std::make_unique<std::wstring>(*text);
-        break;
-    default: break;
     }
     if (r != PR_DONE && !force)
         return r;  // stored, not sent

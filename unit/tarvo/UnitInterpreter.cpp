@@ -1,5 +1,6 @@
 #include "unit/tarvo/UnitInterpreter.h"
 
+#include "shared/ParamEngine.h"
 #include "unit/tarvo/UnitAdapt.h"
 
 CUnitInterpreter::~CUnitInterpreter() = default;
@@ -96,25 +97,9 @@ PARAM_RESULT CUnitInterpreter::CheckCaps(uint32_t nIndex, float value) const
     if (nIndex >= m_vParams.size() || !m_vParams[nIndex].present)
         return PR_NOT_PRESENT;
     const INT_PARAM& p = m_vParams[nIndex];
-    switch (p.def.kind) {
-    case PARAM_KIND_INT:
-    case PARAM_KIND_REAL:
-    case PARAM_KIND_ONOFF:
-        // Written so that NaN fails too.
-        if (!(value >= p.def.min && value <= p.def.max))
-            return PR_OUT_OF_RANGE;
-        return PR_DONE;
-    case PARAM_KIND_ENUM: {
-        if (!(value >= -0.5f && value < static_cast<float>(p.choices.size()) + 0.5f))
-            return PR_BAD_ENUM;
-        const int v = static_cast<int>(value + 0.5f);
-        if (v < 0 || v >= static_cast<int>(p.def.max + 1.0f) || static_cast<size_t>(v) >= p.choices.size() ||
-            p.choices[static_cast<size_t>(v)] == 0)
-            return PR_BAD_ENUM;
-        return PR_DONE;
-    }
-    default: return PR_DONE;
-    }
+    return ParamEngine::CheckValue(kOlderParamRules, p.def, value, false, [&](uint32_t item) {
+        return item < p.choices.size() && p.choices[item] != 0;
+    });
 }
 
 bool CUnitInterpreter::PresetToFloat(uint32_t nIndex, float* pValue)

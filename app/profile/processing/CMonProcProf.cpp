@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/profile/VlMonNames.h"
+#include "shared/ParamEngine.h"
 #include "shared/vocab/VlParamIds.h"
 
 namespace {
@@ -429,30 +430,23 @@ PARAM_RESULT CMonProcProf::SetParamInternal(uint32_t index, float value, std::ws
         return caps;
 
     const float old = r->value;
-    float stored = value;
     std::wstring* pText = nullptr;
-    switch (r->def.kind) {
-    case PARAM_KIND_TEXT:
-        if (!text || !r->pText)
+    if (r->def.kind == PARAM_KIND_TEXT) {
+        if (!r->pText)
             return PR_BAD_INDEX;
-        if (*text == *r->pText && !always)
-            return PR_UNCHANGED;
-        *r->pText = *text;
+        const PARAM_RESULT t = ParamEngine::StoreText(
+            kMonitorParamRules, text, always, [&](const std::wstring& t) { return t == *r->pText; },
+            [&](const std::wstring& t) {
+                *r->pText = t;
+                return true;
+            });
+        if (t != PR_DONE)
+            return t;
         pText = r->pText.get();
-        break;
-    case PARAM_KIND_REAL:
-        stored = std::fmin(std::fmax(value, r->def.min), r->def.max);
-        if (stored == old && !always)
-            return PR_UNCHANGED;
-        r->value = stored;
-        break;
-    default:
-        stored = std::floor(std::fmin(std::fmax(value, r->def.min), r->def.max) + 0.5f);
-        if (stored == old && !always)
-            return PR_UNCHANGED;
-        r->value = stored;
-        break;
+    } else if (ParamEngine::StoreNumber(kMonitorParamRules, r->def, r->value, value, always) == PR_UNCHANGED) {
+        return PR_UNCHANGED;
     }
+    const float stored = r->value;
     float notified = stored;
     if (r->def.kind != PARAM_KIND_TEXT && caps >= PR_NO_EFFECT_VALUE && caps <= PR_OUTSIDE_USABLE)
         notified = ReadValue(index);
@@ -467,8 +461,8 @@ PARAM_RESULT CMonProcProf::SetParamInternal(uint32_t index, float value, std::ws
         return result;
     if (result == PR_DONE || (result >= PR_NO_EFFECT_VALUE && result <= PR_OUTSIDE_USABLE)) {
         std::wstring textCopy = pText ? *pText : std::wstring();
-        Notify(callerHandle, PCR_VALUE, index, r->def.kind == PARAM_KIND_TEXT ? 0.0f : notified,
-               pText ? &textCopy : nullptr);
+        ParamEngine::NotifySet(m_Callbacks, callerHandle, false, index,
+                               r->def.kind == PARAM_KIND_TEXT ? 0.0f : notified, pText ? &textCopy : nullptr);
     }
     r = Row(index);
     if (r && r->def.kind != PARAM_KIND_TEXT && r->value != old)
@@ -501,28 +495,12 @@ PARAM_RESULT CMonProcProf::CheckCaps(uint32_t index, float value, uint32_t)
     const PARAM_RESULT a = Applicability(*r, value);
     if (ParamUnavailable(a))
         return a;
-    switch (r->def.kind) {
-    case PARAM_KIND_INT:
-    case PARAM_KIND_REAL:
-    case PARAM_KIND_ONOFF:
-        if (!(value >= r->def.min && value <= r->def.max))
-            return PR_OUT_OF_RANGE;
-        if (value < r->def.usableMin || value > r->def.usableMax)
-            return PR_OUTSIDE_USABLE;
-        return a;
-    case PARAM_KIND_ENUM: {
-        const float v = std::floor(value + 0.5f);
-        if (!(v >= 0.0f) || v >= r->def.usableMax + 1.0f)
-            return PR_BAD_ENUM;
-        const size_t i = static_cast<size_t>(v);
-        const uint8_t* pOk = r->sharedEnum ? m_aEqTypeOk.data() : r->vEnumOk.data();
-        const size_t n = r->sharedEnum ? m_aEqTypeOk.size() : r->vEnumOk.size();
-        if (i >= n || !pOk[i])
-            return PR_BAD_ENUM;
-        return PR_DONE;
-    }
-    default: return a;
-    }
+    const uint8_t* pOk = r->sharedEnum ? m_aEqTypeOk.data() : r->vEnumOk.data();
+    const size_t n = r->sharedEnum ? m_aEqTypeOk.size() : r->vEnumOk.size();
+    const PARAM_RESULT c = ParamEngine::CheckValue(kMonitorParamRules, r->def, value, true,
+                                                   [&](uint32_t item) { return item < n && pOk[item]; });
+    // Kinds other than enumerations that pass answer the applicability result (0 or 2).
+    return c != PR_DONE || r->def.kind == PARAM_KIND_ENUM ? c : a;
 }
 
 GROUP_DEF* CMonProcProf::FindGroup(uint32_t grID)
