@@ -7,7 +7,7 @@ pkgs=(
   libasound2-dev libudev-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth iproute2 util-linux imagemagick ccache
-  librsvg2-bin desktop-file-utils appstream shared-mime-info libxml2-utils file dpkg-dev binutils
+  librsvg2-bin desktop-file-utils appstream shared-mime-info libxml2-utils file dpkg-dev binutils mold
 )
 missing=()
 for p in "${pkgs[@]}"; do
