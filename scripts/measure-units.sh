@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures the real program against N emulated KALO units (16 by default), meters moving on
-# every channel: the time from start until every unit meters, then the program's CPU share
-# (percent of one core) and resident memory over a steady stretch.
+# every channel: the time from start until every unit meters (and the program's CPU time until
+# then), then the program's CPU share (percent of one core) and resident memory over a steady
+# stretch.
 #
 #   scripts/measure-units.sh [UNITS] [SECONDS]      # needs root (private network namespace)
 #
@@ -70,6 +71,8 @@ for u in $(seq 0 $((units - 1))); do
 done
 
 now_ms() { date +%s%3N; }
+ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat"; }
+hz=$(getconf CLK_TCK)
 export QT_QPA_PLATFORM=xcb
 start=$(now_ms)
 "$build/bin/Velmar" >"$work/app.log" 2>&1 &
@@ -92,11 +95,11 @@ if ! metering; then
   exit 1
 fi
 ready=$(now_ms)
+# On a shared machine the wait depends on the load; the program's own CPU time does less.
+ready_ticks=$(ticks)
 
 # Settle, then measure a steady stretch.
 sleep 3
-ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat"; }
-hz=$(getconf CLK_TCK)
 t0=$(ticks)
 s0=$(now_ms)
 sleep "$seconds"
@@ -107,9 +110,10 @@ hwm=$(awk '/^VmHWM/ {print $2}' "/proc/$app_pid/status")
 threads=$(awk '/^Threads/ {print $2}' "/proc/$app_pid/status")
 
 awk -v u="$units" -v start="$((ready - start))" -v t="$((t1 - t0))" -v hz="$hz" -v ms="$((s1 - s0))" \
-  -v rss="$rss" -v hwm="$hwm" -v th="$threads" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" 'BEGIN {
+  -v st="$ready_ticks" -v rss="$rss" -v hwm="$hwm" -v th="$threads" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" 'BEGIN {
   printf "units               %d\n", u
   printf "start to metering   %.2f s\n", start / 1000
+  printf "start CPU time      %.2f s\n", st / hz
   printf "steady CPU          %.1f %% of one core (over %.0f s)\n", 100 * (t / hz) / (ms / 1000), ms / 1000
   printf "resident memory     %.1f MB (peak %.1f MB)\n", rss / 1024, hwm / 1024
   printf "threads             %d\n", th

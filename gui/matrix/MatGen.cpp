@@ -281,15 +281,7 @@ bool CMatGen::Initialize(CUnitMan* pUnit)
     InitRows(bDetail);
 
     m_vElems.clear();
-    for (uint32_t i = 0; i < S; ++i)
-        for (uint32_t j = 0; j < D; ++j)
-        {
-            m_vElems.push_back(makeOwned<CMatElem>(CRect(), m_pHost, this, i, j));
-            m_vControls[S + 1 + static_cast<size_t>(D) * (i + 1) + j].view = m_vElems.back().get();
-        }
-    for (uint32_t i = 0; i < S; ++i)
-        for (uint32_t j = 0; j < D; ++j)
-            UpdMatElem(i, j);
+    m_vElems.resize(static_cast<size_t>(S) * D);
     m_vControls.back().group = m_pDetail.get();
     for (VIEW_CONTROL& c : m_vControls)
     {
@@ -345,7 +337,8 @@ bool CMatGen::UpdateIfStale()
         return false;
     InitRows(true);
     for (const auto& e : m_vElems)
-        e->RefMatContent();
+        if (e)
+            e->RefMatContent();
     m_bSrcInUseStale = true;
     if (m_nSelRow < m_nSrc && m_nSelCol < m_nDest)
         m_pDetail->SelectMatDet(true, m_nSelCol, m_nSelRow);
@@ -440,23 +433,45 @@ void CMatGen::UpdSubviews()
         show(1 + S + j, m_vColShown[j]);
     for (uint32_t i = 0; i < S; ++i)
         for (uint32_t j = 0; j < D; ++j)
-            show(S + 1 + static_cast<size_t>(D) * (i + 1) + j,
-                 m_vRowShown[i] && m_vColShown[j] && (m_nKind == 0 || j == 0));
+        {
+            const bool bShown = m_vRowShown[i] && m_vColShown[j] && (m_nKind == 0 || j == 0);
+            if (bShown)
+                GetElem(i, j);
+            show(ElemControl(i, j), bShown);
+        }
     for (uint32_t i = 0; i < S; ++i)
         UpdIfTxt(i, 0, false);
     for (uint32_t j = 0; j < D; ++j)
         UpdIfTxt(j, 0, true);
 }
 
+CMatElem* CMatGen::GetElem(uint32_t i, uint32_t j)
+{
+    if (i >= m_nSrc || j >= m_nDest)
+        return nullptr;
+    SharedPointer<CMatElem>& e = m_vElems[static_cast<size_t>(i) * m_nDest + j];
+    if (e)
+        return e.get();
+    e = makeOwned<CMatElem>(CRect(), m_pHost, this, i, j);
+    e->SetHighlight(i == m_nSelRow && j == m_nSelCol);
+    e->setEnabled(m_bEnabled);
+    VIEW_CONTROL& c = m_vControls[ElemControl(i, j)];
+    c.view = e.get();
+    PlaceControl(c);
+    UpdMatElem(i, j);
+    return e.get();
+}
+
 void CMatGen::UpdMatElem(uint32_t nRow, uint32_t nCol)
 {
-    if (m_nKind != 1 || nRow >= m_nSrc || nCol >= m_nDest)
+    CMatElem* pElem = FindElem(nRow, nCol);
+    if (m_nKind != 1 || !pElem)
         return;
     float f = -1;
     IVlParams* p = Params();
     if (!p || p->GetParam(m_nSrcIndex, &f, nullptr) != PR_DONE)
         f = -1;
-    GetElem(nRow, nCol)->SetInUse(nCol == 0 && f >= 0 && static_cast<uint32_t>(f) == nRow);
+    pElem->SetInUse(nCol == 0 && f >= 0 && static_cast<uint32_t>(f) == nRow);
 }
 
 void CMatGen::UpdIfTxt(uint32_t nIf, uint32_t nLabelIndex, bool bColumn)
@@ -561,7 +576,8 @@ void CMatGen::MatElemSelected(uint32_t nRow, uint32_t nCol, MAT_SEL_MODE eMode)
         }
     }
     for (const auto& e : m_vElems)
-        e->SetHighlight(bOn && e->GetRow() == i && e->GetCol() == j);
+        if (e)
+            e->SetHighlight(bOn && e->GetRow() == i && e->GetCol() == j);
     for (const auto& r : m_vRows)
         r->SetHighlight(bOn && r->GetRow() == i);
     for (const auto& c : m_vCols)
@@ -595,7 +611,8 @@ void CMatGen::Relayout(const CRect& oldDetail)
 void CMatGen::CloseMatrix()
 {
     for (const auto& e : m_vElems)
-        e->SetHighlight(false);
+        if (e)
+            e->SetHighlight(false);
     for (const auto& r : m_vRows)
         r->SetHighlight(false);
     for (const auto& c : m_vCols)
@@ -755,7 +772,7 @@ uint32_t CMatGen::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t nRe
 void CMatGen::RefreshColumn(uint32_t j)
 {
     for (uint32_t i = 0; i < m_nSrc; ++i)
-        if (CMatElem* e = GetElem(i, j))
+        if (CMatElem* e = FindElem(i, j))
             e->setDirty(true);
 }
 

@@ -119,10 +119,9 @@ public:
     CMatGenCom* GetCorner() const { return m_pCorner; }
     CMatHorText* GetRowLabel(uint32_t i) const { return i < m_vRows.size() ? m_vRows[i].get() : nullptr; }
     CMatVertText* GetColLabel(uint32_t j) const { return j < m_vCols.size() ? m_vCols[j].get() : nullptr; }
-    CMatElem* GetElem(uint32_t i, uint32_t j) const
-    {
-        return i < m_nSrc && j < m_nDest ? m_vElems[static_cast<size_t>(i) * m_nDest + j].get() : nullptr;
-    }
+    // The element of a pair, made when first shown or asked for: most pairs of a unit are
+    // never shown, and thousands of views per unit add up over many units.
+    CMatElem* GetElem(uint32_t i, uint32_t j);
     bool IsRowShown(uint32_t i) const { return i < m_vRowShown.size() && m_vRowShown[i]; }
     bool IsColShown(uint32_t j) const { return j < m_vColShown.size() && m_vColShown[j]; }
 
@@ -134,6 +133,15 @@ private:
     // follow; the host is resized when the detail's size changed.
     void Relayout(const CRect& oldDetail);
     void RefreshColumn(uint32_t j);
+    // The element of a pair when it was made, else null.
+    CMatElem* FindElem(uint32_t i, uint32_t j) const
+    {
+        return i < m_nSrc && j < m_nDest ? m_vElems[static_cast<size_t>(i) * m_nDest + j].get() : nullptr;
+    }
+    size_t ElemControl(uint32_t i, uint32_t j) const
+    {
+        return m_nSrc + 1 + static_cast<size_t>(m_nDest) * (i + 1) + j;
+    }
 
     IVlSectionHost* m_pHost;
     CViewGroup* m_pSection;
@@ -142,7 +150,7 @@ private:
     uint32_t m_nSrc = 0, m_nDest = 0;
     uint32_t m_nSrcIndex = 0, m_nDestIndex = 0;
     uint32_t m_nDaSelIndex = ~0u;
-    std::vector<SharedPointer<CMatElem>> m_vElems;
+    std::vector<SharedPointer<CMatElem>> m_vElems;  // row by row; null until made
     std::vector<SharedPointer<CMatHorText>> m_vRows;
     std::vector<SharedPointer<CMatVertText>> m_vCols;
     std::vector<uint8_t> m_vRowShown, m_vColShown;

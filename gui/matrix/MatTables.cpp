@@ -1,5 +1,6 @@
 #include "gui/matrix/MatTables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -127,10 +128,9 @@ bool CMatTables::Create(IVlParams* pParams)
         m_nDest = nDest;
         m_nSrc = nSrc;
         m_vDestCount.assign(m_nDest, 0);
-        m_vDestXPoints.assign(static_cast<size_t>(m_nDest) * kMaxChannels, 0);
-        m_vDestSources.assign(static_cast<size_t>(m_nDest) * kMaxChannels, 0);
+        m_vDestStart.assign(m_nDest, 0);
         m_vSrcCount.assign(m_nSrc, 0);
-        m_vSrcChannels.assign(static_cast<size_t>(m_nSrc) * kMaxChannels, 0);
+        m_vSrcStart.assign(m_nSrc, 0);
         m_bMade = true;
     }
     return Update(pParams);
@@ -147,6 +147,17 @@ bool CMatTables::Update(IVlParams* pParams)
     auto interfaceOf = [](float fValue) -> uint32_t {
         return fValue >= 0.0f && fValue < 65536.0f ? static_cast<uint32_t>(fValue) : ~0u;
     };
+    // Read in scan order first, then laid out by interface.
+    struct DEST_ENTRY
+    {
+        uint32_t nIf, nXPoint, nSource;
+    };
+    struct SRC_ENTRY
+    {
+        uint32_t nIf, nChannel;
+    };
+    std::vector<DEST_ENTRY> vDest;
+    std::vector<SRC_ENTRY> vSrc;
     for (const MAT_RANGE& range : MatScanOrder(MatUnitGen(pParams)))
     {
         for (uint32_t c = range.first; c < range.end; ++c)
@@ -165,10 +176,8 @@ bool CMatTables::Update(IVlParams* pParams)
                     float fSource = 0;
                     if (pParams->GetParam(nXPoint, &fSource, nullptr) != PR_DONE)
                         fSource = 0;
-                    const size_t nAt = static_cast<size_t>(j) * kMaxChannels + m_vDestCount[j]++;
-                    m_vDestXPoints[nAt] = nXPoint;
-                    m_mapXPoint.insert_or_assign(nXPoint, static_cast<uint32_t>(nAt));
-                    m_vDestSources[nAt] = SourceOf(fSource);
+                    ++m_vDestCount[j];
+                    vDest.push_back({j, nXPoint, SourceOf(fSource)});
                 }
             }
             if (MatParamUsable(pParams, kPidRouteSrcType, c, &nIndex))
@@ -178,10 +187,40 @@ bool CMatTables::Update(IVlParams* pParams)
                     continue;
                 const uint32_t i = interfaceOf(fValue);
                 if (i < m_nSrc && m_vSrcCount[i] < kMaxChannels)
-                    m_vSrcChannels[static_cast<size_t>(i) * kMaxChannels + m_vSrcCount[i]++] = c + 1;
+                {
+                    ++m_vSrcCount[i];
+                    vSrc.push_back({i, c + 1});
+                }
             }
         }
     }
+    uint32_t nAt = 0;
+    for (uint32_t j = 0; j < m_nDest; ++j)
+    {
+        m_vDestStart[j] = nAt;
+        nAt += m_vDestCount[j];
+    }
+    // Never empty: an interface's list is never null.
+    m_vDestXPoints.assign(std::max<uint32_t>(nAt, 1), 0);
+    m_vDestSources.assign(std::max<uint32_t>(nAt, 1), 0);
+    nAt = 0;
+    for (uint32_t i = 0; i < m_nSrc; ++i)
+    {
+        m_vSrcStart[i] = nAt;
+        nAt += m_vSrcCount[i];
+    }
+    m_vSrcChannels.assign(std::max<uint32_t>(nAt, 1), 0);
+    std::vector<uint32_t> vFill(m_nDest, 0);
+    for (const DEST_ENTRY& e : vDest)
+    {
+        const uint32_t k = vFill[e.nIf]++;
+        m_vDestXPoints[m_vDestStart[e.nIf] + k] = e.nXPoint;
+        m_vDestSources[m_vDestStart[e.nIf] + k] = e.nSource;
+        m_mapXPoint.insert_or_assign(e.nXPoint, e.nIf * kMaxChannels + k);
+    }
+    vFill.assign(m_nSrc, 0);
+    for (const SRC_ENTRY& e : vSrc)
+        m_vSrcChannels[m_vSrcStart[e.nIf] + vFill[e.nIf]++] = e.nChannel;
     return true;
 }
 
@@ -199,6 +238,6 @@ bool CMatTables::SetCrossPointValue(uint32_t nIndex, float fValue, uint32_t* pDe
 {
     if (!FindCrossPoint(nIndex, pDestIf, pPos))
         return false;
-    m_vDestSources[static_cast<size_t>(*pDestIf) * kMaxChannels + *pPos] = SourceOf(fValue);
+    m_vDestSources[m_vDestStart[*pDestIf] + *pPos] = SourceOf(fValue);
     return true;
 }

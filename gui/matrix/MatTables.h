@@ -62,10 +62,19 @@ public:
     uint32_t GetNumSrc() const { return m_nSrc; }
     uint32_t DestCount(uint32_t j) const { return j < m_nDest ? m_vDestCount[j] : 0; }
     uint32_t SrcCount(uint32_t i) const { return i < m_nSrc ? m_vSrcCount[i] : 0; }
-    // Null for an interface outside the tables.
-    uint32_t* DestXPoints(uint32_t j) { return j < m_nDest ? &m_vDestXPoints[j * kMaxChannels] : nullptr; }
-    uint32_t* DestSources(uint32_t j) { return j < m_nDest ? &m_vDestSources[j * kMaxChannels] : nullptr; }
-    uint32_t* SrcChannels(uint32_t i) { return i < m_nSrc ? &m_vSrcChannels[i * kMaxChannels] : nullptr; }
+    // Null for an interface outside the tables. Valid until the next Update.
+    uint32_t* DestXPoints(uint32_t j)
+    {
+        return j < m_nDest ? m_vDestXPoints.data() + m_vDestStart[j] : nullptr;
+    }
+    uint32_t* DestSources(uint32_t j)
+    {
+        return j < m_nDest ? m_vDestSources.data() + m_vDestStart[j] : nullptr;
+    }
+    uint32_t* SrcChannels(uint32_t i)
+    {
+        return i < m_nSrc ? m_vSrcChannels.data() + m_vSrcStart[i] : nullptr;
+    }
 
     // A cross point's new value: stores it as the current source of the column that holds
     // the index and tells which (interface, position); false when no column holds it.
@@ -88,10 +97,15 @@ private:
     bool m_bMade = false;
     uint32_t m_nDest = 0;
     uint32_t m_nSrc = 0;
+    // The lists of all interfaces back to back, each interface's from its start: a unit has a
+    // few thousand channels over up to 256 interfaces, so room for the most channels an
+    // interface may have, kept for every interface, would cost megabytes per unit.
     std::vector<uint32_t> m_vDestCount;
+    std::vector<uint32_t> m_vDestStart;
     std::vector<uint32_t> m_vDestXPoints;
     std::vector<uint32_t> m_vDestSources;
     std::vector<uint32_t> m_vSrcCount;
+    std::vector<uint32_t> m_vSrcStart;
     std::vector<uint32_t> m_vSrcChannels;
     // Cross point's flat index -> j * kMaxChannels + k: a unit's echo finds its column at once.
     std::unordered_map<uint32_t, uint32_t> m_mapXPoint;

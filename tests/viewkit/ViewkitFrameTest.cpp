@@ -272,6 +272,77 @@ TEST_F(FrameScale, SetSize_SameSize_KeepsTheBackingAndDrawsOnlyWhatChanged)
     EXPECT_EQ(backingPixel(20, 20), qRgb(0, 255, 0));
 }
 
+// Inside a scroll area the backing image covers what the viewport shows, not the whole frame;
+// scrolling shows every view as it is now, also one that changed while out of sight.
+TEST_F(FrameScale, InScrollArea_BackingCoversTheViewportAndFollowsScrolling)
+{
+    QScrollArea area;
+    area.setFrameShape(QFrame::NoFrame);
+    area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area.resize(230, 130);
+    auto* pContent = new QWidget;
+    pContent->resize(400, 400);
+    area.setWidget(pContent);
+    CFrame* pFrame = new CFrame(CRect(0, 0, 400, 400), nullptr);
+    pFrame->setBackgroundColor(kBlackCColor);
+    // A chequer of 50-point views, each of its own colour.
+    std::vector<CColorView*> vViews;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const CColor c(static_cast<uint8_t>(30 * x), static_cast<uint8_t>(30 * y), 200);
+            vViews.push_back(new CColorView(CRect(50 * x, 50 * y, 50 * x + 50, 50 * y + 50), c));
+            pFrame->addView(vViews.back());
+        }
+    ASSERT_TRUE(pFrame->open(pContent));
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    QApplication::processEvents();
+    ASSERT_NE(pFrame->getOffscreenContext(), nullptr);
+    EXPECT_EQ(pFrame->getBackingArea(), CRect(0, 0, 230, 130));
+    EXPECT_EQ(GetBitmapImage(pFrame->getOffscreenContext()->getBitmap()).size(), QSize(230, 130));
+
+    // Out of sight: not drawn now, drawn when it comes into view.
+    CColorView* pHidden = vViews[6 * 8 + 5];
+    pHidden->m_nDraws = 0;
+    pHidden->m_Color = kYellowCColor;
+    pHidden->setDirty(true);
+    pFrame->idle();
+    EXPECT_EQ(pHidden->m_nDraws, 0);
+    EXPECT_FALSE(pHidden->isDirty());
+
+    const QPoint aScrolls[] = {{35, 60}, {170, 270}, {150, 240}, {0, 0}};
+    for (const QPoint& to : aScrolls) {
+        area.horizontalScrollBar()->setValue(to.x());
+        area.verticalScrollBar()->setValue(to.y());
+        QApplication::processEvents();
+        pFrame->idle();
+        QApplication::processEvents();
+        EXPECT_EQ(pFrame->getBackingArea(), CRect(to.x(), to.y(), to.x() + 230, to.y() + 130));
+        const QImage shown = area.viewport()->grab().toImage();
+        const QImage backing = GetBackingImage(pFrame);
+        ASSERT_EQ(shown.size(), QSize(230, 130));
+        ASSERT_EQ(backing.size(), QSize(400, 400));
+        int nWrong = 0;
+        for (int y = 0; y < 130; ++y)
+            for (int x = 0; x < 230; ++x) {
+                const int fx = x + to.x(), fy = y + to.y();
+                const CColor c = vViews[static_cast<size_t>(fy / 50 * 8 + fx / 50)]->m_Color;
+                const QRgb want = qRgb(c.red, c.green, c.blue);
+                nWrong += (shown.pixel(x, y) & 0xffffff) != (want & 0xffffff) ? 1 : 0;
+                nWrong += (backing.pixel(fx, fy) & 0xffffff) != (want & 0xffffff) ? 1 : 0;
+            }
+        EXPECT_EQ(nWrong, 0) << "scrolled to " << to.x() << ", " << to.y();
+    }
+    EXPECT_EQ(pHidden->m_nDraws, 1) << "drawn once, when it came into view";
+
+    pFrame->removeAll();
+    pFrame->close();
+    pFrame->forget();
+    for (auto* p : vViews)
+        p->forget();
+}
+
 using FrameInput = FrameFixture;
 
 TEST_F(FrameInput, ScrollAreaScrolls_FrameResendsPointerWithModifiersOnly)

@@ -1,11 +1,13 @@
 #include "viewkit/frame/CFrame.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCursor>
 #include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "viewkit/frame/VkFrameHost.h"
 
@@ -361,7 +363,7 @@ bool CFrame::setSize(CCoord dWidth, CCoord dHeight)
     CRect newSize(m_Size.left, m_Size.top, m_Size.left + dWidth, m_Size.top + dHeight);
     // The size the backing image has keeps it: the views that changed are dirty and drawn on
     // the next idle step.
-    if (m_pBacking && m_pBacking->getWidth() == dWidth && m_pBacking->getHeight() == dHeight)
+    if (m_pBacking && m_BackedFrameSize == CPoint(dWidth, dHeight))
     {
         m_Size = newSize;
         m_MouseableArea = newSize;
@@ -389,7 +391,116 @@ void CFrame::setViewSize(const CRect& rect, bool bInvalid)
 void CFrame::dropBackingImage()
 {
     m_pBacking = nullptr;
+    m_BackingArea = CRect();
     m_DirtyArea = CRect();
+}
+
+CRect CFrame::shownArea() const
+{
+    const CRect all(0, 0, getWidth(), getHeight());
+    QWidget* pWidget = m_pImpl->pWidget;
+    if (!pWidget)
+        return all;
+    for (QWidget* p = pWidget->parentWidget(); p; p = p->parentWidget())
+    {
+        auto* pArea = qobject_cast<QAbstractScrollArea*>(p);
+        if (!pArea)
+            continue;
+        QWidget* pPort = pArea->viewport();
+        if (!pPort || !pPort->isAncestorOf(pWidget))
+            break;
+        const QRect port(pWidget->mapFrom(pPort, QPoint(0, 0)), pPort->size());
+        CRect shown(port.left(), port.top(), port.left() + port.width(), port.top() + port.height());
+        shown.bound(all);
+        // Never an empty image: views draw into it without asking.
+        if (shown.isEmpty())
+            shown = CRect(0, 0, std::min<CCoord>(1, all.right), std::min<CCoord>(1, all.bottom));
+        return shown;
+    }
+    return all;
+}
+
+SharedPointer<COffscreenContext> CFrame::makeBacking(const CRect& area)
+{
+    auto pContext = COffscreenContext::create(this, area.getWidth(), area.getHeight(), m_dBackingScale);
+    if (pContext)
+        pContext->setOffset(CPoint(-area.left, -area.top));
+    return pContext;
+}
+
+namespace {
+// Copies the pixels of part (frame points) from one backing image to another, each covering
+// its own area; false where the areas' distance is no whole number of pixels.
+bool CopyBackingPixels(CBitmap* pFrom, const CRect& fromArea, CBitmap* pTo, const CRect& toArea,
+                       const CRect& part, double dScale)
+{
+    const QImage& src = pFrom->getImpl()->readable();
+    QImage& dst = pTo->getImpl()->image;
+    if (src.format() != dst.format() || src.depth() % 8 != 0)
+        return false;
+    const double v[] = {(part.left - fromArea.left) * dScale,
+                        (part.top - fromArea.top) * dScale,
+                        (part.left - toArea.left) * dScale,
+                        (part.top - toArea.top) * dScale,
+                        part.getWidth() * dScale,
+                        part.getHeight() * dScale};
+    for (double d : v)
+        if (std::abs(d - std::round(d)) > 1e-6)
+            return false;
+    const int sx = static_cast<int>(std::lround(v[0])), sy = static_cast<int>(std::lround(v[1]));
+    const int dx = static_cast<int>(std::lround(v[2])), dy = static_cast<int>(std::lround(v[3]));
+    const int w = std::min({static_cast<int>(std::lround(v[4])), src.width() - sx, dst.width() - dx});
+    const int h = std::min({static_cast<int>(std::lround(v[5])), src.height() - sy, dst.height() - dy});
+    if (sx < 0 || sy < 0 || dx < 0 || dy < 0 || w <= 0 || h <= 0)
+        return false;
+    const size_t nPixel = static_cast<size_t>(src.depth() / 8);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(dst.scanLine(dy + y) + static_cast<size_t>(dx) * nPixel,
+                    src.constScanLine(sy + y) + static_cast<size_t>(sx) * nPixel,
+                    static_cast<size_t>(w) * nPixel);
+    return true;
+}
+}  // namespace
+
+void CFrame::followShownArea()
+{
+    if (!m_pBacking)
+        return;
+    const CRect want = shownArea();
+    if (want == m_BackingArea)
+        return;
+    SharedPointer<COffscreenContext> pOld = m_pBacking;
+    const CRect oldArea = m_BackingArea;
+    SharedPointer<COffscreenContext> pNew = makeBacking(want);
+    if (!pNew)
+        return;
+    m_pBacking = pNew;
+    m_BackingArea = want;
+    CRect kept(want);
+    kept.bound(oldArea);
+    if (kept.isEmpty() ||
+        !CopyBackingPixels(pOld->getBitmap(), oldArea, pNew->getBitmap(), want, kept, m_dBackingScale))
+        kept = CRect();
+    // What was not shown before: up to four strips around the kept pixels.
+    std::vector<CRect> vStrips;
+    if (kept.isEmpty())
+        vStrips.push_back(want);
+    else
+    {
+        if (kept.top > want.top)
+            vStrips.emplace_back(want.left, want.top, want.right, kept.top);
+        if (kept.bottom < want.bottom)
+            vStrips.emplace_back(want.left, kept.bottom, want.right, want.bottom);
+        if (kept.left > want.left)
+            vStrips.emplace_back(want.left, kept.top, kept.left, kept.bottom);
+        if (kept.right < want.right)
+            vStrips.emplace_back(kept.right, kept.top, want.right, kept.bottom);
+    }
+    for (const CRect& strip : vStrips)
+    {
+        drawRect(pNew, strip);
+        invalidRect(strip);
+    }
 }
 
 void CFrame::draw(CDrawContext* pContext)
@@ -439,16 +550,18 @@ COffscreenContext* CFrame::getOffscreenContext()
         return m_pBacking;
     if (!isOpen() || getWidth() <= 0 || getHeight() <= 0)
         return nullptr;
-    m_pBacking = COffscreenContext::create(this, getWidth(), getHeight(), m_dBackingScale);
+    const CRect area = shownArea();
+    m_pBacking = makeBacking(area);
     if (!m_pBacking)
         return nullptr;
+    m_BackingArea = area;
+    m_BackedFrameSize = CPoint(getWidth(), getHeight());
     // Drawn whole once; afterwards only dirty views are drawn into it.
-    CRect all(0, 0, getWidth(), getHeight());
-    drawRect(m_pBacking, all);
+    drawRect(m_pBacking, area);
     for (auto& pChild : m_vChildren)
         if (pChild)
             pChild->setDirty(false);
-    invalidRect(all);
+    invalidRect(area);
     presentPending();
     return m_pBacking;
 }
@@ -517,12 +630,17 @@ void CFrame::idle()
     if (!isVisible() || getAlphaValue() <= 0.f || !m_pBacking)
         return;
     SharedPointer<CFrame> keep(this);
+    followShownArea();
     // What to draw, as separate boxes: rectangles that overlap are joined, so every dirty view
     // is drawn once however many others share its place; past a few boxes, one box for all.
     std::vector<CRect> vBoxes;
     CRect all;
     auto addBox = [&](CRect r) {
         r = ToCRect(QRectF(ToQRectF(r).toAlignedRect()));
+        // What the image does not cover is drawn when it comes into view.
+        r.bound(m_BackingArea);
+        if (r.isEmpty())
+            return;
         all = all.isEmpty() ? r : all.unite(r);
         if (vBoxes.size() == 1 && vBoxes[0] == all)
             return;
@@ -556,6 +674,9 @@ void CFrame::idle()
     }
     if (vBoxes.empty())
     {
+        for (auto& pChild : vDirty)
+            if (isChild(pChild))
+                pChild->setDirty(false);
         // Views that drew themselves into the image since (a scrolled block) are shown now,
         // not left to gather until the event loop comes round.
         presentPending();
@@ -764,7 +885,19 @@ QImage GetBackingImage(CFrame* pFrame)
 {
     if (!pFrame || !pFrame->hasOffscreenContext())
         return QImage();
-    return GetBitmapImage(pFrame->getOffscreenContext()->getBitmap());
+    QImage image = GetBitmapImage(pFrame->getOffscreenContext()->getBitmap());
+    const CRect area = pFrame->getBackingArea();
+    if (area == CRect(0, 0, pFrame->getWidth(), pFrame->getHeight()))
+        return image;
+    const double dScale = pFrame->getBackingScale();
+    QImage whole(static_cast<int>(std::ceil(pFrame->getWidth() * dScale)),
+                 static_cast<int>(std::ceil(pFrame->getHeight() * dScale)), image.format());
+    whole.setDevicePixelRatio(image.devicePixelRatio());
+    whole.fill(ToQColor(pFrame->getBackgroundColor()));
+    QPainter painter(&whole);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPointF(area.left, area.top), image);
+    return whole;
 }
 
 QRegion TakePresentedRegion(CFrame* pFrame)

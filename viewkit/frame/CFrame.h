@@ -97,6 +97,10 @@ private:
 // The root of the views, hosted in a QWidget (open takes it as parent). Every view is a direct
 // child. The frame keeps a backing image at the widget's pixel ratio: idle() draws the dirty
 // views into it and invalidRect presents rectangles of it; paint events only copy from it.
+// Inside a scroll area the image covers only the part the area's viewport shows (a long window
+// of many units would otherwise keep tens of megabytes of pixels nobody sees); it follows the
+// viewport on the next paint or idle step, keeping the pixels still shown and drawing the
+// newly shown strips. The image's context draws in frame coordinates throughout.
 class CFrame : public CView
 {
 public:
@@ -141,6 +145,10 @@ public:
     // The backing image's context; made (and drawn whole) on demand while the frame is open.
     COffscreenContext* getOffscreenContext();
     bool hasOffscreenContext() const;
+    // The part of the frame the backing image covers (empty without one).
+    CRect getBackingArea() const { return m_pBacking ? m_BackingArea : CRect(); }
+    // Moves the backing image to the part of the frame now shown, when that changed.
+    void followShownArea();
     // Presents a rectangle of the backing image on screen: gathered, and handed to the widget
     // at the end of the idle step or from the event loop, whichever comes first.
     void invalidRect(const CRect& rect) override;
@@ -192,6 +200,9 @@ public:
 
 private:
     void dropBackingImage();
+    // The part of the frame its scroll area's viewport shows; the whole frame outside one.
+    CRect shownArea() const;
+    SharedPointer<COffscreenContext> makeBacking(const CRect& area);
     // Closes the gaps removed views left in the child list.
     void compactChildren() const;
 
@@ -212,6 +223,8 @@ private:
     std::unique_ptr<CTooltipSupport> m_pTooltips;
     CPlatformFrame m_PlatformFrame;
     SharedPointer<COffscreenContext> m_pBacking;
+    CRect m_BackingArea;
+    CPoint m_BackedFrameSize;  // the frame's size when the image was made
     CRect m_DirtyArea;
     double m_dBackingScale = 1.0;
     int32_t m_nPopupDepth = 0;

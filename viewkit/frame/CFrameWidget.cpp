@@ -132,13 +132,25 @@ void CFrameWidget::paintEvent(QPaintEvent* pEvent)
     }
     if (devicePixelRatioF() != m_pFrame->getBackingScale())
         postScaleCheck();
+    if (m_pFrame->getOffscreenContext())
+        m_pFrame->followShownArea();
     COffscreenContext* pBacking = m_pFrame->getOffscreenContext();
     if (pBacking)
     {
         const QImage& image = pBacking->getBitmap()->getImpl()->readable();
-        double s = pBacking->getScaleFactor();
+        const double s = pBacking->getScaleFactor();
+        const CRect a = m_pFrame->getBackingArea();
+        const QRect area = ToQRectF(a).toAlignedRect();
         for (const QRect& r : pEvent->region())
-            painter.drawImage(QRectF(r), image, QRectF(r.x() * s, r.y() * s, r.width() * s, r.height() * s));
+        {
+            if (!area.contains(r))
+                painter.fillRect(r, ToQColor(m_pFrame->getBackgroundColor()));
+            const QRect in = r.intersected(area);
+            if (!in.isEmpty())
+                painter.drawImage(
+                    QRectF(in), image,
+                    QRectF((in.x() - a.left) * s, (in.y() - a.top) * s, in.width() * s, in.height() * s));
+        }
     }
     else
         painter.fillRect(pEvent->rect(), ToQColor(m_pFrame->getBackgroundColor()));

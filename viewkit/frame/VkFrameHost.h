@@ -27,7 +27,8 @@ namespace VSTGUI {
 
 // The frame's widget; null while the frame is not open.
 QWidget* GetFrameWidget(CFrame* pFrame);
-// A copy of the frame's backing image (null image when there is none).
+// A copy of the frame's backing image placed in an image of the whole frame, whose parts the
+// backing image does not cover show the background colour (null image when there is none).
 QImage GetBackingImage(CFrame* pFrame);
 // The region presented (invalidRect) since the last call, in frame points; clears it.
 QRegion TakePresentedRegion(CFrame* pFrame);
