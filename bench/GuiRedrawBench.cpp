@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QRegion>
-#include <QWidget>
 
 #include <sys/resource.h>
 
@@ -26,12 +25,9 @@
 #include <vector>
 
 #include "bench/QtBenchMain.h"
-#include "gui/host/VstEditor.h"
 #include "gui/section/VlSection.h"
 #include "shared/vocab/VlParamIds.h"
-#include "tests/support/CFakeVlInvent.h"
-#include "tests/support/CFakeVlParams.h"
-#include "tests/support/CFakeVlProfile.h"
+#include "tests/support/GuiHarness.h"
 #include "viewkit/draw/CPictureCache.h"
 #include "viewkit/frame/VkFrameHost.h"
 
@@ -188,54 +184,27 @@ std::unique_ptr<CFakeVlParams> MakeUnit(uint32_t nId)
     return p;
 }
 
-class CNullHost : public IGuiCont {
-public:
-    void SetSize(uint32_t, uint32_t) override {}
-};
-
-// An editor opened on a shown host widget over nUnits units.
-struct SRig {
-    std::unique_ptr<QWidget> pHostWidget;
-    std::vector<std::unique_ptr<CFakeVlParams>> vParams;
-    CFakeVlInvent invent;
-    CFakeVlProfile profile;
-    CNullHost host;
-    std::unique_ptr<CVstEditor> pEditor;
-
+// An editor with every real section, opened on a shown host widget over nUnits units.
+struct SRig : CGuiHarness {
     explicit SRig(uint32_t nUnits)
     {
-        pHostWidget = std::make_unique<QWidget>();
-        pHostWidget->resize(1200, 800);
-        pHostWidget->show();
-        for (uint32_t u = 1; u <= nUnits; ++u) {
-            vParams.push_back(MakeUnit(u));
-            invent.AddUnit(L"U" + std::to_wstring(u), VL_STATUS_READY, vParams.back().get());
-        }
-        pEditor = std::make_unique<CVstEditor>(&host, &invent, &profile, ProgramSettings{});
-        pEditor->open(pHostWidget.get());
+        for (uint32_t u = 1; u <= nUnits; ++u)
+            AddParams(MakeUnit(u), L"U" + std::to_wstring(u));
+        OpenEditor({.real = kAllSections, .width = 1200, .height = 800});
         // The first paint makes the frame's backing image; ask for it in case none came yet.
         QApplication::processEvents();
         if (Frame())
             Frame()->getOffscreenContext();
-        pEditor->idle();
+        m_pEditor->idle();
     }
-    ~SRig()
-    {
-        pEditor.reset();
-        pHostWidget.reset();
-        QApplication::processEvents();
-    }
-    SRig(const SRig&) = delete;
-    SRig& operator=(const SRig&) = delete;
 
-    VSTGUI::CFrame* Frame() const { return pEditor->getFrame(); }
     // Why the rig cannot be measured; empty when it can.
     std::string Fault(uint32_t nUnits, bool bBacking = true) const
     {
         if (!Frame() || (bBacking && !Frame()->hasOffscreenContext()))
             return "no frame with a backing image";
-        if (pEditor->GetNumChans(CHAN_AD) != nUnits * kInputs ||
-            pEditor->GetNumChans(CHAN_DA) != nUnits * kOutputs)
+        if (m_pEditor->GetNumChans(CHAN_AD) != nUnits * kInputs ||
+            m_pEditor->GetNumChans(CHAN_DA) != nUnits * kOutputs)
             return "the editor does not show every channel";
         return {};
     }
@@ -288,7 +257,7 @@ std::string FullRedrawFault(SRig& rig, uint32_t nUnits)
     pContext->drawRect(CRect(0, 0, rig.Frame()->getWidth(), rig.Frame()->getHeight()), VSTGUI::kDrawFilled);
     VSTGUI::TakePresentedRegion(rig.Frame());
     rig.MarkAllDirty();
-    rig.pEditor->idle();
+    rig.m_pEditor->idle();
     const QRect drawn = VSTGUI::TakePresentedRegion(rig.Frame()).boundingRect();
     if (drawn.width() < rig.Frame()->getWidth() || drawn.height() < rig.Frame()->getHeight())
         return "the idle step did not present the whole frame";
@@ -302,7 +271,7 @@ std::string FullRedrawFault(SRig& rig, uint32_t nUnits)
     const double scale = image.width() / rig.Frame()->getWidth();
     for (VL_SECTION s : {SECTION_AD, SECTION_DA}) {
         CRect r;
-        rig.pEditor->GetSection(s)->GetGroupSize(r);
+        rig.m_pEditor->GetSection(s)->GetGroupSize(r);
         const double left = r.left + CVlSection::kTitleWidth;
         const double width = (r.right - left) / nUnits;
         if (width <= 0)
@@ -339,7 +308,7 @@ void BM_FullRedraw(benchmark::State& state)
         CSwitchCounter switches(state);
         for (auto _ : state) {
             rig.MarkAllDirty();
-            rig.pEditor->idle();
+            rig.m_pEditor->idle();
         }
     }
     const auto after = VSTGUI::GetPictureCacheStats();
@@ -371,7 +340,7 @@ void BM_FullRedrawCold(benchmark::State& state)
             VSTGUI::ClearPictureCache();
             state.ResumeTiming();
             rig.MarkAllDirty();
-            rig.pEditor->idle();
+            rig.m_pEditor->idle();
         }
     }
     if (const std::string s = FullRedrawFault(rig, nUnits); !s.empty())
@@ -393,10 +362,10 @@ void BM_MeterUpdate(benchmark::State& state)
     };
     std::vector<UNIT_FEED> vFeeds;
     size_t nChannels = 0;
-    for (size_t u = 0; u < rig.vParams.size(); ++u) {
-        UNIT_FEED f{rig.pEditor->GetUnits()[u].pUnitMan, {}};
+    for (size_t u = 0; u < rig.m_vParams.size(); ++u) {
+        UNIT_FEED f{rig.m_pEditor->GetUnits()[u].pUnitMan, {}};
         for (int k = 0; k < 2; ++k) {
-            f.aReadings[k] = ShownChannels(*rig.vParams[u]);
+            f.aReadings[k] = ShownChannels(*rig.m_vParams[u]);
             for (size_t i = 0; i < f.aReadings[k].size(); ++i)
                 f.aReadings[k][i].level =
                     k == 0 ? -6.0f - static_cast<float>(i % 7) : -40.0f + static_cast<float>(i % 5);
@@ -410,9 +379,9 @@ void BM_MeterUpdate(benchmark::State& state)
     }
     auto feed = [&](int k) {
         for (auto& f : vFeeds)
-            rig.pEditor->PpmChanged(f.pUnit, static_cast<uint32_t>(f.aReadings[k].size()),
-                                    f.aReadings[k].data());
-        rig.pEditor->idle();
+            rig.m_pEditor->PpmChanged(f.pUnit, static_cast<uint32_t>(f.aReadings[k].size()),
+                                      f.aReadings[k].data());
+        rig.m_pEditor->idle();
     };
     feed(1);
     VSTGUI::TakePresentedRegion(rig.Frame());
@@ -450,7 +419,7 @@ void BM_RebuildSections(benchmark::State& state)
     {
         CSwitchCounter switches(state);
         for (auto _ : state)
-            rig.pEditor->UpdViews();
+            rig.m_pEditor->UpdViews();
     }
     if (const std::string s = rig.Fault(nUnits, false); !s.empty())
         state.SkipWithError(s.c_str());
@@ -470,12 +439,12 @@ void BM_RebuildOnIdleAndDraw(benchmark::State& state)
     {
         CSwitchCounter switches(state);
         for (auto _ : state) {
-            rig.pEditor->UpdViewsOnIdle(VC_ALL);
-            rig.pEditor->idle();
+            rig.m_pEditor->UpdViewsOnIdle(VC_ALL);
+            rig.m_pEditor->idle();
             benchmark::DoNotOptimize(rig.Frame()->getOffscreenContext());
         }
     }
-    if (rig.pEditor->GetPendingUpdate() != VC_NONE)
+    if (rig.m_pEditor->GetPendingUpdate() != VC_NONE)
         state.SkipWithError("the idle step left the update pending");
     else if (const std::string s = rig.Fault(nUnits); !s.empty())
         state.SkipWithError(s.c_str());

@@ -5,8 +5,6 @@
 // turn. A 60 Hz frame leaves 16.7 ms.
 #include <benchmark/benchmark.h>
 
-#include <QWidget>
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,9 +13,7 @@
 #include "gui/matrix/MatDet.h"
 #include "shared/vocab/VlParamIds.h"
 #include "tests/gui_matrix/MatHost.h"
-#include "tests/support/CFakeVlInvent.h"
-#include "tests/support/CFakeVlParams.h"
-#include "tests/support/CFakeVlProfile.h"
+#include "tests/support/GuiHarness.h"
 
 namespace {
 
@@ -61,35 +57,22 @@ std::unique_ptr<CFakeVlParams> MakeUnit()
     return p;
 }
 
-class CNullHost : public IGuiCont {
-public:
-    void SetSize(uint32_t, uint32_t) override {}
-};
-
 // The unit in an editor whose connections section has the pair open at 256 cells each way.
-struct OPEN_PAIR {
-    std::unique_ptr<CFakeVlParams> pUnit = MakeUnit();
-    CFakeVlInvent invent;
-    CFakeVlProfile profile;
-    CNullHost host;
-    QWidget widget;
-    std::unique_ptr<CMatEditor> pEditor;
+struct OPEN_PAIR : CGuiHarness {
+    CFakeVlParams* pUnit = nullptr;
     CMatDet* pDet = nullptr;
     VSTGUI::CFrame* pFrame = nullptr;
 
     // False when the detail did not open.
     bool Open()
     {
-        invent.AddUnit(L"B1", VL_STATUS_READY, pUnit.get());
-        widget.resize(1400, 1000);
-        widget.show();
+        pUnit = &AddParams(MakeUnit(), L"B1");
         ProgramSettings settings;
         settings.maxMatrixSize = 256;
-        pEditor = std::make_unique<CMatEditor>(&host, &invent, &profile, settings, kDestIf, kSrcIf);
-        pEditor->open(&widget);
-        pDet = pEditor->Detail();
-        pEditor->idle();
-        pFrame = pEditor->getFrame();
+        OpenEditor({.real = kAllSections, .width = 1400, .height = 1000, .settings = settings});
+        pDet = MatDetail(Editor(), kDestIf, kSrcIf);
+        m_pEditor->idle();
+        pFrame = Frame();
         if (!pDet || !pDet->IsShown() || !pFrame || !pFrame->getOffscreenContext() ||
             !pDet->GetGrid()->GetVerticalBar() || !pDet->GetGrid()->GetHorizontalBar())
             return false;

@@ -6,6 +6,7 @@
 #include "shared/CallbackRegistry.h"
 #include "tests/support/CFakeVlInvent.h"
 #include "tests/support/CFakeVlParams.h"
+#include "tests/support/RegistryContract.h"
 
 namespace {
 
@@ -42,6 +43,18 @@ TEST(CallbackRegistry, Add_GivesPlacePlusOne_InFirstFreePlace)
     ASSERT_TRUE(reg.Release(2));
     EXPECT_EQ(reg.Add(&d), 2u) << "a released place must be reused before later ones";
     EXPECT_EQ(reg.Get(2), &d);
+}
+
+// The steps every notifier's registry is checked with (RegistryContract.h), on the registry
+// itself.
+TEST(CallbackRegistry, FollowsTheRegistryContract)
+{
+    Registry reg;
+    LISTENER a[17];
+    for (int k = 0; k < 17; ++k)
+        a[k].nId = k;
+    ExpectRegistryContract({"CCallbackRegistry", [&](int k) { return reg.Add(k < 0 ? nullptr : &a[k]); },
+                            [&](int64_t h) { return reg.Release(h); }, [&] { return NotifyLog(reg, 0); }});
 }
 
 TEST(CallbackRegistry, Add_NullListener_ReturnsZeroAndTakesNoPlace)

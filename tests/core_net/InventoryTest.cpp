@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/core_net/InventoryFixture.h"
+#include "tests/support/RegistryContract.h"
 #include "tests/support/WaitUntil.h"
 
 namespace {
@@ -32,26 +33,25 @@ TEST(InventoryStatus, ConvertStatus_TestsInTheirOrder)
 
 // --- Registries ---------------------------------------------------------------------------
 
-TEST_F(InventoryFixture, InventCallbacks_SixteenPlacesThenZeroAndReuse)
+TEST_F(InventoryFixture, InventCallbacks_FollowTheRegistryContract)
 {
     std::vector<CRecordingInventCallback> vListeners(17);
     m_pInventory->ReleaseInventCallback(1);  // the fixture's own listener
-    for (uint32_t i = 0; i < 16; ++i)
-        EXPECT_EQ(m_pInventory->SetInventCallback(&vListeners[i]), i + 1);
-    EXPECT_EQ(m_pInventory->SetInventCallback(&vListeners[16]), 0u);
-    EXPECT_EQ(m_pInventory->SetInventCallback(nullptr), 0u);
-    EXPECT_EQ(m_pInventory->ReleaseInventCallback(5), VL_OK);
-    EXPECT_EQ(m_pInventory->SetInventCallback(&vListeners[16]), 5u);
-    EXPECT_EQ(m_pInventory->ReleaseInventCallback(0), VL_E_INVALIDARG);
-    EXPECT_EQ(m_pInventory->ReleaseInventCallback(17), VL_E_INVALIDARG);
+    // A release the registry takes answers VL_OK, any other VL_E_INVALIDARG.
+    ExpectRegistryContract(
+        {"inventory",
+         [&](int k) { return m_pInventory->SetInventCallback(k < 0 ? nullptr : &vListeners[k]); },
+         [&](int64_t h) {
+             const tVlResult r = m_pInventory->ReleaseInventCallback(static_cast<int32_t>(h));
+             EXPECT_TRUE(r == VL_OK || r == VL_E_INVALIDARG) << r;
+             return r == VL_OK;
+         }});
 
     CRecordingParamCallback param;
     EXPECT_EQ(m_pInventory->SetInventParamCallback(&param), 1u);
     EXPECT_EQ(m_pInventory->SetInventParamCallback(nullptr), 0u);
     EXPECT_EQ(m_pInventory->ReleaseInventParamCallback(1), VL_OK);
     EXPECT_EQ(m_pInventory->ReleaseInventParamCallback(-1), VL_E_INVALIDARG);
-    for (uint32_t i = 1; i <= 16; ++i)
-        m_pInventory->ReleaseInventCallback(static_cast<int32_t>(i));
 }
 
 // --- AddUnit ------------------------------------------------------------------------------

@@ -7,14 +7,16 @@
 #include <sys/stat.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUrl>
+
+#include <chrono>
+
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -86,19 +88,18 @@ protected:
     // The running copy is ready for a hand-over once it listens in the runtime folder.
     bool WaitForListening(int nMs)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < nMs) {
-            if (m_First.state() != QProcess::Running)
-                return false;
+        const auto listening = [this] {
             for (const QFileInfo& info : QDir(Path("run")).entryInfoList(QDir::System | QDir::Hidden)) {
                 struct stat st {};
                 if (::stat(QFile::encodeName(info.filePath()).constData(), &st) == 0 && S_ISSOCK(st.st_mode))
                     return true;
             }
-            QThread::msleep(50);
-        }
-        return false;
+            return false;
+        };
+        // A copy that ended will never listen.
+        WaitUntil([&] { return m_First.state() != QProcess::Running || listening(); },
+                  std::chrono::milliseconds(nMs));
+        return m_First.state() == QProcess::Running && listening();
     }
 
     // A preference of the running copy as its store holds it on disk.
@@ -109,14 +110,7 @@ protected:
     }
     bool WaitForStored(const char* pcKey, const QString& value, int nMs) const
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < nMs) {
-            if (Stored(pcKey).toString() == value)
-                return true;
-            QThread::msleep(100);
-        }
-        return false;
+        return WaitUntil([&] { return Stored(pcKey).toString() == value; }, std::chrono::milliseconds(nMs));
     }
 
     // Runs a second start to its end; false when it is still running after nMs.

@@ -1,6 +1,3 @@
-#include <QMouseEvent>
-#include <QTest>
-
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -13,7 +10,7 @@ namespace {
 using VSTGUI::CControl;
 
 // A click on an on/off button as the toolkit does it: toggle, then tell the listener.
-void Click(CVlButton* pButton, bool bAlt = false)
+void ToolkitClick(CVlButton* pButton, bool bAlt = false)
 {
     ASSERT_NE(pButton, nullptr);
     pButton->setValue(pButton->getValue() == pButton->getMax() ? pButton->getMin() : pButton->getMax());
@@ -107,11 +104,11 @@ TEST_F(AdFixture, LevelButton_WritesTheLevelOfItsStepAndNothingForTheSelectedOne
     ASSERT_EQ(PressedLevels(s), std::vector<std::string>{"18 dBu"});
 
     ClearWrites();
-    Click(LevelButton(s, "18 dBu"));
+    ToolkitClick(LevelButton(s, "18 dBu"));
     EXPECT_TRUE(Writes().empty());
     EXPECT_EQ(PressedLevels(s), std::vector<std::string>{"18 dBu"});
 
-    Click(LevelButton(s, "24 dBu"));
+    ToolkitClick(LevelButton(s, "24 dBu"));
     ASSERT_EQ(Writes().size(), 1u);
     EXPECT_EQ(Writes()[0], std::make_pair(Idx(kPidLineClipLevel, 0), 24.0f));
     // The unit's echo moves the mark.
@@ -125,8 +122,8 @@ TEST_F(AdFixture, LevelButton_UnreadableLevelWritesNothing)
     CADStrip* s = Strip(0);
     ASSERT_TRUE(s->IsLevelAvail());
     ClearWrites();
-    Click(LevelButton(s, "24 dBu"));
-    Click(LevelButton(s, "9 dBu"));
+    ToolkitClick(LevelButton(s, "24 dBu"));
+    ToolkitClick(LevelButton(s, "9 dBu"));
     EXPECT_TRUE(Writes().empty());
     EXPECT_TRUE(PressedLevels(s).empty());
 }
@@ -198,11 +195,11 @@ TEST_F(AdFixture, GroupedMute_WritesGroupMute)
     AddUnit({.nChans = 1, .fType = 2, .fGroup = 5});
     Open();
     ClearWrites();
-    Click(Strip(0)->GetSwitchRow()->GetButton(3));
+    ToolkitClick(Strip(0)->GetSwitchRow()->GetButton(3));
     ASSERT_EQ(Writes().size(), 1u);
     EXPECT_EQ(Writes()[0], std::make_pair(Idx(kPidAdGroupMute, 4), 1.0f));
     ClearWrites();
-    Click(Strip(0)->GetSwitchRow()->GetButton(3), true);
+    ToolkitClick(Strip(0)->GetSwitchRow()->GetButton(3), true);
     ASSERT_EQ(Writes().size(), 1u);
     EXPECT_EQ(Writes()[0].first, Idx(kPidAdMute, 0));
 }
@@ -232,7 +229,7 @@ protected:
     QColor RingPixel()
     {
         const CRect r = Strip(0)->GetFaderStrip()->GetFader()->getViewSize();
-        const QColor c = Pixel(r.left + 1.6, r.top + r.getHeight() / 2);
+        const QColor c = DrawnPixel(r.left + 1.6, r.top + r.getHeight() / 2);
         EXPECT_TRUE(c.isValid());
         return c;
     }
@@ -278,19 +275,14 @@ TEST_F(AdRing, FaderDrag_AltOrMetaWritesOwnGainAndHidesRingPlainWritesGroupGain)
         {"alt", Qt::AltModifier, Idx(kPidMicGain, 0), true},
         {"meta", Qt::MetaModifier, Idx(kPidMicGain, 0), true},
     };
-    QWidget* pWidget = VSTGUI::GetFrameWidget(Frame());
-    ASSERT_NE(pWidget, nullptr);
+    ASSERT_NE(Widget(), nullptr);
     for (const CASE& c : aCases) {
         ClearWrites();
         // The fader moves only when its handle is taken.
         const CRect h = pFader->getHandleRect();
         const QPoint from(static_cast<int>(h.getCenter().x), static_cast<int>(h.getCenter().y));
         const QPoint to(from.x(), from.y() - 25);
-        QTest::mousePress(pWidget, Qt::LeftButton, c.modifiers, from);
-        QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(pWidget->mapToGlobal(to)), Qt::NoButton,
-                         Qt::LeftButton, c.modifiers);
-        QApplication::sendEvent(pWidget, &move);
-        QTest::mouseRelease(pWidget, Qt::LeftButton, c.modifiers, to);
+        Drag(from, to, 1, c.modifiers);
         ASSERT_FALSE(Writes().empty()) << c.name;
         for (const auto& w : Writes())
             EXPECT_EQ(w.first, c.nIndex) << c.name;
@@ -367,7 +359,7 @@ TEST_F(AdFixture, InputTypeButton_TextsRangeAndImageFollowTheTypesTheUnitAccepts
         for (float v : c.vRefused)
             p.SetCapsForValue(p.IndexOf(kPidAdInput, 0), v, PR_BAD_ENUM);
     }
-    CAdEditor& ed = Open();
+    CHarnessEditor& ed = Open();
     for (uint32_t i = 0; i < std::size(aCases); ++i) {
         const CASE& c = aCases[i];
         CADStrip* s = Strip(i);
@@ -416,14 +408,14 @@ TEST_F(AdFixture, InputTypeChange_SwitchesFaderBetweenGainAndLineLevel)
 TEST_F(AdFixture, RebuildAndTypeChange_KeepRowsDrawnAboveTheStripBackground)
 {
     AddUnit({.nChans = 2, .fType = 1});
-    CAdEditor& ed = Open();
+    CHarnessEditor& ed = Open();
     auto centre = [this](uint32_t nSwitch) {
         const CRect r = Strip(0)->GetSwitchRow()->GetButton(nSwitch)->getViewSize();
-        return Pixel(r.getCenter().x, r.getCenter().y);
+        return DrawnPixel(r.getCenter().x, r.getCenter().y);
     };
     auto typeCentre = [this] {
         const CRect r = Strip(0)->GetTypeRow()->GetButton(0)->getViewSize();
-        return Pixel(r.getCenter().x, r.getCenter().y);
+        return DrawnPixel(r.getCenter().x, r.getCenter().y);
     };
     const QColor phantom = centre(0), mute = centre(3), type = typeCentre();
     ASSERT_NE(phantom, mute);

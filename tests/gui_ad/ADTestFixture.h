@@ -1,13 +1,6 @@
 #pragma once
-// An editor on an offscreen host whose AD section is the real one (the other five sections stay
-// empty), over fake units with analog inputs: input type, the three gains, link, switches,
-// delay, indicators, group and its group gain and mute, channel names.
-#include <QApplication>
-#include <QImage>
-#include <QWidget>
-
-#include <gtest/gtest.h>
-
+// The AD section in the GUI harness, over fake units with analog inputs: input type, the three
+// gains, link, switches, delay, indicators, group and its group gain and mute, channel names.
 #include <map>
 #include <memory>
 #include <string>
@@ -15,12 +8,8 @@
 
 #include "gui/ad/ADStrip.h"
 #include "gui/ad/ADView.h"
-#include "gui/host/VstEditor.h"
 #include "shared/vocab/VlParamIds.h"
-#include "tests/support/CFakeVlInvent.h"
-#include "tests/support/CFakeVlParams.h"
-#include "tests/support/CFakeVlProfile.h"
-#include "viewkit/frame/VkFrameHost.h"
+#include "tests/support/GuiHarnessTest.h"
 
 namespace adtest {
 
@@ -150,91 +139,28 @@ inline std::unique_ptr<CFakeVlParams> MakeAdUnit(const UNIT_SPEC& s)
     return p;
 }
 
-class CRecordingHost : public IGuiCont {
-public:
-    void SetSize(uint32_t width, uint32_t height) override { m_vSizes.push_back({width, height}); }
-    std::vector<std::pair<uint32_t, uint32_t>> m_vSizes;
-};
-
-class CAdEditor : public CVstEditor {
-public:
-    using CVstEditor::CVstEditor;
-    CADView* Ad() const { return static_cast<CADView*>(GetSection(SECTION_AD)); }
-
+// The editor with the real AD section over the units added.
+class AdFixture : public GuiHarnessTest {
 protected:
-    CVlSection* CreateSection(VL_SECTION s, VSTGUI::CFrame* pFrame) override
-    {
-        if (s == SECTION_AD)
-            return new CADView(pFrame, this);
-        return new CVlSection(pFrame, this);
-    }
-};
-
-class AdFixture : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_pHostWidget = std::make_unique<QWidget>();
-        m_pHostWidget->resize(1000, 700);
-        m_pHostWidget->show();
-    }
-    void TearDown() override
-    {
-        m_pEditor.reset();
-        m_pHostWidget.reset();
-        QApplication::processEvents();
-    }
     CFakeVlParams& AddUnit(const UNIT_SPEC& s, VL_STATUS status = VL_STATUS_READY)
     {
-        m_vParams.push_back(MakeAdUnit(s));
-        m_Invent.AddUnit(s.key, status, m_vParams.back().get());
-        return *m_vParams.back();
+        return AddParams(MakeAdUnit(s), s.key, status);
     }
-    CAdEditor& Open()
-    {
-        m_pEditor = std::make_unique<CAdEditor>(&m_Host, &m_Invent, &m_Profile, ProgramSettings{});
-        m_pEditor->open(m_pHostWidget.get());
-        return *m_pEditor;
-    }
-    CADView* Ad() const { return m_pEditor->Ad(); }
+    CHarnessEditor& Open() { return OpenEditor({.real = {SECTION_AD}, .width = 1000, .height = 700}); }
+    CADView* Ad() const { return m_pEditor->Section<CADView>(SECTION_AD); }
     CADStrip* Strip(uint32_t j) const
     {
         const auto& v = Ad()->GetStrips();
         return j < v.size() ? v[j].get() : nullptr;
     }
+    // The pixel at a frame point after drawing the whole frame, which must have a backing image.
+    QColor DrawnPixel(double x, double y)
+    {
+        Render();
+        return Pixel(x, y);
+    }
     CFakeVlParams& P(size_t i = 0) { return *m_vParams[i]; }
     uint32_t Idx(uint32_t id, uint32_t ch, size_t unit = 0) { return m_vParams[unit]->IndexOf(id, ch); }
-    // The calls made since the last Clear, as (index, value).
-    std::vector<std::pair<uint32_t, float>> Writes(size_t unit = 0) const
-    {
-        std::vector<std::pair<uint32_t, float>> v;
-        for (const auto& c : m_vParams[unit]->m_vSetCalls)
-            v.push_back({c.index, c.value});
-        return v;
-    }
-    void ClearWrites()
-    {
-        for (auto& p : m_vParams)
-            p->m_vSetCalls.clear();
-    }
-    VSTGUI::CFrame* Frame() const { return m_pEditor->getFrame(); }
-    bool OnFrame(const VSTGUI::CView* pView) const { return pView && Frame()->isChild(pView); }
-    QColor Pixel(double x, double y)
-    {
-        EXPECT_NE(Frame()->getOffscreenContext(), nullptr);
-        Frame()->invalid();
-        Frame()->idle();
-        const QImage img = GetBackingImage(Frame());
-        const double s = img.devicePixelRatio();
-        return img.pixelColor(static_cast<int>(x * s), static_cast<int>(y * s));
-    }
-
-    std::unique_ptr<QWidget> m_pHostWidget;
-    std::vector<std::unique_ptr<CFakeVlParams>> m_vParams;
-    CFakeVlInvent m_Invent;
-    CFakeVlProfile m_Profile;
-    CRecordingHost m_Host;
-    std::unique_ptr<CAdEditor> m_pEditor;
 };
 
 }  // namespace adtest

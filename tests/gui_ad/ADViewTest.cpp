@@ -215,7 +215,7 @@ TEST_F(AdFixture, LinkOnAUnitsLastInput_NextUnitKeepsItsFirstStrip)
 TEST_F(AdFixture, NoAnalogInputs_SectionEmptyAndHostResized)
 {
     CFakeVlParams& p = AddUnit({.nChans = 2});
-    CAdEditor& ed = Open();
+    CHarnessEditor& ed = Open();
     CRect r;
     Ad()->GetGroupSize(r);
     ASSERT_GT(r.getWidth(), 0);
@@ -245,7 +245,7 @@ TEST_F(AdFixture, NoAnalogInputs_SectionEmptyAndHostResized)
 TEST_F(AdFixture, CollapseButton_WritesLayoutParameterAndSectionFollows)
 {
     AddUnit({.nChans = 2});
-    CAdEditor& ed = Open();
+    CHarnessEditor& ed = Open();
     CVlButton* pButton = Ad()->GetCollapseButton();
     ASSERT_NE(pButton, nullptr);
     EXPECT_EQ(pButton->getTag(), 0);
@@ -292,7 +292,7 @@ TEST_F(AdFixture, CollapseButton_WritesLayoutParameterAndSectionFollows)
 TEST_F(AdFixture, LayoutParameter_SetByApplicationCollapsesOtherIndexIgnored)
 {
     AddUnit({.nChans = 1});
-    CAdEditor& ed = Open();
+    CHarnessEditor& ed = Open();
     CRect expanded, r;
     Ad()->GetGroupSize(expanded);
     uint32_t nDa = 0;

@@ -1,23 +1,12 @@
 #pragma once
-// Fake units with configuration settings, and an editor on a shown host widget whose
-// configuration section is the real one (the other sections stay empty).
-#include <QApplication>
-#include <QWidget>
-
-#include <gtest/gtest.h>
-
+// The configuration section in the GUI harness, over fake units with configuration settings.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "gui/config/ConfView.h"
-#include "gui/host/VstEditor.h"
-#include "gui/model/UnitMan.h"
 #include "shared/vocab/VlParamIds.h"
-#include "tests/support/CFakeVlInvent.h"
-#include "tests/support/CFakeVlParams.h"
-#include "tests/support/CFakeVlProfile.h"
-#include "viewkit/frame/VkFrameHost.h"
+#include "tests/support/GuiHarnessTest.h"
 
 namespace conftest {
 
@@ -144,27 +133,6 @@ inline std::vector<SETTING> MadiModuleAndCard2(bool bRedundancy, float fCardMode
     return v;
 }
 
-class CConfEditor : public CVstEditor {
-public:
-    CConfEditor(IGuiCont* pHost, IVlInvent* pInvent, IVlProfMan* pProf)
-        : CVstEditor(pHost, pInvent, pProf, ProgramSettings{})
-    {}
-    CConfView* View() const { return static_cast<CConfView*>(GetSection(SECTION_CONFIG)); }
-
-protected:
-    CVlSection* CreateSection(VL_SECTION s, VSTGUI::CFrame* pFrame) override
-    {
-        if (s == SECTION_CONFIG)
-            return new CConfView(pFrame, this);
-        return new CVlSection(pFrame, this);
-    }
-};
-
-class CConfNullHost : public IGuiCont {
-public:
-    void SetSize(uint32_t, uint32_t) override {}
-};
-
 // How a test reads and drives a panel, as a user sees it: by the texts on buttons, labels and
 // menu entries.
 struct ConfLook {
@@ -236,48 +204,17 @@ struct ConfLook {
     }
 };
 
-class ConfFixture : public ::testing::Test, public ConfLook {
+// The editor with the real configuration section over the units added.
+class ConfFixture : public GuiHarnessTest, public ConfLook {
 protected:
-    void TearDown() override
-    {
-        m_pEditor.reset();
-        m_pHostWidget.reset();
-        QApplication::processEvents();
-    }
     CFakeVlParams& AddUnit(const std::wstring& key, uint32_t id, const std::vector<SETTING>& vSettings,
                            const std::wstring& type = L"KALO")
     {
-        m_vParams.push_back(MakeConfUnit(key, id, vSettings, type));
-        m_Invent.AddUnit(key, VL_STATUS_READY, m_vParams.back().get());
-        return *m_vParams.back();
+        return AddParams(MakeConfUnit(key, id, vSettings, type), key);
     }
-    CConfEditor& Open()
-    {
-        m_pHostWidget = std::make_unique<QWidget>();
-        m_pHostWidget->resize(1200, 700);
-        m_pHostWidget->show();
-        m_pEditor = std::make_unique<CConfEditor>(&m_Host, &m_Invent, &m_Profile);
-        m_pEditor->open(m_pHostWidget.get());
-        return *m_pEditor;
-    }
-    CConfView& View() const { return *m_pEditor->View(); }
+    CHarnessEditor& Open() { return OpenEditor({.real = {SECTION_CONFIG}, .width = 1200, .height = 700}); }
+    CConfView& View() const { return *m_pEditor->Section<CConfView>(SECTION_CONFIG); }
     CConfUnit& Panel(size_t i) const { return *View().GetPanels().at(i); }
-    VSTGUI::CFrame* Frame() const { return m_pEditor->getFrame(); }
-    bool OnFrame(const VSTGUI::CView* pView) const { return pView && Frame()->isChild(pView); }
-    std::vector<std::pair<uint32_t, float>> Writes(CFakeVlParams& p) const
-    {
-        std::vector<std::pair<uint32_t, float>> v;
-        for (const auto& c : p.m_vSetCalls)
-            v.emplace_back(c.index, c.value);
-        return v;
-    }
-
-    std::unique_ptr<QWidget> m_pHostWidget;
-    std::vector<std::unique_ptr<CFakeVlParams>> m_vParams;
-    CFakeVlInvent m_Invent;
-    CFakeVlProfile m_Profile;
-    CConfNullHost m_Host;
-    std::unique_ptr<CConfEditor> m_pEditor;
 };
 
 }  // namespace conftest

@@ -34,7 +34,7 @@ TEST_F(DaStrip, FaderDrag_WritesLevelRoundedToStepHalvesAwayFromZero)
     const CASE aCases[] = {
         {-12.34f, -12.3f}, {7.06f, 7.1f}, {-0.26f, -0.3f}, {23.99f, 24.0f}, {-59.96f, -60.0f}};
     for (const CASE& c : aCases) {
-        ClearSets();
+        ClearWrites();
         pFader->setValueRaw(c.fDragged);
         pFader->valueChanged();
         const auto* pSet = LastSet(p);
@@ -55,7 +55,7 @@ TEST_F(DaStrip, ValueFieldTyped30_WritesTheUpperLimitAndShowsIt)
     Open();
     CVlTextEdit* pGain = Strip(0)->GetFaderStrip()->GetGainField();
     ASSERT_NE(pGain, nullptr);
-    ClearSets();
+    ClearWrites();
     Type(pGain, "30", Qt::Key_Return);
     const auto* pSet = LastSet(p);
     ASSERT_NE(pSet, nullptr);
@@ -80,7 +80,7 @@ TEST_F(DaStrip, ValueFieldBeyondItsOwnRange_IsClampedToTheUnitsLimitsAndEchoed)
         float fWritten;
     };
     for (const CASE& c : {CASE{30, 24}, CASE{-70, -60}, CASE{3.04f, 3.0f}}) {
-        ClearSets();
+        ClearWrites();
         pGain->setValue(c.fTyped);
         pGain->valueChanged();
         const auto* pSet = LastSet(p);
@@ -99,7 +99,7 @@ TEST_F(DaStrip, ChannelName_ReturnWritesTextLeavingRestoresUnitsName)
     EXPECT_STREQ(pName->getText(), "Out 2");
     const uint32_t nIndex = p.IndexOf(kPidOutChannelName, 1);
 
-    ClearSets();
+    ClearWrites();
     Type(pName, "Sub", 0);
     EXPECT_TRUE(p.m_vSetCalls.empty());
     EXPECT_STREQ(pName->getText(), "Out 2");
@@ -130,7 +130,7 @@ TEST_F(DaStrip, MuteAndFilterButtons_WriteTheirOwnParameters)
         ASSERT_NE(pButton, nullptr);
         EXPECT_EQ(pButton->getTag(), c.nTag);
         EXPECT_EQ(pButton->GetOffText(), c.pText);
-        ClearSets();
+        ClearWrites();
         pButton->setValue(1.0f);
         pButton->valueChanged();
         ASSERT_EQ(p.m_vSetCalls.size(), 1u) << c.pText;

@@ -404,13 +404,12 @@ TEST_F(DaView, CollapseFromLayoutParameter_KeepsHiddenViewsHidden)
 TEST_F(DaView, SavedCollapsedState_BuildsCollapsed)
 {
     AddUnit({.strips = 2});
-    m_pHostWidget = std::make_unique<QWidget>();
-    m_pHostWidget->show();
-    m_pEditor = std::make_unique<CDaEditor>(&m_Host, &m_Invent, &m_Profile, true);
-    uint32_t n = 0;
-    static_cast<ILOParams*>(m_pEditor.get())->GetParamIndex(LO_PARAM_DA, 0, &n);
-    static_cast<ILOParams*>(m_pEditor.get())->SetParam(n, 0.0f, nullptr, 0, false);
-    m_pEditor->open(m_pHostWidget.get());
+    // The layout saved collapsed is set before the editor opens.
+    OpenEditor({.real = {SECTION_DA}, .before = [](CHarnessEditor& e) {
+                    uint32_t n = 0;
+                    static_cast<ILOParams&>(e).GetParamIndex(LO_PARAM_DA, 0, &n);
+                    static_cast<ILOParams&>(e).SetParam(n, 0.0f, nullptr, 0, false);
+                }});
     EXPECT_EQ(Rect().getHeight(), 26);
     EXPECT_FLOAT_EQ(View().GetCollapseButton()->getValue(), 0.0f);
     EXPECT_FALSE(OnFrame(Strip(0)->GetFaderStrip()->GetFader()));

@@ -1,14 +1,5 @@
 #pragma once
-// An editor on a shown host widget whose DA section is the real one (or, for strips tested
-// alone, absent), fed by fake units with analog outputs.
-#include <QApplication>
-#include <QImage>
-#include <QLineEdit>
-#include <QTest>
-#include <QWidget>
-
-#include <gtest/gtest.h>
-
+// The DA section in the GUI harness, fed by fake units with analog outputs.
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,13 +7,8 @@
 
 #include "gui/da/DAStrip.h"
 #include "gui/da/DAView.h"
-#include "gui/host/VstEditor.h"
-#include "gui/model/UnitMan.h"
 #include "shared/vocab/VlParamIds.h"
-#include "tests/support/CFakeVlInvent.h"
-#include "tests/support/CFakeVlParams.h"
-#include "tests/support/CFakeVlProfile.h"
-#include "viewkit/frame/VkFrameHost.h"
+#include "tests/support/GuiHarnessTest.h"
 
 namespace datest {
 
@@ -113,102 +99,25 @@ inline std::unique_ptr<CFakeVlParams> MakeDaUnit(const DA_UNIT& u)
     return p;
 }
 
-class CDaEditor : public CVstEditor {
-public:
-    CDaEditor(IGuiCont* pHost, IVlInvent* pInvent, IVlProfMan* pProf, bool bSection)
-        : CVstEditor(pHost, pInvent, pProf, ProgramSettings{}), m_bSection(bSection)
-    {}
-    CDAView* DaView() const { return m_bSection ? static_cast<CDAView*>(GetSection(SECTION_DA)) : nullptr; }
-
+// The editor with the real DA section (or, for strips tested alone, none) over the units added.
+class DaFixture : public GuiHarnessTest {
 protected:
-    CVlSection* CreateSection(VL_SECTION s, VSTGUI::CFrame* pFrame) override
-    {
-        // The other sections stay empty, so only this one shows and keeps meters.
-        if (s == SECTION_DA && m_bSection)
-            return new CDAView(pFrame, this);
-        return new CVlSection(pFrame, this);
-    }
-
-private:
-    bool m_bSection;
-};
-
-class CNullHost : public IGuiCont {
-public:
-    void SetSize(uint32_t, uint32_t) override {}
-};
-
-class DaFixture : public ::testing::Test {
-protected:
-    void TearDown() override
-    {
-        m_pEditor.reset();
-        m_pHostWidget.reset();
-        QApplication::processEvents();
-    }
     CFakeVlParams& AddUnit(const DA_UNIT& u, VL_STATUS status = VL_STATUS_READY)
     {
-        m_vParams.push_back(MakeDaUnit(u));
-        m_Invent.AddUnit(u.key, status, m_vParams.back().get());
-        return *m_vParams.back();
+        return AddParams(MakeDaUnit(u), u.key, status);
     }
-    CDaEditor& Open(bool bSection = true)
+    CHarnessEditor& Open(bool bSection = true)
     {
-        m_pHostWidget = std::make_unique<QWidget>();
-        m_pHostWidget->resize(1200, 700);
-        m_pHostWidget->show();
-        m_pEditor = std::make_unique<CDaEditor>(&m_Host, &m_Invent, &m_Profile, bSection);
-        m_pEditor->open(m_pHostWidget.get());
-        return *m_pEditor;
+        // The other sections stay empty, so only this one shows and keeps meters.
+        return OpenEditor({.real = bSection ? std::vector<VL_SECTION>{SECTION_DA} : std::vector<VL_SECTION>{},
+                           .width = 1200,
+                           .height = 700});
     }
-    CDAView& View() const { return *m_pEditor->DaView(); }
-    VSTGUI::CFrame* Frame() const { return m_pEditor->getFrame(); }
-    CUnitMan* Model(const std::wstring& key) const
-    {
-        for (const auto& d : m_pEditor->GetUnits())
-            if (d.key == key)
-                return d.pUnitMan;
-        return nullptr;
-    }
-    // Only the rows the caller asked for are recorded after this.
-    void ClearSets()
-    {
-        for (auto& p : m_vParams)
-            p->m_vSetCalls.clear();
-    }
-    bool OnFrame(const VSTGUI::CView* pView) const { return pView && Frame()->isChild(pView); }
-    void Render()
-    {
-        ASSERT_NE(Frame()->getOffscreenContext(), nullptr);
-        Frame()->invalid();
-        Frame()->idle();
-    }
+    CDAView& View() const { return *m_pEditor->Section<CDAView>(SECTION_DA); }
     CDAStrip* Strip(uint32_t g) const
     {
         const auto& v = View().GetStrips();
         return g < v.size() ? v[g].get() : nullptr;
-    }
-    // Opens the line editor of a field, types, and ends with the given key (or by losing the
-    // focus when nKey is 0).
-    void Type(CVlTextEdit* pField, const char* pText, int nKey)
-    {
-        uint32_t r = 0, c = 0;
-        ASSERT_TRUE(pField->GetTabRef(r, c));
-        pField->SetFocus(r, c, true);
-        QLineEdit* pLine = GetTextEditor(Frame());
-        ASSERT_NE(pLine, nullptr);
-        pLine->clear();
-        QTest::keyClicks(pLine, pText);
-        if (nKey)
-            QTest::keyClick(pLine, static_cast<Qt::Key>(nKey));
-        else
-            Frame()->setFocusView(nullptr);
-    }
-    QColor Pixel(double x, double y) const
-    {
-        const QImage img = GetBackingImage(Frame());
-        const double s = img.devicePixelRatio();
-        return img.pixelColor(static_cast<int>(x * s), static_cast<int>(y * s));
     }
     // The drawn face of strip s's "M" button left of its caption, before and after the unit
     // reports its channel's mute on.
@@ -224,13 +133,6 @@ protected:
         Render();
         return {off, Pixel(x, y)};
     }
-
-    std::unique_ptr<QWidget> m_pHostWidget;
-    std::vector<std::unique_ptr<CFakeVlParams>> m_vParams;
-    CFakeVlInvent m_Invent;
-    CFakeVlProfile m_Profile;
-    CNullHost m_Host;
-    std::unique_ptr<CDaEditor> m_pEditor;
 };
 
 }  // namespace datest

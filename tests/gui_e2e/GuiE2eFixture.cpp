@@ -28,19 +28,11 @@ std::wstring Wide(const std::string& s)
 
 }  // namespace
 
-void GuiE2eFixture::SetUp()
-{
-    m_pHostWidget = std::make_unique<QWidget>();
-    m_pHostWidget->resize(900, 600);
-    m_pHostWidget->show();
-    m_Host.m_pWidget = m_pHostWidget.get();
-}
-
 void GuiE2eFixture::TearDown()
 {
     // The editor leaves the inventory before the inventory goes; the units go before the
     // emulator stops answering.
-    m_pEditor.reset();
+    Close();
     if (m_pInventory) {
         for (uint32_t i = 0; i < m_pInventory->GetNumDevices(); ++i)
             m_pInventory->RemoveUnit(nullptr, m_pInventory->GetDeviceByIndex(i));
@@ -50,13 +42,6 @@ void GuiE2eFixture::TearDown()
     m_Loop.RunPending();
     for (auto& pSim : m_vSims)
         pSim->Stop();
-    m_Host.m_pWidget = nullptr;
-    m_pHostWidget.reset();
-}
-
-std::unique_ptr<CVstEditor> GuiE2eFixture::MakeEditor()
-{
-    return std::make_unique<CVstEditor>(&m_Host, m_pInventory.get(), &m_Profile, ProgramSettings{});
 }
 
 void GuiE2eFixture::StartRig(size_t nUnits, const char* pDevType)
@@ -70,9 +55,12 @@ void GuiE2eFixture::StartRig(size_t nUnits, const char* pDevType)
     ASSERT_TRUE(StartEmulatedUnits(vUnits, &m_vSims, &m_Settings));
     m_pInventory = std::make_unique<CInventoryMaster>([] {}, [](bool) {}, m_Settings);
     // As the main window: the editor exists before any unit connects.
-    m_pEditor = MakeEditor();
-    m_pEditor->open(m_pHostWidget.get());
-    ASSERT_NE(m_pEditor->getFrame(), nullptr);
+    OpenEditor({.real = kAllSections,
+                .width = 900,
+                .height = 600,
+                .pInvent = m_pInventory.get(),
+                .sizeWidget = true});
+    ASSERT_NE(Frame(), nullptr);
 }
 
 void GuiE2eFixture::Connect(size_t i, bool bIdle)

@@ -23,7 +23,7 @@
 #include "shared/VlGuiHost.h"
 #include "tests/peers/unitsim/CUnitSim.h"
 #include "tests/support/CFakeVlProfile.h"
-#include "tests/support/SizeGuiHost.h"
+#include "tests/support/GuiHarness.h"
 
 // One emulated unit. A device type with an analog Mic input card and an analog output card.
 struct SE2eUnit {
@@ -42,13 +42,12 @@ inline const SE2eUnit kE2eUnits[] = {
     {"GE2E003", "10.77.0.1", 3, "Booth"},
 };
 
-class GuiE2eFixture : public ::testing::Test {
+// The GUI harness over the real inventory: the whole editor, its window sized as the editor
+// asks, as the main window's document view does.
+class GuiE2eFixture : public ::testing::Test, public CGuiHarness {
 protected:
-    void SetUp() override;
     void TearDown() override;
 
-    // The editor the rig opens (the real one unless a test needs its own sections).
-    virtual std::unique_ptr<CVstEditor> MakeEditor();
     // Starts emulated units 0 .. count - 1 of kE2eUnits, all of one device type, and makes the
     // inventory and the editor.
     void StartRig(size_t nUnits, const char* pDevType = kE2eDevType);
@@ -107,10 +106,6 @@ protected:
     std::vector<std::unique_ptr<CUnitSim>> m_vSims;
     SNetSettings m_Settings;
     std::unique_ptr<CInventoryMaster> m_pInventory;
-    CFakeVlProfile m_Profile;
-    CSizeGuiHost m_Host;  // sizes the widget the frame lives in, as the main window's document view
-    std::unique_ptr<QWidget> m_pHostWidget;
-    std::unique_ptr<CVstEditor> m_pEditor;
     const char* m_pDevType = kE2eDevType;  // of every unit of the rig
 };
 

@@ -13,21 +13,13 @@
 #include "gui/host/VstEditor.h"
 #include "shared/VlLibraries.h"
 #include "shared/vocab/VlParamIds.h"
-#include "tests/support/CFakeVlInvent.h"
-#include "tests/support/CFakeVlParams.h"
-#include "tests/support/CFakeVlProfile.h"
+#include "tests/support/GuiHarnessTest.h"
 #include "viewkit/frame/VkFrameHost.h"
 
 namespace {
 
 using VSTGUI::CPoint;
 using VSTGUI::CRect;
-
-class CRecordingHost : public IGuiCont {
-public:
-    void SetSize(uint32_t width, uint32_t height) override { m_vSizes.push_back({width, height}); }
-    std::vector<std::pair<uint32_t, uint32_t>> m_vSizes;
-};
 
 // A section of a fixed size that records what the editor hands it and keeps the meter
 // channels it was told to show.
@@ -71,23 +63,6 @@ public:
     int m_nUpdates = 0;
 };
 
-class CTestEditor : public CVstEditor {
-public:
-    using CVstEditor::CVstEditor;
-    std::array<CCoord, SECTION_COUNT> m_aWidth{100, 300, 200, 150, 250, 120};
-    std::array<CCoord, SECTION_COUNT> m_aHeight{40, 50, 60, 70, 80, 90};
-    std::vector<VL_SECTION> m_vLog;
-    std::vector<VL_SECTION> m_vCreated;
-    CSizedSection* Sized(VL_SECTION s) const { return static_cast<CSizedSection*>(GetSection(s)); }
-
-protected:
-    CVlSection* CreateSection(VL_SECTION s, CFrame* pFrame) override
-    {
-        m_vCreated.push_back(s);
-        return new CSizedSection(pFrame, this, s, m_aWidth[s], m_aHeight[s], &m_vLog);
-    }
-};
-
 std::unique_ptr<CFakeVlParams> MakeUnit(const std::wstring& sKey, uint32_t nId, const std::wstring& sType,
                                         std::vector<uint32_t> vAd, bool bMeters = true)
 {
@@ -104,45 +79,29 @@ std::unique_ptr<CFakeVlParams> MakeUnit(const std::wstring& sKey, uint32_t nId, 
     return p;
 }
 
-class EditorFixture : public ::testing::Test {
+// Three units, and an editor whose sections are sized sections that log what reaches them.
+class EditorFixture : public GuiHarnessTest {
 protected:
     void SetUp() override
     {
-        m_pHostWidget = std::make_unique<QWidget>();
-        m_pHostWidget->resize(800, 600);
-        m_pHostWidget->show();
-        m_vParams.push_back(MakeUnit(L"A", 1, L"KALO", {0, 1}));
-        m_vParams.push_back(MakeUnit(L"B", 2, L"MIRA", {0, 1, 2}));
-        m_vParams.push_back(MakeUnit(L"C", 3, L"KALO", {5}));
-        for (size_t i = 0; i < m_vParams.size(); ++i)
-            m_Invent.AddUnit(std::wstring(1, static_cast<wchar_t>(L'A' + i)), VL_STATUS_READY,
-                             m_vParams[i].get());
+        AddParams(MakeUnit(L"A", 1, L"KALO", {0, 1}), L"A");
+        AddParams(MakeUnit(L"B", 2, L"MIRA", {0, 1, 2}), L"B");
+        AddParams(MakeUnit(L"C", 3, L"KALO", {5}), L"C");
     }
-    void TearDown() override
+    CHarnessEditor& Open()
     {
-        m_pEditor.reset();
-        m_pHostWidget.reset();
+        return OpenEditor(
+            {.width = 800, .height = 600, .make = [this](VL_SECTION s, CFrame* pFrame, CVstEditor* pEditor) {
+                 m_vCreated.push_back(s);
+                 return new CSizedSection(pFrame, pEditor, s, m_aWidth[s], m_aHeight[s], &m_vLog);
+             }});
     }
-    CTestEditor& Open()
-    {
-        m_pEditor = std::make_unique<CTestEditor>(&m_Host, &m_Invent, &m_Profile, ProgramSettings{});
-        m_pEditor->open(m_pHostWidget.get());
-        return *m_pEditor;
-    }
-    CUnitMan* Model(const std::wstring& key) const
-    {
-        for (const auto& d : m_pEditor->GetUnits())
-            if (d.key == key)
-                return d.pUnitMan;
-        return nullptr;
-    }
+    CSizedSection* Sized(VL_SECTION s) const { return static_cast<CSizedSection*>(m_pEditor->GetSection(s)); }
 
-    std::unique_ptr<QWidget> m_pHostWidget;
-    std::vector<std::unique_ptr<CFakeVlParams>> m_vParams;
-    CFakeVlInvent m_Invent;
-    CFakeVlProfile m_Profile;
-    CRecordingHost m_Host;
-    std::unique_ptr<CTestEditor> m_pEditor;
+    std::array<CCoord, SECTION_COUNT> m_aWidth{100, 300, 200, 150, 250, 120};
+    std::array<CCoord, SECTION_COUNT> m_aHeight{40, 50, 60, 70, 80, 90};
+    std::vector<VL_SECTION> m_vLog;
+    std::vector<VL_SECTION> m_vCreated;
 };
 
 // --- Library root ---------------------------------------------------------------------------
@@ -157,7 +116,7 @@ TEST(GuiRoot, InitializeRefusesAnyMissingPointerAndKeepsNothing)
     QWidget host;
     CFakeVlInvent invent;
     CFakeVlProfile profile;
-    CRecordingHost gui;
+    CHarnessHost gui;
     struct CASE {
         const char* name;
         IVlInvent* pInvent;
@@ -187,7 +146,7 @@ TEST(GuiRoot, LifecycleWithoutEditorIsHarmlessAndSecondInitializeKeepsEditor)
     host.show();
     CFakeVlInvent invent;
     CFakeVlProfile profile;
-    CRecordingHost gui;
+    CHarnessHost gui;
     std::unique_ptr<CGuiMaster> pRoot(VlGuiMain());
     pRoot->DoIdle();
     pRoot->TimerTick();
@@ -232,9 +191,9 @@ TEST(GuiRoot, EditorWithoutParentHasNoFrameAndPassesNothingOn)
 
 TEST_F(EditorFixture, SectionsStackInScreenOrderAndHostIsResizedOnce)
 {
-    CTestEditor& ed = Open();
+    CHarnessEditor& ed = Open();
     ASSERT_NE(ed.getFrame(), nullptr);
-    EXPECT_EQ(ed.m_vCreated, std::vector<VL_SECTION>(kSectionFanOutOrder.begin(), kSectionFanOutOrder.end()));
+    EXPECT_EQ(m_vCreated, std::vector<VL_SECTION>(kSectionFanOutOrder.begin(), kSectionFanOutOrder.end()));
     CRect above;
     bool bFirst = true;
     for (VL_SECTION s : kSectionScreenOrder) {
@@ -253,7 +212,7 @@ TEST_F(EditorFixture, SectionsStackInScreenOrderAndHostIsResizedOnce)
 
 TEST_F(EditorFixture, ResizeParentOnlyWhenForcedOrChanged)
 {
-    CTestEditor& ed = Open();
+    CHarnessEditor& ed = Open();
     m_Host.m_vSizes.clear();
     EXPECT_FALSE(ed.ResizeParent(false));
     EXPECT_TRUE(m_Host.m_vSizes.empty());
@@ -263,9 +222,9 @@ TEST_F(EditorFixture, ResizeParentOnlyWhenForcedOrChanged)
 
 TEST_F(EditorFixture, UpdSucViewsReplacesSectionsBelowTheChangedOne)
 {
-    CTestEditor& ed = Open();
+    CHarnessEditor& ed = Open();
     for (VL_SECTION changed : kSectionScreenOrder) {
-        ed.Sized(changed)->Resize(ed.m_aWidth[changed], ed.Sized(changed)->m_dHeight + 10);
+        Sized(changed)->Resize(m_aWidth[changed], Sized(changed)->m_dHeight + 10);
         ed.UpdSucViews(SectionViewClass(changed));
         CRect above;
         ed.GetSection(kSectionScreenOrder[0])->GetGroupSize(above);
@@ -282,7 +241,7 @@ TEST_F(EditorFixture, UpdSucViewsReplacesSectionsBelowTheChangedOne)
 
 TEST_F(EditorFixture, PendingUpdatesRankByStackingPosition)
 {
-    CTestEditor& ed = Open();
+    CHarnessEditor& ed = Open();
     struct CASE {
         VIEW_CLASS pending;
         VIEW_CLASS asked;
@@ -313,19 +272,19 @@ TEST_F(EditorFixture, PendingUpdatesRankByStackingPosition)
 
 TEST_F(EditorFixture, TimerTickReachesSectionsInFanOutOrder)
 {
-    CTestEditor& ed = Open();
-    ed.m_vLog.clear();
+    CHarnessEditor& ed = Open();
+    m_vLog.clear();
     ed.TimerTick();
-    EXPECT_EQ(ed.m_vLog, std::vector<VL_SECTION>(kSectionFanOutOrder.begin(), kSectionFanOutOrder.end()));
+    EXPECT_EQ(m_vLog, std::vector<VL_SECTION>(kSectionFanOutOrder.begin(), kSectionFanOutOrder.end()));
 }
 
 TEST_F(EditorFixture, DpiChangeRebuildsSectionsAndResizesHostOnceAtTheEnd)
 {
-    CTestEditor& ed = Open();
+    CHarnessEditor& ed = Open();
     m_Host.m_vSizes.clear();
-    ed.m_vCreated.clear();
+    m_vCreated.clear();
     ed.dpiChanged();
-    EXPECT_EQ(ed.m_vCreated.size(), static_cast<size_t>(SECTION_COUNT));
+    EXPECT_EQ(m_vCreated.size(), static_cast<size_t>(SECTION_COUNT));
     EXPECT_NE(ed.GetSection(SECTION_AD), nullptr);
     EXPECT_EQ(m_Host.m_vSizes.size(), 1u);
 }
@@ -335,7 +294,7 @@ TEST_F(EditorFixture, DpiChangeRebuildsSectionsAndResizesHostOnceAtTheEnd)
 TEST_F(EditorFixture, ChannelRangesFollowListOrderAndSkipPenUnits)
 {
     m_vParams[1]->StoreText(m_vParams[1]->IndexOf(kPidDeviceType), L"PEN");
-    CTestEditor& ed = Open();
+    CHarnessEditor& ed = Open();
     ASSERT_EQ(ed.GetUnits().size(), 3u);
     EXPECT_EQ(ed.GetNumChans(CHAN_AD), 3u);
     EXPECT_EQ(ed.GetNumUnits(CHAN_AD), 2u);
@@ -349,26 +308,26 @@ TEST_F(EditorFixture, ChannelRangesFollowListOrderAndSkipPenUnits)
 
 TEST_F(EditorFixture, RemovedUnitDeletesModelAndRebuildWaitsForIdle)
 {
-    CTestEditor& ed = Open();
+    CHarnessEditor& ed = Open();
     CUnitMan* pB = Model(L"B");
     ASSERT_NE(pB, nullptr);
-    const int nUpdatesBefore = ed.Sized(SECTION_AD)->m_nUpdates;
+    const int nUpdatesBefore = Sized(SECTION_AD)->m_nUpdates;
     m_Invent.RemoveUnit(L"B");
     ASSERT_EQ(ed.GetUnits().size(), 2u);
     EXPECT_EQ(Model(L"B"), nullptr);
     EXPECT_EQ(ed.GetNumChans(CHAN_AD), 3u);
     EXPECT_EQ(Model(L"C")->GetFirstChan(CHAN_AD), 2u);
     // Nothing was rebuilt inside the notification.
-    EXPECT_EQ(ed.Sized(SECTION_AD)->m_nUpdates, nUpdatesBefore);
+    EXPECT_EQ(Sized(SECTION_AD)->m_nUpdates, nUpdatesBefore);
     EXPECT_EQ(ed.GetPendingUpdate(), VC_ALL);
     ed.idle();
     EXPECT_EQ(ed.GetPendingUpdate(), VC_NONE);
-    EXPECT_EQ(ed.Sized(SECTION_AD)->m_nUpdates, nUpdatesBefore + 1);
+    EXPECT_EQ(Sized(SECTION_AD)->m_nUpdates, nUpdatesBefore + 1);
 }
 
 TEST_F(EditorFixture, InventoryChangeSchedulesRebuildOnlyWhenListChanged)
 {
-    CTestEditor& ed = Open();
+    CHarnessEditor& ed = Open();
     std::vector<CUnitMan*> vModels;
     for (const auto& d : ed.GetUnits())
         vModels.push_back(d.pUnitMan);
@@ -391,7 +350,7 @@ TEST_F(EditorFixture, InventoryChangeSchedulesRebuildOnlyWhenListChanged)
 
 TEST_F(EditorFixture, NewReadyUnitIsEnabledAtOnce)
 {
-    CTestEditor& ed = Open();
+    CHarnessEditor& ed = Open();
     auto pD = MakeUnit(L"D", 4, L"KALO", {0});
     m_Invent.AddUnit(L"D", VL_STATUS_READY, pD.get());
     CUnitMan* pModel = Model(L"D");
@@ -404,7 +363,7 @@ TEST_F(EditorFixture, NewReadyUnitIsEnabledAtOnce)
 
 TEST_F(EditorFixture, StatusChangesDisableAndReenableModel)
 {
-    CTestEditor& ed = Open();
+    CHarnessEditor& ed = Open();
     CUnitMan* pA = Model(L"A");
     ASSERT_TRUE(pA->IsEnabled());
     ed.StatusChanged(L"A", VL_STATUS_INITIALIZING);
@@ -418,7 +377,7 @@ TEST_F(EditorFixture, StatusChangesDisableAndReenableModel)
 
 TEST_F(EditorFixture, CountZeroDeletesEveryModel)
 {
-    CTestEditor& ed = Open();
+    CHarnessEditor& ed = Open();
     INVENT_DESC none;
     EXPECT_EQ(ed.InventoryChanged(0, &none), VL_OK);
     EXPECT_TRUE(ed.GetUnits().empty());
@@ -428,7 +387,7 @@ TEST_F(EditorFixture, CountZeroDeletesEveryModel)
 
 TEST_F(EditorFixture, MonUnitQueryDoesNotDeleteModelsSectionsHold)
 {
-    CTestEditor& ed = Open();
+    CHarnessEditor& ed = Open();
     m_Profile.SetMainUnit(L"B", m_vParams[1].get(), 0);
     CUnitMan* pB = Model(L"B");
     EXPECT_EQ(ed.GetMonUnitMan(), pB);
@@ -445,11 +404,11 @@ TEST_F(EditorFixture, MonUnitQueryDoesNotDeleteModelsSectionsHold)
 
 TEST_F(EditorFixture, ParamChangeReachesSectionsInFanOutOrder)
 {
-    CTestEditor& ed = Open();
-    ed.m_vLog.clear();
+    CHarnessEditor& ed = Open();
+    m_vLog.clear();
     m_vParams[0]->UnitReports(m_vParams[0]->IndexOf(kPidUnitId), 9);
-    EXPECT_EQ(ed.m_vLog, std::vector<VL_SECTION>(kSectionFanOutOrder.begin(), kSectionFanOutOrder.end()));
-    EXPECT_EQ(ed.Sized(SECTION_AD)->m_vParamUnits.back(), Model(L"A"));
+    EXPECT_EQ(m_vLog, std::vector<VL_SECTION>(kSectionFanOutOrder.begin(), kSectionFanOutOrder.end()));
+    EXPECT_EQ(Sized(SECTION_AD)->m_vParamUnits.back(), Model(L"A"));
     CUnitMan orphan(&ed);
     EXPECT_EQ(ed.ParamChanged(&orphan, false, 0, 0, 0.f, nullptr), 11u);
     EXPECT_EQ(ed.ParamChanged(nullptr, false, 0, 0, 0.f, nullptr), 11u);
@@ -457,10 +416,10 @@ TEST_F(EditorFixture, ParamChangeReachesSectionsInFanOutOrder)
 
 TEST_F(EditorFixture, MetersReachSectionsAndKeepWhatTheyShowed)
 {
-    CTestEditor& ed = Open();
-    ed.Sized(SECTION_AD)->m_vShown = {1};
-    ed.Sized(SECTION_MONITOR)->m_vShown = {3};
-    ed.m_vLog.clear();
+    CHarnessEditor& ed = Open();
+    Sized(SECTION_AD)->m_vShown = {1};
+    Sized(SECTION_MONITOR)->m_vShown = {3};
+    m_vLog.clear();
     auto vOut = m_vParams[0]->Ppm().Deliver({
         {.secondSet = 0, .channel = 1, .level = -10.f},
         {.secondSet = 0, .channel = 2, .level = -20.f},
@@ -470,7 +429,7 @@ TEST_F(EditorFixture, MetersReachSectionsAndKeepWhatTheyShowed)
     });
     const std::vector<VL_SECTION> vExpected = {SECTION_AD, SECTION_DA, SECTION_MONITOR, SECTION_CONNECTIONS,
                                                SECTION_RTPRESET};
-    EXPECT_EQ(ed.m_vLog, vExpected);
+    EXPECT_EQ(m_vLog, vExpected);
     ASSERT_EQ(vOut.size(), 5u);
     EXPECT_EQ(vOut[0].keep, 1);
     EXPECT_EQ(vOut[1].keep, 0);
@@ -482,7 +441,7 @@ TEST_F(EditorFixture, MetersReachSectionsAndKeepWhatTheyShowed)
 
 TEST_F(EditorFixture, UnitIdChangeRedrawsWholeFrameOnNextIdleOnly)
 {
-    CTestEditor& ed = Open();
+    CHarnessEditor& ed = Open();
     CFrame* pFrame = ed.getFrame();
     ASSERT_NE(pFrame, nullptr);
     ASSERT_NE(pFrame->getOffscreenContext(), nullptr);
@@ -505,7 +464,7 @@ TEST_F(EditorFixture, UnitIdChangeRedrawsWholeFrameOnNextIdleOnly)
 
 TEST_F(EditorFixture, CheckCapsOfAnalogLayoutParameters)
 {
-    CTestEditor& ed = Open();
+    CHarnessEditor& ed = Open();
     EXPECT_EQ(ed.CheckCaps(LO_PARAM_AD, 1.f), PR_DONE);
     EXPECT_EQ(ed.CheckCaps(LO_PARAM_DA, 1.f), PR_NOT_PRESENT);
     EXPECT_EQ(ed.CheckCaps(LO_PARAM_MONITOR, 1.f), PR_DONE);

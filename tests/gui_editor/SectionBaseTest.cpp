@@ -2,25 +2,16 @@
 // behind it and the re-stacking of the sections below, for all six sections.
 #include <gtest/gtest.h>
 
-#include <QWidget>
-
 #include <memory>
 
-#include "gui/host/VstEditor.h"
 #include "gui/section/VlSection.h"
-#include "tests/support/CFakeVlInvent.h"
-#include "tests/support/CFakeVlProfile.h"
+#include "tests/support/GuiHarnessTest.h"
 
 namespace {
 
 using VSTGUI::CPoint;
 using VSTGUI::CRect;
 using VSTGUI::SharedPointer;
-
-class CNullHost : public IGuiCont {
-public:
-    void SetSize(uint32_t, uint32_t) override {}
-};
 
 // A section with the shared title column and one plain box right of it.
 class CBoxSection : public CVlSection {
@@ -72,35 +63,17 @@ private:
     bool m_bClearOnDestroy;
 };
 
-class CBoxEditor : public CVstEditor {
-public:
-    using CVstEditor::CVstEditor;
-    CBoxSection* Box(VL_SECTION s) const { return static_cast<CBoxSection*>(GetSection(s)); }
-
+// Every section of the editor a box section.
+class SectionBase : public GuiHarnessTest {
 protected:
-    CVlSection* CreateSection(VL_SECTION s, VSTGUI::CFrame* pFrame) override
+    CHarnessEditor& Open()
     {
-        return new CBoxSection(pFrame, this, s);
+        return OpenEditor(
+            {.width = 400, .height = 700, .make = [](VL_SECTION s, CFrame* pFrame, CVstEditor* pEditor) {
+                 return new CBoxSection(pFrame, pEditor, s);
+             }});
     }
-};
-
-class SectionBase : public ::testing::Test {
-protected:
-    void TearDown() override
-    {
-        m_pEditor.reset();
-        m_pHostWidget.reset();
-    }
-    CBoxEditor& Open()
-    {
-        m_pHostWidget = std::make_unique<QWidget>();
-        m_pHostWidget->resize(400, 700);
-        m_pHostWidget->show();
-        m_pEditor = std::make_unique<CBoxEditor>(&m_Host, &m_Invent, &m_Profile, ProgramSettings{});
-        m_pEditor->open(m_pHostWidget.get());
-        return *m_pEditor;
-    }
-    bool OnFrame(VSTGUI::CView* pView) const { return pView && m_pEditor->getFrame()->isChild(pView); }
+    CBoxSection* Box(VL_SECTION s) const { return static_cast<CBoxSection*>(m_pEditor->GetSection(s)); }
     uint32_t LayoutIndex(VL_SECTION s) const
     {
         uint32_t n = 0;
@@ -131,12 +104,6 @@ protected:
         pButton->setValue(fValue);
         pButton->valueChanged();
     }
-
-    std::unique_ptr<QWidget> m_pHostWidget;
-    CFakeVlInvent m_Invent;
-    CFakeVlProfile m_Profile;
-    CNullHost m_Host;
-    std::unique_ptr<CBoxEditor> m_pEditor;
 };
 
 // --- Title column ------------------------------------------------------------------------------
@@ -156,11 +123,11 @@ TEST_F(SectionBase, CollapseButton_EachSectionWritesItsOwnParameterAndTheSection
         {SECTION_CONNECTIONS, "Con", "Connections Section"},
         {SECTION_CONFIG, "Conf", "Configuration Section"},
     };
-    CBoxEditor& ed = Open();
+    CHarnessEditor& ed = Open();
     ExpectStacked("built");
     for (const CASE& c : aCases) {
         SCOPED_TRACE(c.pShort);
-        CBoxSection* p = ed.Box(c.s);
+        CBoxSection* p = Box(c.s);
         CVlButton* pButton = p->GetCollapseButton();
         ASSERT_NE(pButton, nullptr);
         EXPECT_EQ(pButton->GetOffText(), c.pShort);
@@ -194,22 +161,22 @@ TEST_F(SectionBase, CollapseButton_EachSectionWritesItsOwnParameterAndTheSection
 
 TEST_F(SectionBase, StoredState_EveryRebuildAppliesItAndTheButtonShowsIt)
 {
-    CBoxEditor& ed = Open();
+    CHarnessEditor& ed = Open();
     for (VL_SECTION s : kSectionScreenOrder)
         static_cast<ILOParams*>(&ed)->SetParam(LayoutIndex(s), 0.0f, nullptr, 0, false);
     ed.UpdViews();
     for (VL_SECTION s : kSectionScreenOrder) {
         EXPECT_EQ(Rect(s).getHeight(), CVlSection::kCollapsedHeight) << s;
-        EXPECT_FLOAT_EQ(ed.Box(s)->GetCollapseButton()->getValue(), 0.0f) << s;
-        EXPECT_FALSE(OnFrame(ed.Box(s)->GetBox())) << s;
+        EXPECT_FLOAT_EQ(Box(s)->GetCollapseButton()->getValue(), 0.0f) << s;
+        EXPECT_FALSE(OnFrame(Box(s)->GetBox())) << s;
     }
     ExpectStacked("rebuilt collapsed");
 }
 
 TEST_F(SectionBase, ForeignControl_ItsTagIsNoLayoutParameterIndex)
 {
-    CBoxEditor& ed = Open();
-    CBoxSection* p = ed.Box(SECTION_DA);
+    CHarnessEditor& ed = Open();
+    CBoxSection* p = Box(SECTION_DA);
     // A control that happens to carry the section's own layout index.
     auto pOther = VSTGUI::makeOwned<CVlButton>(
         CRect(0, 0, 10, 10), p, static_cast<int32_t>(LayoutIndex(SECTION_DA)), CVlButton::kWithText, nullptr);
@@ -221,8 +188,8 @@ TEST_F(SectionBase, ForeignControl_ItsTagIsNoLayoutParameterIndex)
 
 TEST_F(SectionBase, NoButtonImage_NoButtonAndTheSectionStaysExpanded)
 {
-    CBoxEditor& ed = Open();
-    CBoxSection* p = ed.Box(SECTION_MONITOR);
+    CHarnessEditor& ed = Open();
+    CBoxSection* p = Box(SECTION_MONITOR);
     p->TerminateView();
     ed.m_pBtn36x20 = nullptr;
     static_cast<ILOParams*>(&ed)->SetParam(LayoutIndex(SECTION_MONITOR), 0.0f, nullptr, 0, false);
@@ -240,8 +207,8 @@ TEST_F(SectionBase, NoButtonImage_NoButtonAndTheSectionStaysExpanded)
 
 TEST_F(SectionBase, TerminateView_EmptiesTheSectionAndTheParameterNoLongerReachesIt)
 {
-    CBoxEditor& ed = Open();
-    CBoxSection* p = ed.Box(SECTION_RTPRESET);
+    CHarnessEditor& ed = Open();
+    CBoxSection* p = Box(SECTION_RTPRESET);
     // Held here: the section forgets its box, and a freed view could not be asked.
     SharedPointer<CVlBack> pBox(p->GetBox());
     ASSERT_NE(p->GetLayoutHandle(), 0u);
@@ -260,7 +227,7 @@ TEST_F(SectionBase, TerminateView_EmptiesTheSectionAndTheParameterNoLongerReache
 
 TEST_F(SectionBase, SectionGoneWithoutTearDown_LeavesNoLayoutListenerBehind)
 {
-    CBoxEditor& ed = Open();
+    CHarnessEditor& ed = Open();
     uint32_t hForgotten = 0;
     {
         auto pSection = VSTGUI::makeOwned<CBoxSection>(ed.getFrame(), &ed, SECTION_CONFIG, false);

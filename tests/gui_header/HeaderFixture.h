@@ -1,26 +1,16 @@
 #pragma once
-// An open editor over fake units whose sections pass every change and timer tick on to the
-// unit headers a test registers, as the real sections do, plus pixel helpers.
-#include <QApplication>
+// The GUI harness with sections that pass every change and timer tick on to the unit headers a
+// test registers, as the real sections do.
 #include <QColor>
-#include <QImage>
-#include <QTest>
-#include <QWidget>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "gui/host/VstEditor.h"
 #include "gui/section/Header.h"
 #include "shared/vocab/VlParamIds.h"
-#include "tests/support/CFakeVlInvent.h"
-#include "tests/support/CFakeVlParams.h"
-#include "tests/support/CFakeVlProfile.h"
-#include "viewkit/frame/VkFrameHost.h"
+#include "tests/support/GuiHarnessTest.h"
 
 namespace hdrtest {
 
@@ -55,19 +45,6 @@ public:
 
     std::vector<CHeader*> m_vHeaders;
     VSTGUI::CCoord m_dWidth, m_dHeight;
-};
-
-class CRelayEditor : public CVstEditor {
-public:
-    using CVstEditor::CVstEditor;
-    CRelaySection* Relay() const { return static_cast<CRelaySection*>(GetSection(kSectionScreenOrder[0])); }
-
-protected:
-    CVlSection* CreateSection(VL_SECTION s, CFrame* pFrame) override
-    {
-        const bool bFirst = s == kSectionScreenOrder[0];
-        return new CRelaySection(pFrame, this, bFirst ? 1000 : 0, bFirst ? 500 : 0);
-    }
 };
 
 // A member of fixed size that records its layout calls.
@@ -121,45 +98,35 @@ inline std::unique_ptr<CFakeVlParams> MakeUnit(const UNIT_SPEC& spec)
     return p;
 }
 
-class HeaderFixture : public ::testing::Test {
+// Two units, and an editor whose sections are relays for the headers a test places.
+class HeaderFixture : public GuiHarnessTest {
 protected:
     void SetUp() override
     {
-        m_pHostWidget = std::make_unique<QWidget>();
-        m_pHostWidget->resize(1000, 500);
-        m_pHostWidget->show();
         AddUnit({.key = L"A", .fUnitId = 10, .name = L"Stage"});
         AddUnit({.key = L"B", .fUnitId = 3, .name = L"Booth", .bGain6dB = false});
     }
-    void AddUnit(const UNIT_SPEC& spec)
-    {
-        m_vParams.push_back(MakeUnit(spec));
-        m_Invent.AddUnit(spec.key, VL_STATUS_READY, m_vParams.back().get());
-    }
+    void AddUnit(const UNIT_SPEC& spec) { AddParams(MakeUnit(spec), spec.key); }
     void TearDown() override
     {
-        if (m_pEditor && m_pEditor->Relay())
-            m_pEditor->Relay()->m_vHeaders.clear();
+        if (m_pEditor && Relay())
+            Relay()->m_vHeaders.clear();
         for (auto& p : m_vHeaders)
             p->Terminate();
         m_vHeaders.clear();
-        m_pEditor.reset();
-        m_pHostWidget.reset();
-        QApplication::processEvents();
+        GuiHarnessTest::TearDown();
     }
-    CRelayEditor& Open()
+    CHarnessEditor& Open()
     {
-        m_pEditor = std::make_unique<CRelayEditor>(&m_Host, &m_Invent, &m_Profile, ProgramSettings{});
-        m_pEditor->open(m_pHostWidget.get());
-        return *m_pEditor;
+        return OpenEditor(
+            {.width = 1000, .height = 500, .make = [](VL_SECTION s, CFrame* pFrame, CVstEditor* pEditor) {
+                 const bool bFirst = s == kSectionScreenOrder[0];
+                 return new CRelaySection(pFrame, pEditor, bFirst ? 1000 : 0, bFirst ? 500 : 0);
+             }});
     }
-    CFrame* Frame() const { return m_pEditor->getFrame(); }
-    CUnitMan* Model(const std::wstring& key) const
+    CRelaySection* Relay() const
     {
-        for (const auto& d : m_pEditor->GetUnits())
-            if (d.key == key)
-                return d.pUnitMan;
-        return nullptr;
+        return static_cast<CRelaySection*>(m_pEditor->GetSection(kSectionScreenOrder[0]));
     }
     CFakeVlParams& Params(const std::wstring& key) const
     {
@@ -180,7 +147,7 @@ protected:
         EXPECT_TRUE(p->Initialize(Model(key), eMode));
         p->ShowGroup(true);
         p->AddSubviews();
-        m_pEditor->Relay()->m_vHeaders.push_back(p);
+        Relay()->m_vHeaders.push_back(p);
         m_vHeaders.push_back(p);
         return p;
     }
@@ -189,42 +156,7 @@ protected:
         p->ShowGroup(true);
         p->AddSubviews();
     }
-    void Render()
-    {
-        ASSERT_NE(Frame()->getOffscreenContext(), nullptr);
-        Frame()->invalid();
-        Frame()->idle();
-    }
-    QColor Pixel(double x, double y) const
-    {
-        const QImage img = VSTGUI::GetBackingImage(Frame());
-        const double s = img.devicePixelRatio();
-        return img.pixelColor(static_cast<int>(x * s), static_cast<int>(y * s));
-    }
-    // Pixels of the rectangle brighter than the threshold in every channel.
-    int BrightPixels(const CRect& r, int nThreshold) const
-    {
-        const QImage img = VSTGUI::GetBackingImage(Frame());
-        const double s = img.devicePixelRatio();
-        int n = 0;
-        for (int y = static_cast<int>(r.top * s); y < static_cast<int>(r.bottom * s); ++y)
-            for (int x = static_cast<int>(r.left * s); x < static_cast<int>(r.right * s); ++x) {
-                const QColor c = img.pixelColor(x, y);
-                if (c.red() > nThreshold && c.green() > nThreshold && c.blue() > nThreshold)
-                    ++n;
-            }
-        return n;
-    }
-    bool OnFrame(VSTGUI::CView* pView) const { return pView && Frame()->isChild(pView); }
 
-    std::unique_ptr<QWidget> m_pHostWidget;
-    std::vector<std::unique_ptr<CFakeVlParams>> m_vParams;
-    CFakeVlInvent m_Invent;
-    CFakeVlProfile m_Profile;
-    struct CNoHost : IGuiCont {
-        void SetSize(uint32_t, uint32_t) override {}
-    } m_Host;
-    std::unique_ptr<CRelayEditor> m_pEditor;
     std::vector<SharedPointer<CHeader>> m_vHeaders;
 };
 

@@ -1,14 +1,7 @@
 #pragma once
-// Fake units with a routing matrix, and an editor on a shown host widget whose connections
-// section opens the detail matrix of a chosen interface pair.
-#include <QApplication>
-#include <QImage>
-#include <QLineEdit>
-#include <QTest>
+// The connections section in the GUI harness over fake units with a routing matrix, opening the
+// detail matrix of a chosen interface pair.
 #include <QToolTip>
-#include <QWidget>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
@@ -18,10 +11,7 @@
 #include "gui/matrix/MatDet.h"
 #include "shared/vocab/VlParamIds.h"
 #include "tests/gui_matrix/MatHost.h"
-#include "tests/support/CFakeVlInvent.h"
-#include "tests/support/CFakeVlParams.h"
-#include "tests/support/CFakeVlProfile.h"
-#include "viewkit/frame/VkFrameHost.h"
+#include "tests/support/GuiHarnessTest.h"
 
 namespace mattest {
 
@@ -149,112 +139,59 @@ inline std::unique_ptr<CFakeVlParams> MakeMatUnit(const MAT_UNIT& u)
     return p;
 }
 
-class CNullHost : public IGuiCont {
-public:
-    void SetSize(uint32_t, uint32_t) override {}
-};
-
-class MatFixture : public ::testing::Test {
+// The editor with every real section over matrix units; the connections section shows the
+// detail of a chosen interface pair.
+class MatFixture : public GuiHarnessTest {
 protected:
-    void TearDown() override
-    {
-        m_pEditor.reset();
-        m_pHostWidget.reset();
-        QApplication::processEvents();
-    }
     CFakeVlParams& AddUnit(const MAT_UNIT& u, const std::wstring& serial = L"M1")
     {
         return AddParams(MakeMatUnit(u), serial);
     }
     CFakeVlParams& AddParams(std::unique_ptr<CFakeVlParams> p, const std::wstring& serial = L"M1")
     {
-        m_vParams.push_back(std::move(p));
-        m_Invent.AddUnit(serial, VL_STATUS_READY, m_vParams.back().get());
-        return *m_vParams.back();
+        return CGuiHarness::AddParams(std::move(p), serial);
     }
     CFakeVlParams& Unit() { return *m_vParams.front(); }
     // Opens the editor with the detail of (destination, source) interface at maximum size M.
     CMatDet& Open(uint32_t nDestIf, uint32_t nSrcIf, uint32_t M = 32)
     {
-        ProgramSettings settings;
-        settings.maxMatrixSize = M;
-        m_pHostWidget = std::make_unique<QWidget>();
-        m_pHostWidget->resize(1600, 1200);
-        m_pHostWidget->show();
-        m_pEditor = std::make_unique<CMatEditor>(&m_Host, &m_Invent, &m_Profile, settings, nDestIf, nSrcIf);
-        m_pEditor->open(m_pHostWidget.get());
-        EXPECT_NE(m_pEditor->Detail(), nullptr);
+        OpenPlain(M);
+        m_nDestIf = nDestIf;
+        m_nSrcIf = nSrcIf;
+        EXPECT_NE(MatDetail(Editor(), nDestIf, nSrcIf), nullptr);
         m_pEditor->idle();
-        return *m_pEditor->Detail();
+        return Det();
     }
     // Opens the editor without choosing a pair: the overview shows, no detail.
     void OpenPlain(uint32_t M = 32)
     {
         ProgramSettings settings;
         settings.maxMatrixSize = M;
-        m_pHostWidget = std::make_unique<QWidget>();
-        m_pHostWidget->resize(1600, 1200);
-        m_pHostWidget->show();
-        m_pEditor = std::make_unique<CMatEditor>(&m_Host, &m_Invent, &m_Profile, settings, ~0u, ~0u);
-        m_pEditor->open(m_pHostWidget.get());
+        m_nDestIf = m_nSrcIf = ~0u;
+        OpenEditor({.real = kAllSections, .width = 1600, .height = 1200, .settings = settings});
         m_pEditor->idle();
     }
-    CMatDet& Det() const { return *m_pEditor->Detail(); }
+    CMatView* Section() const { return MatSection(Editor()); }
+    CMatGen* Overview(uint32_t u = 0) const { return MatOverview(Editor(), u); }
+    CMatDet& Det() const { return *MatDetail(Editor(), m_nDestIf, m_nSrcIf); }
     CMatrix& Grid() const { return *Det().GetGrid()->GetMatrix(); }
-    VSTGUI::CFrame* Frame() const { return m_pEditor->getFrame(); }
-    QWidget* Widget() const { return VSTGUI::GetFrameWidget(Frame()); }
     uint32_t Idx(uint32_t id, uint32_t c) const { return m_vParams.front()->IndexOf(id, c); }
-    void Render()
-    {
-        ASSERT_NE(Frame()->getOffscreenContext(), nullptr);
-        Frame()->idle();
-    }
-    QColor Pixel(double x, double y) const
-    {
-        const QImage img = VSTGUI::GetBackingImage(Frame());
-        const double s = img.devicePixelRatio();
-        return img.pixelColor(static_cast<int>(x * s), static_cast<int>(y * s));
-    }
+    // Draws what changed, as the editor's idle step does.
+    void Render() { Idle(); }
     // The frame-widget point at the centre of grid cell (column, row).
     QPoint CellPoint(int c, int r) const
     {
         const CRect v = Grid().getViewSize();
         return QPoint(static_cast<int>(v.left) + 20 * c + 10, static_cast<int>(v.top) + 20 * r + 10);
     }
-    void Click(int c, int r, Qt::MouseButton button = Qt::LeftButton,
-               Qt::KeyboardModifiers mods = Qt::NoModifier)
+    void ClickCell(int c, int r, Qt::MouseButton button = Qt::LeftButton,
+                   Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
-        QTest::mouseClick(Widget(), button, mods, CellPoint(c, r));
+        Click(CellPoint(c, r), button, mods);
     }
-    // A left click on the middle of a view of the frame.
-    void ClickView(const VSTGUI::CView* pView, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        ASSERT_NE(pView, nullptr);
-        const CPoint c = pView->getViewSize().getCenter();
-        QTest::mouseClick(Widget(), Qt::LeftButton, mods,
-                          QPoint(static_cast<int>(c.x), static_cast<int>(c.y)));
-    }
-    void Move(QPoint at)
-    {
-        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(Widget()->mapToGlobal(at)), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(Widget(), &move);
-    }
-    std::vector<std::pair<uint32_t, float>> Writes() const
-    {
-        std::vector<std::pair<uint32_t, float>> v;
-        for (const auto& c : m_vParams.front()->m_vSetCalls)
-            v.emplace_back(c.index, c.value);
-        return v;
-    }
-    void ClearWrites() { m_vParams.front()->m_vSetCalls.clear(); }
 
-    std::unique_ptr<QWidget> m_pHostWidget;
-    std::vector<std::unique_ptr<CFakeVlParams>> m_vParams;
-    CFakeVlInvent m_Invent;
-    CFakeVlProfile m_Profile;
-    CNullHost m_Host;
-    std::unique_ptr<CMatEditor> m_pEditor;
+    uint32_t m_nDestIf = ~0u;
+    uint32_t m_nSrcIf = ~0u;
 };
 
 }  // namespace mattest

@@ -1,7 +1,5 @@
 // The cross-point grid: size and scroll bars, the writes of clicks, cells that change only on
 // the unit's report, scrolling, the cross-hair in the frame's image and the tooltip.
-#include <QWheelEvent>
-
 #include <string>
 #include <utility>
 #include <vector>
@@ -93,9 +91,7 @@ TEST_F(MatGrid, ScrollingByTheBarsMovesGridStripsAndBars)
     // The wheel moves the vertical bar down and the input side follows.
     Render();
     const QPoint at = CellPoint(3, 3);
-    QWheelEvent wheel(QPointF(at), QPointF(Widget()->mapToGlobal(at)), QPoint(), QPoint(0, -120 * 10),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(Widget(), &wheel);
+    Wheel(at, -10);
     EXPECT_GT(Grid().GetScrollOffset().y, 0);
     EXPECT_EQ(det.GetSrcBlock()->GetFirst(), static_cast<uint32_t>(Grid().GetScrollOffset().y));
     EXPECT_LE(Grid().GetScrollOffset().y, 32);
@@ -152,7 +148,7 @@ TEST_F(MatGrid, ClicksWriteCrossPointsAndNothingElse)
         for (uint32_t k = 0; k < 64; ++k)
             Unit().UnitReports(XP(k), k == 5 ? Src(7) : k == 60 ? Src(2) : 0.0f);
         ClearWrites();
-        Click(c.column, c.row, c.button, c.mods);
+        ClickCell(c.column, c.row, c.button, c.mods);
         EXPECT_EQ(Writes(), c.writes) << c.what;
     }
     // Every write is a plain value write: no text, caller handle 0, no flags.
@@ -173,14 +169,14 @@ TEST_F(MatGrid, ClicksWriteCrossPointsAndNothingElse)
     det.GetGrid()->GetVerticalBar()->setValueRaw(0);
     det.GetGrid()->GetHorizontalBar()->setValueRaw(1);
     det.GetGrid()->valueChanged(det.GetGrid()->GetHorizontalBar());
-    Click(60 - 32, 2, Qt::LeftButton, Qt::ControlModifier);
+    ClickCell(60 - 32, 2, Qt::LeftButton, Qt::ControlModifier);
     EXPECT_EQ(Writes(), run(60, zeros4));
 
     // Shift on the last input (scrolled down): the next output gets nothing.
     ClearWrites();
     det.GetGrid()->GetVerticalBar()->setValueRaw(1);
     det.GetGrid()->valueChanged(det.GetGrid()->GetVerticalBar());
-    Click(0, 31, Qt::LeftButton, Qt::ShiftModifier);
+    ClickCell(0, 31, Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(Writes(), run(32, {Src(63), 0}));
 }
 
@@ -200,7 +196,7 @@ TEST_F(MatGrid, CellsChangeOnlyWhenTheUnitReports)
     EXPECT_TRUE(shown(4, 1));
     // This unit takes its time: the write is not answered at once.
     Unit().SetCaps(XP(4), PR_NOT_SETTABLE);
-    Click(4, 5);
+    ClickCell(4, 5);
     Render();
     EXPECT_EQ(Writes(), (std::vector<std::pair<uint32_t, float>>{{XP(4), Src(5)}}));
     EXPECT_TRUE(shown(4, 1)) << "the click alone changes nothing";

@@ -21,10 +21,9 @@ protected:
             m_Invent.RemoveUnit(s);
         m_vParams.clear();
     }
-    CMatGen& Gen(uint32_t u = 0) const { return *m_pEditor->Overview(u); }
-    CMatView& Section() const { return *m_pEditor->Section(); }
+    CMatGen& Gen(uint32_t u = 0) const { return *Overview(u); }
+    CMatView& Section() const { return *MatSection(Editor()); }
     void Click(const VSTGUI::CView* p) { ClickView(p); }
-    bool OnFrame(const VSTGUI::CView* p) const { return p && Frame()->isChild(p); }
     // The pair the overview has open: (row, column), or (S, D) when none.
     std::pair<uint32_t, uint32_t> Sel() const { return {Gen().GetSelRow(), Gen().GetSelCol()}; }
     QColor At(const CPoint& p) const { return Pixel(p.x, p.y); }

@@ -1,6 +1,5 @@
 // The channel strips and group bars of the detail: positions and labels when scrolled, use
 // and block marks, input status, meters with peak hold, label edits, group boxes and names.
-#include <QLineEdit>
 
 #include <string>
 #include <vector>
@@ -21,17 +20,6 @@ protected:
     }
     std::string TipTitle(CMatChan* pStrip) { return pStrip->GetBack()->getTooltipTitle(); }
     std::string TipText(CMatChan* pStrip) { return pStrip->GetBack()->getTooltipText(); }
-    void Type(CVlTextEdit* pField, const char* pText)
-    {
-        uint32_t r = 0, c = 0;
-        ASSERT_TRUE(pField->GetTabRef(r, c));
-        pField->SetFocus(r, c, true);
-        QLineEdit* pLine = VSTGUI::GetTextEditor(Frame());
-        ASSERT_NE(pLine, nullptr);
-        pLine->clear();
-        QTest::keyClicks(pLine, pText);
-        QTest::keyClick(pLine, Qt::Key_Return);
-    }
 };
 
 TEST_F(MatStrips, OutputStripsFollowTheScrolledPosition)
@@ -240,7 +228,7 @@ TEST_F(MatStrips, DetailNamesGroupsAndRates)
     EXPECT_EQ(det.GetRates()->GetNumGroups(), 8u);
 
     // Generators read the unit's sample rate: "48" for "48 kHz", "N/A" once unavailable.
-    ClickView(m_pEditor->Overview()->GetElem(53, 1));
+    ClickView(Overview()->GetElem(53, 1));
     ASSERT_EQ(det.GetRates()->GetNumGroups(), 1u);
     EXPECT_EQ(det.GetRates()->GetGroupName(0), "48");
     Unit().ChangeCaps(sr, PR_NO_EFFECT_PARAM);

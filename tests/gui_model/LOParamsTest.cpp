@@ -6,6 +6,7 @@
 
 #include "gui/model/LOParams.h"
 #include "shared/vocab/VlParamIds.h"
+#include "tests/support/RegistryContract.h"
 
 namespace {
 
@@ -200,23 +201,26 @@ TEST(LOParams, SetParam_NonFiniteValueIsRefused)
     EXPECT_EQ(Stored(lo, 0), 1.0f);
 }
 
-TEST(LOParams, Callbacks_SixteenPlacesThenZeroAndReleaseReopensPlace)
+TEST(LOParams, Callbacks_FollowTheRegistryContract)
 {
+    struct CTagged : ILOParCallback, TAGGED_LISTENER {
+        PARAM_RESULT LayoutParamChanged(uint32_t, uint32_t, float, std::wstring*) override
+        {
+            Heard();
+            return PR_DONE;
+        }
+    };
     CTestLOParams lo;
-    std::vector<CLOListener> v(17);
-    EXPECT_EQ(lo.SetLOParCallback(nullptr), 0u);
-    for (uint32_t i = 0; i < 16; ++i)
-        EXPECT_EQ(lo.SetLOParCallback(&v[i]), i + 1);
-    EXPECT_EQ(lo.SetLOParCallback(&v[16]), 0u);
-
-    EXPECT_FALSE(lo.ReleaseLOParCallback(0));
-    EXPECT_FALSE(lo.ReleaseLOParCallback(17));
-    EXPECT_TRUE(lo.ReleaseLOParCallback(5));
-    EXPECT_EQ(lo.SetLOParCallback(&v[16]), 5u);
-
-    lo.SetParam(6, 0.0f, nullptr, 0, false);
-    EXPECT_TRUE(v[4].m_vEvents.empty());  // released
-    EXPECT_EQ(v[16].m_vEvents.size(), 1u);
+    TAGGED_SET<CTagged> tagged;
+    float fValue = 1.0f;  // the first change stores 0
+    ExpectRegistryContract({"layout parameters", [&](int k) { return lo.SetLOParCallback(tagged(k)); },
+                            [&](int64_t h) { return lo.ReleaseLOParCallback(static_cast<uint32_t>(h)); },
+                            [&] {
+                                tagged.log.clear();
+                                fValue = fValue == 0.0f ? 1.0f : 0.0f;
+                                lo.SetParam(6, fValue, nullptr, 0, false);
+                                return tagged.log;
+                            }});
 }
 
 }  // namespace

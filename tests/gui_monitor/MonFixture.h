@@ -1,18 +1,8 @@
 #pragma once
-// The monitor views on an editor's frame over the real profile model: a small profile (a 2.1
-// speaker set with bass management and user equalisers on a monitor) is built through the
+// The real monitor section in the GUI harness over the real profile model: a small profile (a
+// 2.1 speaker set with bass management and user equalisers on a monitor) is built through the
 // profile's groups, written to a profile file and loaded back; a fake main unit plays the
-// monitor unit. A stand-in section places the legend and the pane and hands them the profile's
-// and the unit's notifications the way the monitor section will.
-#include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QImage>
-#include <QLineEdit>
-#include <QMouseEvent>
-#include <QTest>
-#include <QWidget>
-
+// monitor unit. The first monitor strip has its speaker equaliser pane open.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -26,11 +16,12 @@
 #include "gui/host/VstEditor.h"
 #include "gui/monitor/MonCommon.h"
 #include "gui/monitor/MonLegend.h"
+#include "gui/monitor/MonStrip.h"
+#include "gui/monitor/MonView.h"
 #include "gui/monitor/SpkEq.h"
 #include "shared/vocab/VlParamIds.h"
 #include "tests/support/CFakeMainUnit.h"
-#include "tests/support/CFakeVlInvent.h"
-#include "viewkit/frame/VkFrameHost.h"
+#include "tests/support/GuiHarnessTest.h"
 
 namespace montest {
 
@@ -38,102 +29,7 @@ using VSTGUI::CPoint;
 using VSTGUI::CRect;
 
 inline constexpr uint32_t kFmt21 = 33;  // Left, Right, Sub
-inline constexpr double kLegendWidth = 46;
-inline constexpr double kPaneX = 50;
-
-// Holds the legend and the pane the way the monitor section will.
-class CMonHostSection : public CVlSection, public IVlParCallback {
-public:
-    CMonHostSection(CFrame* pFrame, CVstEditor* pEditor) : CVlSection(pFrame, pEditor), m_pEditor(pEditor) {}
-    ~CMonHostSection() override { Release(); }
-
-    void UpdateView() override
-    {
-        if (!m_pLegend)
-            m_pLegend = VSTGUI::makeOwned<CMonLegend>(m_pFrame, m_pEditor);
-        if (!m_pPane)
-            m_pPane = VSTGUI::makeOwned<CSpkEq>(m_pFrame, m_pEditor);
-        IVlParams* p = m_pEditor->GetVlProfMan() ? m_pEditor->GetVlProfMan()->GetProfParams(0) : nullptr;
-        if (p && !m_hParams) {
-            m_hParams = p->SetVlParCallback(this);
-            m_pParams = p;
-        }
-        const CPoint at = m_GroupRect.getTopLeft();
-        if (m_pLegend->Initialize(CRect(0, 0, kLegendWidth, m_dHeight))) {
-            m_pLegend->MoveTo(at);
-            m_pLegend->ShowGroup(true);
-        }
-        if (m_nSetId >= 0 && m_pPane->Initialize(CPoint(0, 0), m_nSetId)) {
-            m_pPane->MoveTo(at + CPoint(kPaneX, 0));
-            m_pPane->ShowGroup(true);
-        }
-        CRect r;
-        m_pPane->GetGroupSize(r);
-        m_GroupRect = CRect(at, CPoint(kPaneX + r.getWidth(), m_dHeight));
-    }
-    tVlResult ParamChanged(CUnitMan* pUnit, bool bUnitLevel, uint32_t reason, uint32_t index, float value,
-                           std::wstring* text) override
-    {
-        if (m_pLegend)
-            m_pLegend->ParamChanged(pUnit, bUnitLevel, reason, index, value, text);
-        if (m_pPane)
-            m_pPane->ParamChanged(pUnit, bUnitLevel, reason, index, value, text);
-        return VL_OK;
-    }
-    tVlResult UnitParamChanged(uint32_t reason, uint32_t index, float value, std::wstring* text) override
-    {
-        if (m_pLegend)
-            m_pLegend->MonParamChanged(reason, index, value, text);
-        if (m_pPane)
-            m_pPane->MonParamChanged(reason, index, value, text);
-        return VL_OK;
-    }
-    void Release()
-    {
-        if (m_pParams && m_hParams)
-            m_pParams->ReleaseVlParCallback(m_hParams);
-        m_hParams = 0;
-        m_pParams = nullptr;
-        m_pLegend = nullptr;
-        m_pPane = nullptr;
-    }
-
-    CVstEditor* m_pEditor;
-    VSTGUI::SharedPointer<CMonLegend> m_pLegend;
-    VSTGUI::SharedPointer<CSpkEq> m_pPane;
-    IVlParams* m_pParams = nullptr;
-    uint32_t m_hParams = 0;
-    int32_t m_nSetId = -1;
-    double m_dHeight = CSpkEq::kHeight;
-};
-
-// The editor with only the monitor section: the stand-in, or the real one.
-class CMonEditor : public CVstEditor {
-public:
-    CMonEditor(IGuiCont* pHost, IVlInvent* pInvent, IVlProfMan* pProf, ProgramSettings settings,
-               bool bRealSection = false)
-        : CVstEditor(pHost, pInvent, pProf, settings), m_bRealSection(bRealSection)
-    {}
-    CMonHostSection* Host() const { return static_cast<CMonHostSection*>(GetSection(SECTION_MONITOR)); }
-
-protected:
-    CVlSection* CreateSection(VL_SECTION s, VSTGUI::CFrame* pFrame) override
-    {
-        if (s == SECTION_MONITOR)
-            return m_bRealSection ? CVstEditor::CreateSection(s, pFrame) : new CMonHostSection(pFrame, this);
-        return new CVlSection(pFrame, this);
-    }
-
-private:
-    bool m_bRealSection;
-};
-
-class CNullHost : public IGuiCont {
-public:
-    void SetSize(uint32_t, uint32_t) override {}
-};
-
-class MonFixture : public ::testing::Test {
+class MonFixture : public GuiHarnessTest {
 protected:
     MonFixture()
     {
@@ -156,9 +52,7 @@ protected:
     }
     ~MonFixture() override
     {
-        m_pEditor.reset();
-        m_pHostWidget.reset();
-        QApplication::processEvents();
+        Close();
         m_pProf.reset();
         std::filesystem::remove_all(m_Dir);
     }
@@ -276,120 +170,82 @@ protected:
         ASSERT_NE(m_nSet, 0u);
         ASSERT_EQ(UserEqs(0), 2u);
         ASSERT_EQ(UserEqs(1), 5u);
+        // The monitor listens to the set, so its strip can show the set's pane.
+        for (uint32_t i = 0; i < n; ++i)
+            if (list[i]->type == GROUP_TYPE_MONITOR)
+                SetElem(list[i]->grID, 0, ELEM_PAR_ACTIVE, 1.0f);
+    }
+    uint32_t ElemIndex(uint32_t grID, uint32_t elem, uint32_t par)
+    {
+        GROUP_DEF* g = Groups().GetGroup(grID, nullptr);
+        return g && elem < g->numElems ? g->elems[elem].aParIdx[par] : ~0u;
+    }
+    void SetElem(uint32_t grID, uint32_t elem, uint32_t par, float v)
+    {
+        Mon().SetParam(ElemIndex(grID, elem, par), v, nullptr, 0, false, false, 0, false, false);
     }
 
-    // Opens the editor with the stand-in section showing the pane for the speaker set.
-    CMonEditor& Open()
+    // Opens the editor with the real monitor section, the first strip's pane open by its
+    // "Eq >>" button.
+    CHarnessEditor& Open()
     {
-        m_pHostWidget = std::make_unique<QWidget>();
-        m_pHostWidget->resize(1000, 500);
-        m_pHostWidget->show();
         IVlProfMan* pProf = m_pEditorProf ? m_pEditorProf : m_pProf.get();
-        m_pEditor = std::make_unique<CMonEditor>(&m_Host, &m_Invent, pProf, ProgramSettings{});
-        m_pEditor->open(m_pHostWidget.get());
-        Host()->m_nSetId = static_cast<int32_t>(m_nSet);
-        Host()->UpdateView();
+        OpenEditor({.real = {SECTION_MONITOR}, .width = 1400, .height = 600, .pProf = pProf});
         m_pEditor->ResizeParent(true);
+        if (Strip(0) && !Strip(0)->IsPaneOpen())
+            ClickButton(Strip(0)->GetFunctionButtons(), 3);
+        EXPECT_TRUE(Strip(0) && Strip(0)->IsPaneOpen()) << "no monitor strip with its pane open";
         return *m_pEditor;
     }
     // The editor again over the profile as the file has it.
     void Reload()
     {
-        m_pEditor.reset();
+        Close();
         m_pProf->CloseProfile(false);
         LoadSmallProfile();
         ASSERT_FALSE(HasFatalFailure());
         Open();
     }
-    CMonHostSection* Host() const { return m_pEditor->Host(); }
-    CMonLegend& Legend() const { return *Host()->m_pLegend; }
-    CSpkEq& Pane() const { return *Host()->m_pPane; }
-    VSTGUI::CFrame* Frame() const { return m_pEditor->getFrame(); }
-    QWidget* Widget() const { return VSTGUI::GetFrameWidget(Frame()); }
+    CMonView* View() const { return m_pEditor->Section<CMonView>(SECTION_MONITOR); }
+    CMonStrip* Strip(size_t i = 0) const
+    {
+        CMonView* v = View();
+        return v && i < v->GetStrips().size() ? v->GetStrips()[i].get() : nullptr;
+    }
+    CMonLegend& Legend() const { return *View()->GetLegend(); }
+    CSpkEq& Pane() const { return *Strip(0)->GetPane(); }
     // The user brings the pointer to rest at p of the frame (a wheel step there may then
     // change the control under it).
-    void RestPointerAt(const CPoint& p) const
-    {
-        const QPointF at(p.x, p.y);
-        QMouseEvent move(QEvent::MouseMove, at, QPointF(Widget()->mapToGlobal(at.toPoint())), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(Widget(), &move);
-    }
+    void RestPointerAt(const CPoint& p) { Move(At(p)); }
     CUnitMan* MonUnit() const { return m_pEditor->GetMonUnitMan(); }
-    bool OnFrame(const VSTGUI::CView* pView) const { return pView && Frame()->isChild(pView); }
 
+    // Draws the whole frame on the editor's idle step, which also hands reported values to the
+    // controls.
     void Render()
     {
         ASSERT_NE(Frame()->getOffscreenContext(), nullptr);
         Frame()->invalid();
         m_pEditor->idle();
     }
-    QImage Image() const { return GetBackingImage(Frame()); }
-    // The frame's image as a PNG in the build tree's screenshot folder.
-    void SaveShot(const char* pName) const
-    {
-        const QImage img = Image();
-        ASSERT_FALSE(img.isNull());
-        ASSERT_TRUE(QDir().mkpath(QStringLiteral(VELMAR_SCREENSHOT_DIR)));
-        const QString path = QDir(QStringLiteral(VELMAR_SCREENSHOT_DIR)).filePath(QString::fromUtf8(pName));
-        QFile::remove(path);
-        ASSERT_TRUE(img.save(path, "PNG"));
-        EXPECT_EQ(QImage(path).size(), img.size());
-    }
-    QColor Pixel(double x, double y) const
-    {
-        const QImage img = Image();
-        const double s = img.devicePixelRatio();
-        return img.pixelColor(static_cast<int>(x * s), static_cast<int>(y * s));
-    }
-    void ClickView(const VSTGUI::CView* pView)
-    {
-        ASSERT_TRUE(OnFrame(pView));
-        const CPoint c = pView->getViewSize().getCenter();
-        QTest::mouseClick(Widget(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint(static_cast<int>(c.x), static_cast<int>(c.y)));
-    }
-    void ClickButton(CButArr* pArr, uint32_t i)
-    {
-        ASSERT_NE(pArr, nullptr);
-        ClickView(pArr->GetButton(i));
-    }
     // Drags a knob up and to the right by dy pixels with the mouse: higher by either knob mode.
     void DragKnob(CVlKnobView* pKnob, int dy)
     {
         ASSERT_NE(pKnob, nullptr);
         ASSERT_TRUE(OnFrame(pKnob->GetKnob()));
-        const CPoint c = pKnob->GetKnob()->getViewSize().getCenter();
-        const QPoint from(static_cast<int>(c.x), static_cast<int>(c.y));
-        QTest::mousePress(Widget(), Qt::LeftButton, Qt::NoModifier, from);
-        for (int k = 1; k <= 4; ++k) {
-            const QPoint at = from + QPoint(dy * k / 4, -dy * k / 8);
-            QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(Widget()->mapToGlobal(at)), Qt::NoButton,
-                             Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(Widget(), &move);
-        }
-        QTest::mouseRelease(Widget(), Qt::LeftButton, Qt::NoModifier, from + QPoint(dy, -dy / 2));
+        const QPoint from = CentreOf(pKnob->GetKnob());
+        Drag(from, from + QPoint(dy, -dy / 2));
     }
     // Types into a field and ends with Return.
     void Type(CVlTextEdit* pField, const char* pText)
     {
         ASSERT_NE(pField, nullptr);
         pField->SetTabRef(90, 0);
-        pField->SetFocus(90, 0, true);
-        QLineEdit* pLine = GetTextEditor(Frame());
-        ASSERT_NE(pLine, nullptr);
-        pLine->clear();
-        QTest::keyClicks(pLine, pText);
-        QTest::keyClick(pLine, Qt::Key_Return);
+        GuiHarnessTest::Type(pField, pText);
     }
 
     std::filesystem::path m_Dir;
-    CFakeVlInvent m_Invent;
     std::unique_ptr<CFakeMainUnit> m_pUnit;
     std::unique_ptr<CProfileManager> m_pProf;
-    CNullHost m_Host;
-    std::unique_ptr<QWidget> m_pHostWidget;
-    std::unique_ptr<CMonEditor> m_pEditor;
     uint32_t m_nSet = 0;
     IVlProfMan* m_pEditorProf = nullptr;  // what the editor is given instead of the profile
 };

@@ -14,7 +14,8 @@ protected:
         LoadSmallProfile();
         ASSERT_FALSE(HasFatalFailure());
         Open();
-        ASSERT_NE(Host()->m_pLegend, nullptr);
+        ASSERT_NE(View(), nullptr);
+        ASSERT_NE(View()->GetLegend(), nullptr);
         ASSERT_NE(MonUnit(), nullptr);
         ASSERT_NE(Legend().GetDimKnob(), nullptr);
     }
@@ -91,17 +92,16 @@ TEST_F(MonLegendTest, TalkButton_WritesAndFollowsTheProfile)
     EXPECT_EQ(Read(active), 1.0f);
     EXPECT_EQ(pTalk->getValue(), 1.0f);
     // A report of 0.3 is off.
-    Host()->UnitParamChanged(0, active, 0.3f, nullptr);
+    View()->UnitParamChanged(0, active, 0.3f, nullptr);
     EXPECT_EQ(pTalk->getValue(), 0.0f);
-    Host()->UnitParamChanged(0, active, 0.7f, nullptr);
+    View()->UnitParamChanged(0, active, 0.7f, nullptr);
     EXPECT_EQ(pTalk->getValue(), 1.0f);
 }
 
 TEST_F(MonLegendTest, TalkButton_StandsThreeAboveTheBottom)
 {
-    for (double h : {328.0, 400.0, 200.0}) {
-        Host()->m_dHeight = h;
-        Host()->UpdateView();
+    // As the section lays it out (at least kMinHeight), and in columns of other heights.
+    auto check = [&](double h) {
         CRect col, grid;
         Legend().GetGroupSize(col);
         Legend().GetTalkButton()->GetGroupSize(grid);
@@ -113,6 +113,14 @@ TEST_F(MonLegendTest, TalkButton_StandsThreeAboveTheBottom)
         if (h >= 328) {
             EXPECT_LE(dim.bottom, grid.top) << h;
         }
+    };
+    CRect laid;
+    Legend().GetGroupSize(laid);
+    EXPECT_GE(laid.getHeight(), CMonView::kMinHeight);
+    check(laid.getHeight());
+    for (double h : {328.0, 400.0, 200.0}) {
+        Legend().Initialize(CRect(0, 0, CMonView::kLegendWidth, h));
+        check(h);
     }
 }
 

@@ -3,18 +3,13 @@
 // monitor section offscreen. The level fader, moved with the mouse wheel, reaches the emulated
 // unit's output gains.
 #include <QApplication>
-#include <QMouseEvent>
-#include <QWheelEvent>
-#include <QWidget>
 
 #include <cmath>
 
-#include "gui/host/VstEditor.h"
 #include "gui/monitor/MonView.h"
 #include "shared/vocab/VlParamIds.h"
 #include "tests/core_e2e/ProfileE2eFixture.h"
-#include "tests/support/SizeGuiHost.h"
-#include "viewkit/frame/VkFrameHost.h"
+#include "tests/support/GuiHarness.h"
 
 namespace {
 
@@ -22,23 +17,20 @@ class MonSectionE2e : public CProfileE2e {
 protected:
     void TearDown() override
     {
-        m_pEditor.reset();
-        m_pWidget.reset();
+        m_Gui.Close();
         CProfileE2e::TearDown();
     }
     // Runs the loop and the editor's idle step until cond holds.
     bool PumpGui(const std::function<bool()>& cond)
     {
         return Pump([&] {
-            m_pEditor->idle();
+            m_Gui.Editor().idle();
             QApplication::processEvents();
             return cond();
         });
     }
 
-    CSizeGuiHost m_Host;
-    std::unique_ptr<QWidget> m_pWidget;
-    std::unique_ptr<CVstEditor> m_pEditor;
+    CGuiHarness m_Gui;
 };
 
 TEST_F(MonSectionE2e, LevelFaderMove_ReachesTheMainUnitsOutputGains)
@@ -52,13 +44,14 @@ TEST_F(MonSectionE2e, LevelFaderMove_ReachesTheMainUnitsOutputGains)
     ASSERT_EQ(m_pProf->GetGroups()->SetMainUnit(key, false, 0), VL_OK);
     ASSERT_EQ(m_pProf->EnableMonitor(0, true, false), VL_OK);
 
-    m_pWidget = std::make_unique<QWidget>();
-    m_pWidget->resize(1200, 600);
-    m_pWidget->show();
-    m_Host.m_pWidget = m_pWidget.get();
-    m_pEditor = std::make_unique<CVstEditor>(&m_Host, m_pInvent.get(), m_pProf.get(), ProgramSettings{});
-    m_pEditor->open(m_pWidget.get());
-    auto view = [&] { return dynamic_cast<CMonView*>(m_pEditor->GetSection(SECTION_MONITOR)); };
+    // The whole editor over the real inventory and profile, the window sized as the editor asks.
+    m_Gui.OpenEditor({.real = kAllSections,
+                      .width = 1200,
+                      .height = 600,
+                      .pInvent = m_pInvent.get(),
+                      .pProf = m_pProf.get(),
+                      .sizeWidget = true});
+    auto view = [&] { return m_Gui.Editor().Section<CMonView>(SECTION_MONITOR); };
     ASSERT_TRUE(PumpGui([&] { return view() && view()->GetStrips().size() == 1; }));
     CMonStrip* pStrip = view()->GetStrips()[0].get();
 
@@ -70,18 +63,11 @@ TEST_F(MonSectionE2e, LevelFaderMove_ReachesTheMainUnitsOutputGains)
 
     // The pointer comes to rest on the level fader, then four wheel steps down.
     CVlVertSlider* pFader = pStrip->GetFaderStrip()->GetFader();
-    QWidget* pWidget = VSTGUI::GetFrameWidget(m_pEditor->getFrame());
-    ASSERT_NE(pWidget, nullptr);
-    const VSTGUI::CPoint c = pFader->getViewSize().getCenter();
-    const QPointF at(c.x, c.y);
-    QMouseEvent move(QEvent::MouseMove, at, QPointF(pWidget->mapToGlobal(at.toPoint())), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(pWidget, &move);
-    for (int k = 0; k < 4; ++k) {
-        QWheelEvent wheel(at, QPointF(pWidget->mapToGlobal(at.toPoint())), QPoint(), QPoint(0, -120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(pWidget, &wheel);
-    }
+    ASSERT_NE(m_Gui.Widget(), nullptr);
+    const QPoint at = CGuiHarness::CentreOf(pFader);
+    m_Gui.Move(at);
+    for (int k = 0; k < 4; ++k)
+        m_Gui.Wheel(at, -1);
     float after = before;
     pMon->GetParam(level, &after, nullptr);
     ASSERT_LT(after, before);

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "gui/monitor/MonStrip.h"
-#include "gui/monitor/MonView.h"
 #include "tests/gui_monitor/MonFixture.h"
 
 namespace montest {
@@ -47,8 +45,7 @@ protected:
     ~MonSectionFixture() override
     {
         // The section leaves the recorder before it goes.
-        m_pEditor.reset();
-        m_pHostWidget.reset();
+        Close();
     }
 
     uint32_t Set(const wchar_t* name, uint32_t type, uint32_t fmt, const std::vector<uint32_t>& channels)
@@ -75,15 +72,6 @@ protected:
     }
     void EnableMonitor() { ASSERT_EQ(m_pProf->EnableMonitor(0, true, false), VL_OK); }
 
-    uint32_t ElemIndex(uint32_t grID, uint32_t elem, uint32_t par)
-    {
-        GROUP_DEF* g = Groups().GetGroup(grID, nullptr);
-        return g && elem < g->numElems ? g->elems[elem].aParIdx[par] : ~0u;
-    }
-    void SetElem(uint32_t grID, uint32_t elem, uint32_t par, float v)
-    {
-        Mon().SetParam(ElemIndex(grID, elem, par), v, nullptr, 0, false, false, 0, false, false);
-    }
     uint32_t MonIndex(uint32_t id, uint32_t num = 0)
     {
         uint32_t i = ~0u;
@@ -95,22 +83,12 @@ protected:
         Mon().SetParam(MonIndex(id, num), v, nullptr, 0, false, false, 0, false, false);
     }
 
-    // The editor with the real monitor section.
-    CMonEditor& OpenSection()
+    // The editor with the real monitor section, as it opens.
+    CHarnessEditor& OpenSection()
     {
-        m_pHostWidget = std::make_unique<QWidget>();
-        m_pHostWidget->resize(1400, 600);
-        m_pHostWidget->show();
-        m_pEditor = std::make_unique<CMonEditor>(&m_Host, &m_Invent, m_pEditorProf, ProgramSettings{}, true);
-        m_pEditor->open(m_pHostWidget.get());
+        OpenEditor({.real = {SECTION_MONITOR}, .width = 1400, .height = 600, .pProf = m_pEditorProf});
         m_pEditor->ResizeParent(true);
         return *m_pEditor;
-    }
-    CMonView* View() const { return dynamic_cast<CMonView*>(m_pEditor->GetSection(SECTION_MONITOR)); }
-    CMonStrip* Strip(size_t i = 0) const
-    {
-        CMonView* v = View();
-        return v && i < v->GetStrips().size() ? v->GetStrips()[i].get() : nullptr;
     }
     std::vector<std::string> Texts(CButArr* pArr) const
     {

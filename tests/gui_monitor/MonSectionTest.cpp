@@ -98,22 +98,6 @@ public:
     }
 };
 
-// The real monitor section with a section of some size below it (routing presets).
-class CStackEditor : public CVstEditor {
-public:
-    using CVstEditor::CVstEditor;
-
-protected:
-    CVlSection* CreateSection(VL_SECTION s, VSTGUI::CFrame* pFrame) override
-    {
-        if (s == SECTION_MONITOR)
-            return CVstEditor::CreateSection(s, pFrame);
-        if (s == SECTION_RTPRESET)
-            return new CBlockSection(pFrame, this);
-        return new CVlSection(pFrame, this);
-    }
-};
-
 // The last monitor of a profile without talkback input goes: the section tears itself down
 // outside a rebuild of the editor, and the sections below move up into its place.
 TEST_F(MonSectionTest, SectionTornDownByAGroupRemoval_SectionsBelowMoveUp)
@@ -122,20 +106,23 @@ TEST_F(MonSectionTest, SectionTornDownByAGroupRemoval_SectionsBelowMoveUp)
     prof.SetMainUnit(m_pUnit->Spec().serial, m_pUnit.get(), 1);
     ASSERT_EQ(prof.EnableMonitor(VL_PROFILE_MAIN, true, false), VL_OK);
     const uint32_t mon = prof.AddGroup(L"Control Room", GROUP_TYPE_MONITOR, 0, 0, GROUP_MODE_MONITOR, 0, true);
-    m_pHostWidget = std::make_unique<QWidget>();
-    m_pHostWidget->resize(1400, 600);
-    m_pHostWidget->show();
-    auto pEditor = std::make_unique<CStackEditor>(&m_Host, &m_Invent, &prof, ProgramSettings{});
-    pEditor->open(m_pHostWidget.get());
-    CVlSection* pMon = pEditor->GetSection(SECTION_MONITOR);
-    CVlSection* pBelow = pEditor->GetSection(SECTION_RTPRESET);
+    // The real monitor section with a section of some size below it (routing presets).
+    OpenEditor({.real = {SECTION_MONITOR},
+                .width = 1400,
+                .height = 600,
+                .make = [](VL_SECTION s, VSTGUI::CFrame* pFrame, CVstEditor* pEditor) -> CVlSection* {
+                    return s == SECTION_RTPRESET ? new CBlockSection(pFrame, pEditor) : nullptr;
+                },
+                .pProf = &prof});
+    CVlSection* pMon = m_pEditor->GetSection(SECTION_MONITOR);
+    CVlSection* pBelow = m_pEditor->GetSection(SECTION_RTPRESET);
     ASSERT_GT(pMon->GetGroupRect().getHeight(), 0);
     ASSERT_EQ(pBelow->GetGroupRect().top, pMon->GetGroupRect().bottom);
 
     ASSERT_EQ(prof.RemoveGroup(mon, false), VL_OK);
     EXPECT_EQ(pMon->GetGroupRect().getHeight(), 0);
     EXPECT_EQ(pBelow->GetGroupRect().top, pMon->GetGroupRect().top) << "a gap stays where the section was";
-    pEditor.reset();
+    Close();
 }
 
 // The profile's main unit becomes another unit while a strip's equaliser pane is open: the

@@ -1,6 +1,5 @@
 // The monitor strip in the real monitor section: its lay-out from the profile, what its
 // controls write (reached by clicks and typing), and how it follows the profile's reports.
-#include <QWheelEvent>
 
 #include "tests/gui_monitor/MonSectionFixture.h"
 
@@ -236,9 +235,7 @@ TEST_F(MonStripWrites, MixStrips_ButtonZeroSwitchesTheSourceAndTheGainTextIsStep
     const float fBefore = Read(nLevel);
     const CPoint fc = pMixFader0->getViewSize().getCenter();
     RestPointerAt(fc);
-    QWheelEvent wheel(QPointF(fc.x, fc.y), QPointF(Widget()->mapToGlobal(QPoint(int(fc.x), int(fc.y)))), QPoint(),
-                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(Widget(), &wheel);
+    Wheel(At(fc), 1);
     const std::vector<MON_WRITE> w = Writes(mark);
     ASSERT_EQ(w.size(), 1u);
     EXPECT_EQ(w[0].index, nLevel);
@@ -263,13 +260,9 @@ TEST_F(MonStripWrites, LevelFader_WritesTheGainItShows)
     const size_t mark = Mark();
     // The pointer comes to rest on the fader, then three wheel steps down.
     const CPoint c = pFader->getViewSize().getCenter();
-    const QPointF at(c.x, c.y);
     RestPointerAt(c);
-    for (int k = 0; k < 3; ++k) {
-        QWheelEvent wheel(at, QPointF(Widget()->mapToGlobal(at.toPoint())), QPoint(), QPoint(0, -120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(Widget(), &wheel);
-    }
+    for (int k = 0; k < 3; ++k)
+        Wheel(At(c), -1);
     const std::vector<MON_WRITE> w = Writes(mark);
     ASSERT_FALSE(w.empty());
     EXPECT_EQ(w.back().index, MonIndex(kPidMonSpeakerLevel));

@@ -1,27 +1,14 @@
 #pragma once
-// An editor on a shown host widget whose routing preset section is the real one (the other
-// sections stay empty), fed by fake units that carry routing presets.
-#include <QApplication>
-#include <QImage>
-#include <QTest>
-#include <QWidget>
-
-#include <gtest/gtest.h>
-
+// The routing preset section in the GUI harness, fed by fake units that carry routing presets.
 #include <array>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "gui/host/VstEditor.h"
-#include "gui/model/UnitMan.h"
 #include "gui/rtpreset/RtPreView.h"
 #include "shared/vocab/VlParamIds.h"
-#include "tests/support/CFakeVlInvent.h"
-#include "tests/support/CFakeVlParams.h"
-#include "tests/support/CFakeVlProfile.h"
-#include "viewkit/frame/VkFrameHost.h"
+#include "tests/support/GuiHarnessTest.h"
 
 namespace rttest {
 
@@ -99,52 +86,15 @@ inline std::unique_ptr<CFakeVlParams> MakeRtUnit(const std::wstring& key, uint32
     return p;
 }
 
-class CRtEditor : public CVstEditor {
-public:
-    CRtEditor(IGuiCont* pHost, IVlInvent* pInvent, IVlProfMan* pProf)
-        : CVstEditor(pHost, pInvent, pProf, ProgramSettings{})
-    {}
-    CRtPreView* View() const { return static_cast<CRtPreView*>(GetSection(SECTION_RTPRESET)); }
-
+// The editor with the real routing preset section over the units added.
+class RtFixture : public GuiHarnessTest {
 protected:
-    CVlSection* CreateSection(VL_SECTION s, VSTGUI::CFrame* pFrame) override
-    {
-        if (s == SECTION_RTPRESET)
-            return new CRtPreView(pFrame, this);
-        return new CVlSection(pFrame, this);
-    }
-};
-
-class CRtNullHost : public IGuiCont {
-public:
-    void SetSize(uint32_t, uint32_t) override {}
-};
-
-class RtFixture : public ::testing::Test {
-protected:
-    void TearDown() override
-    {
-        m_pEditor.reset();
-        m_pHostWidget.reset();
-        QApplication::processEvents();
-    }
     CFakeVlParams& AddUnit(const std::wstring& key, uint32_t id, const std::vector<RT_PRESET>& vPresets)
     {
-        m_vParams.push_back(MakeRtUnit(key, id, vPresets));
-        m_Invent.AddUnit(key, VL_STATUS_READY, m_vParams.back().get());
-        return *m_vParams.back();
+        return AddParams(MakeRtUnit(key, id, vPresets), key);
     }
-    CRtEditor& Open()
-    {
-        m_pHostWidget = std::make_unique<QWidget>();
-        m_pHostWidget->resize(1200, 700);
-        m_pHostWidget->show();
-        m_pEditor = std::make_unique<CRtEditor>(&m_Host, &m_Invent, &m_Profile);
-        m_pEditor->open(m_pHostWidget.get());
-        return *m_pEditor;
-    }
-    CRtPreView& View() const { return *m_pEditor->View(); }
-    VSTGUI::CFrame* Frame() const { return m_pEditor->getFrame(); }
+    CHarnessEditor& Open() { return OpenEditor({.real = {SECTION_RTPRESET}, .width = 1200, .height = 700}); }
+    CRtPreView& View() const { return *m_pEditor->Section<CRtPreView>(SECTION_RTPRESET); }
     CRtPreStrip* Strip(uint32_t g) const
     {
         const auto& v = View().GetStrips();
@@ -161,36 +111,12 @@ protected:
     {
         return InStrip(pStrip, pView->getViewSize());
     }
-    bool OnFrame(const VSTGUI::CView* pView) const { return pView && Frame()->isChild(pView); }
     CRect SectionRect(VL_SECTION s) const
     {
         CRect r;
         m_pEditor->GetSection(s)->GetGroupSize(r);
         return r;
     }
-    // A left click on the middle of a view of the frame.
-    void ClickView(const VSTGUI::CView* pView)
-    {
-        ASSERT_NE(pView, nullptr);
-        ASSERT_TRUE(OnFrame(pView));
-        const CPoint c = pView->getViewSize().getCenter();
-        QTest::mouseClick(VSTGUI::GetFrameWidget(Frame()), Qt::LeftButton, Qt::NoModifier,
-                          QPoint(static_cast<int>(c.x), static_cast<int>(c.y)));
-    }
-    QImage Render()
-    {
-        EXPECT_NE(Frame()->getOffscreenContext(), nullptr);
-        Frame()->invalid();
-        Frame()->idle();
-        return GetBackingImage(Frame());
-    }
-
-    std::unique_ptr<QWidget> m_pHostWidget;
-    std::vector<std::unique_ptr<CFakeVlParams>> m_vParams;
-    CFakeVlInvent m_Invent;
-    CFakeVlProfile m_Profile;
-    CRtNullHost m_Host;
-    std::unique_ptr<CRtEditor> m_pEditor;
 };
 
 }  // namespace rttest

@@ -205,7 +205,7 @@ TEST_F(RtView, Drawn_TitlesNamesAndButtonsReadableAndUncovered)
         for (uint8_t set = 0; set < 2; ++set)
             v.push_back({set, c, -6.0f, -128.0f, 0});
     m_vParams[0]->Ppm().Deliver(v);
-    const QImage frame = Render();
+    const QImage frame = Drawn();
     QDir().mkpath(VELMAR_SCREENSHOT_DIR);
     frame.save(QString(VELMAR_SCREENSHOT_DIR) + "/routing-presets-fake.png");
 

@@ -8,6 +8,7 @@
 
 #include "platform/midi/MidiUniqueId.h"
 #include "tests/midi/MidiTestKit.h"
+#include "tests/support/RegistryContract.h"
 
 namespace {
 
@@ -421,21 +422,26 @@ TEST_F(MidiEngine, EngineWithoutMappers_RunsEveryModeWithoutOne)
 
 // ---- configuration callbacks ----
 
-TEST_F(MidiEngine, MidiCallbacks_SixteenPlacesInOrderAndReleasable)
+TEST_F(MidiEngine, MidiCallbacks_FollowTheRegistryContract)
 {
+    struct CTagged : IMidiCallback, TAGGED_LISTENER {
+        void MidiConfChanged(uint32_t what) override
+        {
+            EXPECT_EQ(what, 2u) << "a change of mode";
+            Heard();
+        }
+    };
     MakeRoot();
-    std::vector<CRecordingMidiCallback> vCallbacks(17);
-    EXPECT_EQ(m_pRoot->SetMidiCallback(nullptr), 0u);
-    for (uint32_t i = 0; i < 16; ++i)
-        EXPECT_EQ(m_pRoot->SetMidiCallback(&vCallbacks[i]), i + 1);
-    EXPECT_EQ(m_pRoot->SetMidiCallback(&vCallbacks[16]), 0u);
-    EXPECT_FALSE(m_pRoot->ReleaseMidiCallback(0));
-    EXPECT_FALSE(m_pRoot->ReleaseMidiCallback(17));
-    EXPECT_TRUE(m_pRoot->ReleaseMidiCallback(3));
-    EXPECT_EQ(m_pRoot->SetMidiCallback(&vCallbacks[16]), 3u);
-    ASSERT_EQ(m_pRoot->SetMidiMode(1), VL_OK);
-    for (size_t i = 0; i < vCallbacks.size(); ++i)
-        EXPECT_EQ(vCallbacks[i].m_vWhat, i == 2 ? std::vector<uint32_t>{} : std::vector<uint32_t>{2}) << i;
+    TAGGED_SET<CTagged> tagged;
+    uint32_t nMode = 0;
+    ExpectRegistryContract({"MIDI configuration", [&](int k) { return m_pRoot->SetMidiCallback(tagged(k)); },
+                            [&](int64_t h) { return m_pRoot->ReleaseMidiCallback(static_cast<uint32_t>(h)); },
+                            [&] {
+                                tagged.log.clear();
+                                nMode ^= 1;
+                                EXPECT_EQ(m_pRoot->SetMidiMode(nMode), VL_OK);
+                                return tagged.log;
+                            }});
 }
 
 }  // namespace

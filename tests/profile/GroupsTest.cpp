@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/profile/ProfileTestSupport.h"
+#include "tests/support/RegistryContract.h"
 
 namespace {
 
@@ -366,19 +367,28 @@ TEST_F(Groups_, SumUsage_ReadsTheCounters)
     EXPECT_EQ(im, 256u);
 }
 
-TEST_F(Groups_, CallbackPlaces_SixteenAndRelease)
+TEST_F(Groups_, Callbacks_FollowTheRegistryContract)
 {
-    CGrpRecorder rec;
-    uint32_t last = 0;
-    for (uint32_t h = Groups().SetGrpCallback(&rec); h != 0; h = Groups().SetGrpCallback(&rec))
-        last = h;
-    EXPECT_EQ(last, 16u);  // places fill in order up to the sixteenth
-    EXPECT_EQ(Groups().SetGrpCallback(&rec), 0u);
-    EXPECT_FALSE(Groups().ReleaseGrpCallback(0));
-    EXPECT_FALSE(Groups().ReleaseGrpCallback(17));
-    EXPECT_TRUE(Groups().ReleaseGrpCallback(16));
-    EXPECT_EQ(Groups().SetGrpCallback(nullptr), 0u);
-    EXPECT_EQ(Groups().SetGrpCallback(&rec), 16u);
+    struct CTagged : IVlGrpCallback, TAGGED_LISTENER {
+        tVlResult GroupChanged(uint32_t, int32_t, int32_t) override
+        {
+            Heard();
+            return VL_OK;
+        }
+        tVlResult ProfileChanged(uint32_t, tProfiles) override { return VL_OK; }
+    };
+    TAGGED_SET<CTagged> tagged;
+    // The fixture's recorder and the profile's own listeners keep their places.
+    const uint32_t nFirstFree = Groups().SetGrpCallback(tagged(16));
+    ASSERT_TRUE(Groups().ReleaseGrpCallback(static_cast<int32_t>(nFirstFree)));
+    ExpectRegistryContract({"groups", [&](int k) { return Groups().SetGrpCallback(tagged(k)); },
+                            [&](int64_t h) { return Groups().ReleaseGrpCallback(static_cast<int32_t>(h)); },
+                            [&] {
+                                tagged.log.clear();
+                                Add(GROUP_TYPE_INPUT_SET, FORMAT_STEREO);
+                                return tagged.log;
+                            },
+                            nFirstFree - 1});
 }
 
 TEST_F(Groups_, IsUsed_WithActiveFlag_IgnoresSetsNoMonitorSelects)

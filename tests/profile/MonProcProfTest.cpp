@@ -10,6 +10,7 @@
 
 #include "tests/profile/ProfileTestSupport.h"
 #include "tests/support/ParamIdNames.h"
+#include "tests/support/RegistryContract.h"
 
 namespace {
 
@@ -134,17 +135,23 @@ TEST(MonProcTable, StoreOnly_NotifiesEveryoneButTheWriter)
     EXPECT_EQ(mon.SetParam(i, -10.001f, nullptr, 0, false, false, 0, true, false), PR_UNCHANGED);
 }
 
-TEST(MonProcTable, SeventeenthCallback_Refused)
+TEST(MonProcTable, Callbacks_FollowTheRegistryContract)
 {
     CMonProcProf mon(nullptr, {});
-    CParRecorder rec;
-    for (uint32_t k = 1; k <= 16; ++k)
-        EXPECT_EQ(mon.SetVlParCallback(&rec), k);
-    EXPECT_EQ(mon.SetVlParCallback(&rec), 0u);
-    EXPECT_EQ(mon.SetVlParCallback(nullptr), 0u);
-    EXPECT_TRUE(mon.ReleaseVlParCallback(16));
-    EXPECT_FALSE(mon.ReleaseVlParCallback(17));
-    EXPECT_EQ(mon.SetVlParCallback(&rec), 16u);
+    TAGGED_SET<CTaggedParListener> tagged;
+    uint32_t i = 0;
+    ASSERT_EQ(mon.GetParamIndex(kPidMonTBackLevel, 0, &i), PR_DONE);
+    float fLevel = -11.5f;
+    ExpectRegistryContract({"monitor processing", [&](int k) { return mon.SetVlParCallback(tagged(k)); },
+                            [&](int64_t h) { return mon.ReleaseVlParCallback(static_cast<uint32_t>(h)); },
+                            [&] {
+                                // Store only: every listener hears it.
+                                tagged.log.clear();
+                                fLevel = fLevel == -11.5f ? -12.5f : -11.5f;
+                                EXPECT_EQ(mon.SetParam(i, fLevel, nullptr, 0, false, false, 0, true, false),
+                                          PR_DONE);
+                                return tagged.log;
+                            }});
 }
 
 // A profile with a speaker set and monitors, for the rows that depend on groups.

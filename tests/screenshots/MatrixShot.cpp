@@ -17,21 +17,18 @@ namespace {
 
 class MatrixShot : public GuiE2eFixture {
 protected:
-    std::unique_ptr<CVstEditor> MakeEditor() override
-    {
-        return std::make_unique<CMatEditor>(&m_Host, m_pInventory.get(), &m_Profile, ProgramSettings{}, 1, 0);
-    }
-    CMatEditor& Editor() const { return static_cast<CMatEditor&>(*m_pEditor); }
+    // The detail of analog outputs against analog inputs.
+    CMatDet* Detail() const { return MatDetail(*m_pEditor, 1, 0); }
     // The detail once its tables hold channels of both chosen interfaces.
     bool TablesReady(uint32_t nDest, uint32_t nSrc)
     {
         m_pEditor->TimerTick();
-        CMatDet* pDet = Editor().Detail();
+        CMatDet* pDet = Detail();
         return pDet && pDet->Tables().DestCount(nDest) > 0 && pDet->Tables().SrcCount(nSrc) > 0;
     }
     QPoint CellPoint(int c, int r) const
     {
-        const VSTGUI::CRect v = Editor().Detail()->GetGrid()->GetMatrix()->getViewSize();
+        const VSTGUI::CRect v = Detail()->GetGrid()->GetMatrix()->getViewSize();
         return QPoint(static_cast<int>(v.left) + 20 * c + 10, static_cast<int>(v.top) + 20 * r + 10);
     }
     static void Write(const QImage& image, const char* pName)
@@ -59,7 +56,7 @@ TEST_F(MatrixShot, DetailOfAnEmulatedUnit)
     ASSERT_FALSE(HasFatalFailure());
     // Analog inputs against analog outputs.
     ASSERT_TRUE(Pump([&] { return TablesReady(1, 0); })) << "no matrix tables; " << Diagnose(0);
-    CMatDet* pDet = Editor().Detail();
+    CMatDet* pDet = Detail();
     Settle();
     ASSERT_NE(pDet, nullptr);
     ASSERT_TRUE(pDet->IsShown());
@@ -102,7 +99,7 @@ TEST_F(MatrixShot, DetailOfAnEmulatedUnit)
     for (uint32_t i = 0; i < t.GetNumSrc(); ++i)
         nSrc = t.SrcCount(i) > t.SrcCount(nSrc) ? i : nSrc;
     // A click on the pair's element in the overview moves the open detail there.
-    const VSTGUI::CPoint elem = Editor().Overview()->GetElem(nSrc, nDest)->getViewSize().getCenter();
+    const VSTGUI::CPoint elem = MatOverview(*m_pEditor)->GetElem(nSrc, nDest)->getViewSize().getCenter();
     QTest::mouseClick(pWidget, Qt::LeftButton, Qt::NoModifier,
                       QPoint(static_cast<int>(elem.x), static_cast<int>(elem.y)));
     Settle();
@@ -124,8 +121,8 @@ TEST_F(MatrixShot, ConnectionsSectionOfTwoUnits)
     Connect(0);
     Connect(1);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(Pump([&] { return Editor().Overview(1) && TablesReady(1, 0); })) << Diagnose(0);
-    CMatDet* pDet = Editor().Detail();
+    ASSERT_TRUE(Pump([&] { return MatOverview(*m_pEditor, 1) && TablesReady(1, 0); })) << Diagnose(0);
+    CMatDet* pDet = Detail();
     Settle();
     ASSERT_NE(pDet, nullptr);
     ASSERT_TRUE(pDet->IsShown());
@@ -136,7 +133,7 @@ TEST_F(MatrixShot, ConnectionsSectionOfTwoUnits)
     ASSERT_TRUE(Pump([&] { return pGrid->GetState().Get(1, 0) != bWasSet; })) << Diagnose(0);
     Settle();
     // Output 2 of the analog outputs in thumbnail column 1 (or its band), input 1 in row 0.
-    CMatElem* pElem = Editor().Overview()->GetElem(0, 1);
+    CMatElem* pElem = MatOverview(*m_pEditor)->GetElem(0, 1);
     ASSERT_NE(pElem, nullptr);
     uint32_t nCol = 0, nRow = 0;
     ASSERT_EQ(pElem->ThumbCell(1, &nCol, &nRow), !bWasSet);
@@ -149,7 +146,7 @@ TEST_F(MatrixShot, ConnectionsSectionOfTwoUnits)
         EXPECT_EQ(c, QColor(0, 0, 255)) << c.name().toStdString();
     }
     VSTGUI::CRect sec;
-    Editor().Section()->GetGroupSize(sec);
+    MatSection(*m_pEditor)->GetGroupSize(sec);
     const double s = shot.devicePixelRatio();
     Write(shot.copy(QRect(static_cast<int>(sec.left * s), static_cast<int>(sec.top * s),
                           static_cast<int>(sec.getWidth() * s), static_cast<int>(sec.getHeight() * s))),

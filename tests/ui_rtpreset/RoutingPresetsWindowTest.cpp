@@ -20,6 +20,7 @@
 #include "app/ui/rtpreset/RtPreTableModel.h"
 #include "shared/VlAppIds.h"
 #include "shared/vocab/VlParamIds.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/ui_rtpreset/RtPreFixture.h"
 
 namespace {
@@ -422,9 +423,10 @@ TEST_F(RtPreWindow, ClosingReturnsTheRegistriesToTheirCounts)
     m_pWin->setAttribute(Qt::WA_DeleteOnClose, true);
     QPointer<RoutingPresetsViewController> pWin = m_pWin.release();
     pWin->close();
-    QTest::qWait(0);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(pWin.isNull());
+    EXPECT_TRUE(WaitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return pWin.isNull();
+    }));
     EXPECT_EQ(m_Unit.m_Listeners.Count(), unitBefore);
     EXPECT_EQ(m_Host.m_Invent.m_Callbacks.Count(), inventBefore);
 }

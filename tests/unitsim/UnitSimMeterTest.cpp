@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <thread>
 
 #include "tests/peers/unitsim/CUnitSim.h"
 #include "tests/unitsim/UnitSimTestLink.h"
@@ -212,8 +211,15 @@ TEST_F(Meters, RampMovesTheOtherChannelsBetweenItsLevels)
     CreateStream(1, 64, true, {"&sppmchn,1,1,5", "&sppmchn,1,2,6"});
     m_Sim.SetMeterLevel(0, 6, -3.0f, -4.0f);
     m_Sim.SetMeterRamp(0, 0, -40.0f, -10.0f, 400);
+    // Readings until the level has moved across most of the ramp; each is a round trip, so no
+    // pause is needed between them.
     std::vector<float> seen;
-    for (int k = 0; k < 20; ++k) {
+    const auto spread = [&] {
+        const auto [lo, hi] = std::minmax_element(seen.begin(), seen.end());
+        return seen.empty() ? 0.0f : *hi - *lo;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (spread() <= 10.0f && std::chrono::steady_clock::now() < until && !HasFailure()) {
         m_Sim.SendMetersNow(0);
         auto d = m_Listener.Receive();
         ASSERT_TRUE(d);
@@ -226,10 +232,8 @@ TEST_F(Meters, RampMovesTheOtherChannelsBetweenItsLevels)
         EXPECT_FLOAT_EQ(Sixteen(dec.words[1]), -3.0f);
         EXPECT_FLOAT_EQ(Sixteen(dec.words[1] >> 16), -4.0f);
         seen.push_back(level);
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
-    const auto [lo, hi] = std::minmax_element(seen.begin(), seen.end());
-    EXPECT_GT(*hi - *lo, 10.0f) << "the level moved";
+    EXPECT_GT(spread(), 10.0f) << "the level moved";
 }
 
 }  // namespace
