@@ -277,10 +277,10 @@ std::string FullRedrawFault(SRig& rig, uint32_t nUnits)
         if (width <= 0)
             return "a section shows no unit boxes";
         for (uint32_t u = 0; u < nUnits; ++u) {
-            const QRect box = QRectF(scale * (left + u * width), scale * r.top, scale * width,
-                                     scale * r.getHeight())
-                                  .toAlignedRect()
-                                  .intersected(image.rect());
+            const QRect box =
+                QRectF(scale * (left + u * width), scale * r.top, scale * width, scale * r.getHeight())
+                    .toAlignedRect()
+                    .intersected(image.rect());
             int64_t nPainted = 0;
             for (int y = box.top(); y <= box.bottom(); ++y)
                 for (int x = box.left(); x <= box.right(); ++x)

@@ -35,9 +35,9 @@ std::filesystem::path WriteProfile(uint32_t sets)
         for (uint32_t e = 0; e < kElems; ++e)
             text += "mon_cntl_param=" + std::to_string(kPidMonElementLevel) + "," +
                     std::to_string(((100 + s) << 16) | e) + ",-3.000000\n";
-    const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                       ("bench-load-" + std::to_string(::getpid()) + "-" +
-                                        std::to_string(sets) + ".vlprof");
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("bench-load-" + std::to_string(::getpid()) + "-" + std::to_string(sets) + ".vlprof");
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }
@@ -54,7 +54,8 @@ void BM_LoadLargeProfile(benchmark::State& state)
         state.PauseTiming();
         prof.CloseProfile(false);
         state.ResumeTiming();
-        result = prof.LoadProfile(path.c_str(), [](tProfileStatusFn) {}, false);
+        result = prof.LoadProfile(
+            path.c_str(), [](tProfileStatusFn) {}, false);
     }
     uint32_t groups = 0;
     prof.GetGroups()->GetGroupList(&groups);

@@ -6,8 +6,8 @@
 #include "eucon/core/EuConNode.h"
 #include "eucon/core/EuEventQueue.h"
 #include "eucon/core/ExProcessorSystem.h"
-#include "eucon/monitor/ExProcessorMonitor.h"
 #include "eucon/mix/MixMan.h"
+#include "eucon/monitor/ExProcessorMonitor.h"
 #include "eucon/strips/UnitEuMan.h"
 #include "shared/vocab/VlParamIds.h"
 

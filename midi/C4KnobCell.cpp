@@ -206,8 +206,7 @@ void CC4KnobCell::Turn(uint32_t nValue)
     float fCur = 0.0f;
     // Code 0 is no movement: nothing to write.
     if (nValue == 0 || m_eState != PUSH_IDLE || !m_Config.turn.valid || !Available(nIndex) ||
-        !ReadDef(nIndex, &def) ||
-        m_Config.pParams->GetParam(nIndex, &fCur, nullptr) != PR_DONE)
+        !ReadDef(nIndex, &def) || m_Config.pParams->GetParam(nIndex, &fCur, nullptr) != PR_DONE)
         return;
     const double d =
         nValue < TURN_NEGATIVE_FROM ? static_cast<double>(nValue) : -static_cast<double>(nValue - 64);

@@ -64,7 +64,8 @@ uint32_t ChannelOf(const PARAM_DEF& def, uint32_t nUnitChan)
 bool IndexAt(IVlParams* pParams, uint32_t id, uint32_t nUnitChan, uint32_t& nIndex)
 {
     PARAM_DEF def;
-    return pParams->GetParamIndex(id, 0, &nIndex) == PR_DONE && pParams->GetParamDef(nIndex, &def) == PR_DONE &&
+    return pParams->GetParamIndex(id, 0, &nIndex) == PR_DONE &&
+           pParams->GetParamDef(nIndex, &def) == PR_DONE &&
            pParams->GetParamIndex(id, ChannelOf(def, nUnitChan), &nIndex) == PR_DONE;
 }
 

@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# Formats every C++ source of the tree with the project's .clang-format files (gui/ and viewkit/
-# put braces on their own line). With --check it changes nothing and fails when a file would
-# change.
+# Formats every C++ source of the tree with the project's one .clang-format. With --check it
+# changes nothing and fails when a file would change (CI runs it so).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

@@ -28,7 +28,7 @@ constexpr uint32_t FORMAT_CUSTOM_BASE = 0x10000;  // custom format codes are abo
 // fold-down matrix.
 constexpr uint32_t FORMAT_MAX_CHANS = 128;
 constexpr uint32_t FOLDDOWN_MAX_CELLS = 256;
-constexpr uint32_t XPOINT_MAX = 18;               // equaliser bands per element (0..17)
+constexpr uint32_t XPOINT_MAX = 18;  // equaliser bands per element (0..17)
 
 // Group types.
 enum : uint32_t {

@@ -22,7 +22,14 @@ constexpr float kClipLevel = -0.4f;
 // The parameters of the cut, dim, ref and dly en keys.
 constexpr uint32_t kGeneralParams[4] = {kPidMonMuteSpeakers, kPidMonDimSpeakers, kPidMonReferenceLock,
                                         kPidMonDelayEnable};
-enum : uint32_t { kKeyCut = 0, kKeyDim, kKeyRef, kKeyDly, kKeySum, kKeySumAll };
+enum : uint32_t {
+    kKeyCut = 0,
+    kKeyDim,
+    kKeyRef,
+    kKeyDly,
+    kKeySum,
+    kKeySumAll
+};
 const char* const kGeneralLabels[CMixMan::kGeneralKeys] = {"cut", "dim", "ref", "dly en", "sum", "sum all"};
 
 std::string Printed(const char* fmt, uint32_t m, uint32_t k = 0)
@@ -46,7 +53,8 @@ int32_t Position(const std::array<uint32_t, N>& ids, uint32_t memberId)
     return -1;
 }
 
-void InitContainerKey(EuControlSwitch& key, const std::string& label, uint32_t& memberId, EuControlSwitchArray& array)
+void InitContainerKey(EuControlSwitch& key, const std::string& label, uint32_t& memberId,
+                      EuControlSwitchArray& array)
 {
     key.SetAttribute(5, label, 0);
     key.SetPersistenceID(label);
@@ -61,8 +69,8 @@ bool MetersPresent(IVlParams* p)
 {
     uint32_t nIndex = 0;
     float f = 0.0f;
-    return p->GetParamIndex(kPidPpmFeature, 0, &nIndex) == PR_DONE && p->GetParam(nIndex, &f, nullptr) == PR_DONE &&
-           static_cast<int32_t>(f) != 0;
+    return p->GetParamIndex(kPidPpmFeature, 0, &nIndex) == PR_DONE &&
+           p->GetParam(nIndex, &f, nullptr) == PR_DONE && static_cast<int32_t>(f) != 0;
 }
 
 }  // namespace
@@ -311,7 +319,8 @@ void CMixMan::InitStrips()
     uint32_t n = 0;
     for (uint32_t i = 0; ppList && i < nGroups && n < kStripPlaces; ++i) {
         GROUP_DEF* g = ppList[i];
-        if (!g || (g->type != GROUP_TYPE_SOURCES && g->type != GROUP_TYPE_MONITOR && g->type != GROUP_TYPE_FOLDDOWNS))
+        if (!g || (g->type != GROUP_TYPE_SOURCES && g->type != GROUP_TYPE_MONITOR &&
+                   g->type != GROUP_TYPE_FOLDDOWNS))
             continue;
         const bool bKeys = g->num < kMonitors;
         if (g->type == GROUP_TYPE_MONITOR && bKeys)
@@ -394,8 +403,9 @@ void CMixMan::RetireStrip(std::unique_ptr<CMixStripProc>& s)
 void CMixMan::FreezeProc(bool bFreeze)
 {
     CEuMeterBatch batch;
-    const float aFloor[CMixStripProc::kMaxLegs] = {kMeterFloor, kMeterFloor, kMeterFloor, kMeterFloor, kMeterFloor,
-                                                   kMeterFloor, kMeterFloor, kMeterFloor, kMeterFloor, kMeterFloor};
+    const float aFloor[CMixStripProc::kMaxLegs] = {kMeterFloor, kMeterFloor, kMeterFloor, kMeterFloor,
+                                                   kMeterFloor, kMeterFloor, kMeterFloor, kMeterFloor,
+                                                   kMeterFloor, kMeterFloor};
     const uint8_t aFlags[CMixStripProc::kMaxLegs] = {};
     for (std::unique_ptr<CMixStripProc>& s : m_aStrips) {
         if (!s)
@@ -562,7 +572,8 @@ tVlResult CMixMan::GroupChanged(uint32_t reason, int32_t grID, int32_t)
                 if (sg->type == GROUP_TYPE_SOURCES && sg->num < kMonitors && s->Element() < kSourceKeys)
                     m_aKeys[sg->num].src[s->Element()].SetAttribute(5, NameOf(g), 0);
             } else {
-                s->SetGroup(s->GroupId(), s->Element(), s->LevelIdx(), s->MuteIdx(), s->SoloIdx(), s->PanIdx());
+                s->SetGroup(s->GroupId(), s->Element(), s->LevelIdx(), s->MuteIdx(), s->SoloIdx(),
+                            s->PanIdx());
             }
         }
     }
@@ -659,8 +670,8 @@ void CMixMan::HandleSpeakerKey(uint32_t num, uint32_t memberId, EuPrimitiveContr
 
 void CMixMan::HandlePrimitiveCallback(MesPrimitiveCallback* pRec, bool)
 {
-    if (!pRec || pRec->m_nKind != EU_REC_MIX || pRec->m_nTarget != kMixTarget || pRec->m_nEvent != EU_EVT_PRIMITIVE ||
-        !m_pVlGroups || !m_pVlProfParams || pRec->m_nPrimitive != 0)
+    if (!pRec || pRec->m_nKind != EU_REC_MIX || pRec->m_nTarget != kMixTarget ||
+        pRec->m_nEvent != EU_EVT_PRIMITIVE || !m_pVlGroups || !m_pVlProfParams || pRec->m_nPrimitive != 0)
         return;
     const uint32_t nId = pRec->m_nControlId;
     const uint32_t nMember = pRec->m_nMemberId;
@@ -720,7 +731,8 @@ void CMixMan::HandlePrimitiveCallback(MesPrimitiveCallback* pRec, bool)
         const GROUP_DEF* sel = m_pVlGroups->GetGroupByNum(GROUP_TYPE_SOURCES, static_cast<int32_t>(num));
         if (k == kKeySum) {
             if (sel)
-                m_pVlGroups->SetGroupMode(sel->grID, v > 0.5f ? GROUP_MODE_SUMMED : GROUP_MODE_SWITCHED, false);
+                m_pVlGroups->SetGroupMode(sel->grID, v > 0.5f ? GROUP_MODE_SUMMED : GROUP_MODE_SWITCHED,
+                                          false);
             return;
         }
         if (sel && sel->mode == GROUP_MODE_SUMMED && sel->numElems > 0) {

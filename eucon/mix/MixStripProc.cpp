@@ -48,8 +48,8 @@ uint32_t LegType(uint32_t role)
 
 }  // namespace
 
-CMixStripProc::CMixStripProc(IVlGroups* pGroups, IVlParams* pProfParams, uint32_t nVlChan, IVlMessages*, void*,
-                             IEuConMainLink* pMain)
+CMixStripProc::CMixStripProc(IVlGroups* pGroups, IVlParams* pProfParams, uint32_t nVlChan, IVlMessages*,
+                             void*, IEuConMainLink* pMain)
     : m_pVlGroups(pGroups), m_pVlProfParams(pProfParams), m_nVlChan(nVlChan), m_pEuConMain(pMain),
       m_Clock(SteadySeconds)
 {
@@ -126,7 +126,8 @@ void CMixStripProc::InitSwitchPrimitive(EuPrimitiveControl* pPrim, tSWITCH mode)
     pPrim->SetSwitchMode(mode);
 }
 
-void CMixStripProc::InitKnob(EuControlKnobCell* pKnob, const tEuString& s, const tEuString& m, const tEuString& l)
+void CMixStripProc::InitKnob(EuControlKnobCell* pKnob, const tEuString& s, const tEuString& m,
+                             const tEuString& l)
 {
     EuPrimitiveControl* pValue = pKnob->GetPrimitive(0);
     pValue->SetPositionRingMode(kPanRingMode);
@@ -156,8 +157,8 @@ void CMixStripProc::SetMeterUniqueID(uint32_t nId)
 
 // ---- binding
 
-void CMixStripProc::SetMeterFormat(EuControlMultiMeter& meter, uint32_t chans, uint32_t format, bool b0, bool b1,
-                                   bool b3, bool b13)
+void CMixStripProc::SetMeterFormat(EuControlMultiMeter& meter, uint32_t chans, uint32_t format, bool b0,
+                                   bool b1, bool b3, bool b13)
 {
     if (!m_pVlGroups)
         return;
@@ -193,13 +194,15 @@ bool CMixStripProc::SetGroup(int32_t grID, uint32_t elem, uint32_t level, uint32
     if (!r)
         return false;
     const bool bMonitor = g->type == GROUP_TYPE_MONITOR;
-    const std::wstring sName = (bMonitor ? g->name : r->name) ? *(bMonitor ? g->name : r->name) : std::wstring();
+    const std::wstring sName =
+        (bMonitor ? g->name : r->name) ? *(bMonitor ? g->name : r->name) : std::wstring();
 
     // A monitor used as a source shows its selected output set.
     if (r->type == GROUP_TYPE_MONITOR && r->numElems > 0) {
         for (uint32_t k = 0; k < r->numElems; ++k) {
             float fActive = 0.0f;
-            if (m_pVlProfParams->GetParam(r->elems[k].aParIdx[ELEM_PAR_ACTIVE], &fActive, nullptr) != PR_DONE ||
+            if (m_pVlProfParams->GetParam(r->elems[k].aParIdx[ELEM_PAR_ACTIVE], &fActive, nullptr) !=
+                    PR_DONE ||
                 fActive <= 0.5f)
                 continue;
             if (GROUP_DEF* pSet = m_pVlGroups->GetGroup(r->elems[k].ref, nullptr)) {
@@ -349,8 +352,8 @@ bool CMixStripProc::LetGoValue(EuPrimitiveControl* pSense, EuPrimitiveControl* p
 
 void CMixStripProc::HandlePrimitiveCallback(MesPrimitiveCallback* pRec, bool)
 {
-    if (!pRec || !m_pVlGroups || !m_pVlProfParams || pRec->m_nKind != EU_REC_MIX || pRec->m_nTarget != m_nVlChan ||
-        pRec->m_nEvent != EU_EVT_PRIMITIVE || m_nGrID < 0)
+    if (!pRec || !m_pVlGroups || !m_pVlProfParams || pRec->m_nKind != EU_REC_MIX ||
+        pRec->m_nTarget != m_nVlChan || pRec->m_nEvent != EU_EVT_PRIMITIVE || m_nGrID < 0)
         return;
     GROUP_DEF* g = m_pVlGroups->GetGroup(static_cast<uint32_t>(m_nGrID), nullptr);
     if (!g || m_nElem >= g->numElems)

@@ -40,8 +40,8 @@ public:
 
     // Main thread.
     bool SetGroup(int32_t grID, uint32_t elem, uint32_t level, uint32_t mute, uint32_t solo, uint32_t pan);
-    void SetMeterFormat(EuControlMultiMeter& meter, uint32_t chans, uint32_t format, bool b0, bool b1, bool b3,
-                        bool b13);
+    void SetMeterFormat(EuControlMultiMeter& meter, uint32_t chans, uint32_t format, bool b0, bool b1,
+                        bool b3, bool b13);
     tVlResult UpdateSurface(uint32_t reason, tVlParID kind, float value, const std::wstring* text);
     void UpdatePanGraph(float x, float y);
     bool SetEuChan(uint32_t nChan);
@@ -87,14 +87,14 @@ private:
     uint32_t m_nEuChan = 0;
     EuPrimitiveTable* m_pSwitchTable = nullptr;
 
-    EuControlTextDisplay m_GroupName;  // 0
-    EuControlTextDisplay m_StripLabel; // 1
-    EuControlFader m_Fader;            // 2
-    EuControlSwitch m_Solo;            // 3
-    EuControlMultiMeter m_Meter;       // 4
-    EuControlKnobCellArray m_PanSet;   // 5
-    EuControlGraph m_PanGraph;         // 6
-    EuControlKnobCell m_PanKnob;       // a member of the set while pan is available
+    EuControlTextDisplay m_GroupName;   // 0
+    EuControlTextDisplay m_StripLabel;  // 1
+    EuControlFader m_Fader;             // 2
+    EuControlSwitch m_Solo;             // 3
+    EuControlMultiMeter m_Meter;        // 4
+    EuControlKnobCellArray m_PanSet;    // 5
+    EuControlGraph m_PanGraph;          // 6
+    EuControlKnobCell m_PanKnob;        // a member of the set while pan is available
 
     uint32_t m_nPanMember = 0;
     bool m_bPanKnobIn = false;

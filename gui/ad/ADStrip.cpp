@@ -244,11 +244,9 @@ void CADStrip::SetupNames()
     const uint32_t c = m_nLocalChan;
     m_vNameIndex.clear();
     uint32_t x = 0;
-    if (m_pUnit->Conv2XPoint(CHAN_AD, c, &x, nullptr))
-    {
+    if (m_pUnit->Conv2XPoint(CHAN_AD, c, &x, nullptr)) {
         const uint32_t nLabel = GetParameterIndex(kPidInputLabel, x);
-        if (Exists(nLabel) && p->CheckCaps(nLabel, 0.0f, 0) == PR_DONE)
-        {
+        if (Exists(nLabel) && p->CheckCaps(nLabel, 0.0f, 0) == PR_DONE) {
             m_vNameIndex.push_back(nLabel);
             if (m_bLinked)
                 m_vNameIndex.push_back(GetParameterIndex(kPidInputLabel, x + 1));
@@ -265,8 +263,7 @@ void CADStrip::SetupLevelButtons()
     PARAM_DEF def;
     uint32_t n = 0;
     int32_t nTop = 0;
-    if (ReadDef(GetParameterIndex(kPidLineClipLevel, m_nLocalChan), def) && def.max >= def.min)
-    {
+    if (ReadDef(GetParameterIndex(kPidLineClipLevel, m_nLocalChan), def) && def.max >= def.min) {
         n = static_cast<uint32_t>(std::max(0, TruncInt((def.max - def.min) / 3.0f + 1.5f)));
         nTop = TruncInt(def.max);
     }
@@ -275,8 +272,7 @@ void CADStrip::SetupLevelButtons()
     m_pLevelButtons->SetTitle("Max");
     m_pLevelButtons->SetVlColor(Scheme(kVlColControl));
     m_pLevelButtons->SetFont(-1, kNormalFontVerySmall, 9, 0, Scheme(kVlColButtonText));
-    for (uint32_t i = 0; i < n; ++i)
-    {
+    for (uint32_t i = 0; i < n; ++i) {
         char ac[32];
         std::snprintf(ac, sizeof(ac), "%d dBu", nTop - 3 * static_cast<int32_t>(i));
         m_pLevelButtons->SetButtonText(static_cast<int32_t>(i), ac, ac);
@@ -305,8 +301,7 @@ void CADStrip::SetupDelayKnob()
     PARAM_DEF def;
     float fValue = 0.0f;
     const bool bValue = ReadValue(m_nDelayIndex, fValue);
-    if (ReadDef(m_nDelayIndex, def))
-    {
+    if (ReadDef(m_nDelayIndex, def)) {
         const float fRange = def.max - def.min;
         m_pDelayKnob->SetKnobLim(def.min, def.max, fRange > 0 ? 0.1f / fRange : 0.0f, def.def, def.min,
                                  def.max, 1);
@@ -336,8 +331,7 @@ void CADStrip::SetupSwitches()
 {
     IVlParams* p = Params();
     const uint32_t aIndex[4] = {m_nPhantomIndex, m_nLowCutIndex, m_nPhaseIndex, m_nMuteIndex};
-    for (uint32_t i = 0; i < 4; ++i)
-    {
+    for (uint32_t i = 0; i < 4; ++i) {
         CVlButton* pButton = m_pSwitchRow->GetButton(i);
         if (!pButton)
             continue;
@@ -391,8 +385,7 @@ CBitmap* CADStrip::TypeImage(double dWidth, bool bSelected)
     CVlBitmaps& bm = m_pHost->Bitmaps();
     auto& cache = bSelected ? bm.m_mapAdTypeSel : bm.m_mapAdTypeInactive;
     auto it = cache.find(nKey);
-    if (it == cache.end() || !it->second)
-    {
+    if (it == cache.end() || !it->second) {
         const CColor& c = bSelected ? kColorSelected : kColorInActive;
         auto pImage =
             CVlBitmaps::CreateStdButton(m_pFrame, CVlBitmaps::kShapeRoundRect, static_cast<float>(nKey),
@@ -414,16 +407,13 @@ void CADStrip::SetTypeButton(uint32_t nButton, uint32_t nTypeIndex, const TYPE_C
     const char* pOn = "Line";
     const char* pTip = "Line only";
     float fMin = 0, fMax = 0;
-    if (t.bMic && t.bInst)
-    {
+    if (t.bMic && t.bInst) {
         pOff = "Mic";
         pOn = "Inst";
         pTip = "Mic/Inst";
         fMin = 1;
         fMax = 2;
-    }
-    else if (t.bMic && t.bLine)
-    {
+    } else if (t.bMic && t.bLine) {
         pOn = "Mic";
         pTip = "Line/Mic";
         fMax = 1;
@@ -455,13 +445,10 @@ void CADStrip::SetupTypeRow()
 
     tTypeLayout eLayout = kTypeSingle;
     double w = m_bGroupUsable ? 34 : (m_bLinked ? 69 : 63);
-    if (m_bHasLink && m_pEmbedded)
-    {
+    if (m_bHasLink && m_pEmbedded) {
         eLayout = kTypeTriple;
         w = (m_bLinked ? 69 : 63) - lw / 2;
-    }
-    else if (m_bHasLink)
-    {
+    } else if (m_bHasLink) {
         eLayout = kTypeDouble;
         w = (m_bLinked ? 65 : 59) - lw;
     }
@@ -471,8 +458,7 @@ void CADStrip::SetupTypeRow()
     const double dMenuW = (pMenu ? pMenu->getWidth() : 0) + kMenuGap;
     m_dEmbMenuX = -1;
     double dRowEnd = 3 + w;
-    if (eLayout != kTypeSingle)
-    {
+    if (eLayout != kTypeSingle) {
         const bool bRightMenu = eLayout == kTypeTriple && m_pEmbedded->m_bGroupOffered;
         dRowEnd = dRight - dMenuW * ((m_bGroupOffered ? 1 : 0) + (bRightMenu ? 1 : 0));
         const double dShrink = dRight - dRowEnd;
@@ -486,8 +472,7 @@ void CADStrip::SetupTypeRow()
     std::vector<CBitmap*> vImages = {TypeImage(w, left.nChoices >= 2)};
     if (eLayout != kTypeSingle)
         vImages.push_back(pLink);
-    if (eLayout == kTypeTriple)
-    {
+    if (eLayout == kTypeTriple) {
         right = TypeChoices(m_pEmbedded->m_nTypeIndex);
         vImages.push_back(TypeImage(w, right.nChoices >= 2));
     }
@@ -498,10 +483,8 @@ void CADStrip::SetupTypeRow()
     m_pTypeRow->SetVlColor(Scheme(kVlColControl));
 
     SetTypeButton(0, m_nTypeIndex, left, this);
-    if (eLayout != kTypeSingle)
-    {
-        if (CVlButton* pButton = m_pTypeRow->GetButton(1))
-        {
+    if (eLayout != kTypeSingle) {
+        if (CVlButton* pButton = m_pTypeRow->GetButton(1)) {
             m_pTypeRow->SetButtonTag(1, kTagLink);
             m_pTypeRow->SetButtonText(1, "L", "L");
             pButton->SetFont(kNormalFontVerySmall, 0, 0, VlTextWhiteCColor());
@@ -518,8 +501,7 @@ void CADStrip::SetupGroupMenu()
     CBitmap* pImage = m_pHost->Bitmaps().m_pMenuField;
     if (!pImage)
         return;
-    if (!m_pGroupMenu)
-    {
+    if (!m_pGroupMenu) {
         m_pGroupMenu = makeOwned<CVlOptionMenu>(CRect(0, 0, pImage->getWidth(), pImage->getHeight()), this,
                                                 kTagGroup, pImage, nullptr, 0x602);
         m_pGroupMenu->setHoriAlign(kCenterText);
@@ -538,8 +520,7 @@ void CADStrip::SetupGroupMenu()
         return;
     m_pGroupMenu->removeAllEntry();
     const int32_t nMax = std::clamp(TruncInt(def.max), -1, 1024);
-    for (int32_t v = 0; v <= nMax; ++v)
-    {
+    for (int32_t v = 0; v <= nMax; ++v) {
         const CColor& color =
             v == 0 ? Scheme(kVlColControl) : m_aGroupColors[static_cast<uint32_t>(v - 1) % kNumGroups];
         auto& icon = m_pHost->Bitmaps().m_mapAdGroupIcon[static_cast<uint32_t>(v)];
@@ -569,8 +550,7 @@ void CADStrip::SetMode(uint32_t eMode)
                              : eMode == INPUT_LINE ? kPidLineClipLevel
                                                    : 0;
     bool bGainFound = false;
-    if (nGainId != 0)
-    {
+    if (nGainId != 0) {
         const uint32_t nIndex = GetParameterIndex(nGainId, m_nLocalChan);
         bGainFound = nIndex != nCount;
         if (bGainFound)
@@ -592,8 +572,7 @@ void CADStrip::SetMode(uint32_t eMode)
     if (nMeters >= 2)
         rect.right += kMeterWidth * (nMeters - 1);
     double dEmbedded = 0;
-    if (m_pEmbedded)
-    {
+    if (m_pEmbedded) {
         CRect e;
         m_pEmbedded->GetGroupSize(e);
         dEmbedded = e.getWidth() - 3;
@@ -627,14 +606,12 @@ void CADStrip::SetMode(uint32_t eMode)
         return;
     // The line-level buttons stand above the short Line fader, where the meter box would be:
     // the box and its bars move right of them.
-    if (bLine && m_bLevelAvail && nMeters > 0)
-    {
+    if (bLine && m_bLevelAvail && nMeters > 0) {
         CRect box, levels;
         m_pFaderStrip->GetPpmSize(box);
         m_pLevelButtons->GetGroupSize(levels);
         const double dShift = levels.right - origin.x + 2 - box.left;
-        if (dShift > 0)
-        {
+        if (dShift > 0) {
             ledShift.x = dShift;
             if (!buildFaderStrip())
                 return;
@@ -643,16 +620,14 @@ void CADStrip::SetMode(uint32_t eMode)
     // The delay knob stands right of the meter box, where it covers none of the box's scale;
     // the strip widens by what the knob needs beyond its own width.
     const auto& vKnob = m_pDelayKnob->GetControls();
-    if (nMeters > 0 && m_bDelayAvail && !vKnob.empty())
-    {
+    if (nMeters > 0 && m_bDelayAvail && !vKnob.empty()) {
         CRect box, knob;
         m_pFaderStrip->GetPpmSize(box);
         m_pDelayKnob->GetGroupSize(knob);
         const double x = box.right + kMenuGap;
         m_pDelayKnob->MoveView(CPoint(x - vKnob[0].position.x, 0));
         const double dWiden = x + knob.getWidth() + kMenuGap - (rect.getWidth() - dEmbedded);
-        if (dWiden > 0)
-        {
+        if (dWiden > 0) {
             rect.right += dWiden;
             if (!buildFaderStrip())
                 return;
@@ -663,28 +638,23 @@ void CADStrip::SetMode(uint32_t eMode)
     m_pFaderStrip->SetVlColor(Scheme(kVlColBackground), Scheme(kVlColControl), Scheme(kVlColField),
                               Scheme(kVlColMenuText), Scheme(kVlColLabelText), Scheme(kVlColControl));
     m_pFaderStrip->SetTransparent(m_bEmbedded);
-    if (nMeters == 0)
-    {
+    if (nMeters == 0) {
         m_pFaderStrip->SetLedText(0, "ol");
         m_pFaderStrip->SetLedText(1, "sig");
     }
 
-    if (bGainDef && gain.max > gain.min)
-    {
+    if (bGainDef && gain.max > gain.min) {
         const float fRange = gain.max - gain.min;
         float fValue = 0.0f;
         const bool bValue = ReadValue(m_nGainIndex, fValue);
-        if (eMode == INPUT_MIC || eMode == INPUT_INST)
-        {
+        if (eMode == INPUT_MIC || eMode == INPUT_INST) {
             m_pFaderStrip->SetSliderLim(gain.min, gain.max, gain.step / fRange, gain.def, gain.min, gain.max,
                                         false);
             m_pFaderStrip->SetSliderClamp(gain.usableMin, gain.usableMax);
             m_pFaderStrip->SetSliderScale(10, false, gain.max, -fRange / 10);
             if (bValue)
                 m_pFaderStrip->SetGain(fValue, 0, true);
-        }
-        else if (bLine)
-        {
+        } else if (bLine) {
             m_pFaderStrip->SetSliderLim(m_fTrimLower, m_fTrimUpper, gain.step / 3, 0, gain.min, gain.max,
                                         false);
             m_pFaderStrip->SetSliderClamp(m_fTrimLower, m_fTrimUpper);
@@ -695,8 +665,7 @@ void CADStrip::SetMode(uint32_t eMode)
         m_pFaderStrip->SetGainTooltip(p->GetParamLabel(m_nGainIndex).c_str(), Narrow(gain.unit).c_str());
     }
 
-    for (uint32_t k = 0; k < m_vNameIndex.size(); ++k)
-    {
+    for (uint32_t k = 0; k < m_vNameIndex.size(); ++k) {
         std::wstring sName;
         float f = 0.0f;
         if (Exists(m_vNameIndex[k]) && p->GetParam(m_vNameIndex[k], &f, &sName) == PR_DONE)
@@ -726,8 +695,7 @@ void CADStrip::ShowLineLevel(float v, const PARAM_DEF& def, bool bNoRedraw)
     const int32_t N = q - TruncInt(def.min / 3.0f);
     const float r = v - 3.0f * static_cast<float>(q);
     const float fBase = 3.0f * static_cast<float>(N) + def.min;
-    if (N != m_nLineStep)
-    {
+    if (N != m_nLineStep) {
         m_nLineStep = N;
         SetLineStep();
     }
@@ -783,8 +751,7 @@ void CADStrip::SetGrpRing(uint32_t nGroup)
 void CADStrip::SetGroupMenuX(double x)
 {
     m_dMenuX = x;
-    if (VIEW_CONTROL* pEntry = m_pGroupMenu ? FindView(m_pGroupMenu.get()) : nullptr)
-    {
+    if (VIEW_CONTROL* pEntry = m_pGroupMenu ? FindView(m_pGroupMenu.get()) : nullptr) {
         pEntry->position = CPoint(x, 3);
         UpdSubview(pEntry);
     }
@@ -804,8 +771,7 @@ bool CADStrip::AdGrpMenuString(float fValue, char* pText, void* pMenu)
     auto* pOption = static_cast<COptionMenu*>(pMenu);
     if (fValue < 0 || !pOption || fValue >= static_cast<float>(pOption->getNbEntries()))
         return false;
-    if (pText && pOption->getEntry(static_cast<int32_t>(fValue)))
-    {
+    if (pText && pOption->getEntry(static_cast<int32_t>(fValue))) {
         const auto v = static_cast<uint32_t>(fValue);
         if (v > 0)
             std::snprintf(pText, 32, "G%u", v);
@@ -853,11 +819,9 @@ void CADStrip::PlaceViews(bool bRedraw)
             m_vControls[i].group->PlaceViews(bRedraw);
     CRect own, emb;
     m_pFaderStrip->GetGroupSize(own);
-    for (uint32_t i = 0; i < m_nControls && i < m_vControls.size(); ++i)
-    {
+    for (uint32_t i = 0; i < m_nControls && i < m_vControls.size(); ++i) {
         VIEW_CONTROL& c = m_vControls[i];
-        if (c.group && c.group == m_pEmbedded.get())
-        {
+        if (c.group && c.group == m_pEmbedded.get()) {
             m_pEmbedded->GetGroupSize(emb);
             c.position = CPoint(own.getWidth() - emb.getWidth(), 0);
             if (m_dEmbMenuX >= 0)

@@ -24,15 +24,13 @@ class CUnitMan;
 class IVlSectionHost;
 
 // Input type of an analog input (kPidAdInput).
-enum INPUTTYPE : uint32_t
-{
+enum INPUTTYPE : uint32_t {
     INPUT_LINE = 0,
     INPUT_MIC = 1,
     INPUT_INST = 2,
 };
 
-class CADStrip : public CViewGroup, public IVlTab, public CControlListener, public CConversions
-{
+class CADStrip : public CViewGroup, public IVlTab, public CControlListener, public CConversions {
 public:
     // Tags of the strip's controls; the fader strip keeps its own 0x1000, 0x1100, 0x1200 + k.
     static constexpr int32_t kTagFader = CVlStrip::kTagFader;
@@ -116,15 +114,13 @@ public:
     bool IsLevelAvail() const { return m_bLevelAvail; }
 
 private:
-    enum tTypeLayout : uint32_t
-    {
+    enum tTypeLayout : uint32_t {
         kTypeSingle = 0,
         kTypeDouble = 1,
         kTypeTriple = 2,
     };
     // What the input-type parameter allows for one channel.
-    struct TYPE_CHOICES
-    {
+    struct TYPE_CHOICES {
         bool bLine = false;
         bool bMic = false;
         bool bInst = false;

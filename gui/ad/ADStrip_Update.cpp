@@ -38,8 +38,7 @@ void CADStrip::valueChanged(CControl* pControl)
     bool bFader = false;
     bool bText = false;
     bool bLevel = false;
-    if (nTag == kTagFader || nTag == kTagGainField)
-    {
+    if (nTag == kTagFader || nTag == kTagGainField) {
         bFader = true;
         bRefresh = nTag == kTagGainField;
         nIndex = bGroupMode ? GetParameterIndex(kPidAdGroupGain, nGroupInst) : m_nGainIndex;
@@ -47,16 +46,13 @@ void CADStrip::valueChanged(CControl* pControl)
             m_nRingCountdown = 0;
         else if (m_pFaderStrip)
             m_pFaderStrip->HideGrpRing(false);
-    }
-    else if (nTag == kTagName || (nTag == kTagName + 1 && m_bLinked))
-    {
+    } else if (nTag == kTagName || (nTag == kTagName + 1 && m_bLinked)) {
         const auto k = static_cast<uint32_t>(nTag - kTagName);
         if (k >= m_vNameIndex.size())
             return;
         nIndex = m_vNameIndex[k];
         bText = true;
-    }
-    else if (nTag == kTagPhantom)
+    } else if (nTag == kTagPhantom)
         nIndex = m_nPhantomIndex;
     else if (nTag == kTagLowCut)
         nIndex = m_nLowCutIndex;
@@ -68,32 +64,26 @@ void CADStrip::valueChanged(CControl* pControl)
         nIndex = m_nTypeIndex;
     else if (nTag == kTagLink)
         nIndex = m_nLinkIndex;
-    else if (nTag == kTagDelay || nTag == kTagDelayField)
-    {
+    else if (nTag == kTagDelay || nTag == kTagDelayField) {
         nIndex = m_nDelayIndex;
         bRefresh = nTag == kTagDelayField;
-    }
-    else if (nTag == kTagGroup)
+    } else if (nTag == kTagGroup)
         nIndex = m_nGroupIndex;
     else if (m_pLevelButtons && nTag >= kTagLevel &&
-             nTag < kTagLevel + static_cast<int32_t>(m_pLevelButtons->GetNumButtons()))
-    {
+             nTag < kTagLevel + static_cast<int32_t>(m_pLevelButtons->GetNumButtons())) {
         bLevel = true;
         nIndex = m_nGainIndex;
-    }
-    else
+    } else
         return;
 
     float fValue = pControl->getValue();
-    if (bLevel)
-    {
+    if (bLevel) {
         const int32_t n = static_cast<int32_t>(m_pLevelButtons->GetNumButtons());
         const int32_t nStep = n - 1 - (nTag - kTagLevel);
         float fGain = 0.0f;
         // The click toggled the button; the marks follow the line step, not the click. Without
         // a readable level there is nothing to step from.
-        if (nStep == m_nLineStep || !ReadValue(m_nGainIndex, fGain))
-        {
+        if (nStep == m_nLineStep || !ReadValue(m_nGainIndex, fGain)) {
             SetLineStep();
             return;
         }
@@ -103,8 +93,7 @@ void CADStrip::valueChanged(CControl* pControl)
     PARAM_DEF def;
     if (!ReadDef(nIndex, def))
         return;
-    if (def.kind == PARAM_KIND_TEXT)
-    {
+    if (def.kind == PARAM_KIND_TEXT) {
         auto* pEdit = dynamic_cast<CTextLabel*>(pControl);
         if (!bText || !pEdit)
             return;
@@ -121,8 +110,7 @@ void CADStrip::valueChanged(CControl* pControl)
     fValue = ClampToUsable(fValue, def);
     if (bRefresh)
         pControl->setValue(fValue);
-    if (bFader && bGroupMode)
-    {
+    if (bFader && bGroupMode) {
         // The group gain moves every member by the same amount: write the difference.
         float fOwn = 0.0f;
         if (!ReadValue(m_nGainIndex, fOwn))
@@ -179,8 +167,7 @@ PARAM_RESULT CADStrip::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_
 {
     if (!pUnit || pUnit != m_pUnit)
         return 0;
-    if (bEnableChange)
-    {
+    if (bEnableChange) {
         EnableGroup(pUnit->IsEnabled());
         return 0;
     }
@@ -189,12 +176,10 @@ PARAM_RESULT CADStrip::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_
         return PR_BAD_INDEX;
 
     PARAM_DEF def;
-    if (index == m_nGainIndex && m_pFaderStrip && ReadDef(index, def))
-    {
+    if (index == m_nGainIndex && m_pFaderStrip && ReadDef(index, def)) {
         float fType = 0.0f;
         const bool bLine = ReadValue(m_nTypeIndex, fType) && fType < 0.5f;
-        if (reason == PCR_VALUE)
-        {
+        if (reason == PCR_VALUE) {
             if (bLine)
                 ShowLineLevel(value, def, false);
             else
@@ -202,9 +187,7 @@ PARAM_RESULT CADStrip::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_
             m_pFaderStrip->SetGainTooltip(p->GetParamLabel(index).c_str(), Narrow(def.unit).c_str());
             if (CTooltipSupport* pTips = m_pFrame ? m_pFrame->getTooltipSupport() : nullptr)
                 pTips->updateTooltip();
-        }
-        else if (reason == PCR_RANGE)
-        {
+        } else if (reason == PCR_RANGE) {
             if (bLine)
                 SetLineClamp(def);
             else
@@ -230,8 +213,7 @@ PARAM_RESULT CADStrip::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_
         UpdateButton(m_pSwitchRow, 2, reason, index, value);
     if (index == m_nMuteIndex)
         UpdateButton(m_pSwitchRow, 3, reason, index, value);
-    if (index == m_nTypeIndex)
-    {
+    if (index == m_nTypeIndex) {
         const auto eType = static_cast<uint32_t>(std::max(0, TruncInt(value + 0.5f)));
         SetMode(eType);
         UpdateButton(m_pTypeRow, 0, reason, index, static_cast<float>(eType));
@@ -244,10 +226,8 @@ PARAM_RESULT CADStrip::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_
 
     if (index == m_nDelayIndex && m_pDelayKnob)
         m_pDelayKnob->SetValue(value, 0, false);
-    if (index == m_nGroupIndex)
-    {
-        if (m_pGroupMenu)
-        {
+    if (index == m_nGroupIndex) {
+        if (m_pGroupMenu) {
             m_pGroupMenu->setValue(value);
             m_pGroupMenu->setDirty(true);
         }

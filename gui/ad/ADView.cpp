@@ -42,15 +42,13 @@ bool CADView::Rebuild()
         return false;
     const uint32_t nUnits = m_pHost->GetNumUnits(CHAN_AD);
     const uint32_t nChans = m_pHost->GetNumChans(CHAN_AD);
-    if (nUnits == 0)
-    {
+    if (nUnits == 0) {
         TerminateView();
         return true;
     }
     // What each unit's box is built from; a box built from the same before is kept.
     std::vector<UNIT_BUILD_KEY> vKeys;
-    for (uint32_t u = 0, j = 0; u < nUnits; ++u)
-    {
+    for (uint32_t u = 0, j = 0; u < nUnits; ++u) {
         CUnitMan* pUnit = m_pHost->GetUnitMan(CHAN_AD, j);
         if (!pUnit)
             break;
@@ -77,8 +75,7 @@ bool CADView::Rebuild()
 
     const float fState = AddTitleColumn(m_vControls);
 
-    for (uint32_t i = 0; i < nUnits; ++i)
-    {
+    for (uint32_t i = 0; i < nUnits; ++i) {
         auto pHeader =
             i < vKept.size() && vKept[i] ? vKept[i] : makeOwned<CHeader>(CRect(), m_pFrame, m_pHost);
         m_vHeaders.push_back(pHeader);
@@ -89,19 +86,16 @@ bool CADView::Rebuild()
     std::vector<SharedPointer<CADStrip>> vNew(nChans);
     uint32_t j = 0;
     uint32_t nColumn = 0;
-    for (size_t u = 0; u < m_vHeaders.size(); ++u)
-    {
+    for (size_t u = 0; u < m_vHeaders.size(); ++u) {
         const auto& pHeader = m_vHeaders[u];
         CUnitMan* pUnit = m_pHost->GetUnitMan(CHAN_AD, j);
         if (!pUnit)
             break;
         const uint32_t n = pUnit->GetNumChans(CHAN_AD);
         const uint32_t nFirst = j;
-        if (u < vKept.size() && vKept[u])
-        {
+        if (u < vKept.size() && vKept[u]) {
             // Kept as built; only the tab columns follow the boxes before it.
-            for (uint32_t k = nFirst; k < nFirst + n && k < nChans && k < vOld.size(); ++k)
-            {
+            for (uint32_t k = nFirst; k < nFirst + n && k < nChans && k < vOld.size(); ++k) {
                 vNew[k] = vOld[k];
                 if (vNew[k])
                     nColumn = vNew[k]->SetTabRef(CADStrip::kTabRow, nColumn);
@@ -111,8 +105,7 @@ bool CADView::Rebuild()
         }
         pHeader->Initialize(pUnit, static_cast<HEADER_MODE>(HM_STATUS | HM_LEVEL_MENU));
         uint32_t b = 0;
-        for (uint32_t k = 0; k < n && j < nChans;)
-        {
+        for (uint32_t k = 0; k < n && j < nChans;) {
             SharedPointer<CADStrip> pStrip = j < vOld.size() ? vOld[j] : nullptr;
             if (pStrip)
                 pStrip->ResetEmbeddedState();
@@ -123,15 +116,12 @@ bool CADView::Rebuild()
             pStrip->SetTabCallback(this);
             vNew[j] = pStrip;
             CADStrip* pLeft = k > 0 ? vNew[j - 1].get() : nullptr;
-            if (pLeft && pLeft->HasLink() && !pLeft->IsEmbedded())
-            {
+            if (pLeft && pLeft->HasLink() && !pLeft->IsEmbedded()) {
                 // The right channel of a pair: shown inside the left strip.
                 pLeft->AddEmbeddedStrip(pStrip);
                 pStrip->Initialize(pUnit, j, b);
                 pLeft->Initialize(pUnit, j - 1, b - 1);
-            }
-            else
-            {
+            } else {
                 pHeader->AddGroup(pStrip);
             }
             const uint32_t w = pStrip->IsLinked() ? 2 : 1;
@@ -191,8 +181,7 @@ tVlResult CADView::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t re
         return PR_BAD_INDEX;
     PARAM_DEF def;
     if (!bEnableChange && pParams->GetParamDef(index, &def) == PR_DONE &&
-        (def.id == kPidPropertyEvent || def.id == kPidAdLinkMode))
-    {
+        (def.id == kPidPropertyEvent || def.id == kPidAdLinkMode)) {
         // Not under an open popup menu: the rebuild may drop the menu running it.
         SharedPointer<CADView> pKeep(this);
         if (m_pFrame)
@@ -208,15 +197,13 @@ void CADView::PpmChanged(CUnitMan* pUnit)
 {
     if (m_vStrips.empty() || !pUnit || !m_pHost)
         return;
-    for (const auto& pStrip : m_vStrips)
-    {
+    for (const auto& pStrip : m_vStrips) {
         if (!pStrip || !pStrip->HasMeter() || pStrip->GetUnitMan() != pUnit)
             continue;
         const uint32_t m = pStrip->GetMeterIndex();
         const uint32_t nShown = pStrip->IsLinked() ? 2 : 1;
         // A linked strip reads the entry after its own too; both stay inside the table.
-        for (uint32_t k = 0; k < nShown && m <= kLastMeterEntry - k; ++k)
-        {
+        for (uint32_t k = 0; k < nShown && m <= kLastMeterEntry - k; ++k) {
             PPM_LEVEL& e = pUnit->m_aPpm[0][m + k];
             pStrip->SetPpm(k, e.level, e.level2);
             e.keep = true;

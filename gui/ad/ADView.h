@@ -12,8 +12,7 @@
 #include "gui/section/Header.h"
 #include "gui/section/VlSection.h"
 
-class CADView : public CVlSection
-{
+class CADView : public CVlSection {
 public:
     CADView(CFrame* pFrame, IVlSectionHost* pHost);
     ~CADView() override;

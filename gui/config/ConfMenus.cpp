@@ -96,8 +96,7 @@ void Dante(IVlParams* pParams, uint32_t c, const CONF_UNIT_FACTS& facts, CONF_GR
          CONF_ROW1_LOW};
     // The rate set from outside: only the converter stays the user's.
     float f = 0.0f;
-    if (Read(pParams, kPidDanteSrControl, c, f) && std::trunc(f) == 2.0f)
-    {
+    if (Read(pParams, kPidDanteSrControl, c, f) && std::trunc(f) == 2.0f) {
         d.perItemEnable = true;
         for (size_t k = 0; k < d.items.size(); ++k)
             d.items[k].enable = k == 3 ? CONF_ENABLED : CONF_DISABLED;
@@ -149,8 +148,7 @@ CONF_GROUP MadiPort(bool bCoax, uint32_t nPort, uint32_t p, float fMode, bool bS
     g.column = nColumn;
     g.row = CONF_ROW2_AFTER_GROUP0;
     const std::string sPort = " port " + std::to_string(nPort);
-    if (nMode == 1 || bCoax)
-    {
+    if (nMode == 1 || bCoax) {
         g.title = bCoax ? "Madi coax" : "Madi" + sPort;
         const char* const* t = bSecondMadi ? pcKelpMadiMenus : pcMadiMenus;
         g.items = {Menu(kPidMadiFrameRate, p, t[0]),
@@ -163,9 +161,7 @@ CONF_GROUP MadiPort(bool bCoax, uint32_t nPort, uint32_t p, float fMode, bool bS
                    Menu(kPidMadiTxSrcRate, p, t[7]),
                    Field(kPidMainIfLabel, 2 * p + 19, t[8]),
                    Field(kPidMainIfLabel, 2 * p + 20, t[9])};
-    }
-    else if (nMode == 2 || nMode == 3)
-    {
+    } else if (nMode == 2 || nMode == 3) {
         g.title = (nMode == 2 ? "Hotlink" : "BrantLink") + sPort;
         g.items = {Field(kPidMainIfLabel, 2 * p + 19, pcHLinkMenus[0]),
                    Field(kPidMainIfLabel, 2 * p + 20, pcHLinkMenus[1])};
@@ -186,16 +182,14 @@ void Madi(IVlParams* pParams, uint32_t nScope, const CONF_UNIT_FACTS& facts, CON
     const uint32_t p2 = bModule ? 2 : 2 * c + 2;
     float fMode1 = 1.0f;  // the port mode before any general group: the coax is MADI
     float fMode2 = 1.0f;
-    if (!bCoax)
-    {
+    if (!bCoax) {
         const uint32_t nOption = bModule ? 0 : c + 1;
         g[0] = MadiGeneral(bModule ? "Madi module port 1 + 2" : "Madi card", s - 2, nOption, s - 2, 1);
         Read(pParams, kPidOptionMode, nOption, fMode1);
         fMode2 = fMode1;
         float fRedundancy = 0.0f;
         Read(pParams, kPidRedundancy, s - 2, fRedundancy);
-        if (bModule && !(fRedundancy > 0.5f))
-        {
+        if (bModule && !(fRedundancy > 0.5f)) {
             g[2] = MadiGeneral("Madi module port 2", 1, 1, 9, 2);
             Read(pParams, kPidOptionMode, 1, fMode2);
         }
@@ -210,8 +204,7 @@ void Sdi(uint32_t nScope, CONF_GROUPS& g)
     const uint32_t c = CardOf(nScope);
     if (c == 0)
         return;
-    for (uint32_t q = 0; q < 2; ++q)
-    {
+    for (uint32_t q = 0; q < 2; ++q) {
         const std::string sPort = " port " + std::to_string(q + 1);
         CONF_GROUP& tx = g[2 * q];
         tx = {"SDI embedder" + sPort, {}, q + 1, CONF_ROW1};
@@ -231,8 +224,7 @@ void Adat(uint32_t nScope, CONF_GROUPS& g)
 {
     // Card k addresses the interfaces 2k and 2k + 1; the main board 0 and 1.
     const uint32_t c = CardOf(nScope);
-    for (uint32_t q = 0; q < 2; ++q)
-    {
+    for (uint32_t q = 0; q < 2; ++q) {
         const uint32_t ch = 2 * c + q;
         g[2 * q] = {"ADAT interface " + std::to_string(q + 1),
                     {Menu(kPidAdatInMode, ch, pcAdatMenus[0]), Menu(kPidAdatOutMode, ch, pcAdatMenus[1]),
@@ -283,20 +275,16 @@ std::vector<CONF_VIEW> ConfViews(IVlParams* pParams)
         v.push_back(CONF_VIEW_DANTE);
     if (ConfFree(pParams, kPidAesChannelStatus, 0))
         v.push_back(CONF_VIEW_AES);
-    for (uint32_t c = 0; c < 18; ++c)
-    {
-        if (ConfFree(pParams, kPidDigiLinkMode, c))
-        {
+    for (uint32_t c = 0; c < 18; ++c) {
+        if (ConfFree(pParams, kPidDigiLinkMode, c)) {
             v.push_back(CONF_VIEW_DIGILINK);
             break;
         }
     }
     if (ConfFree(pParams, kPidMadiFrameRate, 0))
         v.push_back(CONF_VIEW_MADI);
-    for (uint32_t c = 0; c < 16; c += 2)
-    {
-        if (ConfFree(pParams, kPidSdiEmbEna, c))
-        {
+    for (uint32_t c = 0; c < 16; c += 2) {
+        if (ConfFree(pParams, kPidSdiEmbEna, c)) {
             v.push_back(CONF_VIEW_SDI);
             break;
         }
@@ -311,14 +299,12 @@ std::vector<CONF_VIEW> ConfViews(IVlParams* pParams)
 
 std::vector<uint32_t> ConfScopes(IVlParams* pParams, CONF_VIEW eView)
 {
-    struct PROBE
-    {
+    struct PROBE {
         uint32_t id;
         uint32_t step;
     };
     PROBE probe{};
-    switch (eView)
-    {
+    switch (eView) {
     case CONF_VIEW_DANTE: probe = {kPidDanteSrControl, 1}; break;
     case CONF_VIEW_AES: probe = {kPidAesRxSrcEna, 8}; break;
     case CONF_VIEW_DIGILINK: probe = {kPidDigiLinkMode, 1}; break;
@@ -331,21 +317,17 @@ std::vector<uint32_t> ConfScopes(IVlParams* pParams, CONF_VIEW eView)
     uint32_t c = 0;
     const bool bMadi = eView == CONF_VIEW_MADI;
     // Scope 1: the MADI coax, or the main board of Dante, DigiLink and ADAT.
-    if (bMadi)
-    {
+    if (bMadi) {
         if (ConfUsable(pParams, probe.id, 0))
             v.push_back(kConfScopeMain);
         probe.id = kPidOptionMode;
-    }
-    else if (eView != CONF_VIEW_AES && eView != CONF_VIEW_SDI)
-    {
+    } else if (eView != CONF_VIEW_AES && eView != CONF_VIEW_SDI) {
         if (ConfUsable(pParams, probe.id, c))
             v.push_back(kConfScopeMain);
         c += probe.step;
     }
     // Scope 2: the MADI module.
-    if (bMadi)
-    {
+    if (bMadi) {
         if (ConfUsable(pParams, probe.id, c))
             v.push_back(kConfScopeModule);
         c += 2;
@@ -372,8 +354,7 @@ CONF_GROUPS ConfGroups(IVlParams* pParams, CONF_VIEW eView, uint32_t nScope, con
     CONF_GROUPS g;
     if (!pParams)
         return g;
-    switch (eView)
-    {
+    switch (eView) {
     case CONF_VIEW_SYNC: Sync(g); break;
     case CONF_VIEW_DANTE: Dante(pParams, CardOf(nScope), facts, g); break;
     case CONF_VIEW_AES: Aes(nScope, g); break;

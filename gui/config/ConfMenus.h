@@ -10,8 +10,7 @@
 
 #include "shared/IVlParams.h"
 
-enum CONF_VIEW : uint32_t
-{
+enum CONF_VIEW : uint32_t {
     CONF_VIEW_SYNC = 0,
     CONF_VIEW_DANTE,
     CONF_VIEW_AES,
@@ -36,8 +35,7 @@ inline constexpr uint32_t kConfGroups = 4;
 // Where a group stands in the panel. Columns: 1 at x = 100, 2 right of the group built before.
 // Rows: 1 at the panel's row offset r (r + 3 for the Dante group), 2 below the group built
 // before, or (MADI) below group 0, at r when group 0 is empty.
-enum CONF_ROW : uint32_t
-{
+enum CONF_ROW : uint32_t {
     CONF_ROW1 = 0,
     CONF_ROW1_LOW,
     CONF_ROW2_AFTER_PREVIOUS,
@@ -45,15 +43,13 @@ enum CONF_ROW : uint32_t
 };
 
 // Follows the unit's enabled state, or set by the group (Dante with external rate control).
-enum CONF_ENABLE : int32_t
-{
+enum CONF_ENABLE : int32_t {
     CONF_FOLLOW_UNIT = -1,
     CONF_DISABLED = 0,
     CONF_ENABLED = 1,
 };
 
-struct CONF_ITEM
-{
+struct CONF_ITEM {
     uint32_t id = 0;
     uint32_t channel = 0;
     bool textField = false;
@@ -62,8 +58,7 @@ struct CONF_ITEM
     bool operator==(const CONF_ITEM&) const = default;
 };
 
-struct CONF_GROUP
-{
+struct CONF_GROUP {
     std::string title;
     std::vector<CONF_ITEM> items;  // none: the slot is cleared
     uint32_t column = 1;           // 1 or 2
@@ -74,8 +69,7 @@ struct CONF_GROUP
 using CONF_GROUPS = std::array<CONF_GROUP, kConfGroups>;
 
 // What a unit offers, read once per panel build.
-struct CONF_UNIT_FACTS
-{
+struct CONF_UNIT_FACTS {
     bool secondMadi = false;      // has kPidMadiFirstOutChan: MADI ports with channel ranges
     bool danteAvailable = false;  // some "Dante SR control" is usable
 };

@@ -104,8 +104,7 @@ void CConfUnit::InitButtons(CButArr& arr, const CPoint& at, uint32_t nPerColumn,
                    m_pHost->Bitmaps().m_pBtn70x22, this, false);
     arr.SetVlColor(SchemeColor(kVlColControl));
     arr.SetFont(-1, kNormalFontSmaller, 0, 0, SchemeColor(kVlColButtonText), false);
-    for (uint32_t i = 0; i < vButtons.size(); ++i)
-    {
+    for (uint32_t i = 0; i < vButtons.size(); ++i) {
         arr.SetButtonTag(i, static_cast<int32_t>(vButtons[i].first));
         arr.SetButtonText(static_cast<int32_t>(i), vButtons[i].second, nullptr);
     }
@@ -132,8 +131,7 @@ void CConfUnit::SetScope(uint32_t nViewTag)
         vScopes.emplace_back(kTagScope + j, ConfScopeText(eView, j));
     InitButtons(*m_pScopeColumn, CPoint(3, m_fRowOffset), static_cast<uint32_t>(vScopes.size()), kTagScope,
                 vScopes);
-    if (vScopes.empty())
-    {
+    if (vScopes.empty()) {
         m_pScopeColumn->SetButtonAvail(-1, false);
         SelectScope(kConfNoScope, true);
         return;
@@ -145,8 +143,7 @@ void CConfUnit::SelectScope(uint32_t nScopeTag, bool bNoScopeButtons)
 {
     if (!m_pBack)
         return;
-    if (!bNoScopeButtons)
-    {
+    if (!bNoScopeButtons) {
         if (nScopeTag < kTagScope || nScopeTag >= kTagScope + kConfScopeCount || !m_pScopeColumn)
             return;
         for (uint32_t i = 0; i < m_pScopeColumn->GetNumButtons(); ++i)
@@ -168,8 +165,7 @@ void CConfUnit::SetMenus(uint32_t nScopeTag)
     const uint32_t nScope = nScopeTag == kConfNoScope ? kConfNoScope : nScopeTag - kTagScope;
     m_Groups = ConfGroups(p, eView, nScope, m_Facts);
     double dPrevWidth = 0, dPrevHeight = 0, dGroup0Height = 0;
-    for (uint32_t g = 0; g < kConfGroups; ++g)
-    {
+    for (uint32_t g = 0; g < kConfGroups; ++g) {
         BuildGroup(g, m_Groups[g], dPrevWidth, dPrevHeight, dGroup0Height);
         if (g == 0)
             dGroup0Height = m_aGroupBuilt[0] ? dPrevHeight : 0;
@@ -180,8 +176,7 @@ void CConfUnit::BuildGroup(uint32_t g, const CONF_GROUP& d, double& dPrevWidth, 
                            double dGroup0Height)
 {
     CMenuArr& arr = *m_apGroups[g];
-    if (d.items.empty())
-    {
+    if (d.items.empty()) {
         arr.Terminate();
         m_aGroupBuilt[g] = false;
         return;
@@ -189,8 +184,7 @@ void CConfUnit::BuildGroup(uint32_t g, const CONF_GROUP& d, double& dPrevWidth, 
     const double r = m_fRowOffset;
     const double x = d.column == 1 ? kGroupX : dPrevWidth + kGroupX + 3;
     double y = r;
-    switch (d.row)
-    {
+    switch (d.row) {
     case CONF_ROW1: y = r; break;
     case CONF_ROW1_LOW: y = r + 3; break;
     case CONF_ROW2_AFTER_PREVIOUS: y = dPrevHeight + r + 3; break;
@@ -207,17 +201,13 @@ void CConfUnit::BuildGroup(uint32_t g, const CONF_GROUP& d, double& dPrevWidth, 
     else
         arr.EnableGroup(m_pUnitMan->IsEnabled());
     IVlParams* p = Params();
-    for (uint32_t k = 0; k < n; ++k)
-    {
+    for (uint32_t k = 0; k < n; ++k) {
         const CONF_ITEM& item = d.items[k];
         uint32_t index = 0;
-        if (p->GetParamIndex(item.id, item.channel, &index) == PR_DONE)
-        {
+        if (p->GetParamIndex(item.id, item.channel, &index) == PR_DONE) {
             InitMenu(&arr, k, static_cast<int32_t>(index + kTagSetting), item.text ? item.text : "",
                      item.textField);
-        }
-        else
-        {
+        } else {
             // A tag no change can carry: the item stays out of the writes and updates.
             arr.SetMenuTag(k, -1);
             arr.SetMenuAvail(static_cast<int32_t>(k), false);
@@ -283,8 +273,7 @@ bool CConfUnit::UpdRangeMenu(CVlOptionMenu* pMenu, IVlParams* p, uint32_t nIndex
     float fCurrent = 0.0f;
     p->GetParam(nIndex, &fCurrent, nullptr);
     uint32_t g = 0;
-    if (p->CheckCaps(nIndex, def.def, 0) == PR_DONE)
-    {
+    if (p->CheckCaps(nIndex, def.def, 0) == PR_DONE) {
         g = def.max > 0 ? static_cast<uint32_t>(def.max) : 0;
         uint32_t nCount = 0;
         float fCount = 0.0f;
@@ -296,8 +285,7 @@ bool CConfUnit::UpdRangeMenu(CVlOptionMenu* pMenu, IVlParams* p, uint32_t nIndex
     const bool bInsert = def.id == kPidMadiFirstOutChan;
     if (bInsert && g != 0)
         pMenu->addEntry(makeOwned<CMenuItem>("None", 0).get());
-    for (uint32_t o = 1; g != 0 && o < g + 1; o += 8)
-    {
+    for (uint32_t o = 1; g != 0 && o < g + 1; o += 8) {
         char acText[32];
         std::snprintf(acText, sizeof(acText), "%u-%u", o, std::min(o + 7, g + 1));
         pMenu->addEntry(makeOwned<CMenuItem>(acText, static_cast<int32_t>(bInsert ? o : o - 1)).get());
@@ -309,8 +297,7 @@ bool CConfUnit::UpdRangeMenu(CVlOptionMenu* pMenu, IVlParams* p, uint32_t nIndex
         nSelected = -1;
     else if (!bInsert)
         nSelected = std::min(nBlock, nEntries - 1);
-    else
-    {
+    else {
         uint32_t nEnable = 0;
         float fEnable = 0.0f;
         if (p->GetParamIndex(kPidMadiEnableIns, def.channel, &nEnable) == PR_DONE)
@@ -342,8 +329,7 @@ bool CConfUnit::UpdMenu(CVlOptionMenu* pMenu)
     pMenu->setMax(def.max);
     int32_t nSelected = -1;
     const uint32_t nMax = def.max < 0 ? 0 : std::min(static_cast<uint32_t>(def.max), kMaxMenuValues);
-    for (uint32_t i = 0; def.max >= 0 && i <= nMax; ++i)
-    {
+    for (uint32_t i = 0; def.max >= 0 && i <= nMax; ++i) {
         if (p->CheckCaps(index, static_cast<float>(i), 0) != PR_DONE)
             continue;
         std::string sText;
@@ -369,13 +355,11 @@ void CConfUnit::valueChanged(CControl* pControl)
     // The control may be rebuilt by the echo of its own write.
     SharedPointer<CControl> pKeep(pControl);
     const auto nTag = static_cast<uint32_t>(pControl->getTag());
-    if (nTag >= kTagView && nTag < kTagView + CONF_VIEW_COUNT)
-    {
+    if (nTag >= kTagView && nTag < kTagView + CONF_VIEW_COUNT) {
         SelectView(nTag);
         return;
     }
-    if (nTag >= kTagScope && nTag < kTagScope + kConfScopeCount)
-    {
+    if (nTag >= kTagScope && nTag < kTagScope + kConfScopeCount) {
         SelectScope(nTag, false);
         return;
     }
@@ -392,31 +376,24 @@ void CConfUnit::valueChanged(CControl* pControl)
     if (!pGroup || !p || p->GetParamDef(index, &def) != PR_DONE)
         return;
     float v = 0.0f;
-    if (auto* pMenu = dynamic_cast<CVlOptionMenu*>(pControl))
-    {
+    if (auto* pMenu = dynamic_cast<CVlOptionMenu*>(pControl)) {
         CMenuItem* pItem = pMenu->getCurrent();
         if (!pItem)
             return;
         v = static_cast<float>(pItem->getTag());
-    }
-    else if (auto* pField = dynamic_cast<CVlTextEdit*>(pControl); pField && def.kind == PARAM_KIND_TEXT)
-    {
+    } else if (auto* pField = dynamic_cast<CVlTextEdit*>(pControl); pField && def.kind == PARAM_KIND_TEXT) {
         // Names go to the unit only when editing ended with Return; else the unit's name stays.
-        if (!pField->bWasReturnPressed)
-        {
+        if (!pField->bWasReturnPressed) {
             UpdEdit(pField);
             return;
         }
         std::wstring s = Char2VlString(pField->getText());
         p->SetParam(index, 0.0f, &s, 0, false, false, 0, false, false);
         return;
-    }
-    else
-    {
+    } else {
         v = pControl->getValue();
     }
-    if (def.id == kPidMadiFirstOutChan)
-    {
+    if (def.id == kPidMadiFirstOutChan) {
         // The first inserted channel travels with its switch: 0 is "None".
         uint32_t nEnable = 0;
         if (p->GetParamIndex(kPidMadiEnableIns, def.channel, &nEnable) == PR_DONE)
@@ -440,8 +417,7 @@ PARAM_RESULT CConfUnit::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32
 {
     if (!pUnit || pUnit != m_pUnitMan)
         return PR_DONE;
-    if (bEnableChange)
-    {
+    if (bEnableChange) {
         EnableGroup(pUnit->IsEnabled());
         return PR_DONE;
     }
@@ -449,8 +425,7 @@ PARAM_RESULT CConfUnit::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32
     if (!p || !m_apGroups[0])
         return PR_BAD_INDEX;
     const auto nTag = static_cast<int32_t>(index + kTagSetting);
-    for (uint32_t g = 0; g < kConfGroups; ++g)
-    {
+    for (uint32_t g = 0; g < kConfGroups; ++g) {
         uint32_t k = 0;
         CMenuArr& arr = *m_apGroups[g];
         if (!m_aGroupBuilt[g] || !arr.GetMenuIndex(k, nTag))
@@ -459,8 +434,7 @@ PARAM_RESULT CConfUnit::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32
         const bool bDef = p->GetParamDef(index, &def) == PR_DONE;
         const bool bDanteShown = m_nView == kTagView + CONF_VIEW_DANTE;
         if (bDef && (def.id == kPidOptionMode || def.id == kPidRedundancy ||
-                     (reason == PCR_CAPS && def.id == kPidDanteSrControl && bDanteShown)))
-        {
+                     (reason == PCR_CAPS && def.id == kPidDanteSrControl && bDanteShown))) {
             // Not under an open popup menu: the rebuild replaces the menus.
             SharedPointer<CConfUnit> pKeep(this);
             if (m_pFrame)
@@ -470,8 +444,7 @@ PARAM_RESULT CConfUnit::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32
             return PR_DONE;
         }
         const bool bUsable = arr.GetMenuMode(k) ? UpdEdit(arr.GetEdit(k)) : UpdMenu(arr.GetMenu(k));
-        if (reason == PCR_RANGE || reason == PCR_CAPS)
-        {
+        if (reason == PCR_RANGE || reason == PCR_CAPS) {
             arr.SetMenuAvail(static_cast<int32_t>(k), false);
             if (bUsable)
                 arr.SetMenuAvail(static_cast<int32_t>(k), true);

@@ -19,8 +19,7 @@
 class CUnitMan;
 class IVlSectionHost;
 
-class CConfUnit : public CViewGroup, public VSTGUI::CControlListener, public CConversions
-{
+class CConfUnit : public CViewGroup, public VSTGUI::CControlListener, public CConversions {
 public:
     static constexpr double kWidth = 560;
     static constexpr double kHeight = 343;

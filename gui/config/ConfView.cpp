@@ -42,8 +42,7 @@ void CConfView::UpdateView()
     if (!m_pHost)
         return;
     const uint32_t n = m_pHost->GetNumUnits(CHAN_CONFIG);
-    if (n == 0)
-    {
+    if (n == 0) {
         TerminateView();
         return;
     }
@@ -59,8 +58,7 @@ void CConfView::UpdateView()
         vControls.push_back({nullptr, pHeader, CPoint(0, 0), true, true});
     for (const auto& pPanel : m_vPanels)
         vControls.push_back({nullptr, pPanel, CPoint(0, 0), true, true});
-    for (uint32_t i = 0; i < n; ++i)
-    {
+    for (uint32_t i = 0; i < n; ++i) {
         CUnitMan* pUnit = m_pHost->GetUnitMan(CHAN_CONFIG, i);
         if (!pUnit)
             continue;
@@ -89,15 +87,13 @@ void CConfView::PlaceViews(bool bForce)
     const CPoint o = m_GroupRect.getTopLeft();
     const double dTitleRight = m_pBack->getViewSize().right - o.x;
     double dBottom = kTitleHeight;
-    if (!m_vPanels.empty())
-    {
+    if (!m_vPanels.empty()) {
         CRect first;
         m_vPanels[0]->GetGroupSize(first);
         dBottom = std::max(dBottom, kPanelTop + first.getHeight() + 3);
     }
     double x = dTitleRight;
-    for (size_t i = 0; i < m_vPanels.size() && i < m_vHeaders.size(); ++i)
-    {
+    for (size_t i = 0; i < m_vPanels.size() && i < m_vHeaders.size(); ++i) {
         CRect panel;
         m_vPanels[i]->GetGroupSize(panel);
         const double dColumn = std::max(panel.getWidth() + 6, kMinColumn);
@@ -127,8 +123,7 @@ tVlResult CConfView::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t 
     if (!p)
         return PR_BAD_INDEX;
     PARAM_DEF def;
-    if (!bEnableChange && p->GetParamDef(index, &def) == PR_DONE && def.id == kPidPropertyEvent)
-    {
+    if (!bEnableChange && p->GetParamDef(index, &def) == PR_DONE && def.id == kPidPropertyEvent) {
         // Not under an open popup menu: the rebuild may drop the menu running it.
         SharedPointer<CConfView> pKeep(this);
         if (m_pFrame)

@@ -13,8 +13,7 @@
 #include "gui/section/Header.h"
 #include "gui/section/VlSection.h"
 
-class CConfView : public CVlSection
-{
+class CConfView : public CVlSection {
 public:
     static constexpr double kPanelTop = 25;
     static constexpr double kMinColumn = 298;  // a column with its gap

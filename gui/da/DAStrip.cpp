@@ -92,8 +92,7 @@ bool CDAStrip::Initialize(CUnitMan* pUnit, uint32_t nStrip, uint32_t nMeterOffse
 
     // Meter streams of the strip's channels (outputs: set 1).
     m_bPpm = false;
-    if (pUnit->m_pPpmCntl && bXPoint)
-    {
+    if (pUnit->m_pPpmCntl && bXPoint) {
         m_bPpm = true;
         for (uint32_t i = 1; i <= m_nChannels; ++i)
             pUnit->m_pPpmCntl->EnaPpmChan(true, m_nXPoint + i);
@@ -121,8 +120,7 @@ bool CDAStrip::BindIndices(IVlParams* p)
     m_nXPoint = nXPoint;
     m_vCarrierIndices.assign(m_nChannels, nMissing);
     m_vNameIndices.assign(m_nChannels, IndexOf(p, kPidOutChannelName, m_nLocalChan));
-    if (bXPoint)
-    {
+    if (bXPoint) {
         for (uint32_t i = 0; i < m_nChannels; ++i)
             m_vCarrierIndices[i] = IndexOf(p, kPidDaCarrier, nFirstOut + i);
         // Routing labels name the outputs when the unit offers them.
@@ -156,8 +154,7 @@ void CDAStrip::BuildViews(IVlParams* p, uint32_t nMeters)
     const bool bHasLevel = m_nLevelIndex < p->GetNumberParams();
     m_pStrip->SetSliderPos(CPoint(3, row.getHeight() + 5), !bHasLevel, CPoint(0, 0));
     ApplyLevelLimits(p);
-    if (nMeters == 0)
-    {
+    if (nMeters == 0) {
         m_pStrip->SetLedText(0, "car");
         m_pStrip->SetLedText(1, "sig");
     }
@@ -179,8 +176,7 @@ void CDAStrip::SetupButtons(IVlParams* p)
     SetButtonState(p, kButtonFilter, m_nFilterIndex);
     if (CVlButton* pMute = m_pButtons->GetButton(kButtonMute))
         pMute->setTooltipInfo(p->GetParamLabel(m_nMuteIndex).c_str(), "On/Off");
-    if (CVlButton* pFilter = m_pButtons->GetButton(kButtonFilter))
-    {
+    if (CVlButton* pFilter = m_pButtons->GetButton(kButtonFilter)) {
         pFilter->setBackground(m_pHost->Bitmaps().m_pBtnOrange15x14);
         pFilter->setTooltipInfo(p->GetParamLabel(m_nFilterIndex).c_str(), "Short/normal delay");
     }
@@ -192,14 +188,12 @@ void CDAStrip::ShowValues(IVlParams* p)
     if (p->GetParam(m_nLevelIndex, &f, nullptr) == PR_DONE)
         m_pStrip->SetGain(f, 0, true);
     ApplyLevelTooltip(p);
-    for (uint32_t i = 0; i < m_nChannels; ++i)
-    {
+    for (uint32_t i = 0; i < m_nChannels; ++i) {
         std::wstring sName;
         if (p->GetParam(m_vNameIndices[i], nullptr, &sName) == PR_DONE)
             m_pStrip->SetChanName(i, sName);
     }
-    for (uint32_t i = 0; i < m_nChannels; ++i)
-    {
+    for (uint32_t i = 0; i < m_nChannels; ++i) {
         f = 0.0f;
         const bool bRead = p->GetParam(m_vCarrierIndices[i], &f, nullptr) == PR_DONE;
         m_pStrip->SetLed1(i, bRead && f > 0.5f);
@@ -217,8 +211,7 @@ void CDAStrip::ApplyLevelLimits(IVlParams* pParams)
     if (!m_pStrip || pParams->GetParamDef(m_nLevelIndex, &def) != PR_DONE)
         return;
     const float lo = def.usableMin, hi = def.usableMax;
-    if (lo < hi)
-    {
+    if (lo < hi) {
         m_pStrip->SetSliderLim(lo, hi, def.step / (hi - lo), def.def, lo, hi, false);
         m_pStrip->SetSliderClamp(lo, hi);
     }
@@ -226,18 +219,16 @@ void CDAStrip::ApplyLevelLimits(IVlParams* pParams)
     // ranges get labels at the first round step that needs no more labels, each where its
     // level is on the travel.
     const float fDivision = (hi - lo) / 7;
-    if (!(hi > lo) || fDivision == std::trunc(fDivision))
-    {
+    if (!(hi > lo) || fDivision == std::trunc(fDivision)) {
         m_pStrip->SetSliderScale(7, false, hi, -fDivision);
         return;
     }
-    for (float fStep : {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 10.0f, 12.0f, 15.0f, 20.0f, 24.0f, 30.0f, 40.0f, 50.0f})
-    {
+    for (float fStep :
+         {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 10.0f, 12.0f, 15.0f, 20.0f, 24.0f, 30.0f, 40.0f, 50.0f}) {
         const float fTop = std::floor(hi / fStep) * fStep;
         const float fBottom = std::ceil(lo / fStep) * fStep;
         const auto nDivisions = static_cast<uint32_t>(std::lround((fTop - fBottom) / fStep));
-        if (nDivisions <= 7 || fStep == 50.0f)
-        {
+        if (nDivisions <= 7 || fStep == 50.0f) {
             m_pStrip->SetSliderScale(nDivisions, false, fTop, -fStep, hi, lo);
             return;
         }
@@ -293,8 +284,7 @@ void CDAStrip::PlaceViews(bool bForce)
     CRect r;
     m_pStrip->GetGroupSize(r);
     CRect size(o.x, o.y, o.x + r.getWidth(), o.y + r.getHeight());
-    if (m_pButtons && m_pButtons->IsVisible())
-    {
+    if (m_pButtons && m_pButtons->IsVisible()) {
         CRect b;
         m_pButtons->GetGroupSize(b);
         if (b.bottom > size.bottom)
@@ -335,54 +325,37 @@ void CDAStrip::valueChanged(CControl* pControl)
     const int32_t nTag = pControl->getTag();
     uint32_t index = 0;
     bool bEcho = false;
-    if (nTag == kTagFader)
-    {
+    if (nTag == kTagFader) {
         index = m_nLevelIndex;
-    }
-    else if (nTag == kTagGain)
-    {
+    } else if (nTag == kTagGain) {
         index = m_nLevelIndex;
         bEcho = true;
-    }
-    else if (nTag >= kTagName && static_cast<uint32_t>(nTag - kTagName) < m_nChannels &&
-             static_cast<uint32_t>(nTag - kTagName) < m_vNameIndices.size())
-    {
+    } else if (nTag >= kTagName && static_cast<uint32_t>(nTag - kTagName) < m_nChannels &&
+               static_cast<uint32_t>(nTag - kTagName) < m_vNameIndices.size()) {
         index = m_vNameIndices[static_cast<uint32_t>(nTag - kTagName)];
-    }
-    else if (nTag == kTagMute)
-    {
+    } else if (nTag == kTagMute) {
         index = m_nMuteIndex;
-    }
-    else if (nTag == kTagFilter)
-    {
+    } else if (nTag == kTagFilter) {
         index = m_nFilterIndex;
-    }
-    else
-    {
+    } else {
         return;
     }
     PARAM_DEF def;
     if (p->GetParamDef(index, &def) != PR_DONE)
         return;
 
-    if (def.kind == PARAM_KIND_TEXT)
-    {
+    if (def.kind == PARAM_KIND_TEXT) {
         auto* pEdit = dynamic_cast<CTextEdit*>(pControl);
         if (!pEdit || pEdit->getTextString().empty())
             return;
-        if (pEdit->bWasReturnPressed)
-        {
+        if (pEdit->bWasReturnPressed) {
             std::wstring sText = CConversions::Char2VlString(pEdit->getText());
             p->SetParam(index, 0.0f, &sText, 0, false, false, 0, false, false);
-        }
-        else
-        {
+        } else {
             // Left without Return: the field shows the unit's name again.
             std::wstring sCurrent;
-            if (p->GetParam(index, nullptr, &sCurrent) == PR_DONE)
-            {
-                if (char* pText = CConversions::VlString2Char(sCurrent))
-                {
+            if (p->GetParam(index, nullptr, &sCurrent) == PR_DONE) {
+                if (char* pText = CConversions::VlString2Char(sCurrent)) {
                     pEdit->setText(pText);
                     std::free(pText);
                 }
@@ -394,8 +367,7 @@ void CDAStrip::valueChanged(CControl* pControl)
 
     const float v = ClampToUsable(RoundToStep(pControl->getValue(), def.step), def);
     p->SetParam(index, v, nullptr, 0, false, false, 0, false, false);
-    if (bEcho)
-    {
+    if (bEcho) {
         pControl->setValue(v);
         pControl->setDirty(true);
     }
@@ -406,8 +378,7 @@ PARAM_RESULT CDAStrip::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_
 {
     if (!pUnit || pUnit != m_pUnitMan)
         return PR_DONE;
-    if (bEnableChange)
-    {
+    if (bEnableChange) {
         EnableGroup(pUnit->IsEnabled());
         return PR_DONE;
     }
@@ -415,10 +386,8 @@ PARAM_RESULT CDAStrip::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_
     if (!p)
         return PR_BAD_INDEX;
 
-    if (m_pStrip)
-    {
-        if (index == m_nLevelIndex)
-        {
+    if (m_pStrip) {
+        if (index == m_nLevelIndex) {
             if (reason == 1)
                 ApplyLevelLimits(p);
             if (reason <= 1)
@@ -427,8 +396,7 @@ PARAM_RESULT CDAStrip::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_
             if (m_pFrame && m_pFrame->getTooltipSupport())
                 m_pFrame->getTooltipSupport()->updateTooltip();
         }
-        for (uint32_t i = 0; i < m_vNameIndices.size(); ++i)
-        {
+        for (uint32_t i = 0; i < m_vNameIndices.size(); ++i) {
             if (m_vNameIndices[i] != index)
                 continue;
             if (reason <= 1 && text)
@@ -444,8 +412,7 @@ PARAM_RESULT CDAStrip::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_
 
     const uint32_t aIndex[] = {m_nMuteIndex, m_nFilterIndex};
     const uint32_t aButton[] = {kButtonMute, kButtonFilter};
-    for (uint32_t k = 0; k < 2; ++k)
-    {
+    for (uint32_t k = 0; k < 2; ++k) {
         if (index != aIndex[k] || !m_pButtons || reason > 2)
             continue;
         if (reason == 2)

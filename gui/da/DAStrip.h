@@ -17,8 +17,7 @@
 class CUnitMan;
 class IVlSectionHost;
 
-class CDAStrip : public CViewGroup, public IVlTab, public VSTGUI::CControlListener, public IVlHeaderMember
-{
+class CDAStrip : public CViewGroup, public IVlTab, public VSTGUI::CControlListener, public IVlHeaderMember {
 public:
     static constexpr int32_t kTagFader = CVlStrip::kTagFader;
     static constexpr int32_t kTagGain = CVlStrip::kTagGain;

@@ -45,8 +45,7 @@ bool CDAView::IsLyrast(IVlParams* pParams)
 std::vector<uint32_t> CDAView::ReadDaTypes(IVlParams* pParams, uint32_t n, bool* pAnyTyped)
 {
     std::vector<uint32_t> vTypes(n, kDaTypeUnknown);
-    for (uint32_t k = 0; k < n; ++k)
-    {
+    for (uint32_t k = 0; k < n; ++k) {
         uint32_t index = 0;
         if (pParams->GetParamIndex(kPidDaType, k, &index) != PR_DONE)
             continue;
@@ -77,14 +76,12 @@ bool CDAView::DecideGrouping() const
     bool bGroup = false;
     const uint32_t nUnits = m_pHost->GetNumUnits(CHAN_DA);
     uint32_t t = 0;
-    for (uint32_t u = 0; u < nUnits; ++u)
-    {
+    for (uint32_t u = 0; u < nUnits; ++u) {
         CUnitMan* pUnit = m_pHost->GetUnitMan(CHAN_DA, t);
         if (!pUnit)
             break;
         const uint32_t n = pUnit->GetNumChans(CHAN_DA);
-        if (IVlParams* p = m_pHost->GetVlParams(pUnit))
-        {
+        if (IVlParams* p = m_pHost->GetVlParams(pUnit)) {
             if (IsLyrast(p))
                 bGroup = true;
             ReadDaTypes(p, n, &bGroup);
@@ -113,8 +110,7 @@ SharedPointer<CDAStrip> CDAView::AddStrip(STRIP_BUILD& b, CUnitMan* pUnit, uint3
 void CDAView::KeepUnit(CUnitMan* pUnit, STRIP_BUILD& b)
 {
     const uint32_t n = pUnit->GetNumChans(CHAN_DA);
-    for (uint32_t k = 0; k < n; ++k, ++b.g)
-    {
+    for (uint32_t k = 0; k < n; ++k, ++b.g) {
         if (b.g >= b.vStrips.size() || b.g >= b.vOld.size() || !b.vOld[b.g])
             continue;
         b.vStrips[b.g] = b.vOld[b.g];
@@ -128,10 +124,8 @@ void CDAView::BuildUnit(CHeader* pHeader, CUnitMan* pUnit, bool bGroup, STRIP_BU
     const uint32_t n = pUnit->GetNumChans(CHAN_DA);
     uint32_t m = 0;  // channels of the unit's earlier strips
     IVlParams* p = m_pHost->GetVlParams(pUnit);
-    if (!bGroup || !p)
-    {
-        for (uint32_t k = 0; k < n; ++k)
-        {
+    if (!bGroup || !p) {
+        for (uint32_t k = 0; k < n; ++k) {
             auto pStrip = AddStrip(b, pUnit, m);
             pHeader->AddGroup(pStrip);
             m += pStrip->GetNumChannels();
@@ -141,8 +135,7 @@ void CDAView::BuildUnit(CHeader* pHeader, CUnitMan* pUnit, bool bGroup, STRIP_BU
     // One group header per run of channels of one output kind.
     const bool bLyrast = IsLyrast(p);
     const std::vector<uint32_t> vTypes = ReadDaTypes(p, n, nullptr);
-    for (uint32_t first = 0; first < n;)
-    {
+    for (uint32_t first = 0; first < n;) {
         uint32_t end = first + 1;
         while (end < n && vTypes[end] == vTypes[first])
             ++end;
@@ -152,8 +145,7 @@ void CDAView::BuildUnit(CHeader* pHeader, CUnitMan* pUnit, bool bGroup, STRIP_BU
             pGroup->SetLabelText(sLabel.c_str());
         pGroup->SetFrameSize(0);
         pGroup->Initialize(pUnit, vTypes[first] == kDaTypeLine && bLyrast);
-        for (uint32_t k = first; k < end; ++k)
-        {
+        for (uint32_t k = first; k < end; ++k) {
             auto pStrip = AddStrip(b, pUnit, m);
             pGroup->AddGroup(pStrip);
             m += pStrip->GetNumChannels();
@@ -168,8 +160,7 @@ void CDAView::UpdateView()
     if (!m_pHost)
         return;
     const uint32_t nUnits = m_pHost->GetNumUnits(CHAN_DA);
-    if (nUnits == 0)
-    {
+    if (nUnits == 0) {
         TerminateView();
         return;
     }
@@ -179,15 +170,13 @@ void CDAView::UpdateView()
     // the same before is kept.
     const bool bGroup = DecideGrouping();
     std::vector<UNIT_BUILD_KEY> vKeys;
-    for (uint32_t u = 0, g = 0; u < nUnits; ++u)
-    {
+    for (uint32_t u = 0, g = 0; u < nUnits; ++u) {
         CUnitMan* pUnit = m_pHost->GetUnitMan(CHAN_DA, g);
         if (!pUnit)
             break;
         const uint32_t n = pUnit->GetNumChans(CHAN_DA);
         UNIT_BUILD_KEY key{pUnit, pUnit->GetLayoutGen(), g, n, {}};
-        if (IVlParams* p = bGroup ? m_pHost->GetVlParams(pUnit) : nullptr)
-        {
+        if (IVlParams* p = bGroup ? m_pHost->GetVlParams(pUnit) : nullptr) {
             const std::vector<uint32_t> vTypes = ReadDaTypes(p, n, nullptr);
             key.vKinds.insert(key.vKinds.end(), vTypes.begin(), vTypes.end());
         }
@@ -218,16 +207,14 @@ void CDAView::UpdateView()
     std::vector<VIEW_CONTROL> vControls;
     const float fState = AddTitleColumn(vControls);
     std::vector<SharedPointer<CHeader>> vHeaders;
-    for (uint32_t u = 0; u < nUnits; ++u)
-    {
+    for (uint32_t u = 0; u < nUnits; ++u) {
         vHeaders.push_back(u < vKept.size() && vKept[u] ? vKept[u]
                                                         : makeOwned<CHeader>(CRect(), m_pFrame, m_pHost));
         vControls.push_back({nullptr, vHeaders.back(), CPoint(0, 0), true, true});
     }
 
     STRIP_BUILD b{m_vStrips, std::vector<SharedPointer<CDAStrip>>(nStrips)};
-    for (uint32_t u = 0; u < nUnits; ++u)
-    {
+    for (uint32_t u = 0; u < nUnits; ++u) {
         CUnitMan* pUnit = m_pHost->GetUnitMan(CHAN_DA, b.g);
         if (!pUnit)
             break;
@@ -261,8 +248,7 @@ void CDAView::PlaceViews(bool bForce)
     if (m_pButton)
         dBottom = std::max(dBottom, m_pButton->getViewSize().bottom);
     double x = b.right - o.x;
-    for (uint32_t i = m_nFirstCollapsible; i < ManagedCount(); ++i)
-    {
+    for (uint32_t i = m_nFirstCollapsible; i < ManagedCount(); ++i) {
         VIEW_CONTROL& c = m_vControls[i];
         if (!c.group)
             continue;
@@ -304,13 +290,11 @@ void CDAView::PpmChanged(CUnitMan* pUnit)
 {
     if (!pUnit)
         return;
-    for (const auto& pStrip : m_vStrips)
-    {
+    for (const auto& pStrip : m_vStrips) {
         if (!pStrip || pStrip->GetUnitMan() != pUnit || !pStrip->HasMeterRoute())
             continue;
         const uint32_t nRoute = pStrip->GetMeterRoute();
-        for (uint32_t j = 0; j < pStrip->GetNumChannels(); ++j)
-        {
+        for (uint32_t j = 0; j < pStrip->GetNumChannels(); ++j) {
             // The table holds channels 1..2048 at positions 0..2047.
             if (nRoute >= PPM_MAX_CHANNEL || j >= PPM_MAX_CHANNEL - nRoute)
                 break;

@@ -12,8 +12,7 @@
 #include "gui/section/Header.h"
 #include "gui/section/VlSection.h"
 
-class CDAView : public CVlSection
-{
+class CDAView : public CVlSection {
 public:
     // Tab row of the strips' fields (the fader strip adds 1 to 3 per kind of field).
     static constexpr uint32_t kTabRow = 0x2000;
@@ -51,8 +50,7 @@ private:
     bool DecideGrouping() const;
     // A rebuild in progress: the strips of the last build (taken over by global number), the
     // new ones by global number, the next global number and the next tab column.
-    struct STRIP_BUILD
-    {
+    struct STRIP_BUILD {
         std::vector<SharedPointer<CDAStrip>> vOld;
         std::vector<SharedPointer<CDAStrip>> vStrips;
         uint32_t g = 0;

@@ -6,8 +6,7 @@
 
 class CVstEditor;
 
-class CVlGuiMaster : public CGuiMaster
-{
+class CVlGuiMaster : public CGuiMaster {
 public:
     CVlGuiMaster();
     ~CVlGuiMaster() override;

@@ -23,10 +23,8 @@ CVstEditor::CVstEditor(IGuiCont* pHost, IVlInvent* pInvent, IVlProfMan* pProfMan
         return;
     uint32_t nCount = 0;
     INVENT_DESC* pList = nullptr;
-    if (m_pInvent->GetInventory(&nCount, &pList) == VL_OK && pList)
-    {
-        for (uint32_t i = 0; i < nCount; ++i)
-        {
+    if (m_pInvent->GetInventory(&nCount, &pList) == VL_OK && pList) {
+        for (uint32_t i = 0; i < nCount; ++i) {
             GUI_UNIT_DESC d{pList[i].name, pList[i].status, pList[i].params, new CUnitMan(this)};
             if (d.status == VL_STATUS_READY && IsUsable(d.pVlParams) && d.pUnitMan->Initialize(d.pVlParams))
                 d.pUnitMan->EnableUnit(true);
@@ -47,8 +45,7 @@ CVstEditor::~CVstEditor()
 int32_t CVstEditor::PendingRank(VIEW_CLASS v)
 {
     // By stacking position: a change further up re-places more sections below it.
-    switch (v)
-    {
+    switch (v) {
     case VC_NONE: return 0;
     case VC_CONFIG: return 1;
     case VC_MATRIX: return 2;
@@ -75,8 +72,7 @@ void CVstEditor::ReleaseSections()
 
 CVlSection* CVstEditor::CreateSection(VL_SECTION s, CFrame* pFrame)
 {
-    switch (s)
-    {
+    switch (s) {
     case SECTION_AD: return new CADView(pFrame, this);
     case SECTION_DA: return new CDAView(pFrame, this);
     case SECTION_MONITOR: return new CMonView(pFrame, this);
@@ -98,16 +94,14 @@ bool CVstEditor::open(void* pParentView)
 void CVstEditor::close()
 {
     ReleaseSections();
-    if (m_pInvent)
-    {
+    if (m_pInvent) {
         if (m_hInventCallback)
             m_pInvent->ReleaseInventCallback(static_cast<int32_t>(m_hInventCallback));
         m_hInventCallback = 0;
         m_pInvent = nullptr;
     }
     DeleteUnits();
-    if (frame)
-    {
+    if (frame) {
         CFrame* pFrame = frame;
         frame = nullptr;
         pFrame->close();
@@ -129,33 +123,26 @@ void CVstEditor::UpdViews()
     if (m_ePending != VC_NONE)
         return;
     m_bUpdating = true;
-    if (!frame && m_pParentView)
-    {
+    if (!frame && m_pParentView) {
         auto* pFrame = new CFrame(CRect(), this);
-        if (pFrame->open(m_pParentView))
-        {
+        if (pFrame->open(m_pParentView)) {
             frame = pFrame;
             CreateBitmaps(frame);
             frame->setBackgroundColor(GetColor(1));
             frame->enableTooltips(true);
-        }
-        else
-        {
+        } else {
             pFrame->forget();
         }
     }
-    if (frame)
-    {
+    if (frame) {
         for (VL_SECTION s : kSectionFanOutOrder)
             if (!m_aSections[s])
                 m_aSections[s] = VSTGUI::SharedPointer<CVlSection>(CreateSection(s, frame), false);
     }
-    if (frame && AllSections())
-    {
+    if (frame && AllSections()) {
         CRect r;
         bool bFirst = true;
-        for (VL_SECTION s : kSectionScreenOrder)
-        {
+        for (VL_SECTION s : kSectionScreenOrder) {
             CVlSection* p = m_aSections[s].get();
             // The top section stays where it placed itself; a section already in place is not
             // walked again.
@@ -177,8 +164,7 @@ bool CVstEditor::ResizeParent(bool bForce)
         return false;
     CRect total;
     m_aSections[SECTION_AD]->GetGroupSize(total);
-    for (const auto& p : m_aSections)
-    {
+    for (const auto& p : m_aSections) {
         CRect r;
         p->GetGroupSize(r);
         total.right = std::max(total.right, r.right);
@@ -215,16 +201,14 @@ void CVstEditor::UpdSucViews(VIEW_CLASS v)
         return;
     if (PendingRank(m_ePending) >= PendingRank(v))
         return;
-    if (m_ePending != VC_NONE)
-    {
+    if (m_ePending != VC_NONE) {
         m_ePending = v;
         return;
     }
     // Re-place every section below the one that changed, in screen order.
     const auto it = std::find_if(kSectionScreenOrder.begin(), kSectionScreenOrder.end(),
                                  [v](VL_SECTION s) { return SectionViewClass(s) == v; });
-    if (it != kSectionScreenOrder.end())
-    {
+    if (it != kSectionScreenOrder.end()) {
         for (auto next = it + 1; next != kSectionScreenOrder.end(); ++next)
             MoveBelow(*next, *(next - 1));
     }
@@ -247,8 +231,7 @@ void CVstEditor::RaisePending(VIEW_CLASS v)
 void CVstEditor::idle()
 {
     CVlValueDamper::ApplyPending();
-    if (m_ePending != VC_NONE)
-    {
+    if (m_ePending != VC_NONE) {
         const VIEW_CLASS v = m_ePending;
         m_ePending = VC_NONE;
         if (v == VC_ALL)
@@ -259,8 +242,7 @@ void CVstEditor::idle()
     if (!frame || !frame->isVisible() || frame->getAlphaValue() <= 0.f || !frame->hasOffscreenContext())
         return;
     VSTGUI::SharedPointer<CFrame> keep(frame);
-    if (m_bRedrawAll)
-    {
+    if (m_bRedrawAll) {
         m_bRedrawAll = false;
         frame->markAreaDirty(CRect(0, 0, frame->getWidth(), frame->getHeight()));
         for (int32_t i = 0; i < frame->getNbViews(); ++i)

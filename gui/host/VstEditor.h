@@ -23,8 +23,7 @@
 class IVlProfMan;
 
 // One entry of the editor's unit list.
-struct GUI_UNIT_DESC
-{
+struct GUI_UNIT_DESC {
     std::wstring key;
     VL_STATUS status = VL_STATUS_PORT_CLOSED;
     IVlParams* pVlParams = nullptr;  // owned by the inventory
@@ -36,8 +35,7 @@ class CVstEditor : public VSTGUI::VSTGUIEditorInterface,
                    public CLOParams,
                    public CVlBitmaps,
                    public IUnitManEditor,
-                   public IVlSectionHost
-{
+                   public IVlSectionHost {
 public:
     CVstEditor(IGuiCont* pHost, IVlInvent* pInvent, IVlProfMan* pProfMan, ProgramSettings settings);
     ~CVstEditor() override;

@@ -22,8 +22,7 @@ bool ReadText(IVlParams* pParams, uint32_t id, std::wstring* pText)
 
 bool AnyPresent(IVlParams* pParams, uint32_t id)
 {
-    for (uint32_t c = 0; c < CUnitMan::kNumAnalog; ++c)
-    {
+    for (uint32_t c = 0; c < CUnitMan::kNumAnalog; ++c) {
         uint32_t index = 0;
         float value = 0.f;
         if (pParams->GetParamIndex(id, c, &index) == PR_DONE &&
@@ -47,12 +46,10 @@ void CVstEditor::UpdChanRefs()
 {
     static constexpr CHAN_TYPE aOrder[] = {CHAN_AD, CHAN_DA, CHAN_RTPRESET, CHAN_MATRIX, CHAN_CONFIG};
     std::array<uint32_t, CHAN_TYPE_COUNT> aTotal{};
-    for (auto& d : m_vUnits)
-    {
+    for (auto& d : m_vUnits) {
         if (!d.pUnitMan)
             continue;
-        for (CHAN_TYPE t : aOrder)
-        {
+        for (CHAN_TYPE t : aOrder) {
             d.pUnitMan->SetFirstChan(t, aTotal[t]);
             aTotal[t] += d.pUnitMan->GetNumChans(t);
         }
@@ -66,19 +63,15 @@ tVlResult CVstEditor::StatusChanged(const std::wstring& key, VL_STATUS status)
     if (it == m_vUnits.end() || !it->pUnitMan)
         return VL_OK;
     it->status = status;
-    if (status == VL_STATUS_READY)
-    {
-        if (IsUsable(it->pVlParams))
-        {
+    if (status == VL_STATUS_READY) {
+        if (IsUsable(it->pVlParams)) {
             CUnitMan* pUnit = it->pUnitMan;
             pUnit->Initialize(it->pVlParams);
             UpdChanRefs();
             pUnit->EnableUnit(true);
             RaisePending(VC_ALL);
         }
-    }
-    else
-    {
+    } else {
         it->pUnitMan->EnableUnit(false);
     }
     return VL_OK;
@@ -93,24 +86,19 @@ tVlResult CVstEditor::InventoryChanged(uint32_t count, INVENT_DESC* list)
     std::vector<bool> vTaken(m_vUnits.size(), false);
     bool bChanged = false;
     std::vector<CUnitMan*> vEnable;
-    for (uint32_t j = 0; j < count; ++j)
-    {
+    for (uint32_t j = 0; j < count; ++j) {
         GUI_UNIT_DESC d{list[j].name, list[j].status, list[j].params, nullptr};
         auto it = std::find_if(m_vUnits.begin(), m_vUnits.end(),
                                [&](const GUI_UNIT_DESC& o) { return o.key == d.key; });
-        if (it != m_vUnits.end() && !vTaken[static_cast<size_t>(it - m_vUnits.begin())])
-        {
+        if (it != m_vUnits.end() && !vTaken[static_cast<size_t>(it - m_vUnits.begin())]) {
             const auto i = static_cast<size_t>(it - m_vUnits.begin());
             vTaken[i] = true;
             d.pUnitMan = it->pUnitMan;
             if (i != j)
                 bChanged = true;
-        }
-        else
-        {
+        } else {
             d.pUnitMan = new CUnitMan(this);
-            if (d.status == VL_STATUS_READY && IsUsable(d.pVlParams) && d.pUnitMan->Initialize(d.pVlParams))
-            {
+            if (d.status == VL_STATUS_READY && IsUsable(d.pVlParams) && d.pUnitMan->Initialize(d.pVlParams)) {
                 // Its StatusChanged to ready came before the unit was listed: enable it now.
                 vEnable.push_back(d.pUnitMan);
                 bChanged = true;
@@ -118,12 +106,10 @@ tVlResult CVstEditor::InventoryChanged(uint32_t count, INVENT_DESC* list)
         }
         vNew.push_back(d);
     }
-    for (size_t i = 0; i < m_vUnits.size(); ++i)
-    {
+    for (size_t i = 0; i < m_vUnits.size(); ++i) {
         if (vTaken[i])
             continue;
-        if (CUnitMan* pUnit = m_vUnits[i].pUnitMan)
-        {
+        if (CUnitMan* pUnit = m_vUnits[i].pUnitMan) {
             // The unit's interface may be gone already: release nothing on it.
             pUnit->m_pVlParams = nullptr;
             pUnit->m_pPpmCntl = nullptr;
@@ -175,25 +161,19 @@ PARAM_RESULT CVstEditor::CheckCaps(uint32_t index, float)
         return PR_NOT_FOUND;
     if (m_vUnits.empty())
         return PR_NO_EFFECT_PARAM;
-    for (const auto& d : m_vUnits)
-    {
+    for (const auto& d : m_vUnits) {
         if (!d.pUnitMan)
             continue;
         IVlParams* pParams = d.pUnitMan->m_pVlParams;
         if (!pParams)
             return PR_NO_EFFECT_PARAM;
-        if (def.id == LO_PARAM_AD)
-        {
+        if (def.id == LO_PARAM_AD) {
             if (AnyPresent(pParams, kPidAdPresent))
                 return PR_DONE;
-        }
-        else if (def.id == LO_PARAM_DA)
-        {
+        } else if (def.id == LO_PARAM_DA) {
             if (AnyPresent(pParams, kPidDaPresent))
                 return PR_DONE;
-        }
-        else
-        {
+        } else {
             return PR_DONE;
         }
     }
@@ -227,14 +207,12 @@ CUnitMan* CVstEditor::GetUnitMan(CHAN_TYPE type, uint32_t nChan) const
     // Callers walk the channels in order: the unit found last, or the one after it, holds the
     // next channel asked for, so a walk over every unit does not search the list each time.
     for (size_t i = m_nUnitHint; i < m_vUnits.size() && i < m_nUnitHint + 2; ++i)
-        if (holds(m_vUnits[i]))
-        {
+        if (holds(m_vUnits[i])) {
             m_nUnitHint = i;
             return m_vUnits[i].pUnitMan;
         }
     for (size_t i = 0; i < m_vUnits.size(); ++i)
-        if (holds(m_vUnits[i]))
-        {
+        if (holds(m_vUnits[i])) {
             m_nUnitHint = i;
             return m_vUnits[i].pUnitMan;
         }
@@ -272,8 +250,7 @@ CUnitMan* CVstEditor::GetMonUnitMan()
     if (m_pInvent->GetInventory(&nCount, &pList) == VL_OK && nCount != m_vUnits.size())
         RaisePending(VC_ALL);
     const std::wstring sMain = pGroups->GetMainUnit();
-    for (const auto& d : m_vUnits)
-    {
+    for (const auto& d : m_vUnits) {
         std::wstring sKey;
         if (d.pVlParams && ReadText(d.pVlParams, kPidSerialNumber, &sKey) && sKey == sMain)
             return d.pUnitMan;

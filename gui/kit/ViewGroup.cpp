@@ -20,14 +20,12 @@ uint32_t CViewGroup::ManagedCount() const
 void CViewGroup::PlaceControl(VIEW_CONTROL& control)
 {
     CPoint p = m_GroupRect.getTopLeft() + control.position;
-    if (control.view)
-    {
+    if (control.view) {
         CRect r(p, control.view->getViewSize().getSize());
         control.view->setViewSize(r, true);
         control.view->setMouseableArea(control.active ? r : CRect(r.left, r.top, r.left, r.top));
         control.view->setMouseEnabled(control.active && m_bEnabled);
-    }
-    else if (control.group)
+    } else if (control.group)
         control.group->MoveTo(p);
 }
 
@@ -36,17 +34,14 @@ void CViewGroup::MoveTo(const CPoint& p)
     auto w = static_cast<uint32_t>(m_GroupRect.getWidth());
     auto h = static_cast<uint32_t>(m_GroupRect.getHeight());
     m_GroupRect = CRect(p.x, p.y, p.x + w, p.y + h);
-    for (uint32_t i = 0; i < ManagedCount(); ++i)
-    {
+    for (uint32_t i = 0; i < ManagedCount(); ++i) {
         VIEW_CONTROL& c = m_vControls[i];
-        if (c.view)
-        {
+        if (c.view) {
             CRect r(p + c.position, c.view->getViewSize().getSize());
             c.view->setViewSize(r, true);
             c.view->setMouseableArea(r);
             c.view->setMouseEnabled(c.active && m_bEnabled);
-        }
-        else if (c.group)
+        } else if (c.group)
             c.group->MoveTo(p + c.position);
     }
 }
@@ -56,21 +51,17 @@ void CViewGroup::ShowGroup(bool bShow)
     if (!HasFrameAndControls() || m_nControls == 0)
         return;
     m_bVisible = bShow;
-    for (uint32_t i = 0; i < ManagedCount(); ++i)
-    {
+    for (uint32_t i = 0; i < ManagedCount(); ++i) {
         VIEW_CONTROL& c = m_vControls[i];
         if (c.group)
             c.group->ShowGroup(bShow);
         if (!c.view)
             continue;
-        if (m_bVisible && c.shown)
-        {
+        if (m_bVisible && c.shown) {
             AddView(i);
             if (m_bEnabled && c.active)
                 c.view->setMouseEnabled(true);
-        }
-        else
-        {
+        } else {
             c.view->setMouseEnabled(false);
             RemoveView(i, false);
         }
@@ -82,8 +73,7 @@ void CViewGroup::EnableGroup(bool bEnable)
     if (!HasFrameAndControls() || m_nControls == 0)
         return;
     m_bEnabled = bEnable;
-    for (uint32_t i = 0; i < ManagedCount(); ++i)
-    {
+    for (uint32_t i = 0; i < ManagedCount(); ++i) {
         VIEW_CONTROL& c = m_vControls[i];
         if (c.view)
             c.view->setEnabled(bEnable);
@@ -96,18 +86,14 @@ void CViewGroup::AddSubviews()
 {
     if (!HasFrameAndControls() || m_nControls == 0 || !m_bVisible)
         return;
-    for (uint32_t i = 0; i < ManagedCount(); ++i)
-    {
+    for (uint32_t i = 0; i < ManagedCount(); ++i) {
         VIEW_CONTROL& c = m_vControls[i];
-        if (c.view)
-        {
+        if (c.view) {
             if (c.shown)
                 AddView(i);
             else
                 RemoveView(i, false);
-        }
-        else if (c.group)
-        {
+        } else if (c.group) {
             if (c.shown)
                 c.group->AddSubviews();
             else
@@ -120,13 +106,11 @@ void CViewGroup::RemSubviews(bool bRelease, uint32_t nFirst)
 {
     if (!HasFrameAndControls())
         return;
-    for (uint32_t i = nFirst; i < ManagedCount(); ++i)
-    {
+    for (uint32_t i = nFirst; i < ManagedCount(); ++i) {
         VIEW_CONTROL& c = m_vControls[i];
         if (c.view)
             RemoveView(i, bRelease);
-        else if (c.group)
-        {
+        else if (c.group) {
             c.group->RemSubviews(false, 0);
             if (bRelease)
                 c.group = nullptr;
@@ -220,8 +204,7 @@ bool CViewGroup::SetObjectPosition(const CViewGroup* pGroup, const CPoint& p)
 
 void CViewGroup::setDirty(bool bDirty)
 {
-    for (VIEW_CONTROL& c : m_vControls)
-    {
+    for (VIEW_CONTROL& c : m_vControls) {
         if (c.view)
             c.view->setDirty(bDirty);
         if (c.group)
@@ -233,8 +216,7 @@ void CViewGroup::draw(CDrawContext* pContext)
 {
     // Copies of the entries: a draw may rebuild the group.
     std::vector<VIEW_CONTROL> vControls(m_vControls);
-    for (VIEW_CONTROL& c : vControls)
-    {
+    for (VIEW_CONTROL& c : vControls) {
         if (c.group)
             c.group->draw(pContext);
         if (c.view)
@@ -244,16 +226,13 @@ void CViewGroup::draw(CDrawContext* pContext)
 
 void CViewGroup::GetTabViews(std::map<uint32_t, IVlTab*>& mapViews, uint32_t nRow)
 {
-    for (VIEW_CONTROL& c : m_vControls)
-    {
+    for (VIEW_CONTROL& c : m_vControls) {
         auto* pTab = c.view ? dynamic_cast<IVlTab*>(c.view.get()) : nullptr;
-        if (pTab)
-        {
+        if (pTab) {
             uint32_t nTabRow = 0, nTabColumn = 0;
             if (pTab->GetTabRef(nTabRow, nTabColumn) && nTabRow == nRow)
                 mapViews[nTabColumn] = pTab;
-        }
-        else if (c.group)
+        } else if (c.group)
             c.group->GetTabViews(mapViews, nRow);
     }
 }
@@ -267,8 +246,7 @@ IVlTab* CViewGroup::GetNextTabView(uint32_t nRow, uint32_t nColumn, bool bBackwa
     auto it = mapViews.find(nColumn);
     if (it == mapViews.end())
         return nullptr;
-    if (bBackwards)
-    {
+    if (bBackwards) {
         if (it == mapViews.begin())
             return mapViews.rbegin()->second;
         return std::prev(it)->second;

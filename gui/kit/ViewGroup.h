@@ -16,8 +16,7 @@ class IVlTabCallback;
 
 // An element that takes part in keyboard tab order. A row names a kind of field, a column its
 // place among like fields.
-class IVlTab
-{
+class IVlTab {
 public:
     // Answers the next free column.
     virtual uint32_t SetTabRef(uint32_t nRow, uint32_t nColumn) = 0;
@@ -31,8 +30,7 @@ protected:
 };
 
 // Told by an element when the user presses Tab in it.
-class IVlTabCallback
-{
+class IVlTabCallback {
 public:
     virtual void TabCallback(uint32_t nRow, uint32_t nColumn, bool bBackwards) = 0;
 
@@ -41,8 +39,7 @@ protected:
 };
 
 // One member of a group. Copies share the view and group references.
-struct VIEW_CONTROL
-{
+struct VIEW_CONTROL {
     VSTGUI::SharedPointer<VSTGUI::CView> view;
     VSTGUI::SharedPointer<CViewGroup> group;
     VSTGUI::CPoint position;  // top-left relative to the group's origin
@@ -50,8 +47,7 @@ struct VIEW_CONTROL
     bool shown = false;       // on the frame while the group is visible
 };
 
-class CViewGroup : public VSTGUI::CBaseObject
-{
+class CViewGroup : public VSTGUI::CBaseObject {
 public:
     explicit CViewGroup(CFrame* pFrame);
     ~CViewGroup() override;

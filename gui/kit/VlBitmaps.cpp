@@ -48,13 +48,11 @@ void DrawStdFace(CDrawContext* pContext, uint32_t nShape, const CRect& rect, con
     double s = dRadius / 5, d = 1.5 * s;
     CRect layer(rect);
     CRect sheen(rect.left, rect.top, rect.right - 5 * d, rect.bottom - 5 * d);
-    for (int k = 0; k <= 4; ++k)
-    {
+    for (int k = 0; k <= 4; ++k) {
         double dLayerRadius = dRadius - k * s;
         DrawShape(pContext, nShape, layer, dLayerRadius, ScaleVlColor(color, 0.5f + k / 8.f),
                   0.7 + 0.0625 * k, false);
-        if (k < 4)
-        {
+        if (k < 4) {
             CColor white = VlWhiteCColor();
             white.alpha = static_cast<uint8_t>(20 * k);
             DrawShape(pContext, nShape, sheen, dLayerRadius, white, 0.0, true);
@@ -84,12 +82,10 @@ float CalcWeight(float fLevel)
     if (std::isnan(fLevel) || fLevel > 0.f)
         return 0.f;
     float fSum = 0.f;
-    for (int i = 0; i < 6; ++i)
-    {
+    for (int i = 0; i < 6; ++i) {
         if (fLevel < pfPpmFix[i + 1])
             fSum += (pfPpmFix[i] - pfPpmFix[i + 1]) * pfPpmScFact[i];
-        else
-        {
+        else {
             fSum += (pfPpmFix[i] - fLevel) * pfPpmScFact[i];
             break;
         }
@@ -143,8 +139,8 @@ void CVlBitmaps::DestroyBitmaps()
         &m_pBtn34x15,      &m_pBtn12,        &m_pMatrixBack,     &m_pMatrixXPoint,     &m_pMenu100,
         &m_pMenuSel100,    &m_pMenuPlain100, &m_pMenuField,      &m_pMenu84,           &m_pMenuSel84,
         &m_pStatusWarn,    &m_pStatusError,  &m_pStatusOk,       &m_pBtnGreenSel70x22, &m_pBtnRedSel70x22,
-        &m_pBtnEqGeneral,  &m_pBtnEqControl, &m_pBtnSpeakerList,  &m_pBtnMonList,       &m_pBtnMonMode,
-        &m_pBtnMonDim,     &m_pBtnMonCut,    &m_pBtnMonRef,       &m_pBtnMonEq,         &m_pBtnMonSpeaker,
+        &m_pBtnEqGeneral,  &m_pBtnEqControl, &m_pBtnSpeakerList, &m_pBtnMonList,       &m_pBtnMonMode,
+        &m_pBtnMonDim,     &m_pBtnMonCut,    &m_pBtnMonRef,      &m_pBtnMonEq,         &m_pBtnMonSpeaker,
     };
     for (BitmapPtr* p : apAll)
         *p = nullptr;
@@ -158,8 +154,7 @@ void CVlBitmaps::SetupColors()
     const CColor& G = kVlGoldCColor;
     const CColor& VF = kColorValFont;
     CColor* c = m_aColors;
-    switch (m_nLayout)
-    {
+    switch (m_nLayout) {
     case 0:
         c[0] = CColor(147, 147, 157, 255);
         c[1] = CColor(88, 88, 94, 255);
@@ -243,14 +238,12 @@ BitmapPtr CVlBitmaps::CreateMenuColor(CFrame* pFrame, float fWidth, float fHeigh
     auto pContext = MakeContext(pFrame, bCheckArea ? w + 1.5 * w : w, h);
     if (!pContext)
         return {};
-    if (bCheckArea && bMarked)
-    {
+    if (bCheckArea && bMarked) {
         pContext->setDrawMode(kAntiAliasing);
         pContext->setFrameColor(kBlackCColor);
         pContext->setLineWidth(1);
         pContext->setLineStyle(kLineSolid);
-        for (double dx : {0.0, 0.4})
-        {
+        for (double dx : {0.0, 0.4}) {
             pContext->drawLine(CPoint(0.4 + dx, h / 2), CPoint(2.4 + dx, h / 2 + 2));
             pContext->drawLine(CPoint(3 + dx, h / 2 + 2), CPoint(7.4 + dx, h / 2 - 2.5));
         }
@@ -271,21 +264,17 @@ BitmapPtr CVlBitmaps::CreateStdPpm(CFrame* pFrame, float fThickness, float fLeng
         return {};
     PPM_ZONES z = CalcPpmZones(nSegments);
     double q = static_cast<double>(fLength) / nSegments;
-    for (uint32_t s = 0; s < nSegments; ++s)
-    {
+    for (uint32_t s = 0; s < nSegments; ++s) {
         const CColor& zone = s < z.nOverload ? kColorPpmBarOL : s < z.nHigh ? kColorPpmHigh : kColorPpmBar;
         CColor bright = ScaleVlColor(zone, fBrightness);
         CColor dark = ScaleVlColor(bright, 0.3f);
         dark.alpha = kColorPpmBarOL.alpha;
         CRect seg = bHorizontal ? CRect(fLength - (s + 1) * q, 0, fLength - s * q, fThickness)
                                 : CRect(0, s * q, fThickness, (s + 1) * q);
-        if (bFlat)
-        {
+        if (bFlat) {
             CVlGuiElem::DrawRndRect(pContext, seg, 0, dark, 1.0);
             CVlGuiElem::DrawRndRect(pContext, seg, 0, bright, 1.0);
-        }
-        else
-        {
+        } else {
             CVlGuiElem::DrawRndRect(pContext, seg, 0.4, dark, 0.7);
             CRect inner(seg.left + 0.4, seg.top + 0.4, seg.right, seg.bottom);
             CVlGuiElem::DrawRndRect(pContext, inner, 0.4, bright, 0.7);
@@ -344,8 +333,7 @@ void CVlBitmaps::CreatePpmBitmaps(CFrame* pFrame)
 {
     if (!pFrame)
         return;
-    struct PPM_ROW
-    {
+    struct PPM_ROW {
         BitmapPtr CVlBitmaps::*pMember;
         float fThickness, fLength;
         uint32_t nSegments;
@@ -392,8 +380,7 @@ void CVlBitmaps::CreateStdButtons(CFrame* pFrame)
 {
     if (!pFrame)
         return;
-    struct BUTTON_ROW
-    {
+    struct BUTTON_ROW {
         BitmapPtr CVlBitmaps::*pMember;
         float fWidth, fHeight, fRadius;
         CColor off, on;
@@ -490,11 +477,9 @@ void CVlBitmaps::CreateMenuBitmaps(CFrame* pFrame)
         m_pMenu84 = menu(84, 16, m_aColors[2], &arrow84, CVlGuiElem::kTriDown);
     if (!m_pMenuSel84)
         m_pMenuSel84 = menu(84, 16, kColorSelected, &arrow84, CVlGuiElem::kTriRight);
-    if (!m_pMenuField)
-    {
+    if (!m_pMenuField) {
         auto pContext = MakeContext(pFrame, 26, 20);
-        if (pContext)
-        {
+        if (pContext) {
             CVlGuiElem::DrawRndRect(pContext, CRect(0, 0, 26, 20), 2, ScaleVlColor(m_aColors[4], 0.7f), 1.2);
             CVlGuiElem::DrawRndRect(pContext, CRect(0.7, 0.7, 25.3, 19.3), 1.8, m_aColors[4], -0.9);
             m_pMenuField = TakeBitmap(pContext);

@@ -20,8 +20,7 @@ float CalcWeight(float fLevel);
 
 // Segments of a meter scale of nSegments: the first nOverload at the 0 dB end are overload
 // colour, those up to nHigh the high colour, the rest the normal colour.
-struct PPM_ZONES
-{
+struct PPM_ZONES {
     uint32_t nOverload;
     uint32_t nHigh;
 };
@@ -29,8 +28,7 @@ PPM_ZONES CalcPpmZones(uint32_t nSegments);
 
 // The colour scheme's roles as entries of the editor's colour table (CVlBitmaps::GetColor).
 // Entry 1 is the frame's own background; entry 5 has no role of its own.
-enum tVlColorRole : uint32_t
-{
+enum tVlColorRole : uint32_t {
     kVlColBackground = 0,
     kVlColControl = 2,
     kVlColField = 3,
@@ -43,14 +41,12 @@ enum tVlColorRole : uint32_t
     kVlColPaneField = 11,
 };
 
-class CVlBitmaps
-{
+class CVlBitmaps {
 public:
     using BitmapPtr = SharedPointer<CBitmap>;
 
     // Shapes of CreateStdButton; 2 and above are triangles pointing (shape - 2).
-    enum : uint32_t
-    {
+    enum : uint32_t {
         kShapeRoundRect = 0,
         kShapeEllipse = 1,
         kShapeTriangle = 2,
@@ -108,8 +104,7 @@ public:
     std::map<uint32_t, BitmapPtr> m_mapAdGroupIcon;
 
     // The three knob images, drawn here: 18 x 18 caps in gold, grey or light grey.
-    enum tKnobImage : uint32_t
-    {
+    enum tKnobImage : uint32_t {
         kKnobGold = 0,
         kKnobGrey = 1,
         kKnobLightGrey = 2,

@@ -94,46 +94,38 @@ void CVlEqPlot::CreateBackBitmap()
     pContext->setFontColor(kVlDimWhiteCColor);
 
     const uint32_t n = m_nGridLines;
-    if (n > 0)
-    {
+    if (n > 0) {
         const double dStep = kPlotHeight / (n + 1);
         pContext->setFrameColor(kVlGreyCColor);
-        for (uint32_t k = 1; k <= n; ++k)
-        {
+        for (uint32_t k = 1; k <= n; ++k) {
             const double y = kPlotTop + k * dStep;
             pContext->drawLine(CPoint(21, y), CPoint(494, y));
         }
         const double dDbStep = (static_cast<double>(m_fHighDb) - m_fLowDb) / (n + 1);
-        for (uint32_t k = 0; k < n + 2; ++k)
-        {
+        for (uint32_t k = 0; k < n + 2; ++k) {
             const double y = kPlotTop + k * dStep;
             DrawLabel(pContext, Format("%.0f", m_fHighDb - k * dDbStep), CRect(0, y - 5, 18, y + 5),
                       VSTGUI::kRightText);
         }
     }
 
-    if (m_fLowFreq > 0 && m_fLowFreq < m_fHighFreq)
-    {
+    if (m_fLowFreq > 0 && m_fLowFreq < m_fHighFreq) {
         const double dLogLow = std::log10(static_cast<double>(m_fLowFreq));
         const double dLogRange = std::log10(static_cast<double>(m_fHighFreq)) - dLogLow;
         double dDecade = std::pow(10.0, std::trunc(dLogLow));
         double x = kPlotLeft;  // a decade at or below the lowest frequency is labelled here
         uint32_t m = 1;
-        for (double f = dDecade; f < m_fHighFreq; f = m * dDecade)
-        {
-            if (f > m_fLowFreq)
-            {
+        for (double f = dDecade; f < m_fHighFreq; f = m * dDecade) {
+            if (f > m_fLowFreq) {
                 x = kPlotLeft + kPlotWidth * (std::log10(f) - dLogLow) / dLogRange;
                 pContext->setFrameColor(m == 1 ? kVlGreyCColor : kMinorGridColor);
                 pContext->drawLine(CPoint(x, 7), CPoint(x, 308));
             }
-            if (m == 1)
-            {
+            if (m == 1) {
                 const std::string sText = f < 1000 ? Format("%.0f", f) : Format("%.0fk", f / 1000);
                 DrawLabel(pContext, sText, CRect(x - 9, dViewH - 10, x + 9, dViewH), VSTGUI::kCenterText);
             }
-            if (++m == 10)
-            {
+            if (++m == 10) {
                 m = 1;
                 dDecade *= 10;
             }
@@ -155,14 +147,11 @@ void CVlEqPlot::UpdateEqBitmap(uint32_t nIndex, const float* pValues, uint32_t n
     CColor color = m_vCurveColors[nIndex];
     double dLineWidth = 1.0;
     SharedPointer<CBitmap>* pTarget = &m_vCurveBitmaps[nIndex];
-    if (nKind == kCurveSum)
-    {
+    if (nKind == kCurveSum) {
         color = VSTGUI::kWhiteCColor;
         dLineWidth = 2.0;
         pTarget = &m_pSumBitmap;
-    }
-    else if (nKind == kCurveWide)
-    {
+    } else if (nKind == kCurveWide) {
         dLineWidth = 2.0;
     }
     CColor fill = color;
@@ -176,8 +165,7 @@ void CVlEqPlot::UpdateEqBitmap(uint32_t nIndex, const float* pValues, uint32_t n
     vPoints.reserve(nCount + 2);
     for (uint32_t i = 0; i < nCount; ++i)
         vPoints.emplace_back(static_cast<double>(i), LevelToY(pValues[i]));
-    if (eStyle != VSTGUI::kDrawStroked)
-    {
+    if (eStyle != VSTGUI::kDrawStroked) {
         // The area down to the 0 dB line; the line itself is no part of the curve.
         std::vector<CPoint> vArea = vPoints;
         const double y0 = LevelToY(0.0f);
@@ -185,8 +173,7 @@ void CVlEqPlot::UpdateEqBitmap(uint32_t nIndex, const float* pValues, uint32_t n
         vArea.emplace_back(0.0, y0);
         pContext->drawPolygon(vArea, VSTGUI::kDrawFilled);
     }
-    if (eStyle != VSTGUI::kDrawFilled)
-    {
+    if (eStyle != VSTGUI::kDrawFilled) {
         for (uint32_t i = 1; i < nCount; ++i)
             pContext->drawLine(vPoints[i - 1], vPoints[i]);
     }
@@ -196,13 +183,10 @@ void CVlEqPlot::UpdateEqBitmap(uint32_t nIndex, const float* pValues, uint32_t n
 
 void CVlEqPlot::RemoveEqBitmap(int32_t nIndex)
 {
-    if (nIndex < 0)
-    {
+    if (nIndex < 0) {
         for (auto& p : m_vCurveBitmaps)
             p = nullptr;
-    }
-    else if (static_cast<uint32_t>(nIndex) < m_vCurveBitmaps.size())
-    {
+    } else if (static_cast<uint32_t>(nIndex) < m_vCurveBitmaps.size()) {
         m_vCurveBitmaps[static_cast<uint32_t>(nIndex)] = nullptr;
     }
     setDirty(true);
@@ -236,11 +220,9 @@ void EqResponseDb(const Biquad* pSections, unsigned nSections, double dSampleRat
     if (!pOut || !pFreqs)
         return;
     constexpr double kPi = 3.14159265358979323846;
-    for (uint32_t i = 0; i < nPoints; ++i)
-    {
+    for (uint32_t i = 0; i < nPoints; ++i) {
         const double f = pFreqs[i];
-        if (!(dSampleRate > 0) || !(f >= 0) || f >= dSampleRate / 2)
-        {
+        if (!(dSampleRate > 0) || !(f >= 0) || f >= dSampleRate / 2) {
             pOut[i] = -200.0f;
             continue;
         }
@@ -255,8 +237,7 @@ std::complex<double> BiquadChainAt(const Biquad* pSections, unsigned nSections, 
                                    std::complex<double> z2)
 {
     std::complex<double> h(1.0, 0.0);
-    for (unsigned s = 0; s < nSections && pSections; ++s)
-    {
+    for (unsigned s = 0; s < nSections && pSections; ++s) {
         const Biquad& b = pSections[s];
         const std::complex<double> den = b.a0 + b.a1 * z1 + b.a2 * z2;
         if (std::abs(den) == 0)

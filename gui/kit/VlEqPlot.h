@@ -13,8 +13,7 @@
 #include "shared/FilterCalculator.h"
 #include "viewkit/frame/CFrame.h"
 
-class CVlEqPlot : public CView, public CVlGuiElem
-{
+class CVlEqPlot : public CView, public CVlGuiElem {
 public:
     static constexpr uint32_t kNumPoints = 475;  // one per pixel column of the plot area
     static constexpr double kPlotLeft = 20;
@@ -22,16 +21,14 @@ public:
     static constexpr double kPlotHeight = 303;
 
     // Curve kinds of UpdateEqBitmap.
-    enum : uint32_t
-    {
+    enum : uint32_t {
         kCurveThin = 0,
         kCurveWide = 1,
         kCurveSum = 2,  // white, into the summed-response picture
     };
 
     // A label of the background picture, as drawn.
-    struct PLOT_LABEL
-    {
+    struct PLOT_LABEL {
         std::string sText;
         CRect rect;
         VSTGUI::CHoriTxtAlign eAlign;

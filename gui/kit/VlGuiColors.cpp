@@ -67,8 +67,7 @@ CColor ScaleVlColor(const CColor& color, float fFactor, bool bAlphaOnly)
     CColor c = color;
     if (bAlphaOnly)
         c.alpha = ScaleChannel(c.alpha, fFactor);
-    else
-    {
+    else {
         c.red = ScaleChannel(c.red, fFactor);
         c.green = ScaleChannel(c.green, fFactor);
         c.blue = ScaleChannel(c.blue, fFactor);

@@ -17,12 +17,10 @@ namespace {
 void DrawNowOrLater(CView* pView, const CRect& area)
 {
     CFrame* pFrame = pView->getFrame();
-    if (pFrame && pFrame->hasOffscreenContext())
-    {
+    if (pFrame && pFrame->hasOffscreenContext()) {
         pFrame->drawRect(pFrame->getOffscreenContext(), area);
         pFrame->invalidRect(area);
-    }
-    else
+    } else
         pView->setDirty(true);
 }
 }  // namespace
@@ -59,8 +57,7 @@ CMouseEventResult CVlButton::onMouseDown(CPoint& where, const CButtonState& butt
 {
     SharedPointer<CVlButton> keep(this);
     beginEdit();
-    if (VlPointInside(m_Size, where))
-    {
+    if (VlPointInside(m_Size, where)) {
         setValue(m_fValue == m_fMax ? m_fMin : m_fMax);
         setAlt((buttons.getButtonState() & kAlternateFunction) != 0);
         setDirty(true);
@@ -93,30 +90,23 @@ void CVlButton::draw(CDrawContext* pContext)
     if (!pContext)
         return;
     COnOffButton::draw(pContext);
-    if (m_eStyle == kWithText && !m_OffText.empty() && !m_OnText.empty())
-    {
+    if (m_eStyle == kWithText && !m_OffText.empty() && !m_OnText.empty()) {
         pContext->setFont(m_pFont, m_fFontSize, m_nFontStyle);
         pContext->setFontColor(m_FontColor);
         std::vector<std::string> vLines = TextLines(pContext);
         double dMiddle = (m_Size.top + m_Size.bottom) / 2;
-        if (vLines.size() == 1)
-        {
+        if (vLines.size() == 1) {
             if (m_bRotated)
                 DrawRotatedText(pContext, vLines[0].c_str(), m_Size, kLeftText, true, 90);
             else
                 pContext->drawString(vLines[0].c_str(), m_Size, kCenterText, true);
-        }
-        else if (vLines.size() == 2)
-        {
+        } else if (vLines.size() == 2) {
             CRect first(m_Size.left, m_Size.top + 2, m_Size.right, dMiddle);
             CRect second(m_Size.left, dMiddle, m_Size.right, m_Size.bottom - 2);
-            if (m_bRotated)
-            {
+            if (m_bRotated) {
                 DrawRotatedText(pContext, vLines[0].c_str(), first, kLeftText, true, 90);
                 DrawRotatedText(pContext, vLines[1].c_str(), second, kCenterText, true, 90);
-            }
-            else
-            {
+            } else {
                 pContext->drawString(vLines[0].c_str(), first, kCenterText, true);
                 pContext->drawString(vLines[1].c_str(), second, kCenterText, true);
             }
@@ -187,8 +177,7 @@ void CVlOptionMenu::draw(CDrawContext* pContext)
     if ((m_bOpen || m_bPopupOpen) && m_pBgWhenClick)
         m_pBgWhenClick->draw(pContext, m_Size);
     std::string text = valueToText(m_fValue);
-    if (!text.empty())
-    {
+    if (!text.empty()) {
         pContext->setFont(m_pFont);
         pContext->setFontColor(m_FontColor);
         CRect r(m_Size);
@@ -222,8 +211,7 @@ void CVlKnob::setValue(float fValue)
     double dNow = VlGuiNow();
     double dSince = dNow - m_Damper.GetLastTime();
     bool bInRange = fValue >= std::min(m_fMin, m_fMax) && fValue <= std::max(m_fMin, m_fMax);
-    if (!m_Damper.IsUserChange() && bInRange && dSince >= 0 && dSince <= kDampTime)
-    {
+    if (!m_Damper.IsUserChange() && bInRange && dSince >= 0 && dSince <= kDampTime) {
         m_Damper.Hold(fValue);
         return;
     }
@@ -286,8 +274,7 @@ void CVlKnob::drawRect(CDrawContext* pContext, const CRect& /*rect*/)
 
 void CVlKnob::drawHandle(CDrawContext* pContext)
 {
-    if (m_pHandle || !(m_nDrawStyle & kHandleCircleDrawing))
-    {
+    if (m_pHandle || !(m_nDrawStyle & kHandleCircleDrawing)) {
         CKnob::drawHandle(pContext);
         return;
     }
@@ -296,8 +283,7 @@ void CVlKnob::drawHandle(CDrawContext* pContext)
     where.offset(m_Size.left, m_Size.top);
     double dHalf = 0.5 + m_dHandleLineWidth;
     CRect dot(where.x - dHalf, where.y - dHalf, where.x + dHalf, where.y + dHalf);
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         DrawEllipseGrad(pContext, dot, ScaleVlColor(m_ColorHandle, 0.2f + 0.4f * i), -0.6);
         dot.inset(0.3, 0.3);
     }
@@ -342,8 +328,7 @@ void CVlTextEdit::SetVlColor(const CColor& color)
 
 void CVlTextEdit::takeFocus()
 {
-    if (m_bRotated)
-    {
+    if (m_bRotated) {
         // The platform editor is horizontal: stand the field upright about its centre.
         CPoint c = m_OwnSize.getCenter();
         CRect upright(c.x - m_OwnSize.getHeight() / 2, c.y - m_OwnSize.getWidth() / 2,
@@ -365,8 +350,7 @@ void CVlTextEdit::looseFocus()
     setBackColor(m_SavedBack);
     setFontColor(m_SavedFont);
     CTextEdit::setViewSize(m_OwnSize, false);
-    if (m_bRotated)
-    {
+    if (m_bRotated) {
         // The upright editor covered its neighbours: they and the field draw again.
         CRect area(shown);
         area.unite(m_Size);
@@ -377,8 +361,7 @@ void CVlTextEdit::looseFocus()
 
 int32_t CVlTextEdit::onKeyDown(VstKeyCode& keyCode)
 {
-    if (isEditorOpen() && keyCode.virt == VKEY_TAB)
-    {
+    if (isEditorOpen() && keyCode.virt == VKEY_TAB) {
         SharedPointer<CVlTextEdit> keep(this);
         bWasReturnPressed = true;
         if (m_pTabCallback)
@@ -403,8 +386,7 @@ void CVlTextEdit::setViewSize(const CRect& rect, bool bInvalid)
 
 void CVlTextEdit::calculateTruncatedText()
 {
-    if (!m_bRotated)
-    {
+    if (!m_bRotated) {
         CTextEdit::calculateTruncatedText();
         return;
     }
@@ -421,13 +403,11 @@ void CVlTextEdit::draw(CDrawContext* pContext)
         return;
     if (m_pBackground)
         m_pBackground->draw(pContext, m_Size, m_BackOffset);
-    else
-    {
+    else {
         DrawRimmedRect(pContext, m_Size, 2.0, m_EdgeColor, 1.2, 0.7, 1.8, m_FillColor, -0.9);
     }
     const std::string& text = m_eTruncateMode == kTruncateNone ? m_Text : m_TruncatedText;
-    if (!text.empty() && !m_bTextTransparent)
-    {
+    if (!text.empty() && !m_bTextTransparent) {
         pContext->setFont(m_pFont);
         pContext->setFontColor(m_FontColor);
         if (m_bRotated)

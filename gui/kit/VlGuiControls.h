@@ -22,11 +22,9 @@ using VSTGUI::VstKeyCode;
 // Edges count as inside (a captured mouse may report points on the right or bottom edge).
 bool VlPointInside(const CRect& rect, const CPoint& p);
 
-class CVlButton : public VSTGUI::COnOffButton, public CVlGuiElem
-{
+class CVlButton : public VSTGUI::COnOffButton, public CVlGuiElem {
 public:
-    enum tButtonStyle : int32_t
-    {
+    enum tButtonStyle : int32_t {
         kBitmapOnly = 0,
         kWithText = 1,
     };
@@ -60,8 +58,7 @@ private:
     CColor m_FontColor = VSTGUI::kBlackCColor;
 };
 
-class CVlOptionMenu : public VSTGUI::COptionMenu, public CVlGuiElem
-{
+class CVlOptionMenu : public VSTGUI::COptionMenu, public CVlGuiElem {
 public:
     CVlOptionMenu(const CRect& rect, CControlListener* pListener, int32_t nTag, CBitmap* pBackground,
                   CBitmap* pBgWhenOpen, int32_t nStyle = 0);
@@ -86,8 +83,7 @@ private:
     bool m_bOpen = false;
 };
 
-class CVlKnob : public VSTGUI::CKnob, public CVlGuiElem
-{
+class CVlKnob : public VSTGUI::CKnob, public CVlGuiElem {
 public:
     static constexpr double kDampTime = 0.05;  // seconds
 
@@ -121,8 +117,7 @@ private:
     SharedPointer<CBitmap> m_pNormalBack;
 };
 
-class CVlTextEdit : public IVlTab, public VSTGUI::CTextEdit, public CVlGuiElem
-{
+class CVlTextEdit : public IVlTab, public VSTGUI::CTextEdit, public CVlGuiElem {
 public:
     CVlTextEdit(const CRect& rect, CControlListener* pListener, int32_t nTag, const char* pText = nullptr,
                 CBitmap* pBackground = nullptr, int32_t nStyle = 0, bool bRotated = false);

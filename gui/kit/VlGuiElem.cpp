@@ -60,8 +60,7 @@ void CVlGuiElem::DrawRndRect(CDrawContext* pContext, const CRect& rect, double d
         CGraphicsPath* pPath = nullptr;
         if (dRadius > 0)
             pPath = pTarget->createRoundRectGraphicsPath(rect, dRadius);
-        else
-        {
+        else {
             pPath = pTarget->createGraphicsPath();
             if (pPath)
                 pPath->addRect(rect);
@@ -293,8 +292,7 @@ void CVlBack::draw(CDrawContext* pContext)
 
 void CVlBack::UpdDrawing(CDrawContext* pContext, const CRect& /*rect*/)
 {
-    if (m_bTransparent || !pContext)
-    {
+    if (m_bTransparent || !pContext) {
         setDirty(false);
         return;
     }
@@ -336,8 +334,7 @@ void CVlFrame::UpdDrawing(CDrawContext* pContext, const CRect& /*rect*/)
     bottom.alpha = 127;
     // Each band is a picture of its own part of the one gradient over the whole height (the
     // two sides alike): one picture of the whole frame would be mostly empty.
-    for (size_t i = 0; i < std::size(aBands); ++i)
-    {
+    for (size_t i = 0; i < std::size(aBands); ++i) {
         const CRect& band = aBands[i];
         CPictureKey key('F');
         key.add(top).add(bottom).add(r.getHeight()).add(band.top - r.top);
@@ -438,8 +435,7 @@ void CVlValueDamper::ApplyPending()
     // Taken one at a time from the live list: an apply may destroy other dampers, which then
     // leave the list themselves. Values held again meanwhile wait for the next idle.
     auto& v = PendingDampers();
-    for (size_t nLeft = v.size(); nLeft > 0 && !v.empty(); --nLeft)
-    {
+    for (size_t nLeft = v.size(); nLeft > 0 && !v.empty(); --nLeft) {
         CVlValueDamper* pDamper = v.front();
         v.erase(v.begin());
         if (!pDamper->m_bPending)

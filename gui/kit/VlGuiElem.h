@@ -22,12 +22,10 @@ using VSTGUI::SharedPointer;
 // rectangle's top-left to its bottom-right: from the colour to the colour scaled by fFactor,
 // or, for a negative factor, from the colour scaled by -fFactor to the colour. With
 // bAlphaOnly only alpha is scaled. A null context draws nothing.
-class CVlGuiElem
-{
+class CVlGuiElem {
 public:
     // Triangle directions: the apex points this way.
-    enum : uint32_t
-    {
+    enum : uint32_t {
         kTriUp = 0,
         kTriDown = 1,
         kTriLeft = 2,
@@ -57,8 +55,7 @@ namespace VSTGUI {
 // the view draws into an offscreen context of the target's clip rectangle instead, and the
 // finished picture is copied out once, so the alpha applies to the whole picture and not to
 // each overlapping layer.
-class CDoubleBufferContext
-{
+class CDoubleBufferContext {
 public:
     CDoubleBufferContext(CView* pView, CDrawContext* pTarget);
     ~CDoubleBufferContext();
@@ -78,8 +75,7 @@ private:
 }  // namespace VSTGUI
 
 // A rounded box with a shaded rim; raised boxes brighten toward the bottom-right.
-class CVlBack : public CView, public CVlGuiElem
-{
+class CVlBack : public CView, public CVlGuiElem {
 public:
     CVlBack(const CRect& rect, double dRadius, bool bRaised);
 
@@ -113,8 +109,7 @@ private:
 
 // A frame of four bands of the border thickness, shaded from the highlight colour at the top
 // to a quarter of it at the bottom, both half transparent.
-class CVlFrame : public CView, public CVlGuiElem
-{
+class CVlFrame : public CView, public CVlGuiElem {
 public:
     // dSecond is kept for derived views; the frame does not use it.
     CVlFrame(const CRect& rect, double dThickness, double dSecond);
@@ -137,8 +132,7 @@ protected:
 };
 
 // A lamp: its value above 0.5 shows the on colour, else the off colour, inside a frame.
-class CVlLed : public CControl, public CVlGuiElem
-{
+class CVlLed : public CControl, public CVlGuiElem {
 public:
     CVlLed(const CRect& rect, int32_t nTag);
 
@@ -166,8 +160,7 @@ void SetVlGuiClock(std::function<double()> source);
 // held-back value is applied by ApplyPending, which the editor's idle step calls, so a
 // control never stays stale. Values the user makes (drag, wheel, keys) pass undamped; the
 // damping is for updates arriving from the unit while the user moves the control.
-class CVlValueDamper
-{
+class CVlValueDamper {
 public:
     explicit CVlValueDamper(std::function<void(float)> apply);
     ~CVlValueDamper();
@@ -185,8 +178,7 @@ public:
     float GetPending() const { return m_fPending; }
 
     // While one lives, the control's setValue comes from the user.
-    class CUserScope
-    {
+    class CUserScope {
     public:
         explicit CUserScope(CVlValueDamper& damper) : m_Damper(damper), m_bOld(damper.m_bUser)
         {

@@ -20,14 +20,12 @@ bool FocusKey(CControl* pControl, VstKeyCode& keyCode, IVlTabCallback* pCallback
               uint32_t nColumn)
 {
     CFrame* pFrame = pControl->getFrame();
-    if (keyCode.virt == VKEY_ESCAPE)
-    {
+    if (keyCode.virt == VKEY_ESCAPE) {
         if (pFrame)
             pFrame->setFocusView(nullptr);
         return true;
     }
-    if (keyCode.virt == VKEY_TAB)
-    {
+    if (keyCode.virt == VKEY_TAB) {
         if (pCallback)
             pCallback->TabCallback(nRow, nColumn, (keyCode.modifier & MODIFIER_SHIFT) != 0);
         else if (pFrame)
@@ -49,8 +47,7 @@ bool DampSlider(CControl* pControl, CVlValueDamper& damper, float fValue)
     double dNow = VlGuiNow();
     bool bInRange = fValue >= std::min(pControl->getMin(), pControl->getMax()) &&
                     fValue <= std::max(pControl->getMin(), pControl->getMax());
-    if (!damper.IsUserChange() && bInRange && dNow == damper.GetLastTime())
-    {
+    if (!damper.IsUserChange() && bInRange && dNow == damper.GetLastTime()) {
         damper.Hold(fValue);
         return true;
     }
@@ -75,12 +72,10 @@ float CalcFaderWeight(float fLevel)
     if (fLevel > pfFaderFix[0])
         return 0.f;
     float fSum = 0.f;
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         if (fLevel < pfFaderFix[i + 1])
             fSum += (pfFaderFix[i] - pfFaderFix[i + 1]) * pfFaderScFact[i];
-        else if (fLevel < pfFaderFix[i])
-        {
+        else if (fLevel < pfFaderFix[i]) {
             fSum += (pfFaderFix[i] - fLevel) * pfFaderScFact[i];
             break;
         }
@@ -97,8 +92,7 @@ float CalcFaderValue(float fWeight)
         return 12.f;
     float fSum = 0.f;
     int i = 0;
-    for (; i < 3; ++i)
-    {
+    for (; i < 3; ++i) {
         fSum += (pfFaderFix[i] - pfFaderFix[i + 1]) * pfFaderScFact[i];
         if (fSum >= u)
             break;
@@ -177,10 +171,8 @@ std::vector<std::string> CVlVertSlider::ScaleLabels() const
     if (m_nScaleDivisions == 0)
         return v;
     char buf[32];
-    if (m_bFaderLawScale)
-    {
-        for (float f : pfFaderScale)
-        {
+    if (m_bFaderLawScale) {
+        for (float f : pfFaderScale) {
             std::snprintf(buf, sizeof(buf), m_bDecimals && f != 0.f ? "%.1f" : "%.0f",
                           static_cast<double>(f));
             v.emplace_back(buf);
@@ -188,8 +180,7 @@ std::vector<std::string> CVlVertSlider::ScaleLabels() const
         return v;
     }
     float f = m_fScaleStart;
-    for (uint32_t k = 0; k <= m_nScaleDivisions; ++k)
-    {
+    for (uint32_t k = 0; k <= m_nScaleDivisions; ++k) {
         bool bWhole = !m_bDecimals || (f > -0.1f && f < 0.1f);
         std::snprintf(buf, sizeof(buf), bWhole ? "%.0f" : "%.1f", static_cast<double>(f));
         v.emplace_back(buf);
@@ -283,17 +274,14 @@ void CVlVertSlider::draw(CDrawContext* pTarget)
         key.add(sLabel);
     key.add(kNormalFontTiny->getName()).add(kNormalFontTiny->getSize()).add(kNormalFontTiny->getStyle());
     pContext->drawPicture(key.str(), r, [&](CDrawContext* pPicture) {
-        if (bRing)
-        {
+        if (bRing) {
             DrawRimmedRect(pPicture, r, 2.0, m_BodyColor, 1.2, 0.7, 1.8, m_RingColor, -0.9);
             CRect inner(r);
             inner.inset(2.7, 2.7);
             DrawRndRect(pPicture, inner, 1.8, handle, -0.9);
-        }
-        else
+        } else
             DrawRimmedRect(pPicture, r, 2.0, m_BodyColor, 1.2, 0.7, 1.8, handle, -0.9);
-        if (m_bTrack)
-        {
+        if (m_bTrack) {
             const double x = r.left + dTrackX;
             CRect track(x, r.top + 7, x + 6, r.bottom - 7);
             DrawRndRect(pPicture, track, 1.8, m_GrooveColor, 1.2);
@@ -304,8 +292,7 @@ void CVlVertSlider::draw(CDrawContext* pTarget)
         }
         pPicture->setFont(kNormalFontTiny);
         pPicture->setFontColor(kBlackCColor);
-        for (size_t k = 0; k < vLabels.size(); ++k)
-        {
+        for (size_t k = 0; k < vLabels.size(); ++k) {
             double dTop = r.top + 7;
             if (m_bFaderLawScale)
                 dTop += CalcFaderWeight(pfFaderScale[k]);
@@ -317,8 +304,7 @@ void CVlVertSlider::draw(CDrawContext* pTarget)
     });
     // The handle is drawn in the state the body's drawing leaves behind.
     pContext->setDrawMode(kAntiAliasing);
-    if (m_nScaleDivisions > 0)
-    {
+    if (m_nScaleDivisions > 0) {
         pContext->setFont(kNormalFontTiny);
         pContext->setFontColor(kBlackCColor);
     }
@@ -444,8 +430,7 @@ void CVlHorSlider::draw(CDrawContext* pContext)
     const CRect& r = m_Size;
     const CColor& handle = HasFocus(this) ? m_FocusColor : m_HandleColor;
     DrawRimmedRect(pContext, r, 2.0, m_BodyColor, 1.2, 0.7, 1.8, handle, -0.9);
-    if (m_bTrack)
-    {
+    if (m_bTrack) {
         CRect track(r.left + 5, r.top + 9, r.left + 59, r.top + 12);
         DrawRndRect(pContext, track, 1.8, m_GrooveColor, 1.2);
         track.inset(1, 1);

@@ -16,8 +16,7 @@ float CalcFaderWeight(float fLevel);
 // gives +12 dB; beyond 230 the last segment runs on at 3 units per dB.
 float CalcFaderValue(float fWeight);
 
-class CVlVertSlider : public VSTGUI::CVerticalSlider, public IVlTab, public CVlGuiElem
-{
+class CVlVertSlider : public VSTGUI::CVerticalSlider, public IVlTab, public CVlGuiElem {
 public:
     CVlVertSlider(const CRect& rect, VSTGUI::CControlListener* pListener, int32_t nTag, int32_t nMinPos,
                   int32_t nMaxPos, VSTGUI::CBitmap* pHandle, VSTGUI::CBitmap* pBackground,
@@ -83,8 +82,7 @@ private:
     uint32_t m_nTabColumn = 0;
 };
 
-class CVlHorSlider : public VSTGUI::CHorizontalSlider, public CVlGuiElem
-{
+class CVlHorSlider : public VSTGUI::CHorizontalSlider, public CVlGuiElem {
 public:
     CVlHorSlider(const CRect& rect, VSTGUI::CControlListener* pListener, int32_t nTag, int32_t nMinPos,
                  int32_t nMaxPos, VSTGUI::CBitmap* pHandle, VSTGUI::CBitmap* pBackground,

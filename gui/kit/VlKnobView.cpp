@@ -21,8 +21,7 @@ void CVlKnobBack::SetTitleFont(CFontRef pFont, float fSize, int32_t nStyle, cons
 void CVlKnobBack::draw(CDrawContext* pContext)
 {
     CVlBack::draw(pContext);
-    if (pContext && !m_sTitle.empty())
-    {
+    if (pContext && !m_sTitle.empty()) {
         pContext->setFont(m_pFont, m_fFontSize, m_nFontStyle);
         pContext->setFontColor(m_FontColor);
         const CRect& r = getViewSize();
@@ -55,12 +54,9 @@ bool CVlKnobView::Initialize(const CPoint& position, CControlListener* pListener
     else
         m_pBack = makeOwned<CVlKnobBack>(back);
 
-    if (m_pKnob)
-    {
+    if (m_pKnob) {
         m_pKnob->setTag(nTag);
-    }
-    else
-    {
+    } else {
         m_pKnob = makeOwned<CVlKnob>(CRect(0, 0, bw + 1, bw + 1), pListener, nTag, pKnobBack, pKnobFocusBack,
                                      pKnobHandle, CPoint(0, 0), 0);
         m_pKnob->setTransparency(true);
@@ -69,12 +65,9 @@ bool CVlKnobView::Initialize(const CPoint& position, CControlListener* pListener
         m_pKnob->setDrawStyle(1);
     }
 
-    if (m_pField)
-    {
+    if (m_pField) {
         m_pField->setTag(nTag + 1);
-    }
-    else
-    {
+    } else {
         m_pField = makeOwned<CVlTextEdit>(CRect(0, 0, dWidth - 4, 14), pListener, nTag + 1, nullptr, nullptr,
                                           kDoubleClickStyle, false);
         m_pField->setFont(kNormalFontSmaller);
@@ -89,8 +82,7 @@ bool CVlKnobView::Initialize(const CPoint& position, CControlListener* pListener
             makeOwned<CVlButton>(CRect(0, 0, pButtonBitmap->getWidth(), pButtonBitmap->getHeight() / 2),
                                  pListener, nTag + 2, CVlButton::kWithText, pButtonBitmap, 0, false);
 
-    if (m_vControls.empty())
-    {
+    if (m_vControls.empty()) {
         m_vControls.push_back(VIEW_CONTROL{m_pBack, nullptr, CPoint(0, 0), false, true});
         m_vControls.push_back(VIEW_CONTROL{m_pKnob, nullptr, CPoint((dWidth - bw) / 2, 20), true, true});
         m_vControls.push_back(VIEW_CONTROL{m_pField, nullptr, CPoint(2, H + 22), true, true});
@@ -125,8 +117,7 @@ void CVlKnobView::GetGroupSize(CRect& rect)
 
 void CVlKnobView::MoveView(const CPoint& p)
 {
-    for (uint32_t i = 0; i < m_nControls && i < m_vControls.size(); ++i)
-    {
+    for (uint32_t i = 0; i < m_nControls && i < m_vControls.size(); ++i) {
         m_vControls[i].position = m_vControls[i].position + p;
         UpdSubview(i);
     }

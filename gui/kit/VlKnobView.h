@@ -9,8 +9,7 @@
 #include "gui/kit/VlGuiControls.h"
 
 // The knob view's background: a raised box with a title.
-class CVlKnobBack : public CVlBack
-{
+class CVlKnobBack : public CVlBack {
 public:
     explicit CVlKnobBack(const CRect& rect);
 
@@ -27,8 +26,7 @@ private:
     CColor m_FontColor = VSTGUI::kBlackCColor;
 };
 
-class CVlKnobView : public CViewGroup
-{
+class CVlKnobView : public CViewGroup {
 public:
     explicit CVlKnobView(CFrame* pFrame);
     ~CVlKnobView() override;

@@ -21,8 +21,7 @@ bool WriteRoundedParam(IVlParams* pParams, uint32_t nIndex, float v, VSTGUI::CCo
     v = ClampToUsable(RoundToStep(v, def.step), def);
     pParams->SetParam(nIndex, v, nullptr, 0, false, false, 0, false, false);
     float fStored = 0.0f;
-    if (pEcho && pParams->GetParam(nIndex, &fStored, nullptr) == PR_DONE)
-    {
+    if (pEcho && pParams->GetParam(nIndex, &fStored, nullptr) == PR_DONE) {
         pEcho->setValue(fStored);
         pEcho->setDirty(true);
     }
@@ -38,8 +37,7 @@ int32_t FillEnumMenu(VSTGUI::COptionMenu* pMenu, IVlParams* pParams, uint32_t nI
     if (!pParams || def.kind != PARAM_KIND_ENUM || !def.labels)
         return -1;
     int32_t nSelected = -1;
-    for (int32_t v = 0; v <= static_cast<int32_t>(def.max); ++v)
-    {
+    for (int32_t v = 0; v <= static_cast<int32_t>(def.max); ++v) {
         if (def.labels[v].empty() || pParams->CheckCaps(nIndex, static_cast<float>(v), 0) != PR_DONE)
             continue;
         char* pTitle = CConversions::VlString2Char(def.labels[v]);

@@ -29,8 +29,7 @@ void DrawSign(const CRect& rect, const CColor& color, Draw draw)
 
 const char* StatusText(uint32_t nStatus)
 {
-    switch (nStatus)
-    {
+    switch (nStatus) {
     case 0: return "Connected";
     case 2: return "Sync loss";
     case 3: return "Signal error";
@@ -65,14 +64,12 @@ void CMatChanBack::UpdateTooltip()
     std::string sText;
     if (!m_pStrip->IsOutput())
         sText = StatusText(m_pStrip->GetSrcStatus());
-    else
-    {
+    else {
         if (m_pStrip->GetUse() == kMatUseOtherGroup)
             sText = "Used by another input group.";
         else if (m_pStrip->GetUse() == kMatUseThisGroup)
             sText = "Used by this input group.";
-        if (m_pStrip->GetBlockId() != 0)
-        {
+        if (m_pStrip->GetBlockId() != 0) {
             if (!sText.empty())
                 sText += "\n";
             sText += m_pStrip->GetBlockId() == kMatBlockRoutingPreset ? "Blocked by a routing preset"
@@ -103,21 +100,17 @@ void CMatChanBack::draw(CDrawContext* pContext)
     auto ellipse = [pContext](const CRect& rect, const CColor& color) {
         DrawEllipseGrad(pContext, rect, color, 0.7);
     };
-    if (m_pStrip->IsOutput())
-    {
+    if (m_pStrip->IsOutput()) {
         if (m_pStrip->GetUse() != kMatUseNone)
             DrawSign(sign, m_pStrip->GetUse() == kMatUseThisGroup ? kBlueCColor : kCyanCColor, ellipse);
-        if (m_pStrip->GetBlockId() != 0)
-        {
+        if (m_pStrip->GetBlockId() != 0) {
             CRect x = sign;
             x.offset(0, sign.getHeight() + 3);
             pContext->setFont(kNormalFontVerySmall, 0, kBoldFace);
             pContext->setFontColor(kBlackCColor);
             pContext->drawString("X", x, kCenterText, true);
         }
-    }
-    else
-    {
+    } else {
         const uint32_t nStatus = m_pStrip->GetSrcStatus();
         auto triangle = [pContext](const CRect& rect, const CColor& color) {
             DrawRndTriAng(pContext, rect, 1, color, kTriUp, 0.7);
@@ -174,29 +167,25 @@ bool CMatChan::Initialize(const CRect& rect, CControlListener* pListener, bool b
     else
         m_pBack->setViewSize(size, true);
     CVlBitmaps& bitmaps = m_pHost->Bitmaps();
-    if (!m_pMeter)
-    {
+    if (!m_pMeter) {
         CBitmap* pOn = bOutput ? bitmaps.m_pPpmSmallOn : bitmaps.m_pPpmHorOn;
         CBitmap* pOff = bOutput ? bitmaps.m_pPpmSmallOff : bitmaps.m_pPpmHorOff;
         const CRect meter(0, 0, pOn ? pOn->getWidth() : 4, pOn ? pOn->getHeight() : 40);
         m_pMeter = makeOwned<CVlPpmBar>(meter, pOn, pOff, !bOutput);
         m_pMeter->setMouseEnabled(false);
     }
-    if (!m_pEdit)
-    {
+    if (!m_pEdit) {
         const CRect edit =
             bOutput ? CRect(0, 0, kEditWidth, kEditLength) : CRect(0, 0, kEditLength, kEditWidth);
         m_pEdit = makeOwned<CVlTextEdit>(edit, pListener, 0, nullptr, nullptr, kDoubleClickStyle, bOutput);
         m_pEdit->setFont(kNormalFontSmaller);
         m_pEdit->setFontColor(kBlackCColor);
         m_pEdit->setStyle(m_pEdit->getStyle() | kNoFrame);
-    }
-    else
+    } else
         m_pEdit->setListener(pListener);
     const CCoord mw = m_pMeter->getWidth();
     const CPoint meterAt = bOutput ? CPoint(size.getWidth() - 13 - mw, kSignAt) : CPoint(kSignAt, 13);
-    if (m_vControls.empty())
-    {
+    if (m_vControls.empty()) {
         m_vControls.push_back(
             {.view = m_pBack, .group = nullptr, .position = CPoint(0, 0), .active = false, .shown = true});
         m_vControls.push_back({.view = m_pEdit,
@@ -207,8 +196,7 @@ bool CMatChan::Initialize(const CRect& rect, CControlListener* pListener, bool b
         m_vControls.push_back(
             {.view = m_pMeter, .group = nullptr, .position = meterAt, .active = false, .shown = true});
         m_nControls = static_cast<uint32_t>(m_vControls.size());
-    }
-    else
+    } else
         m_vControls[2].position = meterAt;
     MoveTo(rect.getTopLeft());
     if (m_bVisible)
@@ -244,16 +232,14 @@ bool CMatChan::SetPpm(float fLevel)
     if (!m_pMeter || !m_bVisible)
         return false;
     m_fPeak = std::max(m_fPeak, fLevel);
-    if (m_nCountdown != 0)
-    {
+    if (m_nCountdown != 0) {
         --m_nCountdown;
         return false;
     }
     m_nCountdown = 1;
     m_pMeter->SetValue(m_fPeak, kNoLevel);
     m_fPeak = kNoLevel;
-    if (CFrame* pFrame = GetFrame(); pFrame && pFrame->hasOffscreenContext() && m_pMeter->isAttached())
-    {
+    if (CFrame* pFrame = GetFrame(); pFrame && pFrame->hasOffscreenContext() && m_pMeter->isAttached()) {
         const CRect r = m_pMeter->UpdDrawing(pFrame->getOffscreenContext(), false);
         if (!r.isEmpty())
             m_pMeter->invalidRect(r);
@@ -282,8 +268,7 @@ void CMatChan::SetVlColor(const CColor& c1, const CColor& c2, const CColor& c3, 
 {
     if (m_pBack)
         m_pBack->SetColor(c1);
-    if (m_pEdit)
-    {
+    if (m_pEdit) {
         m_pEdit->SetVlColor(c2);
         m_pEdit->setFontColor(c3);
         m_pEdit->setBackColor(kVlLightBlueCColor);
@@ -301,11 +286,9 @@ void CMatChan::RedrawDirty(CDrawContext* pContext)
 {
     // The background draws the meter over itself; a changed background draws all three.
     const bool bAll = m_pBack && m_pBack->isDirty();
-    for (uint32_t i = 0; i < ManagedCount(); ++i)
-    {
+    for (uint32_t i = 0; i < ManagedCount(); ++i) {
         CView* pView = m_vControls[i].view;
-        if (pView && pView->isAttached() && (bAll || pView->isDirty()))
-        {
+        if (pView && pView->isAttached() && (bAll || pView->isDirty())) {
             pView->draw(pContext);
             pView->setDirty(false);
         }

@@ -16,8 +16,7 @@ class IVlSectionHost;
 class CMatChan;
 
 // Cross-point use of an output.
-enum : uint32_t
-{
+enum : uint32_t {
     kMatUseNone = 0,
     kMatUseThisGroup = 1,
     kMatUseOtherGroup = 2,
@@ -27,8 +26,7 @@ inline constexpr uint32_t kMatBlockRoutingPreset = 256;
 
 // The strip's background: position number, sign and meter are drawn over it, and it carries
 // the strip's tooltip.
-class CMatChanBack : public CVlBack
-{
+class CMatChanBack : public CVlBack {
 public:
     CMatChanBack(const CRect& rect, CMatChan* pStrip);
 
@@ -46,8 +44,7 @@ private:
     std::string m_sLabel;
 };
 
-class CMatChan : public CViewGroup, public IVlTab
-{
+class CMatChan : public CViewGroup, public IVlTab {
 public:
     static constexpr double kLength = 120;
     static constexpr double kWidth = 20;

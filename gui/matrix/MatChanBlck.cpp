@@ -46,8 +46,7 @@ bool CMatChanBlck::Initialize(CUnitMan* pUnit, uint32_t nDest, uint32_t* pDestXP
     m_nActive = 0;
     const uint32_t nMax = m_pHost->GetProgramSettings().maxMatrixSize;
     const uint32_t nVisible = std::min(bOutput ? nDest : nSrc, nMax);
-    for (uint32_t j = nVisible; j < m_nVisible && j < m_vStrips.size(); ++j)
-    {
+    for (uint32_t j = nVisible; j < m_nVisible && j < m_vStrips.size(); ++j) {
         m_vStrips[j]->ShowGroup(false);
         m_vStrips[j]->RemSubviews(false, 0);
     }
@@ -56,8 +55,7 @@ bool CMatChanBlck::Initialize(CUnitMan* pUnit, uint32_t nDest, uint32_t* pDestXP
         m_vStrips.push_back(makeOwned<CMatChan>(m_pFrame, m_pHost));
     m_vControls.clear();
     const CPoint origin = m_GroupRect.getTopLeft();
-    for (uint32_t j = 0; j < m_nVisible; ++j)
-    {
+    for (uint32_t j = 0; j < m_nVisible; ++j) {
         const CPoint at = bOutput ? CPoint(kCell * j, 0) : CPoint(0, kCell * j);
         const CRect r = bOutput ? CRect(0, 0, CMatChan::kWidth, CMatChan::kLength)
                                 : CRect(0, 0, CMatChan::kLength, CMatChan::kWidth);
@@ -110,8 +108,7 @@ void CMatChanBlck::UseOf(IVlParams* pParams, uint32_t p, uint32_t* pUse, uint32_
     float fValue = 0;
     if (p >= m_nDest || pParams->GetParam(m_pDestXPoints[p], &fValue, nullptr) != PR_DONE)
         return;
-    if (fValue > 0.5f)
-    {
+    if (fValue > 0.5f) {
         const uint32_t nSource = CMatTables::SourceOf(fValue);
         *pUse = std::find(m_pSrcChannels, m_pSrcChannels + m_nSrc, nSource) != m_pSrcChannels + m_nSrc
                     ? kMatUseThisGroup
@@ -138,20 +135,17 @@ void CMatChanBlck::SetScroll(uint32_t nPixels, bool bForce)
         return;
     m_nFirst = nFirst;
     IPpmCntl* pPpm = m_pUnitMan->m_pPpmCntl;
-    for (uint32_t i = 0; i < m_nVisible; ++i)
-    {
+    for (uint32_t i = 0; i < m_nVisible; ++i) {
         CMatChan* pStrip = m_vStrips[i];
         const uint32_t p = m_nFirst + i;
         pStrip->SetTitle(std::to_string(p + 1).c_str());
         // A position the lists do not reach shows no channel.
         std::wstring sLabel;
         uint32_t nLabelIndex = 0;
-        if (m_bOutput)
-        {
+        if (m_bOutput) {
             uint32_t c = 0;
             const bool bChannel = DestChannel(p, &c);
-            if (bChannel && pParams->GetParamIndex(kPidOutputLabel, c, &nLabelIndex) == PR_DONE)
-            {
+            if (bChannel && pParams->GetParamIndex(kPidOutputLabel, c, &nLabelIndex) == PR_DONE) {
                 float fValue = 0;
                 pParams->GetParam(nLabelIndex, &fValue, &sLabel);
             }
@@ -162,13 +156,10 @@ void CMatChanBlck::SetScroll(uint32_t nPixels, bool bForce)
             pStrip->UpdXPointUse(nUse, nBlockId);
             if (pPpm && bChannel)
                 pPpm->EnaPpmChan(true, c + 1);
-        }
-        else
-        {
+        } else {
             pStrip->SetSrcStatus(StatusAt(p));
             const uint32_t n = p < m_nSrc ? m_pSrcChannels[p] : 0;
-            if (n != 0 && pParams->GetParamIndex(kPidInputLabel, n - 1, &nLabelIndex) == PR_DONE)
-            {
+            if (n != 0 && pParams->GetParamIndex(kPidInputLabel, n - 1, &nLabelIndex) == PR_DONE) {
                 float fValue = 0;
                 pParams->GetParam(nLabelIndex, &fValue, &sLabel);
             }
@@ -180,14 +171,12 @@ void CMatChanBlck::SetScroll(uint32_t nPixels, bool bForce)
     }
     // A scroll changes every strip: drawn here into the frame's image and shown as one
     // rectangle, rather than leaving hundreds of dirty views for the idle step to gather.
-    if (m_bVisible && m_pFrame->hasOffscreenContext())
-    {
+    if (m_bVisible && m_pFrame->hasOffscreenContext()) {
         CDrawContext* pContext = m_pFrame->getOffscreenContext();
         for (uint32_t i = 0; i < m_nVisible; ++i)
             m_vStrips[i]->RedrawDirty(pContext);
         m_pFrame->invalidRect(m_GroupRect);
-    }
-    else
+    } else
         setDirty(true);
 }
 
@@ -195,8 +184,7 @@ void CMatChanBlck::SetLabel(uint32_t nKey, const std::wstring* pText)
 {
     if (!pText || !m_pSrcChannels)
         return;
-    for (uint32_t i = 0; i < m_nVisible; ++i)
-    {
+    for (uint32_t i = 0; i < m_nVisible; ++i) {
         const uint32_t p = m_nFirst + i;
         uint32_t c = 0;
         const bool bMatch =
@@ -214,8 +202,7 @@ void CMatChanBlck::SetStatus(uint32_t nItem, uint32_t nStatus)
     if (nItem >= m_vStatus.size() || m_vStrips.empty())
         return;
     m_vStatus[nItem] = nStatus;
-    if (m_vStatus.size() != 1)
-    {
+    if (m_vStatus.size() != 1) {
         if (nItem >= m_nFirst && nItem - m_nFirst < m_nVisible)
             m_vStrips[nItem - m_nFirst]->SetSrcStatus(nStatus);
         return;
@@ -239,8 +226,7 @@ void CMatChanBlck::UpdXPointUse(uint32_t nKey)
     IVlParams* pParams = Params();
     if (!pParams || !m_bOutput)
         return;
-    for (uint32_t i = 0; i < m_nVisible; ++i)
-    {
+    for (uint32_t i = 0; i < m_nVisible; ++i) {
         uint32_t c = 0;
         if (!DestChannel(m_nFirst + i, &c) || c + 1 != nKey)
             continue;
@@ -255,25 +241,20 @@ void CMatChanBlck::UpdPpm()
 {
     if (!m_pUnitMan || !m_pSrcChannels)
         return;
-    for (uint32_t i = 0; i < m_nVisible; ++i)
-    {
+    for (uint32_t i = 0; i < m_nVisible; ++i) {
         const uint32_t p = m_nFirst + i;
-        if (m_bOutput)
-        {
+        if (m_bOutput) {
             uint32_t c = 0;
             if (!DestChannel(p, &c))
                 continue;
             float fLevel = kNoLevel;
-            if (c < PPM_MAX_CHANNEL)
-            {
+            if (c < PPM_MAX_CHANNEL) {
                 PPM_LEVEL& entry = m_pUnitMan->m_aPpm[1][c];
                 entry.keep = true;
                 fLevel = entry.level;
             }
             m_vStrips[i]->SetPpm(fLevel);
-        }
-        else if (p < m_nSrc && m_pSrcChannels[p] != 0 && m_pSrcChannels[p] - 1 < PPM_MAX_CHANNEL)
-        {
+        } else if (p < m_nSrc && m_pSrcChannels[p] != 0 && m_pSrcChannels[p] - 1 < PPM_MAX_CHANNEL) {
             PPM_LEVEL& entry = m_pUnitMan->m_aPpm[0][m_pSrcChannels[p] - 1];
             m_vStrips[i]->SetPpm(entry.level);
             entry.keep = true;
@@ -290,15 +271,12 @@ void CMatChanBlck::valueChanged(CControl* pControl)
     const int32_t nTag = pEdit->getTag();
     uint32_t nIndex = 0;
     bool bFound = false;
-    if (nTag >= kTagInputLabel && nTag < kTagOutputLabel)
-    {
+    if (nTag >= kTagInputLabel && nTag < kTagOutputLabel) {
         const auto p = static_cast<uint32_t>(nTag - kTagInputLabel);
         bFound = p < m_nSrc && m_pSrcChannels[p] != 0 &&
                  pParams->GetParamIndex(kPidInputLabel, m_pSrcChannels[p] - 1, &nIndex) == PR_DONE;
-    }
-    else if (nTag >= kTagOutputLabel &&
-             nTag < kTagOutputLabel + static_cast<int32_t>(CMatTables::kMaxChannels))
-    {
+    } else if (nTag >= kTagOutputLabel &&
+               nTag < kTagOutputLabel + static_cast<int32_t>(CMatTables::kMaxChannels)) {
         uint32_t c = 0;
         bFound = DestChannel(static_cast<uint32_t>(nTag - kTagOutputLabel), &c) &&
                  pParams->GetParamIndex(kPidOutputLabel, c, &nIndex) == PR_DONE;

@@ -16,8 +16,7 @@
 class CUnitMan;
 class IVlSectionHost;
 
-class CMatChanBlck : public VSTGUI::CControlListener, public CViewGroup, public IVlTabCallback
-{
+class CMatChanBlck : public VSTGUI::CControlListener, public CViewGroup, public IVlTabCallback {
 public:
     // Tags of the label editors: the base plus the channel's position in its interface.
     static constexpr int32_t kTagInputLabel = 0x30000;

@@ -11,8 +11,7 @@ CMatChanGr::CMatChanGr(const CRect& rect, IVlSectionHost* pHost, bool bHorizonta
     : CView(rect), m_pHost(pHost), m_bHorizontal(bHorizontal), m_Content(rect), m_pFont(kNormalFont),
       m_pSubFont(kNormalFontVerySmall)
 {
-    if (m_pHost)
-    {
+    if (m_pHost) {
         m_FontColor = m_pHost->GetColor(kVlColLabelText);
         m_SubFontColor = m_pHost->GetColor(kVlColMenuText);
     }
@@ -70,12 +69,10 @@ void CMatChanGr::SetScroll(const CPoint& pixels)
     m_Scroll = cells;
     // Scrolling only moves the image: copied into the frame's image at once.
     CFrame* pFrame = getFrame();
-    if (isAttached() && !m_bRedraw && pFrame && pFrame->hasOffscreenContext())
-    {
+    if (isAttached() && !m_bRedraw && pFrame && pFrame->hasOffscreenContext()) {
         draw(pFrame->getOffscreenContext());
         invalid();
-    }
-    else
+    } else
         setDirty(true);
 }
 
@@ -85,8 +82,7 @@ void CMatChanGr::DrawName(CDrawContext* pContext, const CRect& box, const std::s
     // one line break.
     std::string sFirst = sName;
     std::string sSecond;
-    if (const size_t n = sName.find('\n'); n != std::string::npos)
-    {
+    if (const size_t n = sName.find('\n'); n != std::string::npos) {
         sFirst = sName.substr(0, n);
         sSecond = sName.substr(n + 1);
         if (!sFirst.empty() && sFirst.back() == '\r')
@@ -94,16 +90,12 @@ void CMatChanGr::DrawName(CDrawContext* pContext, const CRect& box, const std::s
     }
     CRect first = box;
     CRect second = box;
-    if (!sSecond.empty())
-    {
+    if (!sSecond.empty()) {
         // Turned by 90 degrees, the top of the text faces right: the first line stands there.
-        if (m_bHorizontal)
-        {
+        if (m_bHorizontal) {
             first.bottom = box.top + box.getHeight() / 2 + 1;
             second.top = first.bottom - 2;
-        }
-        else
-        {
+        } else {
             first.left = box.left + box.getWidth() / 2 - 1;
             second.right = first.left + 2;
         }
@@ -143,8 +135,7 @@ void CMatChanGr::Rebuild()
     const CColor rim = ScaleVlColor(m_pHost->GetColor(kVlColBackground), 0.2f);
     const CColor& field = m_pHost->GetColor(kVlColField);
     CCoord at = 0;
-    for (const GROUP& g : m_vGroups)
-    {
+    for (const GROUP& g : m_vGroups) {
         const CCoord len = g.channels * kCell;
         const CRect box = m_bHorizontal ? CRect(at, 0, at + len, h) : CRect(0, at, w, at + len);
         at += len;
@@ -163,15 +154,13 @@ void CMatChanGr::draw(CDrawContext* pContext)
 {
     if (m_bRedraw)
         Rebuild();
-    if (!m_pImage || !pContext)
-    {
+    if (!m_pImage || !pContext) {
         setDirty(false);
         return;
     }
     const CRect& view = getViewSize();
     // The image has clear corners: what shows through is the frame's own background.
-    if (CFrame* pFrame = getFrame())
-    {
+    if (CFrame* pFrame = getFrame()) {
         pContext->setFillColor(pFrame->getBackgroundColor());
         pContext->drawRect(view, kDrawFilled);
     }
@@ -179,8 +168,7 @@ void CMatChanGr::draw(CDrawContext* pContext)
     // Names go over the boxes here, centred in the part of each box in view: a box longer
     // than the bar would otherwise keep its name out of sight.
     CCoord at = -(m_bHorizontal ? m_Scroll.x : m_Scroll.y);
-    for (const GROUP& g : m_vGroups)
-    {
+    for (const GROUP& g : m_vGroups) {
         const CCoord len = g.channels * kCell;
         CRect box = m_bHorizontal ? CRect(view.left + at, view.top, view.left + at + len, view.bottom)
                                   : CRect(view.left, view.top + at, view.right, view.top + at + len);

@@ -14,8 +14,7 @@
 
 class IVlSectionHost;
 
-class CMatChanGr : public CView, public CVlGuiElem
-{
+class CMatChanGr : public CView, public CVlGuiElem {
 public:
     static constexpr double kCell = 20;
 
@@ -43,8 +42,7 @@ public:
     VSTGUI::CBitmap* GetImage() const { return m_pImage; }
 
 private:
-    struct GROUP
-    {
+    struct GROUP {
         uint32_t channels = 0;
         std::string name;
     };

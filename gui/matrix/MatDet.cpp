@@ -21,8 +21,7 @@ CMatDet::CMatDet(const CRect& rect, CFrame* pFrame, IVlSectionHost* pHost)
     : CViewGroup(pFrame), m_pHost(pHost)
 {
     m_GroupRect = rect;
-    if (m_pHost)
-    {
+    if (m_pHost) {
         m_pDestBlock = makeOwned<CMatChanBlck>(CRect(), pFrame, pHost);
         m_pSrcBlock = makeOwned<CMatChanBlck>(CRect(), pFrame, pHost);
         m_pGrid = makeOwned<CMatScroll>(0, pFrame, pHost, this);
@@ -56,14 +55,12 @@ bool CMatDet::UpdateTables()
 void CMatDet::GetSubMatrix(uint32_t nDestIf, uint32_t nSrcIf, uint32_t* pDestCount, uint32_t** ppDestXPoints,
                            uint32_t* pSrcCount, uint32_t** ppSrcChannels, uint32_t** ppDestSources)
 {
-    if (nDestIf < m_Tables.GetNumDest())
-    {
+    if (nDestIf < m_Tables.GetNumDest()) {
         *pDestCount = m_Tables.DestCount(nDestIf);
         *ppDestXPoints = m_Tables.DestXPoints(nDestIf);
         *ppDestSources = m_Tables.DestSources(nDestIf);
     }
-    if (nSrcIf < m_Tables.GetNumSrc())
-    {
+    if (nSrcIf < m_Tables.GetNumSrc()) {
         *pSrcCount = m_Tables.SrcCount(nSrcIf);
         *ppSrcChannels = m_Tables.SrcChannels(nSrcIf);
     }
@@ -128,8 +125,7 @@ void CMatDet::SelectMatDet(bool bShow, uint32_t nDestIf, uint32_t nSrcIf)
 {
     if (!m_pDestBlock || !m_pSrcBlock || !m_pGrid)
         return;
-    if (bShow)
-    {
+    if (bShow) {
         if (nDestIf >= m_Tables.GetNumDest() || nSrcIf >= m_Tables.GetNumSrc())
             return;
         m_nDestIf = nDestIf;
@@ -145,15 +141,12 @@ void CMatDet::SelectMatDet(bool bShow, uint32_t nDestIf, uint32_t nSrcIf)
                                 static_cast<uint32_t>(status.status.size()), false);
         ApplyStatus(false);
         m_pGrid->Initialize(m_pUnitMan, D, pXPoints, S, pChannels, m_Tables.DestSources(nDestIf));
-    }
-    else
-    {
+    } else {
         m_pDestBlock->Terminate();
         m_pSrcBlock->Terminate();
         m_pGrid->Terminate();
     }
-    if (!m_pSrcGroups)
-    {
+    if (!m_pSrcGroups) {
         m_pSrcGroups = makeOwned<CMatChanGr>(CRect(), m_pHost, false);
         m_pRates = makeOwned<CMatChanGr>(CRect(), m_pHost, false);
         m_pDestGroups = makeOwned<CMatChanGr>(CRect(), m_pHost, true);
@@ -163,8 +156,7 @@ void CMatDet::SelectMatDet(bool bShow, uint32_t nDestIf, uint32_t nSrcIf)
 
     CRect grid;
     m_pGrid->GetGroupSize(grid);
-    if (bShow)
-    {
+    if (bShow) {
         const MAT_UNIT_INFO unit = MatUnitInfo(Params());
         const uint32_t D = m_Tables.DestCount(nDestIf);
         const uint32_t S = m_Tables.SrcCount(nSrcIf);
@@ -200,8 +192,7 @@ bool CMatDet::UpdateSRate(uint32_t nSrcIf, uint32_t nDestIf, bool bOnlyIndex, ui
         return false;
     const std::vector<MAT_RATE_GROUP> v =
         MatRateGroups(MatUnitInfo(pParams), nSrcIf, m_Tables.SrcCount(nSrcIf), m_Tables.SrcChannels(nSrcIf));
-    if (!bOnlyIndex)
-    {
+    if (!bOnlyIndex) {
         m_pRates->SetNumGroups(static_cast<uint32_t>(v.size()));
         m_vRateIndexes.clear();
         for (const MAT_RATE_GROUP& g : v)
@@ -237,18 +228,15 @@ void CMatDet::ParamChanged(CUnitMan* pUnit, uint32_t nReason, uint32_t nIndex, f
         return;
     const bool bLayout =
         def.id == kPidCrossPoint || def.id == kPidRouteSrcType || def.id == kPidRouteDestType;
-    if (bLayout && (nReason == 1 || nReason == 2))
-    {
+    if (bLayout && (nReason == 1 || nReason == 2)) {
         m_bStale = true;
         return;
     }
-    if (def.id == kPidCrossPoint)
-    {
+    if (def.id == kPidCrossPoint) {
         uint32_t j = 0, k = 0;
         const bool bValue =
             CMatTables::CarriesSource(nReason) && m_Tables.SetCrossPointValue(nIndex, fValue, &j, &k);
-        if (m_bShown && (!bValue || j == m_nDestIf))
-        {
+        if (m_bShown && (!bValue || j == m_nDestIf)) {
             if (bValue)
                 m_pGrid->UpdMatrix(k);
             m_pDestBlock->UpdXPointUse(def.channel + 1);
@@ -258,8 +246,7 @@ void CMatDet::ParamChanged(CUnitMan* pUnit, uint32_t nReason, uint32_t nIndex, f
     if (!m_bShown)
         return;
     std::wstring sText;
-    if (!pText && (def.id == kPidInputLabel || def.id == kPidOutputLabel))
-    {
+    if (!pText && (def.id == kPidInputLabel || def.id == kPidOutputLabel)) {
         float f = 0;
         pParams->GetParam(nIndex, &f, &sText);
         pText = &sText;

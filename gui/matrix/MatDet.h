@@ -18,12 +18,10 @@
 class CUnitMan;
 class IVlSectionHost;
 
-class CMatDet : public CViewGroup
-{
+class CMatDet : public CViewGroup {
 public:
     // Children in list order.
-    enum : uint32_t
-    {
+    enum : uint32_t {
         kChildDestGroups = 0,
         kChildDestBlock = 1,
         kChildSrcGroups = 2,

@@ -40,8 +40,7 @@ uint32_t IndexOrZero(IVlParams* p, uint32_t nId, uint32_t nChannel)
 
 bool IsRateId(uint32_t nId)
 {
-    switch (nId)
-    {
+    switch (nId) {
     case kPidSampleRate:
     case kPidInputSampleRate:
     case kPidPhdInputRate:
@@ -131,16 +130,13 @@ bool CMatElem::ThumbCell(uint32_t k, uint32_t* pColumn, uint32_t* pRow) const
     // Source channels fill the thumbnail rows in bands of count / 8.
     const double dBand = static_cast<double>(m_nSrc) / kThumb;
     uint32_t nRow = 0, t = 1;
-    for (uint32_t m = 0; m < m_nSrc; ++m)
-    {
-        if (m_pSrcChannels[m] == nSource)
-        {
+    for (uint32_t m = 0; m < m_nSrc; ++m) {
+        if (m_pSrcChannels[m] == nSource) {
             *pColumn = std::min(*pColumn, kThumb - 1);
             *pRow = std::min(nRow, kThumb - 1);
             return true;
         }
-        if (m >= static_cast<uint32_t>(std::max(0.0, t * dBand - 1.0 / 16)))
-        {
+        if (m >= static_cast<uint32_t>(std::max(0.0, t * dBand - 1.0 / 16))) {
             ++nRow;
             ++t;
         }
@@ -154,10 +150,8 @@ void CMatElem::draw(CDrawContext* pContext)
     if (!pContext || !m_pHost)
         return;
     const CRect r = getViewSize();
-    if (m_bInUse)
-    {
-        if (CBitmap* pImage = m_pHost->Bitmaps().m_pMatrixXPoint)
-        {
+    if (m_bInUse) {
+        if (CBitmap* pImage = m_pHost->Bitmaps().m_pMatrixXPoint) {
             const CCoord w = pImage->getWidth(), h = pImage->getHeight();
             const CCoord x = r.left + (r.getWidth() - w) / 2, y = r.top + (r.getHeight() - h) / 2;
             pContext->drawBitmap(pImage, CRect(x, y, x + w, y + h));
@@ -173,21 +167,18 @@ void CMatElem::draw(CDrawContext* pContext)
     std::vector<uint8_t> vRow(static_cast<size_t>(nMax) + 1, 0xff);
     const double dBand = static_cast<double>(m_nSrc) / kThumb;
     uint32_t nRow = 0, t = 1;
-    for (uint32_t m = 0; m < m_nSrc; ++m)
-    {
+    for (uint32_t m = 0; m < m_nSrc; ++m) {
         uint8_t& e = vRow[m_pSrcChannels[m]];
         if (e == 0xff)
             e = static_cast<uint8_t>(std::min(nRow, kThumb - 1));
-        if (m >= static_cast<uint32_t>(std::max(0.0, t * dBand - 1.0 / 16)))
-        {
+        if (m >= static_cast<uint32_t>(std::max(0.0, t * dBand - 1.0 / 16))) {
             ++nRow;
             ++t;
         }
     }
     pContext->setFillColor(kBlueCColor);
     pContext->setFrameColor(kBlueCColor);
-    for (uint32_t k = 0; k < m_nDest; ++k)
-    {
+    for (uint32_t k = 0; k < m_nDest; ++k) {
         const uint32_t s = m_pDestSources[k];
         if (s == 0 || s > nMax || vRow[s] == 0xff)
             continue;
@@ -238,14 +229,11 @@ bool CMatGen::Initialize(CUnitMan* pUnit)
     };
     m_nKind = 0;
     m_nSrc = m_nDest = 0;
-    if (p->GetParamIndex(kPidRouteSources, 0, &m_nSrcIndex) == PR_DONE)
-    {
+    if (p->GetParamIndex(kPidRouteSources, 0, &m_nSrcIndex) == PR_DONE) {
         if (p->GetParamIndex(kPidRouteDestinations, 0, &m_nDestIndex) != PR_DONE ||
             !count(m_nSrcIndex, &m_nSrc) || !count(m_nDestIndex, &m_nDest))
             return false;
-    }
-    else if (p->GetParamIndex(kPidDaSource, 0, &m_nSrcIndex) == PR_DONE)
-    {
+    } else if (p->GetParamIndex(kPidDaSource, 0, &m_nSrcIndex) == PR_DONE) {
         m_nKind = 1;
         if (p->GetParamIndex(kPidAdOutputs, 0, &m_nDestIndex) != PR_DONE || !count(m_nSrcIndex, &m_nSrc) ||
             !count(m_nDestIndex, &m_nDest))
@@ -264,13 +252,11 @@ bool CMatGen::Initialize(CUnitMan* pUnit)
 
     m_vRows.clear();
     m_vCols.clear();
-    for (uint32_t i = 0; i < S; ++i)
-    {
+    for (uint32_t i = 0; i < S; ++i) {
         m_vRows.push_back(makeOwned<CMatHorText>(CRect(), m_pHost, this));
         m_vControls[1 + i].view = m_vRows.back().get();
     }
-    for (uint32_t j = 0; j < D; ++j)
-    {
+    for (uint32_t j = 0; j < D; ++j) {
         m_vCols.push_back(makeOwned<CMatVertText>(CRect(), m_pHost, this));
         m_vCols.back()->Initialize(pUnit, m_nDestIndex, j);
         m_vControls[1 + S + j].view = m_vCols.back().get();
@@ -283,8 +269,7 @@ bool CMatGen::Initialize(CUnitMan* pUnit)
     m_vElems.clear();
     m_vElems.resize(static_cast<size_t>(S) * D);
     m_vControls.back().group = m_pDetail.get();
-    for (VIEW_CONTROL& c : m_vControls)
-    {
+    for (VIEW_CONTROL& c : m_vControls) {
         c.position = CPoint(0, 0);
         c.shown = true;
         c.active = true;
@@ -313,10 +298,8 @@ void CMatGen::InitRows(bool bDetail)
 {
     IVlParams* p = Params();
     CMatTables& t = m_pDetail->Tables();
-    for (uint32_t i = 0; i < m_vRows.size(); ++i)
-    {
-        if (!bDetail || !p)
-        {
+    for (uint32_t i = 0; i < m_vRows.size(); ++i) {
+        if (!bDetail || !p) {
             m_vRows[i]->Initialize(m_pUnitMan, m_nSrcIndex, i, 0, nullptr, 0);
             continue;
         }
@@ -381,11 +364,9 @@ const std::vector<uint8_t>& CMatGen::SourcesInUse()
     m_bSrcInUseStale = false;
     m_vSrcInUse.assign(2 * CMatTables::kMaxChannels + 2, 0);
     CMatTables& t = m_pDetail->Tables();
-    for (uint32_t j = 0; j < t.GetNumDest(); ++j)
-    {
+    for (uint32_t j = 0; j < t.GetNumDest(); ++j) {
         const uint32_t* pSources = t.DestSources(j);
-        for (uint32_t k = 0; k < t.DestCount(j); ++k)
-        {
+        for (uint32_t k = 0; k < t.DestCount(j); ++k) {
             if (pSources[k] >= m_vSrcInUse.size())
                 m_vSrcInUse.resize(static_cast<size_t>(pSources[k]) + 1, 0);
             m_vSrcInUse[pSources[k]] = 1;
@@ -432,8 +413,7 @@ void CMatGen::UpdSubviews()
     for (uint32_t j = 0; j < D; ++j)
         show(1 + S + j, m_vColShown[j]);
     for (uint32_t i = 0; i < S; ++i)
-        for (uint32_t j = 0; j < D; ++j)
-        {
+        for (uint32_t j = 0; j < D; ++j) {
             const bool bShown = m_vRowShown[i] && m_vColShown[j] && (m_nKind == 0 || j == 0);
             if (bShown)
                 GetElem(i, j);
@@ -483,21 +463,18 @@ void CMatGen::UpdIfTxt(uint32_t nIf, uint32_t nLabelIndex, bool bColumn)
     auto relabel = [&](uint32_t n, bool bCol) {
         const auto [nId, nChannel] = LabelParam(eGen, n, bCol);
         const uint32_t nLabel = m_nKind == 0 ? IndexOrZero(p, nId, nChannel) : 0;
-        if (bCol)
-        {
+        if (bCol) {
             if (CMatVertText* pCol = GetColLabel(n))
                 pCol->UpdateText(m_nDestIndex, n, nLabel);
             return nLabel;
         }
         uint32_t nConnName = 0, nConnLabel = 0;
         if (m_nKind == 0 && nId == kPidMainIfLabel &&
-            (nChannel == kBrantLinkLabel || nChannel == kBrantLinkLabel + 2))
-        {
+            (nChannel == kBrantLinkLabel || nChannel == kBrantLinkLabel + 2)) {
             const uint32_t nPort = (nChannel - kBrantLinkLabel) / 2;
             const uint32_t a = IndexOrZero(p, kPidBrantLinkName, nPort);
             const uint32_t b = IndexOrZero(p, kPidBrantLinkIfLabel, nPort);
-            if (a && b && p->CheckCaps(a, 0, 0) == PR_DONE && p->CheckCaps(b, 0, 0) == PR_DONE)
-            {
+            if (a && b && p->CheckCaps(a, 0, 0) == PR_DONE && p->CheckCaps(b, 0, 0) == PR_DONE) {
                 nConnName = a;
                 nConnLabel = b;
             }
@@ -506,8 +483,7 @@ void CMatGen::UpdIfTxt(uint32_t nIf, uint32_t nLabelIndex, bool bColumn)
             pRow->UpdateText(m_nSrcIndex, n, nLabel, nConnName, nConnLabel);
         return nLabel;
     };
-    if (nLabelIndex == 0)
-    {
+    if (nLabelIndex == 0) {
         relabel(nIf, bColumn);
         return;
     }
@@ -515,14 +491,13 @@ void CMatGen::UpdIfTxt(uint32_t nIf, uint32_t nLabelIndex, bool bColumn)
     bool bOpen = false;
     for (uint32_t i = 0; i < m_nSrc; ++i)
         if (IndexOrZero(p, LabelParam(eGen, i, false).first, LabelParam(eGen, i, false).second) ==
-            nLabelIndex)
-        {
+            nLabelIndex) {
             relabel(i, false);
             bOpen = bOpen || i == m_nSelRow;
         }
     for (uint32_t j = 0; j < m_nDest; ++j)
-        if (IndexOrZero(p, LabelParam(eGen, j, true).first, LabelParam(eGen, j, true).second) == nLabelIndex)
-        {
+        if (IndexOrZero(p, LabelParam(eGen, j, true).first, LabelParam(eGen, j, true).second) ==
+            nLabelIndex) {
             relabel(j, true);
             bOpen = bOpen || j == m_nSelCol;
         }
@@ -536,10 +511,8 @@ void CMatGen::MatElemSelected(uint32_t nRow, uint32_t nCol, MAT_SEL_MODE eMode)
     if (!m_pUnitMan || !m_pHost)
         return;
     IVlParams* p = Params();
-    if (m_nKind == 1)
-    {
-        if (eMode == MAT_SEL_ELEMENT && nCol == 0 && p)
-        {
+    if (m_nKind == 1) {
+        if (eMode == MAT_SEL_ELEMENT && nCol == 0 && p) {
             p->SetParam(m_nSrcIndex, static_cast<float>(nRow), nullptr, 0, false, false, 0, false, false);
             for (uint32_t i = 0; i < m_nSrc; ++i)
                 for (uint32_t j = 0; j < m_nDest; ++j)
@@ -549,8 +522,7 @@ void CMatGen::MatElemSelected(uint32_t nRow, uint32_t nCol, MAT_SEL_MODE eMode)
     }
     const uint32_t S = m_nSrc, D = m_nDest;
     uint32_t i = S, j = D;
-    switch (eMode)
-    {
+    switch (eMode) {
     case MAT_SEL_CORNER: break;
     case MAT_SEL_ROW:
         i = nRow;
@@ -566,11 +538,9 @@ void CMatGen::MatElemSelected(uint32_t nRow, uint32_t nCol, MAT_SEL_MODE eMode)
         break;
     }
     bool bOn = false;
-    if (CMatElem* pElem = GetElem(i, j))
-    {
+    if (CMatElem* pElem = GetElem(i, j)) {
         bOn = !pElem->GetHighlight();
-        if (bOn)
-        {
+        if (bOn) {
             m_nSelRow = i;
             m_nSelCol = j;
         }
@@ -585,8 +555,7 @@ void CMatGen::MatElemSelected(uint32_t nRow, uint32_t nCol, MAT_SEL_MODE eMode)
     CRect oldDetail;
     if (m_pDetail)
         m_pDetail->GetGroupSize(oldDetail);
-    if (!bOn)
-    {
+    if (!bOn) {
         m_nSelRow = S;
         m_nSelCol = D;
     }
@@ -631,16 +600,14 @@ void CMatGen::PlaceViews(bool)
     m_vControls[0].position = CPoint(0, 0);
     std::vector<CCoord> vRowY(S, 0), vColX(D, 0);
     CCoord y = CMatGenCom::kSize;
-    for (uint32_t i = 0; i < S; ++i)
-    {
+    for (uint32_t i = 0; i < S; ++i) {
         vRowY[i] = y;
         m_vControls[1 + i].position = CPoint(0, y);
         if (IsRowShown(i))
             y += kCell;
     }
     CCoord x = CMatGenCom::kSize;
-    for (uint32_t j = 0; j < D; ++j)
-    {
+    for (uint32_t j = 0; j < D; ++j) {
         vColX[j] = x;
         m_vControls[1 + S + j].position = CPoint(x, 0);
         if (IsColShown(j))
@@ -652,8 +619,7 @@ void CMatGen::PlaceViews(bool)
     CCoord right = x, bottom = y;
     VIEW_CONTROL& det = m_vControls.back();
     det.position = CPoint(x, 0);
-    if (m_pDetail && m_pDetail->IsShown())
-    {
+    if (m_pDetail && m_pDetail->IsShown()) {
         CRect r;
         m_pDetail->GetGroupSize(r);
         right += r.getWidth();
@@ -672,15 +638,12 @@ uint32_t CMatGen::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t nRe
     IVlParams* p = Params();
     if (!m_pHost || !m_pFrame || !p)
         return PR_BAD_INDEX;
-    if (bEnableChange)
-    {
+    if (bEnableChange) {
         EnableGroup(pUnit->IsEnabled());
         return PR_DONE;
     }
-    if (nIndex == m_nSrcIndex || (m_nKind == 0 && nIndex == m_nDestIndex))
-    {
-        if (m_nKind == 1)
-        {
+    if (nIndex == m_nSrcIndex || (m_nKind == 0 && nIndex == m_nDestIndex)) {
+        if (m_nKind == 1) {
             for (uint32_t i = 0; i < m_nSrc; ++i)
                 for (uint32_t j = 0; j < m_nDest; ++j)
                     UpdMatElem(i, j);
@@ -688,8 +651,7 @@ uint32_t CMatGen::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t nRe
         }
         CloseMatrix();
         UpdSubviews();
-        if (m_bVisible)
-        {
+        if (m_bVisible) {
             AddSubviews();
             PlaceViews(false);
             EnableGroup(pUnit->IsEnabled());
@@ -698,8 +660,7 @@ uint32_t CMatGen::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t nRe
         }
         return PR_DONE;
     }
-    if (m_nKind == 1)
-    {
+    if (m_nKind == 1) {
         if (nIndex == m_nDaSelIndex)
             UpdMatElem(0, 1);
         return PR_DONE;
@@ -712,25 +673,21 @@ uint32_t CMatGen::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t nRe
     CMatTables& t = m_pDetail->Tables();
     const bool bLayout =
         def.id == kPidCrossPoint || def.id == kPidRouteSrcType || def.id == kPidRouteDestType;
-    if (bLayout && (nReason == 1 || nReason == 2))
-    {
+    if (bLayout && (nReason == 1 || nReason == 2)) {
         // A unit reports a new channel layout channel by channel: the detail marks its tables
         // stale and the next tick rebuilds them once.
         m_pDetail->ParamChanged(pUnit, nReason, nIndex, fValue, pText);
         return PR_DONE;
     }
-    if (def.id == kPidCrossPoint)
-    {
+    if (def.id == kPidCrossPoint) {
         uint32_t j = 0, k = 0;
-        if (!CMatTables::CarriesSource(nReason) || !t.FindCrossPoint(nIndex, &j, &k))
-        {
+        if (!CMatTables::CarriesSource(nReason) || !t.FindCrossPoint(nIndex, &j, &k)) {
             m_pDetail->ParamChanged(pUnit, nReason, nIndex, fValue, pText);
             return PR_DONE;
         }
         const uint32_t nOld = t.DestSources(j)[k];
         const uint32_t nNew = CMatTables::SourceOf(fValue);
-        if (nOld == nNew)
-        {
+        if (nOld == nNew) {
             // A block reserving the output changes its use mark only.
             if (nReason == PCR_BLOCK)
                 m_pDetail->ParamChanged(pUnit, nReason, nIndex, fValue, pText);
@@ -740,8 +697,7 @@ uint32_t CMatGen::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t nRe
         m_pDetail->ParamChanged(pUnit, nReason, nIndex, fValue, pText);
         RefreshColumn(j);
         m_bSrcInUseStale = true;
-        for (uint32_t nSource : {nOld, nNew})
-        {
+        for (uint32_t nSource : {nOld, nNew}) {
             float fIf = 0;
             if (nSource == 0 || !MatReadValue(p, kPidRouteSrcType, nSource - 1, &fIf) || !(fIf >= 0.0f))
                 continue;
@@ -750,15 +706,13 @@ uint32_t CMatGen::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t nRe
         }
         return PR_DONE;
     }
-    if (MatIsStatusId(def.id))
-    {
+    if (MatIsStatusId(def.id)) {
         for (uint32_t i = 0; i < m_nSrc; ++i)
             ReadRowStatus(i);
         m_pDetail->ParamChanged(pUnit, nReason, nIndex, fValue, pText);
         return PR_DONE;
     }
-    if (IsRateId(def.id) || def.id == kPidInputLabel || def.id == kPidOutputLabel)
-    {
+    if (IsRateId(def.id) || def.id == kPidInputLabel || def.id == kPidOutputLabel) {
         m_pDetail->ParamChanged(pUnit, nReason, nIndex, fValue, pText);
         return PR_DONE;
     }

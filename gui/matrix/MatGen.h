@@ -16,8 +16,7 @@ class CUnitMan;
 class CMatGen;
 class IVlSectionHost;
 
-enum MAT_SEL_MODE : uint32_t
-{
+enum MAT_SEL_MODE : uint32_t {
     MAT_SEL_CORNER = 0,
     MAT_SEL_ROW = 1,
     MAT_SEL_COLUMN = 2,
@@ -25,8 +24,7 @@ enum MAT_SEL_MODE : uint32_t
 };
 
 // The "Inputs" / "Outputs" corner; a click closes the detail.
-class CMatGenCom : public CVlBack
-{
+class CMatGenCom : public CVlBack {
 public:
     static constexpr CCoord kSize = 120;
     CMatGenCom(const CRect& rect, IVlSectionHost* pHost, CMatGen* pGen);
@@ -39,8 +37,7 @@ private:
 };
 
 // One interface pair of the overview.
-class CMatElem : public CVlBack
-{
+class CMatElem : public CVlBack {
 public:
     static constexpr CCoord kSize = 28;
     CMatElem(const CRect& rect, IVlSectionHost* pHost, CMatGen* pGen, uint32_t nRow, uint32_t nCol);
@@ -67,8 +64,7 @@ private:
     uint32_t* m_pSrcChannels = nullptr;
 };
 
-class CMatGen : public CViewGroup
-{
+class CMatGen : public CViewGroup {
 public:
     static constexpr CCoord kCell = 28;
 

@@ -43,8 +43,7 @@ std::string TitleOf(const std::string& sName, const std::string& sLabel)
 void DrawStatusSign(CDrawContext* pContext, const CRect& r, uint32_t nStatus, float fAlpha)
 {
     CColor c;
-    switch (nStatus)
-    {
+    switch (nStatus) {
     case 0: c = kColorPpmBar; break;
     case 1: c = kColorPpmBarOL; break;
     case 2:
@@ -59,8 +58,7 @@ void DrawStatusSign(CDrawContext* pContext, const CRect& r, uint32_t nStatus, fl
 
 const char* MatStatusText(uint32_t nStatus)
 {
-    switch (nStatus)
-    {
+    switch (nStatus) {
     case 0: return "Input locked";
     case 1: return "Input loss";
     case 2: return "Sync loss";
@@ -148,8 +146,7 @@ void CMatHorText::UpdInUse()
         const uint32_t c = m_pChannels[k];
         return c < vUsed.size() && vUsed[c] != 0;
     };
-    if (m_vInUse.size() == 1)
-    {
+    if (m_vInUse.size() == 1) {
         bool bAny = false;
         for (uint32_t k = 0; k < m_nChannels && !bAny; ++k)
             bAny = used(k);
@@ -187,8 +184,7 @@ void CMatHorText::UpdateTooltip()
     const uint32_t nShown = ShownStatus();
     std::string sText = MatStatusText(m_bRedundant ? m_nSecond : nShown);
     sText += InUse() ? " - In use" : " - Not used";
-    if (nShown != 1 && (!m_sConnName.empty() || !m_sConnLabel.empty()))
-    {
+    if (nShown != 1 && (!m_sConnName.empty() || !m_sConnLabel.empty())) {
         if (!sText.empty())
             sText += "\\n";
         sText += "Connected to: " + m_sConnName + " (" + m_sConnLabel + ")";
@@ -209,13 +205,10 @@ void CMatHorText::draw(CDrawContext* pContext)
     if (!m_vStatus.empty())
         text.right -= kSign + 2;  // the sign never covers the text
     pContext->setFont(kNormalFontSmall);
-    if (m_sLabel.empty())
-    {
+    if (m_sLabel.empty()) {
         pContext->setFontColor(m_pHost->GetColor(kVlColLabelText));
         pContext->drawString(m_sName.c_str(), text, kLeftText, true);
-    }
-    else
-    {
+    } else {
         const CCoord mid = text.top + text.getHeight() / 2;
         pContext->setFontColor(m_pHost->GetColor(kVlColLabelText));
         pContext->drawString(m_sName.c_str(), CRect(text.left, text.top - 1, text.right, mid), kLeftText,
@@ -227,8 +220,7 @@ void CMatHorText::draw(CDrawContext* pContext)
     UpdateTooltip();
     if (m_vStatus.empty() || !InUse())
         return;
-    if (!m_bRedundant)
-    {
+    if (!m_bRedundant) {
         const CCoord y = r.top + (r.getHeight() - kSign) / 2;
         DrawStatusSign(pContext, CRect(r.right - kSign, y, r.right, y + kSign), ShownStatus(), 1.0f);
         return;

@@ -16,13 +16,11 @@ class IVlSectionHost;
 // Status texts of an input status value (0 .. 3); "" for others.
 const char* MatStatusText(uint32_t nStatus);
 
-class CMatHorText : public CVlBack
-{
+class CMatHorText : public CVlBack {
 public:
     static constexpr CCoord kWidth = 120;
     static constexpr CCoord kHeight = 28;
-    enum tActiveIn : uint32_t
-    {
+    enum tActiveIn : uint32_t {
         kActiveNone = 0,
         kActiveFirst = 1,
         kActiveSecond = 2,
@@ -76,8 +74,7 @@ private:
     bool m_bInUseStale = false;
 };
 
-class CMatVertText : public CVlBack
-{
+class CMatVertText : public CVlBack {
 public:
     static constexpr CCoord kWidth = 28;
     static constexpr CCoord kHeight = 120;

@@ -74,8 +74,7 @@ uint32_t BoxCount(uint32_t n, uint32_t nSize)
 uint32_t InputStatusChannel(MAT_UNIT_GEN eGen, uint32_t nIf)
 {
     const bool bLater = eGen == MAT_GEN_LATER;
-    switch (nIf)
-    {
+    switch (nIf) {
     case kMatIfAdat:
     case kMatIfAdat + 1: return nIf - kMatIfAdat;
     case kMatIfDigiLink: return eGen == MAT_GEN_LYRAST ? 2 : bLater ? 7 : 8;
@@ -105,8 +104,7 @@ uint32_t IfLabelChannel(const MAT_UNIT_INFO& unit, uint32_t nIf, bool bSource)
         return nIf - kMatIfDigiLink;
     if (nIf == kMatIfMadiCoax)
         return bSource ? 19 : 20;
-    if (nIf > kMatIfMadiCoax && nIf < kMatIfDanteMain)
-    {
+    if (nIf > kMatIfMadiCoax && nIf < kMatIfDanteMain) {
         if (!bSource)
             return 2 * nIf - 28;
         const uint32_t nPair = (nIf - kMatIfMadiModule) / 2;
@@ -140,16 +138,13 @@ std::vector<MAT_GROUP> CardGroups(const MAT_UNIT_INFO& unit, uint32_t nIf, uint3
     const uint32_t nBoxes = BoxCount(n, kCardGroup);
     const uint32_t nSize = n / nBoxes;
     std::vector<MAT_GROUP> v;
-    for (uint32_t g = 0; g < nBoxes; ++g)
-    {
+    for (uint32_t g = 0; g < nBoxes; ++g) {
         const uint32_t nCard = cardOf(g * nSize);
         MAT_GROUP group{nSize, sName};
-        if (nCard != 0 && nIf == kMatIfSdi)
-        {
+        if (nCard != 0 && nIf == kMatIfSdi) {
             group.name = Format("%s card %u - %u", sName.c_str(), nCard, g % 2 + 1);
             AddLabel(group, LabelOf(unit.pParams, kPidMainIfLabel, kSdiLabelBase + g % 2 + 2 * (nCard - 1)));
-        }
-        else if (nCard != 0)
+        } else if (nCard != 0)
             group.name = Format("%s card %u", sName.c_str(), nCard);
         v.push_back(group);
     }
@@ -185,12 +180,10 @@ std::vector<MAT_GROUP> MatSourceGroups(const MAT_UNIT_INFO& unit, uint32_t nIf, 
     const uint32_t nSlot = MatSlotChannels(unit.eGen);
     if (nIf == kMatIfAnalogIn && unit.eGen == MAT_GEN_LYRAST)
         return {{2, Format("%s\r\nMic-Inst", sName.c_str())}, {16, Format("%s\nLine", sName.c_str())}};
-    if (nIf == kMatIfAnalogIn)
-    {
+    if (nIf == kMatIfAnalogIn) {
         std::vector<MAT_GROUP> v;
         uint32_t nCard = 0;
-        for (uint32_t k = 0; k < n; ++k)
-        {
+        for (uint32_t k = 0; k < n; ++k) {
             const uint32_t nNext = SourceCard(channel(k), nSlot);
             if (v.empty() || nNext != nCard)
                 v.push_back({0, ""});
@@ -198,8 +191,7 @@ std::vector<MAT_GROUP> MatSourceGroups(const MAT_UNIT_INFO& unit, uint32_t nIf, 
             ++v.back().channels;
         }
         uint32_t k = 0;
-        for (MAT_GROUP& g : v)
-        {
+        for (MAT_GROUP& g : v) {
             nCard = SourceCard(channel(k), nSlot);
             if (nCard == 0)
                 g.name = sName;
@@ -237,8 +229,7 @@ std::vector<MAT_GROUP> MatDestGroups(const MAT_UNIT_INFO& unit, uint32_t nIf, ui
         const uint32_t nCard = cardOf(k);
         return nCard == 0 ? sName : Format("%s card %u", sName.c_str(), nCard);
     };
-    if (nIf == kMatIfAnalogOut)
-    {
+    if (nIf == kMatIfAnalogOut) {
         if (unit.eGen == MAT_GEN_LYRAST)
             return {{2, Format("%s\nMonitor", sName.c_str())},
                     {16, Format("%s\nLine", sName.c_str())},
@@ -250,15 +241,12 @@ std::vector<MAT_GROUP> MatDestGroups(const MAT_UNIT_INFO& unit, uint32_t nIf, ui
         uint32_t k = 0;
         uint32_t nBoxes = n / kDaGroup;
         uint32_t nSize = n / nBoxes;
-        if (unit.eSlot7 == BOARD_AES_HP_BASE)
-        {
+        if (unit.eSlot7 == BOARD_AES_HP_BASE) {
             v.push_back({kDaBaseGroup, Format("%s\nHeadphone", sName.c_str())});
             nBoxes = (n - kDaBaseGroup) / kDaGroup;
             nSize = kDaGroup;
             k = kDaBaseGroup;
-        }
-        else if (unit.eSlot7 == BOARD_ANALOG_BASE)
-        {
+        } else if (unit.eSlot7 == BOARD_ANALOG_BASE) {
             v.push_back({kDaBaseGroup, Format("%s\nMonitor", sName.c_str())});
             v.push_back({kDaBaseGroup, Format("%s\nHeadphone", sName.c_str())});
             nBoxes -= 1;
@@ -284,22 +272,17 @@ std::vector<MAT_RATE_GROUP> MatRateGroups(const MAT_UNIT_INFO& unit, uint32_t nI
     std::vector<MAT_RATE_GROUP> v;
     uint32_t nSlot = kNone;
     uint32_t nOffset = 0;
-    for (uint32_t g = 0; g < nBoxes; ++g)
-    {
+    for (uint32_t g = 0; g < nBoxes; ++g) {
         const uint32_t m = pChannels && g * nSize < n ? pChannels[g * nSize] : 0;
-        if (unit.eGen == MAT_GEN_FIRST)
-        {
+        if (unit.eGen == MAT_GEN_FIRST) {
             if (m <= 512)
                 nSlot = m / 64;
-            else if (m >= 1025 && m <= 1536)
-            {
+            else if (m >= 1025 && m <= 1536) {
                 nSlot = (m - 1025) / 64;
                 nOffset = 1;
-            }
-            else if (m <= 1024)
+            } else if (m <= 1024)
                 nSlot = kNone;
-        }
-        else if (unit.eGen == MAT_GEN_LATER && m <= 1024)
+        } else if (unit.eGen == MAT_GEN_LATER && m <= 1024)
             nSlot = m / 128;
         const bool bSlot = nSlot != kNone;
         auto slotted = [&](uint32_t nId, uint32_t nStride) {
@@ -314,22 +297,18 @@ std::vector<MAT_RATE_GROUP> MatRateGroups(const MAT_UNIT_INFO& unit, uint32_t nI
                            : IndexOf(p, kPidInputSampleRate, g);
         else if (nIf >= kMatIfDigiLinkCards && nIf < kMatIfMadiCoax)
             nIndex = slotted(kPidPhdInputRate, 2);
-        else if (nIf >= kMatIfMadi && nIf < kMatIfDanteMain)
-        {
+        else if (nIf >= kMatIfMadi && nIf < kMatIfDanteMain) {
             nIndex = slotted(kPidMadiInputRate, 2);
             if (bSlot && Above(p, kPidRedundancy, (nIf - kMatIfMadi) / 2 + 1) &&
                 Above(p, kPidInputActiveStatus, nIf - kMatIfMadiCoax))
                 nIndex = IndexOf(p, kPidMadiInputRate, 2 * nSlot + g % 2 + nOffset + 1);
-        }
-        else if (nIf > kMatIfDanteMain && nIf < kMatIfThunderbolt)
+        } else if (nIf > kMatIfDanteMain && nIf < kMatIfThunderbolt)
             nIndex = slotted(kPidDanteSrStatus, 1);
-        else if (uint32_t c = InputStatusChannel(unit.eGen, nIf); c != kNone)
-        {
+        else if (uint32_t c = InputStatusChannel(unit.eGen, nIf); c != kNone) {
             if (nIf == kMatIfMadiModule && Above(p, kPidRedundancy, 0) && Above(p, kPidInputActiveStatus, 1))
                 ++c;
             nIndex = IndexOf(p, kPidInputSampleRate, c);
-        }
-        else
+        } else
             nIndex = IndexOf(p, kPidSampleRate, 0);
         v.push_back({nSize, nIndex});
     }
@@ -368,17 +347,13 @@ MAT_SRC_STATUS MatSourceStatus(const MAT_UNIT_INFO& unit, uint32_t nIf, uint32_t
         return pChannels && k < n && pChannels[k] ? (pChannels[k] - 1) / nSlot : 0;
     };
     MAT_SRC_STATUS s;
-    if (nIf == kMatIfSdi || nIf == kMatIfAes)
-    {
-        for (uint32_t k = 0; k < n; ++k)
-        {
-            if (nIf == kMatIfSdi)
-            {
+    if (nIf == kMatIfSdi || nIf == kMatIfAes) {
+        for (uint32_t k = 0; k < n; ++k) {
+            if (nIf == kMatIfSdi) {
                 float fValue = 1;
                 MatReadValue(p, kPidSdiAudioStatus, 32 * cardOf(k) + k % 32, &fValue);
                 s.status.push_back(fValue < 0.5f ? 1 : 0);
-            }
-            else if (unit.eGen != MAT_GEN_LATER && k < 16)
+            } else if (unit.eGen != MAT_GEN_LATER && k < 16)
                 s.status.push_back(statusOf(kPidInputStatus, k / 2));
             else
                 s.status.push_back(statusOf(kPidAesInputStatus, 8 * cardOf(k) + k / 2 % 8));
@@ -388,33 +363,27 @@ MAT_SRC_STATUS MatSourceStatus(const MAT_UNIT_INFO& unit, uint32_t nIf, uint32_t
     uint32_t nStatus = 0;
     if (nIf >= kMatIfDigiLinkCards && nIf < kMatIfMadiCoax)
         nStatus = statusOf(kPidPhdInputStatus, nIf - kMatIfDigiLinkCards);
-    else if (nIf >= kMatIfMadi && nIf < kMatIfDanteMain)
-    {
+    else if (nIf >= kMatIfMadi && nIf < kMatIfDanteMain) {
         const bool bSecond = Above(p, kPidRedundancy, (nIf - kMatIfMadi) / 2 + 1) &&
                              Above(p, kPidInputActiveStatus, nIf - kMatIfMadiCoax);
         nStatus = statusOf(kPidMadiInputStatus, nIf - kMatIfMadi + (bSecond ? 1 : 0));
-    }
-    else if (uint32_t c = InputStatusChannel(unit.eGen, nIf); c != kNone)
-    {
+    } else if (uint32_t c = InputStatusChannel(unit.eGen, nIf); c != kNone) {
         // The redundant module pair shows the input that is active.
         if (nIf == kMatIfMadiModule && Above(p, kPidRedundancy, 0) && Above(p, kPidInputActiveStatus, 1))
             ++c;
         nStatus = statusOf(kPidInputStatus, c);
-    }
-    else
+    } else
         nStatus = statusOf(kPidInputStatus, kNoStatusChannel);
     s.status.push_back(nStatus);
     float fCount = 0;
     bool bCount = false;
-    if (nIf >= kMatIfMadiCoax && nIf < kMatIfDanteMain)
-    {
+    if (nIf >= kMatIfMadiCoax && nIf < kMatIfDanteMain) {
         uint32_t c = nIf - kMatIfMadiCoax;
         if (nIf >= kMatIfMadiModule && Above(p, kPidRedundancy, (nIf - kMatIfMadiModule) / 2) &&
             Above(p, kPidInputActiveStatus, (nIf - kMatIfMadiModule) / 2 * 2 + 1))
             ++c;
         bCount = MatReadValue(p, kPidMadiChannelCount, c, &fCount);
-    }
-    else if (nIf > kMatIfDanteMain && nIf < kMatIfThunderbolt)
+    } else if (nIf > kMatIfDanteMain && nIf < kMatIfThunderbolt)
         bCount = MatReadValue(p, kPidDanteRxChannels, nIf - kMatIfDanteMain, &fCount);
     if (bCount && fCount >= 0.0f)
         s.activeCount = fCount < static_cast<float>(CMatTables::kMaxChannels) ? static_cast<uint32_t>(fCount)
@@ -435,21 +404,17 @@ MAT_ROW_STATUS MatRowStatus(const MAT_UNIT_INFO& unit, uint32_t nIf, uint32_t n,
     };
     uint32_t nFirst = 0, nSecond = 0, nActive = 0;
     uint32_t nId = kPidInputStatus;
-    if (nIf == kMatIfMadiModule && Above(p, kPidRedundancy, 0))
-    {
+    if (nIf == kMatIfMadiModule && Above(p, kPidRedundancy, 0)) {
         nFirst = InputStatusChannel(unit.eGen, nIf);
         nSecond = nFirst + 1;
         nActive = 0;
-    }
-    else if (nIf >= kMatIfMadi && nIf < kMatIfDanteMain &&
-             Above(p, kPidRedundancy, (nIf - kMatIfMadi) / 2 + 1))
-    {
+    } else if (nIf >= kMatIfMadi && nIf < kMatIfDanteMain &&
+               Above(p, kPidRedundancy, (nIf - kMatIfMadi) / 2 + 1)) {
         nId = kPidMadiInputStatus;
         nFirst = nIf - kMatIfMadi;
         nSecond = nFirst + 1;
         nActive = nIf - kMatIfMadiCoax - 1;
-    }
-    else
+    } else
         return r;
     r.redundant = true;
     if (!r.status.empty())
@@ -462,8 +427,7 @@ MAT_ROW_STATUS MatRowStatus(const MAT_UNIT_INFO& unit, uint32_t nIf, uint32_t n,
 
 bool MatIsStatusId(uint32_t nId)
 {
-    switch (nId)
-    {
+    switch (nId) {
     case kPidInputStatus:
     case kPidSdiAudioStatus:
     case kPidAesInputStatus:

@@ -10,8 +10,7 @@
 #include "gui/matrix/MatTables.h"
 
 // The unit as the naming sees it.
-struct MAT_UNIT_INFO
-{
+struct MAT_UNIT_INFO {
     IVlParams* pParams = nullptr;
     MAT_UNIT_GEN eGen = MAT_GEN_FIRST;
     VL_BOARD_KIND eSlot7 = BOARD_NONE;
@@ -19,8 +18,7 @@ struct MAT_UNIT_INFO
 MAT_UNIT_INFO MatUnitInfo(IVlParams* pParams);
 
 // Interface numbers by kind.
-enum : uint32_t
-{
+enum : uint32_t {
     kMatIfAnalogIn = 0,
     kMatIfAnalogOut = 1,
     kMatIfSdi = 2,
@@ -37,8 +35,7 @@ enum : uint32_t
 };
 
 // One box of a group bar: channels covered and its name (a second line after '\n').
-struct MAT_GROUP
-{
+struct MAT_GROUP {
     uint32_t channels = 0;
     std::string name;
     bool operator==(const MAT_GROUP&) const = default;
@@ -53,8 +50,7 @@ std::vector<MAT_GROUP> MatDestGroups(const MAT_UNIT_INFO& unit, uint32_t nIf, ui
                                      const uint32_t* pXPoints);
 
 // One box of the rate bar: its channels and the flat index of its rate parameter (~0u: none).
-struct MAT_RATE_GROUP
-{
+struct MAT_RATE_GROUP {
     uint32_t channels = 0;
     uint32_t rateIndex = ~0u;
 };
@@ -66,8 +62,7 @@ std::string MatRateText(IVlParams* pParams, uint32_t nIndex);
 
 // The input status of a source interface: one status per item (0 locked, 1 loss, 2 sync
 // loss, 3 signal error), and the number of active channels (0: not known).
-struct MAT_SRC_STATUS
-{
+struct MAT_SRC_STATUS {
     std::vector<uint32_t> status;
     uint32_t activeCount = 0;
 };
@@ -77,8 +72,7 @@ MAT_SRC_STATUS MatSourceStatus(const MAT_UNIT_INFO& unit, uint32_t nIf, uint32_t
 // The status sign of an overview row: the items as the detail reads them, except that a
 // redundant input pair gives its first input's status and names the second one apart, with
 // the bits of the inputs that are active (bit 0 first, bit 1 second).
-struct MAT_ROW_STATUS
-{
+struct MAT_ROW_STATUS {
     std::vector<uint32_t> status;
     bool redundant = false;
     uint32_t secondStatus = 0;

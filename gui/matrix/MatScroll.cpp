@@ -41,11 +41,9 @@ CMatrix::CMatrix(WheelHandler wheel, CFrame* pFrame, IVlSectionHost* pHost, CUni
         for (int32_t r = 0; r < W; ++r)
             m_State.Set(c, r, Connected(c, r));
     CBitmap* pCell = m_pHost->Bitmaps().m_pMatrixBack;
-    if (V > 0 && W > 0 && pCell)
-    {
+    if (V > 0 && W > 0 && pCell) {
         SharedPointer<COffscreenContext> pContext = COffscreenContext::create(pFrame, V * kCell, kCell);
-        if (pContext)
-        {
+        if (pContext) {
             pContext->beginDraw();
             for (int32_t c = 0; c < V; ++c)
                 pCell->draw(pContext, CRect(c * kCell, 0, (c + 1) * kCell, kCell), CPoint(0, 0), 1.0f);
@@ -118,14 +116,12 @@ void CMatrix::UpdateColumn(int32_t c)
 {
     CDrawContext* pContext =
         isAttached() && m_pGridFrame->hasOffscreenContext() ? m_pGridFrame->getOffscreenContext() : nullptr;
-    for (int32_t r = 0; r < m_State.size.y; ++r)
-    {
+    for (int32_t r = 0; r < m_State.size.y; ++r) {
         const bool bWanted = Connected(c, r);
         if (bWanted == m_State.Get(c, r))
             continue;
         m_State.Set(c, r, bWanted);
-        if (pContext)
-        {
+        if (pContext) {
             DrawBackground({c, r}, pContext);
             DrawCrossPoint({c, r}, pContext);
         }
@@ -168,8 +164,7 @@ void CMatrix::RedrawColumn(int32_t nColumn, CDrawContext* pContext)
 {
     if (!pContext || nColumn < 0 || nColumn >= m_State.size.x)
         return;
-    for (int32_t r = 0; r < m_State.size.y; ++r)
-    {
+    for (int32_t r = 0; r < m_State.size.y; ++r) {
         DrawBackground({nColumn, r}, pContext);
         DrawCrossPoint({nColumn, r}, pContext);
     }
@@ -209,15 +204,13 @@ void CMatrix::UpdateMousePosition(coordinate_t cell, bool bForce)
     auto columnRect = [&](int32_t c) {
         return CRect(v.left + kCell * c, v.top, v.left + kCell * (c + 1), v.bottom);
     };
-    if (old.IsValid())
-    {
+    if (old.IsValid()) {
         RedrawColumn(old.x, pContext);
         RedrawRow(old.y, pContext);
         invalidRect(columnRect(old.x));
         invalidRect(rowRect(old.y));
     }
-    if (cell.IsValid())
-    {
+    if (cell.IsValid()) {
         PaintCrossHair(cell, pContext);
         invalidRect(columnRect(cell.x));
         invalidRect(rowRect(cell.y));
@@ -230,8 +223,7 @@ void CMatrix::UpdateToolTip()
     IVlParams* pParams = Params();
     const size_t nRow = static_cast<size_t>(m_Scroll.y + m_Mouse.y);
     const size_t nColumn = static_cast<size_t>(m_Scroll.x + m_Mouse.x);
-    if (!m_Mouse.IsValid() || !pParams || nRow >= m_SrcChannels.size() || nColumn >= m_DestXPoints.size())
-    {
+    if (!m_Mouse.IsValid() || !pParams || nRow >= m_SrcChannels.size() || nColumn >= m_DestXPoints.size()) {
         m_sToolTip.clear();
         if (pTips && isAttached())
             pTips->hideTooltip();
@@ -281,8 +273,7 @@ CMouseEventResult CMatrix::onMouseDown(CPoint& where, const CButtonState& button
     const uint32_t nClicked = m_SrcChannels[nRow];
     const uint32_t nPresent = m_pDestSources[nColumn];
     const size_t nRun = (buttons & kShift) ? kShiftRun : (buttons & kControl) ? kControlRun : 1;
-    for (size_t k = 0; k < nRun && k < D; ++k)
-    {
+    for (size_t k = 0; k < nRun && k < D; ++k) {
         // A connected cell disconnects the whole run.
         const uint32_t nValue = nClicked == nPresent ? 0 : nRow + k < S ? m_SrcChannels[nRow + k] : 0;
         if (nColumn + k < D)
@@ -295,8 +286,7 @@ CMouseEventResult CMatrix::onMouseDown(CPoint& where, const CButtonState& button
 CMouseEventResult CMatrix::onMouseMoved(CPoint& where, const CButtonState& buttons)
 {
     const coordinate_t cell = MousePointToCellCoordinate(where);
-    if (!(cell == m_Mouse))
-    {
+    if (!(cell == m_Mouse)) {
         UpdateMousePosition(cell, false);
         UpdateToolTip();
     }
@@ -356,8 +346,7 @@ bool CMatScroll::Initialize(CUnitMan* pUnit, uint32_t nDest, uint32_t* pDestXPoi
     const CColor& control = m_pHost->GetColor(kVlColControl);
     const auto W = static_cast<uint32_t>(m_pMatrix->GetState().size.y);
     const auto V = static_cast<uint32_t>(m_pMatrix->GetState().size.x);
-    if (W < nSrc && W > 0)
-    {
+    if (W < nSrc && W > 0) {
         const CCoord handle = std::max<CCoord>(1, gh * W / nSrc - 2);
         auto pImage = CVlBitmaps::CreateStdButton(m_pFrame, CVlBitmaps::kShapeRoundRect, kBarThickness,
                                                   static_cast<float>(handle), back, back, 6, true);
@@ -378,8 +367,7 @@ bool CMatScroll::Initialize(CUnitMan* pUnit, uint32_t nDest, uint32_t* pDestXPoi
                                .shown = true});
         m_GroupRect.right += kBarWidth;
     }
-    if (V < nDest && V > 0)
-    {
+    if (V < nDest && V > 0) {
         const CCoord handle = std::max<CCoord>(1, gw * V / nDest - 2);
         auto pImage =
             CVlBitmaps::CreateStdButton(m_pFrame, CVlBitmaps::kShapeRoundRect, static_cast<float>(handle),
@@ -441,8 +429,7 @@ void CMatScroll::valueChanged(CControl* pControl)
         pixels.x = std::round(m_pMatrix->getWidth() * pControl->getValue());
     else
         return;
-    if (m_pFrame->hasOffscreenContext() && pControl->isAttached())
-    {
+    if (m_pFrame->hasOffscreenContext() && pControl->isAttached()) {
         pControl->draw(m_pFrame->getOffscreenContext());
         pControl->invalid();
     }

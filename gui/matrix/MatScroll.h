@@ -22,21 +22,18 @@ class CUnitMan;
 class CMatDet;
 class IVlSectionHost;
 
-class CMatrix : public VSTGUI::CView
-{
+class CMatrix : public VSTGUI::CView {
 public:
     static constexpr int32_t kCell = 20;
 
-    struct coordinate_t
-    {
+    struct coordinate_t {
         int32_t x = -1;  // column
         int32_t y = -1;  // row
         bool operator==(const coordinate_t&) const = default;
         bool IsValid() const { return x >= 0 && y >= 0; }
     };
     // Visible size and the shown cross points, column-major: cell (c, r) at r + c * rows.
-    struct matrix_state_t
-    {
+    struct matrix_state_t {
         explicit matrix_state_t(coordinate_t s)
             : size(s),
               bits(static_cast<size_t>(std::max(s.x, 0)) * static_cast<size_t>(std::max(s.y, 0)), false)
@@ -102,8 +99,7 @@ private:
     std::string m_sToolTip;
 };
 
-class CMatScroll : public VSTGUI::CControlListener, public CViewGroup
-{
+class CMatScroll : public VSTGUI::CControlListener, public CViewGroup {
 public:
     static constexpr int32_t kTagVertical = 0;
     static constexpr int32_t kTagHorizontal = 1;

@@ -38,8 +38,7 @@ uint32_t MatSlotChannels(MAT_UNIT_GEN eGen)
 
 std::vector<MAT_RANGE> MatScanOrder(MAT_UNIT_GEN eGen)
 {
-    switch (eGen)
-    {
+    switch (eGen) {
     case MAT_GEN_LYRAST: return {{0, 2048}};
     case MAT_GEN_LATER: return {{0, 4096}};
     default: return {{512, 1024}, {0, 512}, {1024, 2048}};
@@ -105,8 +104,7 @@ uint32_t CMatTables::InterfaceCount(IVlParams* pParams, uint32_t nId, bool* pOk)
     uint32_t nIndex = 0;
     PARAM_DEF def;
     if (pParams->GetParamIndex(nId, 0, &nIndex) != PR_DONE || pParams->GetParamDef(nIndex, &def) != PR_DONE ||
-        !(def.max >= 0.0f))
-    {
+        !(def.max >= 0.0f)) {
         *pOk = false;
         return 0;
     }
@@ -118,8 +116,7 @@ bool CMatTables::Create(IVlParams* pParams)
 {
     if (!pParams)
         return false;
-    if (!m_bMade)
-    {
+    if (!m_bMade) {
         bool bOk = true;
         const uint32_t nDest = InterfaceCount(pParams, kPidRouteDestinations, &bOk);
         const uint32_t nSrc = InterfaceCount(pParams, kPidRouteSources, &bOk);
@@ -148,31 +145,25 @@ bool CMatTables::Update(IVlParams* pParams)
         return fValue >= 0.0f && fValue < 65536.0f ? static_cast<uint32_t>(fValue) : ~0u;
     };
     // Read in scan order first, then laid out by interface.
-    struct DEST_ENTRY
-    {
+    struct DEST_ENTRY {
         uint32_t nIf, nXPoint, nSource;
     };
-    struct SRC_ENTRY
-    {
+    struct SRC_ENTRY {
         uint32_t nIf, nChannel;
     };
     std::vector<DEST_ENTRY> vDest;
     std::vector<SRC_ENTRY> vSrc;
-    for (const MAT_RANGE& range : MatScanOrder(MatUnitGen(pParams)))
-    {
-        for (uint32_t c = range.first; c < range.end; ++c)
-        {
+    for (const MAT_RANGE& range : MatScanOrder(MatUnitGen(pParams))) {
+        for (uint32_t c = range.first; c < range.end; ++c) {
             uint32_t nIndex = 0;
-            if (MatParamUsable(pParams, kPidRouteDestType, c, &nIndex))
-            {
+            if (MatParamUsable(pParams, kPidRouteDestType, c, &nIndex)) {
                 float fValue = kNoInterface;
                 if (pParams->GetParam(nIndex, &fValue, nullptr) != PR_DONE)
                     fValue = kNoInterface;
                 const uint32_t j = interfaceOf(fValue);
                 uint32_t nXPoint = 0;
                 if (j < m_nDest && m_vDestCount[j] < kMaxChannels &&
-                    pParams->GetParamIndex(kPidCrossPoint, c, &nXPoint) == PR_DONE)
-                {
+                    pParams->GetParamIndex(kPidCrossPoint, c, &nXPoint) == PR_DONE) {
                     float fSource = 0;
                     if (pParams->GetParam(nXPoint, &fSource, nullptr) != PR_DONE)
                         fSource = 0;
@@ -180,14 +171,12 @@ bool CMatTables::Update(IVlParams* pParams)
                     vDest.push_back({j, nXPoint, SourceOf(fSource)});
                 }
             }
-            if (MatParamUsable(pParams, kPidRouteSrcType, c, &nIndex))
-            {
+            if (MatParamUsable(pParams, kPidRouteSrcType, c, &nIndex)) {
                 float fValue = 0;
                 if (pParams->GetParam(nIndex, &fValue, nullptr) != PR_DONE)
                     continue;
                 const uint32_t i = interfaceOf(fValue);
-                if (i < m_nSrc && m_vSrcCount[i] < kMaxChannels)
-                {
+                if (i < m_nSrc && m_vSrcCount[i] < kMaxChannels) {
                     ++m_vSrcCount[i];
                     vSrc.push_back({i, c + 1});
                 }
@@ -195,8 +184,7 @@ bool CMatTables::Update(IVlParams* pParams)
         }
     }
     uint32_t nAt = 0;
-    for (uint32_t j = 0; j < m_nDest; ++j)
-    {
+    for (uint32_t j = 0; j < m_nDest; ++j) {
         m_vDestStart[j] = nAt;
         nAt += m_vDestCount[j];
     }
@@ -204,15 +192,13 @@ bool CMatTables::Update(IVlParams* pParams)
     m_vDestXPoints.assign(std::max<uint32_t>(nAt, 1), 0);
     m_vDestSources.assign(std::max<uint32_t>(nAt, 1), 0);
     nAt = 0;
-    for (uint32_t i = 0; i < m_nSrc; ++i)
-    {
+    for (uint32_t i = 0; i < m_nSrc; ++i) {
         m_vSrcStart[i] = nAt;
         nAt += m_vSrcCount[i];
     }
     m_vSrcChannels.assign(std::max<uint32_t>(nAt, 1), 0);
     std::vector<uint32_t> vFill(m_nDest, 0);
-    for (const DEST_ENTRY& e : vDest)
-    {
+    for (const DEST_ENTRY& e : vDest) {
         const uint32_t k = vFill[e.nIf]++;
         m_vDestXPoints[m_vDestStart[e.nIf] + k] = e.nXPoint;
         m_vDestSources[m_vDestStart[e.nIf] + k] = e.nSource;

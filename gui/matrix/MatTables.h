@@ -14,16 +14,14 @@
 #include "shared/IVlParams.h"
 
 // Which unit group decides scan order, slot width and the status and rate channels.
-enum MAT_UNIT_GEN : uint32_t
-{
+enum MAT_UNIT_GEN : uint32_t {
     MAT_GEN_FIRST = 0,   // first generation, and any unit whose type cannot be read
     MAT_GEN_LYRAST = 1,  // LYRAST
     MAT_GEN_LATER = 2,   // SABA, VOLHUB, NOVA, LYRAII, MIRHUB, ZENHUB
 };
 
 // A run of global channels [first, end).
-struct MAT_RANGE
-{
+struct MAT_RANGE {
     uint32_t first;
     uint32_t end;
     bool operator==(const MAT_RANGE&) const = default;
@@ -44,8 +42,7 @@ bool MatReadText(IVlParams* pParams, uint32_t nIndex, std::string* pText);
 // The instance (channel) of a parameter's definition; false when unreadable.
 bool MatParamChannel(IVlParams* pParams, uint32_t nIndex, uint32_t* pChannel);
 
-class CMatTables
-{
+class CMatTables {
 public:
     static constexpr uint32_t kMaxChannels = 2048;
     // A unit that claims more interfaces than this is read as having this many.

@@ -32,8 +32,7 @@ void CMatView::UpdateView()
     if (!m_pHost)
         return;
     const uint32_t n = m_pHost->GetNumUnits(CHAN_MATRIX);
-    if (n == 0)
-    {
+    if (n == 0) {
         TerminateView();
         return;
     }
@@ -46,8 +45,7 @@ void CMatView::UpdateView()
     const float fState = AddTitleColumn(vControls);
     std::vector<SharedPointer<CHeader>> vHeaders;
     std::vector<SharedPointer<CMatGen>> vOverviews;
-    for (uint32_t i = 0; i < n; ++i)
-    {
+    for (uint32_t i = 0; i < n; ++i) {
         SharedPointer<CHeader> pHeader = i < m_vHeaders.size() ? m_vHeaders[i] : nullptr;
         if (!pHeader)
             pHeader = makeOwned<CHeader>(CRect(), m_pFrame, m_pHost);
@@ -96,8 +94,7 @@ void CMatView::PlaceViews(bool bForce)
     if (m_pButton)
         dBottom = std::max(dBottom, m_pButton->getViewSize().bottom);
     double x = b.right - o.x;
-    for (uint32_t u = 0; u < m_nUnits; ++u)
-    {
+    for (uint32_t u = 0; u < m_nUnits; ++u) {
         CHeader* pHeader = m_vHeaders[u];
         CMatGen* pOverview = m_vOverviews[u];
         CRect ov;
@@ -117,8 +114,7 @@ void CMatView::PlaceViews(bool bForce)
         dBottom = std::max({dBottom, h.bottom, ov.bottom + 3});
     }
     FinishPlacing(CRect(o.x, o.y, dRight, dBottom), bForce);
-    if (dBottom != oldBottom && m_pHost)
-    {
+    if (dBottom != oldBottom && m_pHost) {
         m_pHost->UpdSucViews(VC_MATRIX);
         m_pHost->ResizeParent(true);
     }
@@ -141,8 +137,7 @@ tVlResult CMatView::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t r
     // Copies: a change may rebuild the section while it is told.
     const auto vHeaders = m_vHeaders;
     const auto vOverviews = m_vOverviews;
-    for (size_t i = 0; i < vHeaders.size(); ++i)
-    {
+    for (size_t i = 0; i < vHeaders.size(); ++i) {
         if (vHeaders[i])
             vHeaders[i]->ParamChanged(pUnit, bEnableChange, reason, index, value, text);
         if (i < vOverviews.size() && vOverviews[i])

@@ -12,8 +12,7 @@
 #include "gui/section/Header.h"
 #include "gui/section/VlSection.h"
 
-class CMatView : public CVlSection
-{
+class CMatView : public CVlSection {
 public:
     // Where an overview stands in its box, and how much larger the box is.
     static constexpr CCoord kOverviewX = 3;

@@ -62,8 +62,7 @@ void CVlPpmBar::setAlphaValue(float fAlpha)
 namespace {
 
 // A stretch [a, b) along the bar, in points from its top (or left) end.
-struct SRun
-{
+struct SRun {
     double a;
     double b;
 };
@@ -74,8 +73,7 @@ CRect CVlPpmBar::UpdDrawing(CDrawContext* pContext, bool bForce)
 {
     float fLevelFrac = CalcWeight(m_fLevel) / m_fFullScale;
     float fPeakFrac = CalcWeight(m_fPeak) / m_fFullScale;
-    if (m_pRenderer)
-    {
+    if (m_pRenderer) {
         m_pRenderer->update(m_Size, fLevelFrac, fPeakFrac, m_bHorizontal);
         return m_Size;
     }
@@ -115,8 +113,7 @@ CRect CVlPpmBar::UpdDrawing(CDrawContext* pContext, bool bForce)
     std::vector<SRun> vRuns;
     if (bForce)
         vRuns.push_back({0, L});
-    else
-    {
+    else {
         vRuns.push_back(
             {std::min(litEnd(u), litEnd(m_fLastLevel)), std::max(litEnd(u), litEnd(m_fLastLevel))});
         if (m_fLastPeak < m_fLastLevel)
@@ -139,13 +136,11 @@ CRect CVlPpmBar::UpdDrawing(CDrawContext* pContext, bool bForce)
     };
     CRect changed;
     double dDone = 0;
-    for (const SRun& run : vRuns)
-    {
+    for (const SRun& run : vRuns) {
         double a = std::max({run.a, dDone, 0.0});
         const double b = std::min(run.b, L);
         // Split where the wanted picture changes between bright and dim.
-        while (a < b)
-        {
+        while (a < b) {
             const bool bBright = isBright(a);
             double next = b;
             for (double edge : {litEnd(u), mark.a, mark.b})
@@ -154,8 +149,7 @@ CRect CVlPpmBar::UpdDrawing(CDrawContext* pContext, bool bForce)
             drawPart(a, next, bBright);
             a = next;
         }
-        if (b > std::max(run.a, dDone))
-        {
+        if (b > std::max(run.a, dDone)) {
             CRect part = m_bHorizontal ? CRect(r.left + std::max(run.a, 0.0), r.top, r.left + b, r.bottom)
                                        : CRect(r.left, r.top + std::max(run.a, 0.0), r.right, r.top + b);
             if (changed.isEmpty())

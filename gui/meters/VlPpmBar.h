@@ -13,8 +13,7 @@ using VSTGUI::CDrawContext;
 using VSTGUI::CRect;
 using VSTGUI::SharedPointer;
 
-class CvlPpmBarPlatformRenderer
-{
+class CvlPpmBarPlatformRenderer {
 public:
     virtual ~CvlPpmBarPlatformRenderer() = default;
     virtual void attach(const VSTGUI::CView& view) = 0;
@@ -30,8 +29,7 @@ public:
     static void EndPpmUpdates();
 };
 
-class CVlPpmBar : public VSTGUI::CView
-{
+class CVlPpmBar : public VSTGUI::CView {
 public:
     CVlPpmBar(const CRect& size, CBitmap* pBright, CBitmap* pDim, bool bHorizontal);
     ~CVlPpmBar() override;

@@ -23,8 +23,7 @@ unsigned ClampBlocks(unsigned n)
 CVlPpmMulti::CVlPpmMulti(const CRect& size, CFrame* pFrame, CVlBitmaps* pBitmaps)
     : CView(size), m_fFullScale(CalcWeight(-73.f)), m_pFrame(pFrame), m_pBitmaps(pBitmaps)
 {
-    if (pBitmaps)
-    {
+    if (pBitmaps) {
         m_pBright = pBitmaps->m_pPpmFlatOn;
         m_pDim = pBitmaps->m_pPpmFlatOff;
     }
@@ -69,8 +68,7 @@ float CVlPpmMulti::UnlitOf(unsigned i) const
 CRect CVlPpmMulti::UpdDrawing(CDrawContext* pContext, bool bForce)
 {
     unsigned m = (m_nChannels + kChannelsPerBlock - 1) / kChannelsPerBlock * kChannelsPerBlock;
-    if (m_pRenderer)
-    {
+    if (m_pRenderer) {
         m_pRenderer->update(m, m_nBlocksPerRow, m_afLevels.data(), m_nChannels, m_fFullScale);
         return m_Size;
     }
@@ -80,13 +78,11 @@ CRect CVlPpmMulti::UpdDrawing(CDrawContext* pContext, bool bForce)
     bool bDrawn = false;
     CRect savedClip;
     pContext->getClipRect(savedClip);
-    for (unsigned i = 0; i < m; ++i)
-    {
+    for (unsigned i = 0; i < m; ++i) {
         float u = UnlitOf(i);
         if (u == m_afLastUnlit[i] && !bForce)
             continue;
-        if (!bDrawn)
-        {
+        if (!bDrawn) {
             CRect clip(m_Size);
             clip.bound(savedClip);
             pContext->setClipRect(clip);
@@ -170,10 +166,8 @@ void CVlPpmMultiGrp::Initialize(const CPoint& position)
 void CVlPpmMultiGrp::SetAvailable(bool bAvailable)
 {
     bool bChanged = false;
-    for (VIEW_CONTROL& c : m_vControls)
-    {
-        if (c.view && c.shown != bAvailable)
-        {
+    for (VIEW_CONTROL& c : m_vControls) {
+        if (c.view && c.shown != bAvailable) {
             c.shown = bAvailable;
             bChanged = true;
         }

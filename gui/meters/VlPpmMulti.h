@@ -12,8 +12,7 @@
 
 class CVlBitmaps;
 
-class CVlPpmMultiPlatformRenderer
-{
+class CVlPpmMultiPlatformRenderer {
 public:
     virtual ~CVlPpmMultiPlatformRenderer() = default;
     virtual void attach(const VSTGUI::CView& view) = 0;
@@ -29,8 +28,7 @@ public:
                                                                        VSTGUI::CBitmap* pDim);
 };
 
-class CVlPpmMulti : public VSTGUI::CView
-{
+class CVlPpmMulti : public VSTGUI::CView {
 public:
     static constexpr unsigned kMaxChannels = 256;
     static constexpr unsigned kChannelsPerBlock = 16;
@@ -74,8 +72,7 @@ private:
 };
 
 // The meter block as a view group, so a section places, shows and hides it like its others.
-class CVlPpmMultiGrp : public CViewGroup
-{
+class CVlPpmMultiGrp : public CViewGroup {
 public:
     CVlPpmMultiGrp(const VSTGUI::CRect& rect, CFrame* pFrame, CVlBitmaps* pBitmaps, unsigned nBlocksPerRow);
 

@@ -4,8 +4,7 @@
 
 CLOParams::CLOParams()
 {
-    for (uint32_t i = 0; i < LO_PARAM_COUNT; ++i)
-    {
+    for (uint32_t i = 0; i < LO_PARAM_COUNT; ++i) {
         PARAM_DEF& def = m_aDefs[i];
         def.id = i;
         def.flags = 1;
@@ -31,10 +30,8 @@ PARAM_RESULT CLOParams::GetParamIndex(uint32_t id, uint32_t channel, uint32_t* i
 {
     if (!index)
         return PR_BAD_INDEX;
-    for (uint32_t i = 0; i < LO_PARAM_COUNT; ++i)
-    {
-        if (m_aDefs[i].id == id && m_aDefs[i].channel == channel)
-        {
+    for (uint32_t i = 0; i < LO_PARAM_COUNT; ++i) {
+        if (m_aDefs[i].id == id && m_aDefs[i].channel == channel) {
             *index = i;
             return PR_DONE;
         }
@@ -63,14 +60,11 @@ PARAM_RESULT CLOParams::GetParam(uint32_t index, float* value, std::wstring* tex
         return PR_HIDDEN;
     if (def.flags & PARAM_FLAG_UNAVAILABLE)
         return PR_NOT_AVAILABLE;
-    if (def.kind == PARAM_KIND_TEXT)
-    {
+    if (def.kind == PARAM_KIND_TEXT) {
         if (!text)
             return PR_BAD_INDEX;
         *text = m_aValues[index].sText;
-    }
-    else
-    {
+    } else {
         if (!value)
             return PR_BAD_INDEX;
         *value = m_aValues[index].fValue;
@@ -99,16 +93,13 @@ PARAM_RESULT CLOParams::SetParam(uint32_t index, float value, std::wstring* text
         return caps;
 
     LO_VALUE& stored = m_aValues[index];
-    if (def.kind == PARAM_KIND_TEXT)
-    {
+    if (def.kind == PARAM_KIND_TEXT) {
         if (!text)
             return PR_BAD_INDEX;
         if (stored.sText == *text)
             return PR_UNCHANGED;
         stored.sText = *text;
-    }
-    else
-    {
+    } else {
         // NaN or infinity would make every later comparison "changed".
         if (!std::isfinite(value))
             return PR_OUT_OF_RANGE;

@@ -12,8 +12,7 @@
 #include "shared/SectionOrder.h"
 #include "shared/VlGuiHost.h"
 
-class CLOParams : public ILOParams
-{
+class CLOParams : public ILOParams {
 public:
     CLOParams();
     virtual ~CLOParams();
@@ -33,8 +32,7 @@ public:
     bool ReleaseLOParCallback(uint32_t handle) override;
 
 private:
-    struct LO_VALUE
-    {
+    struct LO_VALUE {
         float fValue = 1.0f;
         std::wstring sText;
     };

@@ -35,8 +35,7 @@ void CUnitMan::TouchLayout()
 
 CUnitMan::~CUnitMan()
 {
-    if (m_pVlParams)
-    {
+    if (m_pVlParams) {
         if (m_pPpmCntl && m_hPpmCallback)
             m_pPpmCntl->ReleasePpmCallback(m_hPpmCallback);
         m_pVlParams->ReleaseVlParCallback(m_hParCallback);
@@ -102,8 +101,7 @@ bool CUnitMan::Initialize(IVlParams* pParams)
 
     m_nAdCount = 0;
     m_nDaCount = 0;
-    for (uint32_t i = 0; i < kNumAnalog; ++i)
-    {
+    for (uint32_t i = 0; i < kNumAnalog; ++i) {
         m_aAdPresent[i] = ReadPresence(kPidAdPresent, i);
         m_aDaPresent[i] = ReadPresence(kPidDaPresent, i);
         m_nAdCount += m_aAdPresent[i] ? 1 : 0;
@@ -112,8 +110,7 @@ bool CUnitMan::Initialize(IVlParams* pParams)
 
     m_lSortedPresets.clear();
     m_nPresetCount = 0;
-    for (uint32_t i = 0; i < kNumPresets; ++i)
-    {
+    for (uint32_t i = 0; i < kNumPresets; ++i) {
         m_aPresetPresent[i] = ReadPresence(kPidPresetEnable, i);
         m_nPresetCount += m_aPresetPresent[i] ? 1 : 0;
         UpdRtPreSort(i);
@@ -153,8 +150,7 @@ void CUnitMan::EnableUnit(bool bEnable)
 
 uint32_t CUnitMan::GetNumChans(CHAN_TYPE type) const
 {
-    switch (type)
-    {
+    switch (type) {
     case CHAN_AD: return m_nAdCount;
     case CHAN_DA: return m_nDaCount;
     case CHAN_MATRIX: return (m_pVlParams && m_bMatrix) ? 1 : 0;
@@ -180,29 +176,21 @@ bool CUnitMan::Conv2LocChan(CHAN_TYPE type, uint32_t nGlobal, uint32_t* pLocal) 
     uint32_t nLocal = 0;
     bool bFound = false;
     const uint32_t f = GetFirstChan(type);
-    if (f <= nGlobal)
-    {
-        if (type == CHAN_RTPRESET)
-        {
+    if (f <= nGlobal) {
+        if (type == CHAN_RTPRESET) {
             const uint32_t k = nGlobal - f;
-            if (k < m_lSortedPresets.size())
-            {
+            if (k < m_lSortedPresets.size()) {
                 auto it = m_lSortedPresets.begin();
                 std::advance(it, k);
                 nLocal = *it;
                 bFound = true;
             }
-        }
-        else if (type == CHAN_AD || type == CHAN_DA)
-        {
+        } else if (type == CHAN_AD || type == CHAN_DA) {
             const auto& aPresent = type == CHAN_AD ? m_aAdPresent : m_aDaPresent;
             uint32_t nRunning = f;
-            for (uint32_t i = 0; i < kNumAnalog && !bFound; ++i)
-            {
-                if (aPresent[i])
-                {
-                    if (nRunning == nGlobal)
-                    {
+            for (uint32_t i = 0; i < kNumAnalog && !bFound; ++i) {
+                if (aPresent[i]) {
+                    if (nRunning == nGlobal) {
                         nLocal = i;
                         bFound = true;
                     }
@@ -234,33 +222,23 @@ bool CUnitMan::Conv2XPoint(CHAN_TYPE type, uint32_t c, uint32_t* pXPoint, uint32
     const std::wstring sType = ReadDevType();
     uint32_t nXPoint = 0;
     uint32_t nFirstOut = c;
-    if (sType == pwcDevType[DEVTYPE_LYRAST])
-    {
-        if (type == CHAN_AD)
-        {
+    if (sType == pwcDevType[DEVTYPE_LYRAST]) {
+        if (type == CHAN_AD) {
             nXPoint = c;
-        }
-        else
-        {
+        } else {
             uint32_t nSum = 0;
             for (uint32_t i = 0; i < c; ++i)
                 nSum += outputsOf(i);
             nXPoint = nSum;
             nFirstOut = nSum;
         }
-    }
-    else if (DevTypeIsOneOf(sType, kWideBlockTypes))
-    {
-        if (type == CHAN_AD)
-        {
+    } else if (DevTypeIsOneOf(sType, kWideBlockTypes)) {
+        if (type == CHAN_AD) {
             nXPoint = (c / 8) * 128 + (c % 8);
-        }
-        else
-        {
+        } else {
             const uint32_t b = c - (c % 8);
             uint32_t nSum = 0;
-            for (uint32_t i = b; i < c; ++i)
-            {
+            for (uint32_t i = b; i < c; ++i) {
                 float fPresent = 0.0f;
                 if (ReadValue(kPidDaPresent, i, &fPresent) && fPresent > 0.5f)
                     nSum += outputsOf(i);
@@ -268,9 +246,7 @@ bool CUnitMan::Conv2XPoint(CHAN_TYPE type, uint32_t c, uint32_t* pXPoint, uint32
             nXPoint = (c / 8) * 128 + nSum;
             nFirstOut = b + nSum;
         }
-    }
-    else
-    {
+    } else {
         nXPoint = (c / 8) * 64 + (c % 8);
     }
 
@@ -291,16 +267,12 @@ void CUnitMan::UpdRtPreSort(uint32_t n)
     // Ascending sort key; equal non-zero keys keep their insertion order; key 0 by number.
     const float sn = ReadSortKey(n);
     auto it = m_lSortedPresets.begin();
-    for (; it != m_lSortedPresets.end(); ++it)
-    {
+    for (; it != m_lSortedPresets.end(); ++it) {
         const float se = ReadSortKey(*it);
-        if (sn == 0.0f && se == 0.0f)
-        {
+        if (sn == 0.0f && se == 0.0f) {
             if (*it > n)
                 break;
-        }
-        else if (se > sn)
-        {
+        } else if (se > sn) {
             break;
         }
     }
@@ -316,38 +288,30 @@ tVlResult CUnitMan::UnitParamChanged(uint32_t reason, uint32_t index, float valu
 
     PARAM_DEF def;
     const bool bDef = m_pVlParams->GetParamDef(index, &def) == PR_DONE;
-    if (bDef)
-    {
+    if (bDef) {
         bool* pEntry = nullptr;
         uint32_t* pCount = nullptr;
         bool* pTable = nullptr;
         uint32_t nSize = 0;
         // Channels beyond a table's size are not presence changes we track; they go on as
         // ordinary changes.
-        if (def.id == kPidAdPresent && def.channel < kNumAnalog)
-        {
+        if (def.id == kPidAdPresent && def.channel < kNumAnalog) {
             pTable = m_aAdPresent.data();
             nSize = kNumAnalog;
             pCount = &m_nAdCount;
-        }
-        else if (def.id == kPidDaPresent && def.channel < kNumAnalog)
-        {
+        } else if (def.id == kPidDaPresent && def.channel < kNumAnalog) {
             pTable = m_aDaPresent.data();
             nSize = kNumAnalog;
             pCount = &m_nDaCount;
-        }
-        else if (def.id == kPidPresetEnable && def.channel < kNumPresets)
-        {
+        } else if (def.id == kPidPresetEnable && def.channel < kNumPresets) {
             pTable = m_aPresetPresent.data();
             nSize = kNumPresets;
             pCount = &m_nPresetCount;
         }
-        if (pTable)
-        {
+        if (pTable) {
             pEntry = pTable + def.channel;
             const bool bPresent = value >= 0.5f;
-            if (bPresent != *pEntry)
-            {
+            if (bPresent != *pEntry) {
                 *pEntry = bPresent;
                 uint32_t nCount = 0;
                 for (uint32_t i = 0; i < nSize; ++i)
@@ -360,9 +324,7 @@ tVlResult CUnitMan::UnitParamChanged(uint32_t reason, uint32_t index, float valu
                 m_pEditor->UpdViewsOnIdle(VC_ALL);
                 return PR_DONE;
             }
-        }
-        else if (def.id == kPidPresetSort)
-        {
+        } else if (def.id == kPidPresetSort) {
             UpdRtPreSort(def.channel);
             TouchLayout();
             m_pEditor->UpdViewsOnIdle(VC_ALL);
@@ -370,8 +332,7 @@ tVlResult CUnitMan::UnitParamChanged(uint32_t reason, uint32_t index, float valu
         }
         // The sections rebuild on these; a change of range or capabilities (reason 1 or 2) may
         // change what a rebuild makes of the unit.
-        else if (def.id == kPidPropertyEvent || def.id == kPidAdLinkMode || reason != 0)
-        {
+        else if (def.id == kPidPropertyEvent || def.id == kPidAdLinkMode || reason != 0) {
             TouchLayout();
         }
     }
@@ -380,8 +341,7 @@ tVlResult CUnitMan::UnitParamChanged(uint32_t reason, uint32_t index, float valu
 
 void CUnitMan::StorePpm(uint32_t count, const SPpmBuffer* records)
 {
-    for (uint32_t i = 0; records && i < count; ++i)
-    {
+    for (uint32_t i = 0; records && i < count; ++i) {
         const SPpmBuffer& r = records[i];
         if (r.channel == 0 || r.channel > PPM_MAX_CHANNEL)
             continue;
@@ -394,8 +354,7 @@ void CUnitMan::StorePpm(uint32_t count, const SPpmBuffer* records)
 
 void CUnitMan::CollectPpmKeep(uint32_t count, SPpmBuffer* records) const
 {
-    for (uint32_t i = 0; records && i < count; ++i)
-    {
+    for (uint32_t i = 0; records && i < count; ++i) {
         SPpmBuffer& r = records[i];
         if (r.channel == 0 || r.channel > PPM_MAX_CHANNEL)
             continue;

@@ -17,8 +17,7 @@
 class CUnitMan;
 
 // What a unit model needs of the editor that owns it.
-class IUnitManEditor
-{
+class IUnitManEditor {
 public:
     // A change of one parameter (bUnitLevel false) or of the model's enabled state (true,
     // reason 0, index 0, value 0, no text). 0 passed on, 11 when nothing was passed on.
@@ -36,15 +35,13 @@ protected:
 };
 
 // The last meter reading of one channel.
-struct PPM_LEVEL
-{
+struct PPM_LEVEL {
     float level = -127.5f;   // dB
     float level2 = -128.0f;  // dB; -128 when the unit sends none
     bool keep = false;       // a section showed this channel since the last delivery
 };
 
-class CUnitMan : public VSTGUI::CControlListener, public IVlParCallback, public IPpmCallback
-{
+class CUnitMan : public VSTGUI::CControlListener, public IVlParCallback, public IPpmCallback {
 public:
     static constexpr uint32_t kNumAnalog = 64;
     static constexpr uint32_t kNumPresets = 32;

@@ -109,8 +109,7 @@ void ShowKnobParam(CVlKnobView* pKnob, IVlParams* pParams, uint32_t nIndex)
 void ApplyFaderDef(CVlStrip* pStrip, const PARAM_DEF& def, bool bScale)
 {
     const float fRange = def.max - def.min;
-    if (def.min < def.max)
-    {
+    if (def.min < def.max) {
         pStrip->SetSliderLim(def.min, def.max, 0.1f / fRange, 0, def.min, def.max, true);
         pStrip->SetSliderClamp(def.usableMin, def.usableMax);
     }

@@ -15,8 +15,7 @@ class IVlSectionHost;
 
 // What the legend and the pane share: a background whose top-left corner is the origin of every
 // member group, the host, the monitor unit and the profile reached through the host.
-class CMonPanel : public CViewGroup, public VSTGUI::CControlListener
-{
+class CMonPanel : public CViewGroup, public VSTGUI::CControlListener {
 public:
     // The background's rectangle; unchanged without background.
     void GetGroupSize(CRect& rect) override;

@@ -70,8 +70,7 @@ bool CMonLegend::Initialize(const CRect& rect)
     SetupKnob(m_pDimKnob, CPoint(3, knob.getHeight() + 6), kTagDimKnob, m_nDimIndex, "Dim");
 
     CBitmap* pButton = bm.m_pBtn36x20;
-    if (pButton && m_pTalkButton->Initialize(CPoint(3, 0), 2, 1, 1, kTagTalkButton, pButton, this, false))
-    {
+    if (pButton && m_pTalkButton->Initialize(CPoint(3, 0), 2, 1, 1, kTagTalkButton, pButton, this, false)) {
         m_pTalkButton->SetVlColor(m_pHost->GetColor(kVlColControl));
         CRect grid;
         m_pTalkButton->GetGroupSize(grid);
@@ -80,8 +79,7 @@ bool CMonLegend::Initialize(const CRect& rect)
         m_pTalkButton->MoveTo(m_GroupRect.getTopLeft());
         m_pTalkButton->SetFont(-1, kNormalFontSmaller, 0, kBoldFace, VlTextWhiteCColor());
         float f = 0.0f;
-        if (p->GetParam(m_nTalkActiveIndex, &f, nullptr) == PR_DONE)
-        {
+        if (p->GetParam(m_nTalkActiveIndex, &f, nullptr) == PR_DONE) {
             m_pTalkButton->SetButtonVal(0, f > 0.5f ? 1.0f : 0.0f);
             m_pTalkButton->SetButtonText(0, "Talk", nullptr);
         }
@@ -113,8 +111,7 @@ void CMonLegend::valueChanged(CControl* pControl)
     const SharedPointer<CControl> hold(pControl);
     uint32_t nIndex = 0;
     bool bEcho = true;
-    switch (pControl->getTag())
-    {
+    switch (pControl->getTag()) {
     case kTagTalkButton: nIndex = m_nTalkActiveIndex; break;
     case kTagTalkKnob: bEcho = false; [[fallthrough]];
     case kTagTalkKnob + 1: nIndex = m_nTalkIndex; break;
@@ -138,12 +135,10 @@ PARAM_RESULT CMonLegend::MonParamChanged(uint32_t /*reason*/, uint32_t index, fl
 {
     if (!ProfParams())
         return PR_BAD_INDEX;
-    if (index == m_nTalkActiveIndex)
-    {
+    if (index == m_nTalkActiveIndex) {
         if (m_pTalkButton)
             m_pTalkButton->SetButtonVal(0, value > 0.5f ? 1.0f : 0.0f);
-    }
-    else if (index == m_nDimIndex)
+    } else if (index == m_nDimIndex)
         ShowKnobValue(m_pDimKnob, index, value);
     else if (index == m_nTalkIndex)
         ShowKnobValue(m_pTalkKnob, index, value);
@@ -155,8 +150,7 @@ PARAM_RESULT CMonLegend::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint3
 {
     if (!pUnit || pUnit != m_pMonUnit)
         return PR_DONE;
-    if (bEnableChange)
-    {
+    if (bEnableChange) {
         EnableGroup(pUnit->IsEnabled());
         return PR_DONE;
     }

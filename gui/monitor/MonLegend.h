@@ -12,8 +12,7 @@
 #include "gui/strips/ButArr.h"
 #include "shared/IVlParams.h"
 
-class CMonLegend : public CMonPanel
-{
+class CMonLegend : public CMonPanel {
 public:
     static constexpr int32_t kTagTalkKnob = 0x7000;  // its value text 0x7001
     static constexpr int32_t kTagDimKnob = 0x7002;   // its value text 0x7003

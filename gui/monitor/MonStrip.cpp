@@ -97,8 +97,7 @@ bool CMonStrip::ElementActive(const GROUP_ELEM& e) const
 int32_t CMonStrip::ActiveSetOf(const GROUP_DEF* pMonitor, bool bLast) const
 {
     int32_t nSet = -1;
-    for (uint32_t i = 0; pMonitor && i < pMonitor->numElems; ++i)
-    {
+    for (uint32_t i = 0; pMonitor && i < pMonitor->numElems; ++i) {
         if (!ElementActive(pMonitor->elems[i]))
             continue;
         nSet = static_cast<int32_t>(pMonitor->elems[i].ref);
@@ -143,8 +142,8 @@ bool CMonStrip::Initialize(int32_t nMonitorId)
         m_pHeader = makeOwned<CSimpleHeader>(CRect(), m_pFrame, m_pHost);
     if (!m_pSourceStrips)
         m_pSourceStrips = makeOwned<CVlStripArr>(m_pFrame);
-    for (SharedPointer<CButArr>* pp : {&m_pSourceButtons, &m_pModeButtons, &m_pOutputButtons, &m_pFoldDownButtons,
-                                       &m_pSpeakerButtons, &m_pFunctionButtons})
+    for (SharedPointer<CButArr>* pp : {&m_pSourceButtons, &m_pModeButtons, &m_pOutputButtons,
+                                       &m_pFoldDownButtons, &m_pSpeakerButtons, &m_pFunctionButtons})
         if (!*pp)
             *pp = makeOwned<CButArr>(m_pFrame);
     if (!m_pDelayKnob)
@@ -162,8 +161,7 @@ bool CMonStrip::Initialize(int32_t nMonitorId)
     m_nSourceListId = m_nFoldDownListId = -1;
     uint32_t n = 0;
     GROUP_DEF** ppList = g->GetGroupList(&n);
-    for (uint32_t i = 0; ppList && i < n; ++i)
-    {
+    for (uint32_t i = 0; ppList && i < n; ++i) {
         if (ppList[i]->num != m_nMonitorNum)
             continue;
         if (ppList[i]->type == GROUP_TYPE_SOURCES)
@@ -197,7 +195,8 @@ double CMonStrip::LayoutSources(const CVlBitmaps& bm, double h)
 {
     const GROUP_DEF* pSrc = Group(m_nSourceListId);
     const uint32_t s = pSrc ? pSrc->numElems : 0;
-    m_pSourceButtons->Initialize(CPoint(0, 0), kGap, s, kSourceRows, kTagSource, bm.m_pBtnMonList, this, true);
+    m_pSourceButtons->Initialize(CPoint(0, 0), kGap, s, kSourceRows, kTagSource, bm.m_pBtnMonList, this,
+                                 true);
     m_pSourceButtons->SetTitle("Sources");
     StyleButtons(m_pSourceButtons, kNormalFontSmaller, m_pHost->GetColor(kVlColButtonText));
     SetObjectPosition(m_pSourceButtons.get(), CPoint(3, h));
@@ -208,26 +207,24 @@ double CMonStrip::LayoutSources(const CVlBitmaps& bm, double h)
     std::vector<uint32_t> vCounts(s);
     for (uint32_t i = 0; i < s; ++i)
         vCounts[i] = SourceChannels(pSrc->elems[i]);
-    if (!m_bMixShown ||
-        !m_pSourceStrips->Initialize(CPoint(0, 0), this, kFaderLength, bm.m_pKnob, s, vCounts.data(), bm.m_pPpmOn,
-                                     bm.m_pPpmOff, bm.m_pBtnRed15x14, bm.m_pBtnYellow16, bm.m_pBarKnob8x18))
-    {
+    if (!m_bMixShown || !m_pSourceStrips->Initialize(
+                            CPoint(0, 0), this, kFaderLength, bm.m_pKnob, s, vCounts.data(), bm.m_pPpmOn,
+                            bm.m_pPpmOff, bm.m_pBtnRed15x14, bm.m_pBtnYellow16, bm.m_pBarKnob8x18)) {
         m_bMixShown = false;
         m_pSourceStrips->Terminate();
     }
     if (m_bMixShown)
-        m_pSourceStrips->SetVlColor(m_pHost->GetColor(kVlColPaneBackground), m_pHost->GetColor(kVlColPaneControl),
-                                    m_pHost->GetColor(kVlColPaneField), m_pHost->GetColor(kVlColMenuText),
-                                    m_pHost->GetColor(kVlColLabelText), m_pHost->GetColor(kVlColPaneControl));
-    for (uint32_t i = 0; i < s; ++i)
-    {
+        m_pSourceStrips->SetVlColor(m_pHost->GetColor(kVlColPaneBackground),
+                                    m_pHost->GetColor(kVlColPaneControl), m_pHost->GetColor(kVlColPaneField),
+                                    m_pHost->GetColor(kVlColMenuText), m_pHost->GetColor(kVlColLabelText),
+                                    m_pHost->GetColor(kVlColPaneControl));
+    for (uint32_t i = 0; i < s; ++i) {
         const GROUP_ELEM& e = pSrc->elems[i];
         m_pSourceButtons->SetButtonTag(i, static_cast<int32_t>(e.aParIdx[ELEM_PAR_ACTIVE] | kTagIndex));
         if (m_bMixShown)
             LayoutMixStrip(i, e);
     }
-    if (m_bMixShown)
-    {
+    if (m_bMixShown) {
         SetObjectPosition(m_pSourceStrips.get(), CPoint(w + 6, h));
         const double dMix = GroupWidth(m_pSourceStrips);
         if (dMix > 0)
@@ -243,13 +240,12 @@ void CMonStrip::LayoutMixStrip(uint32_t i, const GROUP_ELEM& e)
     CButArr* pButtons = m_pSourceStrips->GetButtons(i);
     if (!p || !pStrip || !pButtons)
         return;
-    const uint32_t A = e.aParIdx[ELEM_PAR_ACTIVE], L = e.aParIdx[ELEM_PAR_LEVEL], S = e.aParIdx[ELEM_PAR_SOLO],
-                   P = e.aParIdx[ELEM_PAR_PAN];
+    const uint32_t A = e.aParIdx[ELEM_PAR_ACTIVE], L = e.aParIdx[ELEM_PAR_LEVEL],
+                   S = e.aParIdx[ELEM_PAR_SOLO], P = e.aParIdx[ELEM_PAR_PAN];
     PARAM_DEF level, pan;
     const bool bLevel = p->GetParamDef(L, &level) == PR_DONE;
     float f = 0.0f;
-    if (bLevel)
-    {
+    if (bLevel) {
         pStrip->SetGainTooltip(Narrow(level.name).c_str(), Narrow(level.unit).c_str());
         ApplyFaderDef(pStrip, level, true);
         if (ReadParam(L, f))
@@ -259,8 +255,7 @@ void CMonStrip::LayoutMixStrip(uint32_t i, const GROUP_ELEM& e)
     const float lo = bPan ? pan.min : level.min, hi = bPan ? pan.max : level.max;
     if ((bPan || bLevel) && lo < hi)
         pStrip->SetPanLim(lo, hi, 0.1f / (hi - lo), 0, lo, hi);
-    if (bPan && ReadParam(P, f))
-    {
+    if (bPan && ReadParam(P, f)) {
         pStrip->SetPan(f, true);
         pStrip->SetPanAvail(Available(P, 0));
     }
@@ -276,8 +271,9 @@ void CMonStrip::LayoutMixStrip(uint32_t i, const GROUP_ELEM& e)
     pButtons->SetButtonAvail(1, Available(S, 0));
     SetButtonTip(pButtons, 0, A, "On/Off");
     SetButtonTip(pButtons, 1, S, "On/Off");
-    m_pSourceStrips->SetTags(i, static_cast<int32_t>(L | kTagIndex | kTagConvert), static_cast<int32_t>(L | kTagIndex),
-                             kTagSourceName + static_cast<int32_t>(i), static_cast<int32_t>(A | kTagIndex | kTagConvert),
+    m_pSourceStrips->SetTags(i, static_cast<int32_t>(L | kTagIndex | kTagConvert),
+                             static_cast<int32_t>(L | kTagIndex), kTagSourceName + static_cast<int32_t>(i),
+                             static_cast<int32_t>(A | kTagIndex | kTagConvert),
                              static_cast<int32_t>(S | kTagIndex), static_cast<int32_t>(P | kTagIndex), -1);
 }
 
@@ -297,8 +293,8 @@ void CMonStrip::InitStrip(uint32_t n)
 {
     IVlParams* p = Params();
     IVlGroups* g = Groups();
-    if (!m_pFaderStrip || !m_pHost || !m_pSourceButtons || !m_pModeButtons || !m_pHost->GetVlProfMan() || !p ||
-        !g)
+    if (!m_pFaderStrip || !m_pHost || !m_pSourceButtons || !m_pModeButtons || !m_pHost->GetVlProfMan() ||
+        !p || !g)
         return;
     const CVlBitmaps& bm = m_pHost->Bitmaps();
     CRect hdr;
@@ -323,8 +319,8 @@ void CMonStrip::InitStrip(uint32_t n)
     LayoutModeButtons(bm, h);
 
     // 4. Delay.
-    m_pDelayKnob->Initialize(CPoint(0, 0), this, kTagDelay, bm.m_pDiscKnob22, bm.m_pDiscSel22, nullptr, kKnobWidth,
-                             bm.m_pBtn17x14);
+    m_pDelayKnob->Initialize(CPoint(0, 0), this, kTagDelay, bm.m_pDiscKnob22, bm.m_pDiscSel22, nullptr,
+                             kKnobWidth, bm.m_pBtn17x14);
     m_pDelayKnob->SetVlColor(m_pHost->GetColor(kVlColField), m_pHost->GetColor(kVlColControl),
                              m_pHost->GetColor(kVlColField), m_pHost->GetColor(kVlColMenuText));
     m_pDelayKnob->SetTitle("Delay");
@@ -341,16 +337,12 @@ void CMonStrip::InitStrip(uint32_t n)
     const uint32_t R = c < 2 ? R0 : R0 - 1;
     uint32_t a = c, b = e;
     bool bSide = false;
-    if (c + e > R)
-    {
+    if (c + e > R) {
         const uint32_t S = c + (c % 2) + e + (e % 2) - 1;
-        if (S / R == 1)
-        {
+        if (S / R == 1) {
             b = (e + 1) / 2;
             a = std::min(c, R - b);
-        }
-        else if (S >= R)
-        {
+        } else if (S >= R) {
             a = std::min(c, R);
             b = std::min(e, 12u);
             bSide = true;
@@ -372,8 +364,9 @@ void CMonStrip::InitStrip(uint32_t n)
     m_pFoldDownButtons->SetTitle("Fold down");
     StyleButtons(m_pFoldDownButtons, kNormalFontSmaller, m_pHost->GetColor(kVlColButtonText));
     const double dFoldW = GroupWidth(m_pFoldDownButtons);
-    SetObjectPosition(m_pFoldDownButtons.get(),
-                      CPoint(w + 6 + (bSide ? m : 0), h + (bSide ? 3 : kHeight - GroupHeight(m_pFoldDownButtons) - 3)));
+    SetObjectPosition(
+        m_pFoldDownButtons.get(),
+        CPoint(w + 6 + (bSide ? m : 0), h + (bSide ? 3 : kHeight - GroupHeight(m_pFoldDownButtons) - 3)));
     m_pFoldDownButtons->SetButtonAvail(-1, e > 0);
     if (bSide)
         m += dFoldW + 3;
@@ -381,10 +374,10 @@ void CMonStrip::InitStrip(uint32_t n)
         m = dFoldW + 3;  // a hidden output list takes no room
 
     // 6. Function buttons.
-    m_pFunctionButtons->Initialize(CPoint(0, 0), kGap, 2, kTagFunction,
-                                   std::vector<CBitmap*>{bm.m_pBtnMonDim, bm.m_pBtnMonCut, bm.m_pBtnMonRef,
-                                                         bm.m_pBtnMonEq},
-                                   this, false);
+    m_pFunctionButtons->Initialize(
+        CPoint(0, 0), kGap, 2, kTagFunction,
+        std::vector<CBitmap*>{bm.m_pBtnMonDim, bm.m_pBtnMonCut, bm.m_pBtnMonRef, bm.m_pBtnMonEq}, this,
+        false);
     StyleButtons(m_pFunctionButtons, kNormalFontVerySmall, VlTextWhiteCColor());
     SetObjectPosition(m_pFunctionButtons.get(), CPoint(w + 6 + m, h));
 
@@ -392,8 +385,8 @@ void CMonStrip::InitStrip(uint32_t n)
     const int32_t nSet = ActiveSetOf(pMon);
     const GROUP_DEF* pSet = Group(nSet);
     const double f = bm.m_pKnob ? bm.m_pKnob->getWidth() : 0;
-    m_pSpeakerButtons->Initialize(CPoint(0, 0), 1, pSet ? pSet->numElems : 0, 3, kTagSpeaker, bm.m_pBtnMonSpeaker,
-                                  this, false);
+    m_pSpeakerButtons->Initialize(CPoint(0, 0), 1, pSet ? pSet->numElems : 0, 3, kTagSpeaker,
+                                  bm.m_pBtnMonSpeaker, this, false);
     StyleButtons(m_pSpeakerButtons, kNormalFontVerySmall, m_pHost->GetColor(kVlColButtonText));
     SetObjectPosition(m_pSpeakerButtons.get(), CPoint(w + m + f + 29, h + 41));
     if (!pSet)
@@ -405,15 +398,13 @@ void CMonStrip::InitStrip(uint32_t n)
     // The meters (right of the fader's handle) stay inside the strip, whatever the images.
     if (n > 0)
         W = std::max(W, w + 6 + m + f + 23 + n * mw + 20 + 3);
-    if (m_bPaneOpen && m_pPane && m_pPane->Initialize(CPoint(0, 0), nSet))
-    {
+    if (m_bPaneOpen && m_pPane && m_pPane->Initialize(CPoint(0, 0), nSet)) {
         SetObjectPosition(m_pPane.get(), CPoint(W, h));
         W += GroupWidth(m_pPane);
-    }
-    else if (m_pPane)
+    } else if (m_pPane)
         m_pPane->Terminate();
-    m_pFaderStrip->Initialize(CRect(0, 0, W, kHeight), this, kFaderLength, bm.m_pKnob, n, bm.m_pPpmOn, bm.m_pPpmOff,
-                              nullptr, nullptr, {}, true, nullptr);
+    m_pFaderStrip->Initialize(CRect(0, 0, W, kHeight), this, kFaderLength, bm.m_pKnob, n, bm.m_pPpmOn,
+                              bm.m_pPpmOff, nullptr, nullptr, {}, true, nullptr);
     m_pFaderStrip->SetTabCallback(m_pTabCallback);
     m_pFaderStrip->SetTabRef(kTabRow, m_nTabColumn);
     m_pFaderStrip->SetVlColor(m_pHost->GetColor(kVlColBackground), m_pHost->GetColor(kVlColControl),
@@ -428,8 +419,7 @@ void CMonStrip::InitStrip(uint32_t n)
     ShowLabelsAndValues(pSet);
 
     // 10. The name box over the whole strip.
-    if (CVlTextEdit* pLabel = m_pHeader->GetLabelField())
-    {
+    if (CVlTextEdit* pLabel = m_pHeader->GetLabelField()) {
         pLabel->setTag(kTagMonName);
         pLabel->setListener(this);
     }
@@ -449,12 +439,10 @@ void CMonStrip::InitStrip(uint32_t n)
     CRect fader;
     m_pFaderStrip->GetGroupSize(fader);
     const double dPpmRight = ppm.right + fader.left;
-    for (CButArr* pArr : {m_pFunctionButtons.get(), m_pSpeakerButtons.get()})
-    {
+    for (CButArr* pArr : {m_pFunctionButtons.get(), m_pSpeakerButtons.get()}) {
         CRect r;
         pArr->GetGroupSize(r);
-        if (r.right < dPpmRight)
-        {
+        if (r.right < dPpmRight) {
             r.right = dPpmRight;
             pArr->SetGroupSize(r);
         }
@@ -504,11 +492,9 @@ void CMonStrip::ShowLabelsAndValues(const GROUP_DEF* pSet)
 
     // Sources.
     const GROUP_DEF* pSrc = Group(m_nSourceListId);
-    for (uint32_t i = 0; pSrc && i < pSrc->numElems && i < m_pSourceButtons->GetNumButtons(); ++i)
-    {
+    for (uint32_t i = 0; pSrc && i < pSrc->numElems && i < m_pSourceButtons->GetNumButtons(); ++i) {
         const uint32_t nIndex = m_pSourceButtons->GetButtonTag(i) & kIndexMask;
-        if (ReadParam(nIndex, f))
-        {
+        if (ReadParam(nIndex, f)) {
             m_pSourceButtons->SetButtonVal(i, f > 0.5f ? 1.0f : 0.0f);
             m_pSourceButtons->SetButtonAvail(static_cast<int32_t>(i), Available(nIndex, f));
         }
@@ -545,8 +531,7 @@ void CMonStrip::ShowLabelsAndValues(const GROUP_DEF* pSet)
 
     // Outputs and fold-downs: each button writes its element's "Element Active".
     auto showList = [&](CButArr* pArr, const GROUP_DEF* pList) {
-        for (uint32_t i = 0; pList && i < pList->numElems && i < pArr->GetNumButtons(); ++i)
-        {
+        for (uint32_t i = 0; pList && i < pList->numElems && i < pArr->GetNumButtons(); ++i) {
             const uint32_t nIndex = pList->elems[i].aParIdx[ELEM_PAR_ACTIVE];
             pArr->SetButtonTag(i, static_cast<int32_t>(nIndex | kTagIndex));
             if (ReadParam(nIndex, f))
@@ -564,8 +549,7 @@ void CMonStrip::ShowLabelsAndValues(const GROUP_DEF* pSet)
     // Function buttons.
     const char* apText[] = {"Dim", "Cut", "Ref"};
     const uint32_t anIndex[] = {m_nDimIndex, m_nCutIndex, m_nRefIndex};
-    for (uint32_t i = 0; i < 3; ++i)
-    {
+    for (uint32_t i = 0; i < 3; ++i) {
         m_pFunctionButtons->SetButtonText(static_cast<int32_t>(i), apText[i], nullptr);
         if (ReadParam(anIndex[i], f))
             m_pFunctionButtons->SetButtonVal(i, f > 0.5f ? 1.0f : 0.0f);
@@ -593,8 +577,7 @@ void CMonStrip::ShowSpeakers(const GROUP_DEF* pSet)
         if (pFormats[i].code == pSet->fmtIn)
             pFormat = &pFormats[i];
     float f = 0.0f;
-    for (uint32_t i = 0; i < pSet->numElems && i < m_pSpeakerButtons->GetNumButtons(); ++i)
-    {
+    for (uint32_t i = 0; i < pSet->numElems && i < m_pSpeakerButtons->GetNumButtons(); ++i) {
         const uint32_t nIndex = pSet->elems[i].aParIdx[ELEM_PAR_ACTIVE];
         m_pSpeakerButtons->SetButtonTag(i, static_cast<int32_t>(nIndex | kTagIndex));
         if (ReadParam(nIndex, f))
@@ -602,8 +585,7 @@ void CMonStrip::ShowSpeakers(const GROUP_DEF* pSet)
         std::string sShort, sLong;
         if (pSet->fmtIn == FORMAT_MULTI)
             sShort = sLong = std::to_string(i + 1);
-        else if (pFormat && i < pFormat->chans && pFormat->roles)
-        {
+        else if (pFormat && i < pFormat->chans && pFormat->roles) {
             sShort = CConversions::WString2String(pFormat->roles[i].shortName);
             sLong = CConversions::WString2String(pFormat->roles[i].longName);
         }
@@ -645,8 +627,7 @@ uint32_t CMonStrip::InitPpm(int32_t nSetId)
     };
     for (uint32_t j = 0; pSet && j < pSet->numElems && r < T; ++j)
         add(pSet->elems[j].ref, true);
-    for (uint32_t i = 0; pSrc && i < pSrc->numElems && r < T; ++i)
-    {
+    for (uint32_t i = 0; pSrc && i < pSrc->numElems && r < T; ++i) {
         const GROUP_DEF* pFeed = SourceFeed(pSrc->elems[i]);
         for (uint32_t j = 0; pFeed && j < pFeed->numElems && r < T; ++j)
             add(pFeed->elems[j].ref, pFeed->type == GROUP_TYPE_OUTPUT_SET);
@@ -663,13 +644,11 @@ tVlResult CMonStrip::PpmChanged(CUnitMan* pUnit)
         return VL_OK;
     size_t r = 0;
     const uint32_t nFader = m_pFaderStrip->GetNumMeters();
-    for (uint32_t i = 0; i < nFader && r < m_vMeters.size(); ++i, ++r)
-    {
+    for (uint32_t i = 0; i < nFader && r < m_vMeters.size(); ++i, ++r) {
         const METER_REC& rec = m_vMeters[r];
         if (rec.nChannel > PPM_MAX_CHANNEL)
             continue;
-        if (rec.nChannel == 0)
-        {
+        if (rec.nChannel == 0) {
             m_pFaderStrip->SetPpm(i, -120.0f, -128.0f);
             continue;
         }
@@ -679,14 +658,11 @@ tVlResult CMonStrip::PpmChanged(CUnitMan* pUnit)
     }
     if (!m_bMixShown || !m_pSourceStrips)
         return VL_OK;
-    for (uint32_t s = 0; s < m_pSourceStrips->GetNumStrips(); ++s)
-    {
+    for (uint32_t s = 0; s < m_pSourceStrips->GetNumStrips(); ++s) {
         CVlStrip* pStrip = m_pSourceStrips->GetStrip(s);
-        for (uint32_t j = 0; pStrip && j < pStrip->GetNumMeters() && r < m_vMeters.size(); ++j, ++r)
-        {
+        for (uint32_t j = 0; pStrip && j < pStrip->GetNumMeters() && r < m_vMeters.size(); ++j, ++r) {
             const METER_REC& rec = m_vMeters[r];
-            if (rec.nChannel == 0 || rec.nChannel > PPM_MAX_CHANNEL)
-            {
+            if (rec.nChannel == 0 || rec.nChannel > PPM_MAX_CHANNEL) {
                 pStrip->SetPpm(j, -120.0f, -128.0f);
                 continue;
             }
@@ -718,12 +694,10 @@ void CMonStrip::ApplyGainLock(bool bReferenceLock)
 
 void CMonStrip::GetGroupSize(CRect& rect)
 {
-    if (m_pFaderStrip)
-    {
+    if (m_pFaderStrip) {
         m_pFaderStrip->GetGroupSize(rect);
         rect.top -= GroupHeight(m_pHeader);
-    }
-    else if (!m_vControls.empty() && m_vControls[0].group)
+    } else if (!m_vControls.empty() && m_vControls[0].group)
         m_vControls[0].group->GetGroupSize(rect);
 }
 

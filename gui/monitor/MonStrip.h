@@ -24,8 +24,7 @@
 class CUnitMan;
 class IVlSectionHost;
 
-class CMonStrip : public CViewGroup, public IVlTab, public VSTGUI::CControlListener, public CConversions
-{
+class CMonStrip : public CViewGroup, public IVlTab, public VSTGUI::CControlListener, public CConversions {
 public:
     static constexpr double kHeight = 328;
     static constexpr double kFaderLength = 248;
@@ -44,9 +43,9 @@ public:
     static constexpr int32_t kTagOutput = 0x3000;
     static constexpr int32_t kTagFoldDown = 0x4000;
     static constexpr int32_t kTagSpeaker = 0x5000;
-    static constexpr int32_t kTagFunction = 0x6000;  // "Dim", "Cut", "Ref", "Eq >>"
-    static constexpr uint32_t kTagIndex = 0x20000000;   // tag = flat index | this
-    static constexpr uint32_t kTagConvert = 0x01000000; // with kTagIndex: fader law or inverted
+    static constexpr int32_t kTagFunction = 0x6000;      // "Dim", "Cut", "Ref", "Eq >>"
+    static constexpr uint32_t kTagIndex = 0x20000000;    // tag = flat index | this
+    static constexpr uint32_t kTagConvert = 0x01000000;  // with kTagIndex: fader law or inverted
     static constexpr uint32_t kIndexMask = 0x00FFFFFF;
 
     // The section is told to lay itself out again whenever the strip's size changes.
@@ -83,14 +82,13 @@ public:
     // negative group ID.
     tVlResult GroupChanged(uint32_t reason, int32_t nGroupId, int32_t nElement);
     // A change at a unit: only the monitor unit's enabled state and what the pane follows.
-    PARAM_RESULT ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t reason, uint32_t index, float value,
-                              std::wstring* text);
+    PARAM_RESULT ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t reason, uint32_t index,
+                              float value, std::wstring* text);
     // The monitor unit the strip shows meters of (a new one after the profile's main unit
     // changed); null while there is none.
     void SetMonUnit(CUnitMan* pUnit);
 
-    struct METER_REC
-    {
+    struct METER_REC {
         uint32_t nChannel = 0;
         bool bOutput = false;
     };

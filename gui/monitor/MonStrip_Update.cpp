@@ -44,11 +44,9 @@ void CMonStrip::valueChanged(CControl* pControl)
     const float v = pControl->getValue();
     const GROUP_DEF* pSrc = Group(m_nSourceListId);
 
-    if (nTag >= static_cast<int32_t>(kTagIndex))
-    {
+    if (nTag >= static_cast<int32_t>(kTagIndex)) {
         const uint32_t nIndex = static_cast<uint32_t>(nTag) & kIndexMask;
-        if (!(static_cast<uint32_t>(nTag) & kTagConvert))
-        {
+        if (!(static_cast<uint32_t>(nTag) & kTagConvert)) {
             WriteParam(nIndex, v, pControl);
             return;
         }
@@ -61,11 +59,8 @@ void CMonStrip::valueChanged(CControl* pControl)
             WriteParam(nIndex, v > 0.5f ? 0.0f : 1.0f, nullptr);  // the button shows the source as off
         return;
     }
-    switch (nTag)
-    {
-    case kTagFader:
-        WriteParam(m_nLevelIndex, m_pFaderStrip ? m_pFaderStrip->GetGain() : v, nullptr);
-        return;
+    switch (nTag) {
+    case kTagFader: WriteParam(m_nLevelIndex, m_pFaderStrip ? m_pFaderStrip->GetGain() : v, nullptr); return;
     case kTagGain: WriteParam(m_nLevelIndex, v, pControl); return;
     case kTagDelay: WriteParam(m_nDelayIndex, v, nullptr); return;
     case kTagDelay + 1: WriteParam(m_nDelayIndex, v, pControl); return;
@@ -79,29 +74,26 @@ void CMonStrip::valueChanged(CControl* pControl)
     case kTagMonName: RenameFromControl(pControl, m_nMonitorId); return;
     case kTagMode:
         if (m_nSourceListId >= 0)
-            g->SetGroupMode(static_cast<uint32_t>(m_nSourceListId), v > 0.5f ? GROUP_MODE_SUMMED : GROUP_MODE_SWITCHED,
-                            false);
+            g->SetGroupMode(static_cast<uint32_t>(m_nSourceListId),
+                            v > 0.5f ? GROUP_MODE_SUMMED : GROUP_MODE_SWITCHED, false);
         return;
-    case kTagMode + 1:
-    {
+    case kTagMode + 1: {
         if (!pSrc || pSrc->numElems == 0)
             return;
         const uint32_t n = std::min(pSrc->numElems, m_pSourceButtons ? m_pSourceButtons->GetNumButtons() : 0);
-        for (uint32_t i = 0; i < n; ++i)
-        {
+        for (uint32_t i = 0; i < n; ++i) {
             const auto nButtonTag = static_cast<int32_t>(m_pSourceButtons->GetButtonTag(i));
             if (nButtonTag < 0)
                 continue;
             // One processing pass at the last write.
-            p->SetParam(static_cast<uint32_t>(nButtonTag) & kIndexMask, 1.0f, nullptr, 0, false, false, 0, i + 1 < n,
-                        true);
+            p->SetParam(static_cast<uint32_t>(nButtonTag) & kIndexMask, 1.0f, nullptr, 0, false, false, 0,
+                        i + 1 < n, true);
         }
         return;
     }
     default: break;
     }
-    if (nTag > kTagSetName && nTag < kTagSetName + 0x100)
-    {
+    if (nTag > kTagSetName && nTag < kTagSetName + 0x100) {
         const auto i = static_cast<uint32_t>(nTag - kTagSourceName);
         if (pSrc && i < pSrc->numElems)
             RenameFromControl(pControl, static_cast<int32_t>(pSrc->elems[i].ref));
@@ -121,11 +113,10 @@ int32_t CMonStrip::CurrentSet(bool bLast) const
 {
     const GROUP_DEF* pMon = Group(m_nMonitorId);
     int32_t nSet = -1;
-    for (uint32_t i = 0; pMon && i < pMon->numElems && m_pOutputButtons && i < m_pOutputButtons->GetNumButtons(); ++i)
-    {
+    for (uint32_t i = 0;
+         pMon && i < pMon->numElems && m_pOutputButtons && i < m_pOutputButtons->GetNumButtons(); ++i) {
         float f = 0.0f;
-        if (ReadParam(m_pOutputButtons->GetButtonTag(i) & kIndexMask, f) && f > 0.5f)
-        {
+        if (ReadParam(m_pOutputButtons->GetButtonTag(i) & kIndexMask, f) && f > 0.5f) {
             nSet = static_cast<int32_t>(pMon->elems[i].ref);
             if (!bLast)
                 break;
@@ -147,22 +138,18 @@ void CMonStrip::MixParamChanged(uint32_t reason, uint32_t index, float value)
     if (!m_bMixShown || !m_pSourceStrips)
         return;
     IVlParams* p = Params();
-    for (uint32_t s = 0; s < m_pSourceStrips->GetNumStrips(); ++s)
-    {
+    for (uint32_t s = 0; s < m_pSourceStrips->GetNumStrips(); ++s) {
         CVlStrip* pStrip = m_pSourceStrips->GetStrip(s);
         CButArr* pButtons = m_pSourceStrips->GetButtons(s);
-        for (uint32_t b = 0; pButtons && b < pButtons->GetNumButtons(); ++b)
-        {
+        for (uint32_t b = 0; pButtons && b < pButtons->GetNumButtons(); ++b) {
             if ((pButtons->GetButtonTag(b) & kIndexMask) != index)
                 continue;
             const bool bPressed = b == 0 ? value <= 0.5f : value > 0.5f;
             pButtons->SetButtonVal(b, bPressed ? 1.0f : 0.0f);
-            if (reason == 2)
-            {
+            if (reason == 2) {
                 const bool bAvail = Available(index, 0);
                 pButtons->SetButtonAvail(static_cast<int32_t>(b), bAvail);
-                if (b == 0)
-                {
+                if (b == 0) {
                     pButtons->EnableGroup(bAvail);
                     if (pStrip)
                         pStrip->EnableGroup(bAvail);
@@ -174,8 +161,8 @@ void CMonStrip::MixParamChanged(uint32_t reason, uint32_t index, float value)
         int32_t nFader = 0, nGain = 0, nPan = 0, nSpare = 0;
         std::vector<int32_t> vNames;
         pStrip->GetTags(nFader, nGain, vNames, nPan, nSpare);
-        if ((static_cast<uint32_t>(nFader) & kIndexMask) == index || (static_cast<uint32_t>(nGain) & kIndexMask) == index)
-        {
+        if ((static_cast<uint32_t>(nFader) & kIndexMask) == index ||
+            (static_cast<uint32_t>(nGain) & kIndexMask) == index) {
             pStrip->SetGain(value, 0, false);
             PARAM_DEF def;
             if (p && p->GetParamDef(index, &def) == PR_DONE)
@@ -184,8 +171,7 @@ void CMonStrip::MixParamChanged(uint32_t reason, uint32_t index, float value)
             if (m_pFrame && m_pFrame->getTooltipSupport())
                 m_pFrame->getTooltipSupport()->updateTooltip();
         }
-        if ((static_cast<uint32_t>(nPan) & kIndexMask) == index)
-        {
+        if ((static_cast<uint32_t>(nPan) & kIndexMask) == index) {
             if (reason == 2)
                 pStrip->SetPanAvail(Available(index, 0));
             pStrip->SetPan(value, false);
@@ -198,12 +184,10 @@ PARAM_RESULT CMonStrip::MonParamChanged(uint32_t reason, uint32_t index, float v
     IVlParams* p = Params();
     if (!m_pHost || !m_pHost->GetVlProfMan() || !p || !Groups())
         return PR_BAD_INDEX;
-    if (index == m_nLevelIndex)
-    {
+    if (index == m_nLevelIndex) {
         if (!m_pFaderStrip)
             return PR_DONE;
-        if (reason == 1)
-        {
+        if (reason == 1) {
             PARAM_DEF def;
             if (p->GetParamDef(index, &def) == PR_DONE)
                 ApplyFaderDef(m_pFaderStrip, def, false);
@@ -215,8 +199,7 @@ PARAM_RESULT CMonStrip::MonParamChanged(uint32_t reason, uint32_t index, float v
             m_pFrame->getTooltipSupport()->updateTooltip();
         return PR_DONE;
     }
-    if (index == m_nDelayIndex)
-    {
+    if (index == m_nDelayIndex) {
         if (!m_pDelayKnob)
             return PR_DONE;
         if (reason == 1)
@@ -226,14 +209,12 @@ PARAM_RESULT CMonStrip::MonParamChanged(uint32_t reason, uint32_t index, float v
         RefreshKnobTooltip(m_pDelayKnob, p, index, m_pFrame);
         return PR_DONE;
     }
-    if (index == m_nDelayEnIndex)
-    {
+    if (index == m_nDelayEnIndex) {
         if (reason <= 1 && m_pDelayKnob)
             m_pDelayKnob->SetButton(value > 0.5f);
         return PR_DONE;
     }
-    if (index == m_nDimIndex || index == m_nCutIndex || index == m_nRefIndex)
-    {
+    if (index == m_nDimIndex || index == m_nCutIndex || index == m_nRefIndex) {
         const uint32_t b = index == m_nDimIndex ? 0 : index == m_nCutIndex ? 1 : 2;
         if (m_pFunctionButtons)
             m_pFunctionButtons->SetButtonVal(b, value > 0.5f ? 1.0f : 0.0f);
@@ -241,8 +222,7 @@ PARAM_RESULT CMonStrip::MonParamChanged(uint32_t reason, uint32_t index, float v
             ApplyGainLock(value > 0.5f);
         return PR_DONE;
     }
-    if (index == m_nMixIndex)
-    {
+    if (index == m_nMixIndex) {
         Rebuild(CurrentSet(false));
         return PR_DONE;
     }
@@ -265,20 +245,16 @@ PARAM_RESULT CMonStrip::MonParamChanged(uint32_t reason, uint32_t index, float v
     // A source's feed changed: a source monitor's active output, or an element of a source set.
     const GROUP_DEF* pSrc = Group(m_nSourceListId);
     PARAM_DEF def;
-    if (pSrc && p->GetParamDef(index, &def) == PR_DONE && def.id == kPidMonElementActive)
-    {
+    if (pSrc && p->GetParamDef(index, &def) == PR_DONE && def.id == kPidMonElementActive) {
         const uint32_t nOwner = def.channel >> 16;
-        for (uint32_t i = 0; i < pSrc->numElems; ++i)
-        {
-            if (pSrc->elems[i].ref == nOwner)
-            {
+        for (uint32_t i = 0; i < pSrc->numElems; ++i) {
+            if (pSrc->elems[i].ref == nOwner) {
                 Rebuild(CurrentSet(false));
                 return PR_DONE;
             }
         }
     }
-    if (bOutputOn)
-    {
+    if (bOutputOn) {
         Rebuild(CurrentSet(true));
         return PR_DONE;
     }
@@ -304,11 +280,9 @@ tVlResult CMonStrip::GroupChanged(uint32_t reason, int32_t nGroupId, int32_t /*n
     const GROUP_DEF* pSrc = Group(m_nSourceListId);
 
     // 2. Names.
-    if (reason == GRP_CHANGED_NAME)
-    {
+    if (reason == GRP_CHANGED_NAME) {
         const std::string sName = G->name ? WString2String(*G->name) : std::string();
-        if (nGroupId == m_nMonitorId)
-        {
+        if (nGroupId == m_nMonitorId) {
             if (m_pHeader && G->name)
                 m_pHeader->SetLabelText(sName.c_str());
             return VL_OK;
@@ -316,8 +290,7 @@ tVlResult CMonStrip::GroupChanged(uint32_t reason, int32_t nGroupId, int32_t /*n
         if (nGroupId == m_nSourceListId)
             return VL_OK;
         const auto rename = [&](CButArr* pArr, const GROUP_DEF* pList, bool bMix) {
-            for (uint32_t i = 0; pArr && pList && i < pList->numElems; ++i)
-            {
+            for (uint32_t i = 0; pArr && pList && i < pList->numElems; ++i) {
                 if (pList->elems[i].ref != static_cast<uint32_t>(nGroupId))
                     continue;
                 pArr->SetButtonText(static_cast<int32_t>(i), sName.c_str(), nullptr);
@@ -331,8 +304,7 @@ tVlResult CMonStrip::GroupChanged(uint32_t reason, int32_t nGroupId, int32_t /*n
         return VL_OK;
     }
     // 3. The source mode.
-    if (reason == GRP_CHANGED_MODE && nGroupId == m_nSourceListId)
-    {
+    if (reason == GRP_CHANGED_MODE && nGroupId == m_nSourceListId) {
         const bool bSummed = G->mode == GROUP_MODE_SUMMED;
         m_pModeButtons->SetButtonVal(0, bSummed ? 1.0f : 0.0f);
         m_pModeButtons->SetButtonAvail(1, bSummed);
@@ -340,16 +312,14 @@ tVlResult CMonStrip::GroupChanged(uint32_t reason, int32_t nGroupId, int32_t /*n
     }
     // 4. Structure.
     bool bRebuild = false, bMeters = false;
-    if ((reason & (GRP_CHANGED_COUNT | GRP_CHANGED_ELEMENT)) && pSrc)
-    {
-        for (uint32_t i = 0; i < pSrc->numElems; ++i)
-        {
+    if ((reason & (GRP_CHANGED_COUNT | GRP_CHANGED_ELEMENT)) && pSrc) {
+        for (uint32_t i = 0; i < pSrc->numElems; ++i) {
             const GROUP_DEF* pRef = Group(static_cast<int32_t>(pSrc->elems[i].ref));
-            bool bHit = pSrc->elems[i].ref == static_cast<uint32_t>(nGroupId) && G->type == GROUP_TYPE_INPUT_SET;
+            bool bHit =
+                pSrc->elems[i].ref == static_cast<uint32_t>(nGroupId) && G->type == GROUP_TYPE_INPUT_SET;
             for (uint32_t j = 0; !bHit && pRef && pRef->type == GROUP_TYPE_MONITOR && j < pRef->numElems; ++j)
                 bHit = pRef->elems[j].ref == static_cast<uint32_t>(nGroupId) && ElementActive(pRef->elems[j]);
-            if (bHit)
-            {
+            if (bHit) {
                 bRebuild = (reason & GRP_CHANGED_COUNT) != 0;
                 bMeters = (reason & GRP_CHANGED_ELEMENT) != 0;
                 break;
@@ -357,8 +327,7 @@ tVlResult CMonStrip::GroupChanged(uint32_t reason, int32_t nGroupId, int32_t /*n
         }
     }
     int32_t nActive = -1;
-    if (const GROUP_DEF* pMon = Group(m_nMonitorId))
-    {
+    if (const GROUP_DEF* pMon = Group(m_nMonitorId)) {
         nActive = ActiveSetOf(pMon, false);
         if (nGroupId == m_nMonitorId || nGroupId == m_nSourceListId || (nActive >= 0 && nGroupId == nActive))
             bRebuild = true;
@@ -385,8 +354,7 @@ PARAM_RESULT CMonStrip::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32
 {
     if (!pUnit || pUnit != m_pMonUnit)
         return PR_DONE;
-    if (bEnableChange)
-    {
+    if (bEnableChange) {
         EnableGroup(pUnit->IsEnabled());
         return PR_DONE;
     }

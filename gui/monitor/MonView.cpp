@@ -65,14 +65,12 @@ void CMonView::UpdateView()
     uint32_t nGroups = 0;
     GROUP_DEF** ppList = m_pGroups ? m_pGroups->GetGroupList(&nGroups) : nullptr;
     uint32_t nMonitors = 0, nTalkback = 0;
-    for (uint32_t i = 0; ppList && i < nGroups; ++i)
-    {
+    for (uint32_t i = 0; ppList && i < nGroups; ++i) {
         nMonitors += ppList[i]->type == GROUP_TYPE_MONITOR ? 1 : 0;
         nTalkback += ppList[i]->type == GROUP_TYPE_TALKBACK ? 1 : 0;
     }
-    if (!pProf || !m_pParams || !m_pGroups || !pUnit || !pProf->IsMonitorEnabled(VL_PROFILE_MAIN) || nGroups == 0 ||
-        (nMonitors == 0 && nTalkback == 0) || !m_pFrame)
-    {
+    if (!pProf || !m_pParams || !m_pGroups || !pUnit || !pProf->IsMonitorEnabled(VL_PROFILE_MAIN) ||
+        nGroups == 0 || (nMonitors == 0 && nTalkback == 0) || !m_pFrame) {
         TerminateView();
         return;
     }
@@ -92,8 +90,7 @@ void CMonView::UpdateView()
 
     std::vector<SharedPointer<CMonStrip>> vStrips;
     double dHeight = kMinHeight, dWidth = 0;
-    for (uint32_t i = 0; i < nGroups && vStrips.size() < nMonitors; ++i)
-    {
+    for (uint32_t i = 0; i < nGroups && vStrips.size() < nMonitors; ++i) {
         if (ppList[i]->type != GROUP_TYPE_MONITOR)
             continue;
         auto pStrip = makeOwned<CMonStrip>(CRect(), m_pFrame, m_pHost, this);
@@ -135,14 +132,12 @@ void CMonView::PlaceViews(bool bForce)
     const double r = m_pBack->getViewSize().right;
     CRect rSection(o.x, o.y, r, o.y);
     const uint32_t c = m_nFirstCollapsible;
-    if (c < ManagedCount())
-    {
+    if (c < ManagedCount()) {
         m_vControls[c].position = CPoint(r - o.x, 0);
         UpdSubview(c);
     }
     CPoint p(r + 3 - o.x, kHeaderRow);
-    for (uint32_t i = c + 1; i < ManagedCount(); ++i)
-    {
+    for (uint32_t i = c + 1; i < ManagedCount(); ++i) {
         VIEW_CONTROL& ctl = m_vControls[i];
         ctl.position = p;
         UpdSubview(i);
@@ -152,16 +147,14 @@ void CMonView::PlaceViews(bool bForce)
         else if (ctl.view)
             cr = ctl.view->getViewSize();
         p.x += cr.getWidth();
-        if (IsVisible())
-        {
+        if (IsVisible()) {
             rSection.right = std::max(rSection.right, cr.right);
             rSection.bottom = std::max(rSection.bottom, cr.bottom);
         }
     }
     rSection.right += 3;
     rSection.bottom += 3;
-    if (m_pHeader && c < ManagedCount())
-    {
+    if (m_pHeader && c < ManagedCount()) {
         CRect box;
         m_pHeader->GetGroupSize(box);
         box.right = rSection.right;
@@ -186,8 +179,7 @@ void CMonView::UpdHeaderStatus()
         return;
     float aValue[6] = {};
     uint32_t aMax[6] = {};
-    for (uint32_t k = 0; k < 6; ++k)
-    {
+    for (uint32_t k = 0; k < 6; ++k) {
         uint32_t nIndex = 0;
         if (m_pParams->GetParamIndex(kStatusIds[k], 0, &nIndex) != PR_DONE)
             continue;
@@ -197,12 +189,12 @@ void CMonView::UpdHeaderStatus()
             aMax[k] = static_cast<uint32_t>(def.max);
     }
     const auto count = [&](uint32_t k) { return aValue[k] > 0 ? static_cast<uint32_t>(aValue[k]) : 0u; };
-    m_pHeader->UpdStatus(true, aValue[0] > 0.5f, count(1), aMax[1], count(2), aMax[2], aValue[3] > 0.5f, count(4),
-                         aMax[4], count(5), aMax[5]);
+    m_pHeader->UpdStatus(true, aValue[0] > 0.5f, count(1), aMax[1], count(2), aMax[2], aValue[3] > 0.5f,
+                         count(4), aMax[4], count(5), aMax[5]);
 }
 
-tVlResult CMonView::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t reason, uint32_t index, float value,
-                                 std::wstring* text)
+tVlResult CMonView::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t reason, uint32_t index,
+                                 float value, std::wstring* text)
 {
     CUnitMan* pMon = m_pHost ? m_pHost->GetMonUnitMan() : nullptr;
     if (!pMon)
@@ -234,8 +226,7 @@ tVlResult CMonView::UnitParamChanged(uint32_t reason, uint32_t index, float valu
     // Until the rebuild after the monitor unit went, nothing is touched.
     if (!MonitorOn() || !m_pHost->GetMonUnitMan())
         return VL_OK;
-    if (!m_vStrips.empty())
-    {
+    if (!m_vStrips.empty()) {
         const auto vStrips = m_vStrips;
         for (const auto& pStrip : vStrips)
             pStrip->MonParamChanged(reason, index, value, text);
@@ -255,9 +246,10 @@ tVlResult CMonView::GroupChanged(uint32_t reason, int32_t nGroupId, int32_t nEle
         return 0x80070005;
     if (!MonitorOn() || !m_pHost->GetMonUnitMan())
         return VL_OK;
-    const GROUP_DEF* g = nGroupId >= 0 ? m_pGroups->GetGroup(static_cast<uint32_t>(nGroupId), nullptr) : nullptr;
-    if ((reason & GRP_CHANGED_REMOVED) || ((reason & GRP_CHANGED_ADDED) && g && g->type == GROUP_TYPE_MONITOR))
-    {
+    const GROUP_DEF* g =
+        nGroupId >= 0 ? m_pGroups->GetGroup(static_cast<uint32_t>(nGroupId), nullptr) : nullptr;
+    if ((reason & GRP_CHANGED_REMOVED) ||
+        ((reason & GRP_CHANGED_ADDED) && g && g->type == GROUP_TYPE_MONITOR)) {
         UpdateView();
         return VL_OK;
     }
@@ -273,26 +265,22 @@ tVlResult CMonView::ProfileChanged(uint32_t reason, tProfiles profile)
         return 0x80070005;
     if (profile != VL_PROFILE_MAIN)
         return VL_OK;
-    if (reason & PROF_CHANGED_MONITOR)
-    {
+    if (reason & PROF_CHANGED_MONITOR) {
         UpdateView();
         m_pHost->UpdSucViews(VC_DA);
     }
-    if (reason & PROF_CHANGED_UNITS)
-    {
+    if (reason & PROF_CHANGED_UNITS) {
         // A unit that went is not touched; the next rebuild follows.
         CUnitMan* pUnit = m_pHost->GetMonUnitMan();
         if (!pUnit)
             return VL_OK;
         if (m_pHeader)
             m_pHeader->Initialize(pUnit, kHeaderMode);
-        if (m_pLegend)
-        {
+        if (m_pLegend) {
             m_pLegend->SetMonUnit(pUnit);
             m_pLegend->EnableGroup(pUnit->IsEnabled());
         }
-        for (const auto& pStrip : m_vStrips)
-        {
+        for (const auto& pStrip : m_vStrips) {
             pStrip->SetMonUnit(pUnit);
             pStrip->EnableGroup(pUnit->IsEnabled());
             pStrip->InitPpm(-1);

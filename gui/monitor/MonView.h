@@ -17,8 +17,7 @@
 #include "shared/IVlParams.h"
 #include "shared/VlProfile.h"
 
-class CMonView : public CVlSection, public IVlParCallback, public IVlGrpCallback
-{
+class CMonView : public CVlSection, public IVlParCallback, public IVlGrpCallback {
 public:
     static constexpr uint32_t kTabRow = 0x3000;
     static constexpr double kLegendWidth = 46;

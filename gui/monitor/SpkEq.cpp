@@ -178,8 +178,7 @@ bool CSpkEq::Initialize(const CPoint& p, int32_t nSetId)
     m_pPlot->SetScale(10.0f, 20000.0f, -20.0f, 20.0f, 7);
     m_pPlot->SetColor(m_pHost->GetColor(kVlColPlot), m_aColors.data(), kNumCurves);
 
-    if (m_pGenButtons->Initialize(CPoint(0, 0), 2, 2, 1, kTagAllEq, bm.m_pBtnEqGeneral, this, false))
-    {
+    if (m_pGenButtons->Initialize(CPoint(0, 0), 2, 2, 1, kTagAllEq, bm.m_pBtnEqGeneral, this, false)) {
         StyleButtons(m_pGenButtons);
         m_pGenButtons->SetButtonText(0, "Eq", nullptr);
         m_pGenButtons->SetButtonText(1, "BMngt", nullptr);
@@ -190,8 +189,7 @@ bool CSpkEq::Initialize(const CPoint& p, int32_t nSetId)
         m_nSpeaker = m_nSlot = -1;
     if (pSet->numElems == 0)
         m_nSpeaker = m_nSlot = -1;
-    else if (m_nSpeaker < 0 || static_cast<uint32_t>(m_nSpeaker) >= pSet->numElems)
-    {
+    else if (m_nSpeaker < 0 || static_cast<uint32_t>(m_nSpeaker) >= pSet->numElems) {
         m_nSpeaker = 0;
         m_nSlot = -1;
     }
@@ -199,8 +197,7 @@ bool CSpkEq::Initialize(const CPoint& p, int32_t nSetId)
         m_pSpeakers->SetButtonVal(i, static_cast<int32_t>(i) == m_nSpeaker ? 1.0f : 0.0f);
 
     const double dSpkW = GroupWidth(m_pSpeakers);
-    if (m_pCtlButtons->Initialize(CPoint(dSpkW + 6, 0), 2, 4, 2, kTagAddEq, bm.m_pBtnEqControl, this, true))
-    {
+    if (m_pCtlButtons->Initialize(CPoint(dSpkW + 6, 0), 2, 4, 2, kTagAddEq, bm.m_pBtnEqControl, this, true)) {
         m_pCtlButtons->SetTitle("Eq. control");
         StyleButtons(m_pCtlButtons);
         const char* apText[] = {"Add eq.", "Copy all", "Remove eq.", "Paste all"};
@@ -275,16 +272,13 @@ void CSpkEq::SetupSpeakerList()
     for (uint32_t i = 0; pFormats && i < nFormats; ++i)
         if (pFormats[i].code == pSet->fmtIn)
             pFormat = &pFormats[i];
-    for (uint32_t i = 0; i < pSet->numElems; ++i)
-    {
+    for (uint32_t i = 0; i < pSet->numElems; ++i) {
         std::string sText;
-        if (pFormat && pFormat->code == FORMAT_MULTI)
-        {
+        if (pFormat && pFormat->code == FORMAT_MULTI) {
             char ac[32];
             std::snprintf(ac, sizeof(ac), "Channel %u", i + 1);
             sText = ac;
-        }
-        else if (pFormat && pFormat->roles && i < pFormat->chans)
+        } else if (pFormat && pFormat->roles && i < pFormat->chans)
             sText = CConversions::WString2String(pFormat->roles[i].longName);
         m_pSpeakers->SetButtonText(static_cast<int32_t>(i), sText.c_str(), nullptr);
     }
@@ -309,8 +303,7 @@ void CSpkEq::UpdateEqGen()
         return;
     const uint32_t aIndex[] = {IndexOf(kPidMonAllEqActive, SetChannel()),
                                IndexOf(kPidMonGroupBassMngtActive, SetChannel())};
-    for (uint32_t i = 0; i < 2; ++i)
-    {
+    for (uint32_t i = 0; i < 2; ++i) {
         float f = 0.0f;
         if (aIndex[i] != kNoIndex && p->GetParam(aIndex[i], &f, nullptr) == PR_DONE)
             m_pGenButtons->SetButtonVal(i, f > 0.5f ? 1.0f : 0.0f);
@@ -351,8 +344,7 @@ void CSpkEq::UpdateEqList()
     m_pEqList->SetTitle("Select");
     m_pEqList->SetVlColor(m_pHost->GetColor(kVlColPaneControl));
     m_pEqList->SetFont(-1, kNormalFontVerySmall, 0, 0, m_pHost->GetColor(kVlColButtonText));
-    for (uint32_t i = 0; i < n; ++i)
-    {
+    for (uint32_t i = 0; i < n; ++i) {
         char ac[16];
         std::snprintf(ac, sizeof(ac), "Eq %u", i + 1);
         m_pEqList->SetButtonText(static_cast<int32_t>(i), ac, nullptr);
@@ -366,13 +358,11 @@ void CSpkEq::UpdateEqList()
 void CSpkEq::UpdateEqPar()
 {
     const CVlBitmaps& bm = m_pHost->Bitmaps();
-    if (m_nSlot >= 0 && m_nSpeaker >= 0 && m_pTypeMenu && m_pOnButton)
-    {
+    if (m_nSlot >= 0 && m_nSpeaker >= 0 && m_pTypeMenu && m_pOnButton) {
         const double x0 = GroupWidth(m_pSpeakers) + 6;
         const double y0 = GroupHeight(m_pCtlButtons) + 9 + GroupHeight(m_pEqList);
         if (m_pTypeMenu->Initialize(CPoint(x0, y0), 3, 1, 1, kTagType, bm.m_pMenu84, bm.m_pMenuSel84,
-                                    bm.m_pMenuField, this, false, kTypeLabelWidth))
-        {
+                                    bm.m_pMenuField, this, false, kTypeLabelWidth)) {
             m_pTypeMenu->SetVlColor(m_pHost->GetColor(kVlColPaneControl), m_pHost->GetColor(kVlColPaneField));
             m_pTypeMenu->SetFont(-1, kNormalFontSmaller, kBoldFace, m_pHost->GetColor(kVlColLabelText),
                                  m_pHost->GetColor(kVlColMenuText));
@@ -381,8 +371,7 @@ void CSpkEq::UpdateEqPar()
             m_pTypeMenu->SetMenuAvail(-1, true);
         }
         const double y1 = y0 + GroupHeight(m_pTypeMenu) + 3;
-        if (m_pOnButton->Initialize(CPoint(x0, y1), 2, 1, 1, kTagActive, bm.m_pBtnGreen30x15, this, false))
-        {
+        if (m_pOnButton->Initialize(CPoint(x0, y1), 2, 1, 1, kTagActive, bm.m_pBtnGreen30x15, this, false)) {
             StyleButtons(m_pOnButton);
             float f = 0.0f;
             IVlParams* p = Params();
@@ -400,9 +389,7 @@ void CSpkEq::UpdateEqPar()
         UpdateKnob(-1);
         if (m_pCtlButtons)
             m_pCtlButtons->SetButtonAvail(kTagRemoveEq - kTagAddEq, true);
-    }
-    else
-    {
+    } else {
         if (m_pTypeMenu)
             m_pTypeMenu->Terminate();
         for (auto& pKnob : m_apKnobs)
@@ -448,8 +435,7 @@ void CSpkEq::UpdateKnob(int32_t nKnob)
     if (!p || m_nSlot < 0 || m_nSpeaker < 0)
         return;
     const uint32_t ch = SlotChannel(static_cast<uint32_t>(m_nSlot));
-    for (int32_t k = 0; k < 3; ++k)
-    {
+    for (int32_t k = 0; k < 3; ++k) {
         CVlKnobView* pKnob = m_apKnobs[static_cast<uint32_t>(k)];
         if ((nKnob >= 0 && k != nKnob) || !pKnob)
             continue;
@@ -465,15 +451,11 @@ void CSpkEq::UpdateKnob(int32_t nKnob)
         uint32_t nIndex = kNoIndex;
         int32_t nTag = aTag[k];
         const char* pTitle = apTitle[k];
-        if (!accepted(aId[k], nIndex))
-        {
-            if (k == 1 && accepted(kPidMonEqSlope, nIndex))
-            {
+        if (!accepted(aId[k], nIndex)) {
+            if (k == 1 && accepted(kPidMonEqSlope, nIndex)) {
                 nTag = kTagSlope;
                 pTitle = "Slope";
-            }
-            else
-            {
+            } else {
                 pKnob->SetAvail(false);
                 continue;
             }
@@ -490,8 +472,7 @@ void CSpkEq::UpdateKnob(int32_t nKnob)
 
 void CSpkEq::SelectSlot(int32_t nSlot)
 {
-    if (m_pEqList && m_nSlot >= static_cast<int32_t>(kFirstUserSlot))
-    {
+    if (m_pEqList && m_nSlot >= static_cast<int32_t>(kFirstUserSlot)) {
         const auto i = static_cast<uint32_t>(m_nSlot) - kFirstUserSlot;
         if (i < m_pEqList->GetNumButtons())
             m_pEqList->SetButtonVal(i, 0.0f);
@@ -511,14 +492,12 @@ void CSpkEq::valueChanged(CControl* pControl)
     const float v = pControl->getValue();
     const auto nSet = static_cast<uint32_t>(m_nSetId);
 
-    if (t >= kTagSpeaker && t < kTagSpeaker + static_cast<int32_t>(m_pSpeakers->GetNumButtons()))
-    {
+    if (t >= kTagSpeaker && t < kTagSpeaker + static_cast<int32_t>(m_pSpeakers->GetNumButtons())) {
         const int32_t i = t - kTagSpeaker;
         for (uint32_t k = 0; k < m_pSpeakers->GetNumButtons(); ++k)
             m_pSpeakers->SetButtonVal(k, static_cast<int32_t>(k) == i ? 1.0f : 0.0f);
         m_nSpeaker = i;
-        if (v > 0.5f)
-        {
+        if (v > 0.5f) {
             SelectSlot(-1);
             UpdateDlyKnob();
             UpdateEqGen();
@@ -527,14 +506,12 @@ void CSpkEq::valueChanged(CControl* pControl)
         }
         return;
     }
-    if (m_pEqList && t >= kTagEqList && t < kTagEqList + static_cast<int32_t>(m_pEqList->GetNumButtons()))
-    {
+    if (m_pEqList && t >= kTagEqList && t < kTagEqList + static_cast<int32_t>(m_pEqList->GetNumButtons())) {
         const auto i = static_cast<uint32_t>(t - kTagEqList);
         m_nSlot = v > 0.5f ? static_cast<int32_t>(i + kFirstUserSlot) : -1;
         m_pEqList->SetButtonVal(i, v > 0.5f ? 1.0f : 0.0f);
         UpdateFiltPlot(static_cast<int32_t>(i + kFirstUserSlot), true);
-        for (uint32_t k = 0; k < m_pEqList->GetNumButtons(); ++k)
-        {
+        for (uint32_t k = 0; k < m_pEqList->GetNumButtons(); ++k) {
             if (k == i)
                 continue;
             const bool bWasOn = m_pEqList->GetButtonVal(k);
@@ -545,16 +522,13 @@ void CSpkEq::valueChanged(CControl* pControl)
         UpdateEqPar();
         return;
     }
-    if (t >= kTagAddEq && t <= kTagPasteAll)
-    {
+    if (t >= kTagAddEq && t <= kTagPasteAll) {
         // Commands, not states: the button springs back.
         pControl->setValue(0.0f);
         pControl->setDirty(true);
     }
-    switch (t)
-    {
-    case kTagAddEq:
-    {
+    switch (t) {
+    case kTagAddEq: {
         if (m_nSetId < 0 || m_nSpeaker < 0)
             return;
         const uint32_t nSlot = g->AddXpoint(nSet, static_cast<uint32_t>(m_nSpeaker), -1);
@@ -567,8 +541,7 @@ void CSpkEq::valueChanged(CControl* pControl)
         UpdateFiltPlot(-1, true);
         return;
     }
-    case kTagRemoveEq:
-    {
+    case kTagRemoveEq: {
         if (m_nSlot < 0 || m_nSpeaker < 0)
             return;
         const int32_t nSlot = m_nSlot;
@@ -579,8 +552,7 @@ void CSpkEq::valueChanged(CControl* pControl)
         UpdateFiltPlot(-1, true);
         return;
     }
-    case kTagCopyAll:
-    {
+    case kTagCopyAll: {
         m_vCopy.clear();
         uint32_t n = 0;
         XPOINT_DESC* pList =
@@ -594,8 +566,7 @@ void CSpkEq::valueChanged(CControl* pControl)
     }
     case kTagPasteAll: PasteAll(); return;
     case kTagAllEq:
-    case kTagBassMngt:
-    {
+    case kTagBassMngt: {
         const uint32_t nIndex =
             IndexOf(t == kTagAllEq ? kPidMonAllEqActive : kPidMonGroupBassMngtActive, SetChannel());
         if (nIndex != kNoIndex)
@@ -607,8 +578,7 @@ void CSpkEq::valueChanged(CControl* pControl)
 
     if (m_nSetId < 0 || m_nSpeaker < 0)
         return;
-    if (t == kTagDelay || t == kTagDelay + 1)
-    {
+    if (t == kTagDelay || t == kTagDelay + 1) {
         const uint32_t nIndex =
             IndexOf(kPidMonElementDelay, SetChannel() | static_cast<uint32_t>(m_nSpeaker));
         if (nIndex != kNoIndex)
@@ -620,10 +590,8 @@ void CSpkEq::valueChanged(CControl* pControl)
     const uint32_t ch = SlotChannel(static_cast<uint32_t>(m_nSlot));
     uint32_t nId = 0;
     float fValue = v;
-    switch (t)
-    {
-    case kTagType:
-    {
+    switch (t) {
+    case kTagType: {
         CVlOptionMenu* pMenu = m_pTypeMenu->GetMenu(0);
         CMenuItem* pItem = pMenu ? pMenu->getEntry(static_cast<int32_t>(v)) : nullptr;
         if (!pItem)
@@ -659,14 +627,12 @@ void CSpkEq::PasteAll()
     const auto nSpk = static_cast<uint32_t>(m_nSpeaker);
     const uint32_t nHave = UserEqCount();
     const auto c = static_cast<uint32_t>(m_vCopy.size());
-    for (uint32_t j = 0; j < c; ++j)
-    {
+    for (uint32_t j = 0; j < c; ++j) {
         if (j >= nHave)
             g->AddXpoint(nSet, nSpk, -1);
         const XPOINT_DESC& rec = m_vCopy[j];
         const uint32_t ch = SetChannel() | (((j + kFirstUserSlot) & 0x3F) << 10) | (nSpk & 0x3FF);
-        for (uint32_t k = 0; k < rec.numParams && k < rec.ids.size() && k < rec.values.size(); ++k)
-        {
+        for (uint32_t k = 0; k < rec.numParams && k < rec.ids.size() && k < rec.values.size(); ++k) {
             const uint32_t nIndex = IndexOf(rec.ids[k], ch);
             if (rec.ids[k] != 0 && nIndex != kNoIndex)
                 p->SetParam(nIndex, rec.values[k], nullptr, 0, false, false, 0, false, false);
@@ -689,8 +655,7 @@ PARAM_RESULT CSpkEq::MonParamChanged(uint32_t reason, uint32_t index, float valu
     PARAM_DEF def;
     if (p->GetParamDef(index, &def) != PR_DONE)
         return PR_DONE;
-    if (def.id == kPidMonGroupBassMngtActive || def.id == kPidMonAllEqActive)
-    {
+    if (def.id == kPidMonGroupBassMngtActive || def.id == kPidMonAllEqActive) {
         UpdateEqGen();
         UpdateFiltPlot(-1, true);
         return PR_DONE;
@@ -700,8 +665,7 @@ PARAM_RESULT CSpkEq::MonParamChanged(uint32_t reason, uint32_t index, float valu
         return PR_DONE;
     if (reason == PCR_CAPS && def.id == kPidMonEqActive)
         UpdateEqList();
-    if (def.id == kPidMonElementDelay)
-    {
+    if (def.id == kPidMonElementDelay) {
         if (reason == PCR_CAPS)
             UpdateDlyKnob();
         else if (m_pDelayKnob)
@@ -715,8 +679,7 @@ PARAM_RESULT CSpkEq::MonParamChanged(uint32_t reason, uint32_t index, float valu
     UpdateFiltPlot(nSlot, true);
     if (nSlot != m_nSlot)
         return PR_DONE;
-    switch (def.id)
-    {
+    switch (def.id) {
     case kPidMonEqActive:
         if (m_pOnButton && m_pOnButton->GetNumButtons() > 0)
             m_pOnButton->SetButtonVal(0, value > 0.5f ? 1.0f : 0.0f);
@@ -741,11 +704,9 @@ PARAM_RESULT CSpkEq::ParamChanged(CUnitMan* pUnit, bool /*bEnableChange*/, uint3
     if (pUnit != m_pMonUnit)
         return PR_DONE;
     PARAM_DEF def;
-    if (pParams->GetParamDef(index, &def) == PR_DONE && def.id == kPidSampleRate)
-    {
+    if (pParams->GetParamDef(index, &def) == PR_DONE && def.id == kPidSampleRate) {
         const double dRate = IndexToSr(value);
-        if (dRate != m_dSampleRate)
-        {
+        if (dRate != m_dSampleRate) {
             SetSampleRate(dRate);
             UpdateFiltPlot(-1, true);
         }

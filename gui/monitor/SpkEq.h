@@ -21,8 +21,7 @@
 #include "shared/IVlParams.h"
 #include "shared/VlProfile.h"
 
-class CSpkEq : public CMonPanel, public FilterCalculator
-{
+class CSpkEq : public CMonPanel, public FilterCalculator {
 public:
     static constexpr uint32_t kNumCurves = 18;
     static constexpr uint32_t kFirstUserSlot = 2;

@@ -30,8 +30,7 @@ CColor CSpkEq::CurveColor(uint32_t nSlot)
     const uint32_t nPhase = (nSlot / 3) % 6;
     const auto up = static_cast<uint8_t>(85 * (nSlot % 3));
     const auto down = static_cast<uint8_t>(255 - up);
-    switch (nPhase)
-    {
+    switch (nPhase) {
     case 0: return CColor(255, up, 0, 255);
     case 1: return CColor(down, 255, 0, 255);
     case 2: return CColor(0, 255, up, 255);
@@ -66,8 +65,7 @@ bool CSpkEq::IsLfeSpeaker() const
         return false;
     uint32_t n = 0;
     const CHAN_FRM* pFormats = g->GetFormats(&n);
-    for (uint32_t i = 0; pFormats && i < n; ++i)
-    {
+    for (uint32_t i = 0; pFormats && i < n; ++i) {
         const CHAN_FRM& f = pFormats[i];
         if (f.code != pSet->fmtIn)
             continue;
@@ -85,8 +83,7 @@ std::vector<std::complex<double>> CSpkEq::CalcFilter(const Biquad* pChain, uint3
     constexpr double kPi = 3.14159265358979323846;
     const float* pFreq = m_pPlot->GetFrequencies();
     v.resize(m_pPlot->GetNumPoints());
-    for (uint32_t i = 0; i < v.size(); ++i)
-    {
+    for (uint32_t i = 0; i < v.size(); ++i) {
         const double w = 2.0 * kPi * static_cast<double>(pFreq[i]) / m_dSampleRate;
         const std::complex<double> z1(std::cos(w), -std::sin(w));
         const std::complex<double> z2 = std::exp(2.0 * std::log(z1));
@@ -114,41 +111,34 @@ void CSpkEq::UpdateFiltPlot(int32_t nSlot, bool bDrawNow)
     const uint32_t nPoints = m_pPlot->GetNumPoints();
     std::vector<float> vDb(nPoints);
 
-    for (uint32_t s = nFirst; s < nEnd; ++s)
-    {
+    for (uint32_t s = nFirst; s < nEnd; ++s) {
         // Type, frequency, Q, gain, slope, on.
         static constexpr uint32_t aId[] = {kPidMonEqType, kPidMonEqFrequency, kPidMonEqQ,
                                            kPidMonEqGain, kPidMonEqSlope,     kPidMonEqActive};
         float af[6] = {};
         bool bComplete = m_nSpeaker >= 0;
-        for (uint32_t k = 0; k < 6 && bComplete; ++k)
-        {
+        for (uint32_t k = 0; k < 6 && bComplete; ++k) {
             const uint32_t i = IndexOf(aId[k], SlotChannel(s));
             if (i == ~0u)
                 bComplete = false;
-            else if (p->GetParam(i, &af[k], nullptr) != PR_DONE)
-            {
+            else if (p->GetParam(i, &af[k], nullptr) != PR_DONE) {
                 if (k < 5)
                     bComplete = false;
-            }
-            else if (k == 5)
+            } else if (k == 5)
                 m_abActive[s] = af[5] > 0.5f;
         }
         bool bDraw = false;
         uint32_t nKind = CVlEqPlot::kCurveThin;
         if (s == 1)
             bDraw = bComplete && af[5] >= 0.5f && !bLfe;
-        else if (s == 0)
-        {
+        else if (s == 0) {
             bDraw = bComplete && af[5] >= 0.5f;
             nKind = fBassMngt > 0.5f ? CVlEqPlot::kCurveWide : CVlEqPlot::kCurveThin;
-        }
-        else
+        } else
             bDraw = bComplete;
 
         m_avResponse[s].clear();
-        if (!bDraw)
-        {
+        if (!bDraw) {
             m_pPlot->RemoveEqBitmap(static_cast<int32_t>(s));
             continue;
         }
@@ -165,8 +155,7 @@ void CSpkEq::UpdateFiltPlot(int32_t nSlot, bool bDrawNow)
     }
 
     std::vector<std::complex<double>> vSum(nPoints, std::complex<double>(1.0, 0.0));
-    for (uint32_t s = 0; s < kNumCurves; ++s)
-    {
+    for (uint32_t s = 0; s < kNumCurves; ++s) {
         if (m_avResponse[s].size() != nPoints || !m_abActive[s])
             continue;
         const bool bSummed = s >= kFirstUserSlot ? fAllEq > 0.5f : fBassMngt > 0.5f && (s == 1 || bLfe);

@@ -70,8 +70,7 @@ void CRtPreStrip::Terminate()
     m_pBack = nullptr;
     m_pSourcesBox = nullptr;
     m_pOutputMeters = nullptr;
-    for (uint32_t s = 0; s < kSets; ++s)
-    {
+    for (uint32_t s = 0; s < kSets; ++s) {
         m_apSetButtons[s] = nullptr;
         m_apTriggerRows[s] = nullptr;
         m_apSetMeters[s] = nullptr;
@@ -133,8 +132,7 @@ bool CRtPreStrip::Initialize(CUnitMan* pUnit, uint32_t nGlobal)
     m_nDirectIndex = ParamIndexOrMissing(p, kPidPresetActIn, n);
     m_nChosenIndex = ParamIndexOrMissing(p, kPidPresetActInSt, n);
     m_nNameIndex = ParamIndexOrMissing(p, kPidPresetName, n);
-    for (uint32_t k = 0; k < kSets * kTriggers; ++k)
-    {
+    for (uint32_t k = 0; k < kSets * kTriggers; ++k) {
         m_aModeIndices[k] = ParamIndexOrMissing(p, kPidPresetTrgModeIn, n * 16 + k);
         m_aStateIndices[k] = ParamIndexOrMissing(p, kPidPresetTrgInState, n * 16 + k);
     }
@@ -143,8 +141,7 @@ bool CRtPreStrip::Initialize(CUnitMan* pUnit, uint32_t nGlobal)
     ReadMaps(p);
 
     CVlBitmaps* pBitmaps = &m_pHost->Bitmaps();
-    for (uint32_t s = 0; s < kSets; ++s)
-    {
+    for (uint32_t s = 0; s < kSets; ++s) {
         m_apSetMeters[s] = makeOwned<CVlPpmMultiGrp>(CRect(0, 0, 16, 24), m_pFrame, pBitmaps, 8);
         m_apSetButtons[s] = makeOwned<CButArr>(m_pFrame);
         m_apTriggerRows[s] = makeOwned<CButArr>(m_pFrame);
@@ -154,8 +151,7 @@ bool CRtPreStrip::Initialize(CUnitMan* pUnit, uint32_t nGlobal)
     }
     if (!m_pOutputMeters)
         m_pOutputMeters = makeOwned<CVlPpmMultiGrp>(CRect(0, 0, 16, 24), m_pFrame, pBitmaps, 8);
-    if (!m_pNameField)
-    {
+    if (!m_pNameField) {
         m_pNameField = makeOwned<CVlTextEdit>(CRect(), this, kTagName, nullptr, nullptr, kDoubleClickStyle);
         m_pNameField->setMouseEnabled(false);
     }
@@ -177,14 +173,12 @@ void CRtPreStrip::ReadMaps(IVlParams* pParams)
     for (auto& m : m_amInputs)
         m.clear();
     const uint32_t nMissing = pParams->GetNumberParams();
-    for (uint32_t r = 0; r < kRows; ++r)
-    {
+    for (uint32_t r = 0; r < kRows; ++r) {
         const uint32_t o = ParamIndexOrMissing(pParams, kPidPresetOutChan, m_nPreset * kRows + r);
         if (o != nMissing)
             if (const uint32_t v = Whole(ReadValue(pParams, o)))
                 m_mOutputs[r] = v;
-        for (uint32_t s = 0; s < kSets; ++s)
-        {
+        for (uint32_t s = 0; s < kSets; ++s) {
             const uint32_t i =
                 ParamIndexOrMissing(pParams, kPidPresetInChan, m_nPreset * kSets * kRows + s * kRows + r);
             if (i != nMissing)
@@ -213,12 +207,9 @@ bool CRtPreStrip::LayoutSet(IVlParams* pParams, uint32_t s, CPoint& extent, doub
     buttons.GetGroupSize(r);
     const double dButtonsRight = kSetX + r.getWidth();
     CRect b(kSetX, y, dButtonsRight, y + r.getHeight());
-    if (bInUse)
-    {
+    if (bInUse) {
         buttons.SetButtonText(0, CConversions::WString2String(sName).c_str(), nullptr);
-    }
-    else
-    {
+    } else {
         buttons.SetButtonAvail(-1, false);
         m_apSetMeters[s]->SetAvailable(false);
         b = CRect();
@@ -231,13 +222,11 @@ bool CRtPreStrip::LayoutSet(IVlParams* pParams, uint32_t s, CPoint& extent, doub
                      kTagLamp + static_cast<int32_t>(s), bitmaps.m_pLedGreenWide, this, false);
     lamps.GetGroupSize(r);
     CRect l(kSetX, b.bottom, kSetX + r.getWidth(), b.bottom + r.getHeight());
-    if (!bInUse || vTriggers.empty())
-    {
+    if (!bInUse || vTriggers.empty()) {
         lamps.SetButtonAvail(-1, false);
         l = CRect();
     }
-    for (uint32_t k = 0; k < vTriggers.size(); ++k)
-    {
+    for (uint32_t k = 0; k < vTriggers.size(); ++k) {
         lamps.SetButtonMouseable(static_cast<int32_t>(k), false);
         lamps.SetButtonTag(k, kTagLamp + static_cast<int32_t>(vTriggers[k]));
     }
@@ -245,8 +234,7 @@ bool CRtPreStrip::LayoutSet(IVlParams* pParams, uint32_t s, CPoint& extent, doub
 
     extent.x = std::max({extent.x, b.right, l.right});
     extent.y = std::max({extent.y, b.bottom, l.bottom});
-    if (!bInUse)
-    {
+    if (!bInUse) {
         // The meters of later sets and the outputs stay right of where a button would stand.
         dMeterColumn = std::max(dMeterColumn, dButtonsRight + kGap);
         return false;
@@ -314,8 +302,7 @@ bool CRtPreStrip::InitStrip()
     MoveTo(origin);
 
     ShowGroup(IsVisible());
-    if (m_pSection)
-    {
+    if (m_pSection) {
         m_pSection->PlaceViews(false);
         m_pSection->setDirty(true);
     }
@@ -352,28 +339,23 @@ void CRtPreStrip::SetActiveIn(float fDirect, IVlParams* pParams)
     CVlBitmaps& bitmaps = m_pHost->Bitmaps();
     const float fChosen = std::trunc(ReadValue(pParams, m_nChosenIndex));
     const float fDirectSet = std::isfinite(fDirect) ? std::trunc(fDirect) : 0.0f;
-    for (uint32_t s = 0; s < kSets; ++s)
-    {
+    for (uint32_t s = 0; s < kSets; ++s) {
         CButArr& lamps = *m_apTriggerRows[s];
         bool bArmed = false;
         bool bAllMet = true;
-        for (uint32_t k = 0; k < lamps.GetNumButtons(); ++k)
-        {
+        for (uint32_t k = 0; k < lamps.GetNumButtons(); ++k) {
             const uint32_t t = lamps.GetButtonTag(k) - static_cast<uint32_t>(kTagLamp);
             CVlButton* pLamp = lamps.GetButton(k);
             if (t >= kTriggers || !pLamp)
                 continue;
             const uint32_t i = s * kTriggers + t;
-            if (NonZero(ReadValue(pParams, m_aModeIndices[i])))
-            {
+            if (NonZero(ReadValue(pParams, m_aModeIndices[i]))) {
                 const bool bMet = NonZero(ReadValue(pParams, m_aStateIndices[i]));
                 pLamp->setBackground(bMet ? bitmaps.m_pLedGreenWide : bitmaps.m_pLedRedWide);
                 lamps.SetButtonVal(k, 1.0f);
                 bArmed = true;
                 bAllMet = bAllMet && bMet;
-            }
-            else
-            {
+            } else {
                 lamps.SetButtonVal(k, 0.0f);
             }
         }
@@ -407,8 +389,7 @@ void CRtPreStrip::valueChanged(CControl* pControl)
 void CRtPreStrip::UpdateRow(std::map<uint32_t, uint32_t>& mRows, float* pLevels, uint32_t r, float fValue,
                             bool bSecondSet)
 {
-    if (const uint32_t v = Whole(fValue))
-    {
+    if (const uint32_t v = Whole(fValue)) {
         mRows[r] = v;
         EnableMeter(bSecondSet, v);
         return;
@@ -422,48 +403,39 @@ PARAM_RESULT CRtPreStrip::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint
 {
     if (!pUnit || pUnit != m_pUnitMan)
         return PR_DONE;
-    if (bEnableChange)
-    {
+    if (bEnableChange) {
         EnableGroup(pUnit->IsEnabled());
         return PR_DONE;
     }
     IVlParams* p = Params();
     if (!p)
         return PR_BAD_INDEX;
-    if (index == m_nDirectIndex)
-    {
+    if (index == m_nDirectIndex) {
         SetActiveIn(value, p);
         return PR_DONE;
     }
-    if (index == m_nChosenIndex)
-    {
+    if (index == m_nChosenIndex) {
         SetActiveIn(ReadValue(p, m_nDirectIndex), p);
         return PR_DONE;
     }
-    for (uint32_t k = 0; k < kSets * kTriggers; ++k)
-    {
-        if (index == m_aModeIndices[k])
-        {
+    for (uint32_t k = 0; k < kSets * kTriggers; ++k) {
+        if (index == m_aModeIndices[k]) {
             InitStrip();
             return PR_DONE;
         }
-        if (index == m_aStateIndices[k])
-        {
+        if (index == m_aStateIndices[k]) {
             SetActiveIn(ReadValue(p, m_nDirectIndex), p);
             return PR_DONE;
         }
     }
-    if (index == m_nNameIndex)
-    {
-        if (text && m_pNameField)
-        {
+    if (index == m_nNameIndex) {
+        if (text && m_pNameField) {
             m_pNameField->setText(CConversions::WString2String(*text).c_str());
             m_pNameField->setDirty(true);
         }
         return PR_DONE;
     }
-    for (uint32_t s = 0; s < kSets; ++s)
-    {
+    for (uint32_t s = 0; s < kSets; ++s) {
         if (index != m_aSetNameIndices[s])
             continue;
         if (!text)
@@ -480,14 +452,11 @@ PARAM_RESULT CRtPreStrip::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint
     if (p->GetParamDef(index, &def) != PR_DONE)
         return PR_DONE;
     const uint32_t n = m_nPreset;
-    if (def.id == kPidPresetOutChan && def.channel >= n * kRows && def.channel < (n + 1) * kRows)
-    {
+    if (def.id == kPidPresetOutChan && def.channel >= n * kRows && def.channel < (n + 1) * kRows) {
         const uint32_t r = def.channel - n * kRows;
         UpdateRow(m_mOutputs, m_afOutLevels.data(), r, value, true);
-    }
-    else if (def.id == kPidPresetInChan && def.channel >= n * kSets * kRows &&
-             def.channel < (n + 1) * kSets * kRows)
-    {
+    } else if (def.id == kPidPresetInChan && def.channel >= n * kSets * kRows &&
+               def.channel < (n + 1) * kSets * kRows) {
         const uint32_t s = (def.channel - n * kSets * kRows) / kRows;
         const uint32_t r = def.channel % kRows;
         UpdateRow(m_amInputs[s], m_afInLevels[s].data(), r, value, false);
@@ -499,8 +468,7 @@ PARAM_RESULT CRtPreStrip::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint
 uint32_t CRtPreStrip::ReadLevels(const std::map<uint32_t, uint32_t>& mRows, uint32_t nSet, float* pLevels)
 {
     uint32_t n = 0;
-    for (const auto& [r, c] : mRows)
-    {
+    for (const auto& [r, c] : mRows) {
         if (c - 1 > PPM_MAX_CHANNEL - 1 || r >= kRows)
             continue;
         PPM_LEVEL& e = m_pUnitMan->m_aPpm[nSet][c - 1];
@@ -516,16 +484,14 @@ tVlResult CRtPreStrip::PpmChanged(CUnitMan* pUnit)
     if (!pUnit || pUnit != m_pUnitMan || !m_pHost)
         return VL_E_NOTREADY;
     bool bResized = false;
-    for (uint32_t s = 0; s < kSets; ++s)
-    {
+    for (uint32_t s = 0; s < kSets; ++s) {
         if (!m_apSetMeters[s])
             continue;
         const uint32_t n = ReadLevels(m_amInputs[s], 0, m_afInLevels[s].data());
         if (IsVisible())
             bResized = m_apSetMeters[s]->SetValue(n, m_afInLevels[s].data()) || bResized;
     }
-    if (m_pOutputMeters)
-    {
+    if (m_pOutputMeters) {
         const uint32_t n = ReadLevels(m_mOutputs, 1, m_afOutLevels.data());
         if (IsVisible())
             bResized = m_pOutputMeters->SetValue(n, m_afOutLevels.data()) || bResized;

@@ -21,16 +21,14 @@ class CUnitMan;
 class IVlSectionHost;
 
 // A framed box of the strip with its title in the top line.
-class CRtStrpGrBack : public CArrBack
-{
+class CRtStrpGrBack : public CArrBack {
 public:
     explicit CRtStrpGrBack(const CRect& rect);
     // Redraws only when the title changes.
     void setTitle(const std::string& sTitle);
 };
 
-class CRtPreStrip : public CViewGroup, public VSTGUI::CControlListener
-{
+class CRtPreStrip : public CViewGroup, public VSTGUI::CControlListener {
 public:
     static constexpr uint32_t kSets = 4;
     static constexpr uint32_t kTriggers = 4;  // per set

@@ -31,8 +31,7 @@ void CRtPreView::UpdateView()
     if (!m_pHost)
         return;
     const uint32_t nUnits = m_pHost->GetNumUnits(CHAN_RTPRESET);
-    if (nUnits == 0)
-    {
+    if (nUnits == 0) {
         TerminateView();
         return;
     }
@@ -53,22 +52,19 @@ void CRtPreView::UpdateView()
     std::vector<VIEW_CONTROL> vControls;
     const float fState = AddTitleColumn(vControls);
     std::vector<SharedPointer<CHeader>> vHeaders;
-    for (uint32_t u = 0; u < nUnits; ++u)
-    {
+    for (uint32_t u = 0; u < nUnits; ++u) {
         vHeaders.push_back(makeOwned<CHeader>(CRect(), m_pFrame, m_pHost));
         vControls.push_back({nullptr, vHeaders.back(), CPoint(0, 0), true, true});
     }
     std::vector<SharedPointer<CRtPreStrip>> vStrips(nStrips);
     uint32_t k = 0;
-    for (uint32_t u = 0; u < nUnits; ++u)
-    {
+    for (uint32_t u = 0; u < nUnits; ++u) {
         CUnitMan* pUnit = m_pHost->GetUnitMan(CHAN_RTPRESET, k);
         if (!pUnit)
             break;
         vHeaders[u]->Initialize(pUnit, HM_STATUS);
         const uint32_t n = pUnit->GetNumChans(CHAN_RTPRESET);
-        for (uint32_t i = 0; i < n && k < nStrips; ++i, ++k)
-        {
+        for (uint32_t i = 0; i < n && k < nStrips; ++i, ++k) {
             auto pStrip = makeOwned<CRtPreStrip>(CRect(), m_pFrame, m_pHost, this);
             vStrips[k] = pStrip;
             pStrip->Initialize(m_pHost->GetUnitMan(CHAN_RTPRESET, k), k);
@@ -103,8 +99,7 @@ void CRtPreView::PlaceViews(bool bForce)
         section.bottom = std::max(section.bottom, m_pButton->getViewSize().bottom);
     PlaceBoxesInRow(m_vHeaders, b.right - o.x, bForce, section);
     FinishPlacing(section, bForce);
-    if (section.bottom != oldBottom && m_pHost)
-    {
+    if (section.bottom != oldBottom && m_pHost) {
         m_pHost->UpdSucViews(VC_RTPRESET);
         m_pHost->ResizeParent(true);
     }

@@ -12,8 +12,7 @@
 #include "gui/section/Header.h"
 #include "gui/section/VlSection.h"
 
-class CRtPreView : public CVlSection
-{
+class CRtPreView : public CVlSection {
 public:
     CRtPreView(CFrame* pFrame, IVlSectionHost* pHost);
     ~CRtPreView() override;

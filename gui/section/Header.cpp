@@ -36,8 +36,7 @@ uint32_t ReplaceFixed(std::vector<VIEW_CONTROL>& vControls, uint32_t nFirstMembe
                       std::vector<VIEW_CONTROL> vFixed)
 {
     const auto itFirst = vControls.begin() + std::min<size_t>(nFirstMember, vControls.size());
-    for (auto it = vControls.begin(); it != itFirst; ++it)
-    {
+    for (auto it = vControls.begin(); it != itFirst; ++it) {
         CView* pView = it->view.get();
         const bool bKept = std::any_of(vFixed.begin(), vFixed.end(),
                                        [&](const VIEW_CONTROL& n) { return n.view.get() == pView; });
@@ -57,8 +56,7 @@ VIEW_CONTROL& AppendRowMember(std::vector<VIEW_CONTROL>& vControls, uint32_t nCo
                               SharedPointer<CView> pView, SharedPointer<CViewGroup> pGroup)
 {
     VIEW_CONTROL c{pView, pGroup, CPoint(0, CHeadBack::kTitleHeight), true, true};
-    if (nCount > nFirstMember)
-    {
+    if (nCount > nFirstMember) {
         const VIEW_CONTROL& prev = vControls[nCount - 1];
         c.position.x = prev.position.x + MemberRect(prev).getWidth();
     }
@@ -81,12 +79,10 @@ void ShowAddedMember(CViewGroup& owner, VIEW_CONTROL& added, uint32_t nIndex)
 {
     if (!owner.IsVisible())
         return;
-    if (added.group)
-    {
+    if (added.group) {
         added.group->ShowGroup(true);
         added.group->AddSubviews();
-    }
-    else
+    } else
         owner.AddView(nIndex);
 }
 
@@ -96,12 +92,10 @@ void RedrawIfAttached(CView* pView)
     if (!pView || !pView->isAttached())
         return;
     CFrame* pFrame = pView->getFrame();
-    if (pFrame && pFrame->hasOffscreenContext())
-    {
+    if (pFrame && pFrame->hasOffscreenContext()) {
         pFrame->drawRect(pFrame->getOffscreenContext(), pView->getViewSize());
         pFrame->invalidRect(pView->getViewSize());
-    }
-    else
+    } else
         pView->setDirty(true);
 }
 
@@ -151,8 +145,7 @@ void CHeadBack::UpdDrawing(CDrawContext* pContext, const CRect& rect)
 
 CHeader::CHeader(const CRect& rect, CFrame* pFrame, IVlSectionHost* pHost) : CHeaderRow(pFrame, pHost)
 {
-    if (pFrame)
-    {
+    if (pFrame) {
         m_pBox = makeOwned<CHeadBack>(rect, pHost);
         m_GroupRect = m_pBox->getViewSize();
     }
@@ -244,39 +237,33 @@ void CHeader::RenewFields(IVlParams* pParams)
     const int32_t nNameTag = IndexOf(kPidUnitName, nIndex) ? static_cast<int32_t>(nIndex) : -1;
     const int32_t nMenuTag = IndexOf(kPidLineClipLevel, nIndex) ? static_cast<int32_t>(nIndex) : -1;
 
-    if (!m_pIdField)
-    {
+    if (!m_pIdField) {
         m_pIdField = MakeUnitField(CRect(0, 0, 20, 16), nIdTag);
         PARAM_DEF def;
-        if (nIdTag >= 0 && pParams->GetParamDef(static_cast<uint32_t>(nIdTag), &def) == PR_DONE)
-        {
+        if (nIdTag >= 0 && pParams->GetParamDef(static_cast<uint32_t>(nIdTag), &def) == PR_DONE) {
             m_pIdField->setMin(def.usableMin);
             m_pIdField->setMax(def.usableMax);
         }
         m_pIdField->setValueToStringProc(ParamIntText);
     }
     m_pIdField->setTag(nIdTag);
-    if (!m_pNameField)
-    {
+    if (!m_pNameField) {
         m_pNameField = MakeUnitField(CRect(0, 0, 83, 16), nNameTag);
         // A long name keeps its start readable; the tooltip shows it whole.
         m_pNameField->setTextTruncateMode(CTextLabel::kTruncateTail);
     }
     m_pNameField->setTag(nNameTag);
 
-    if ((m_eMode & HM_STATUS) && !m_pStatusText)
-    {
+    if ((m_eMode & HM_STATUS) && !m_pStatusText) {
         m_pStatusText = MakeField(CRect(0, 0, 83, 16), -1, kNormalFontSmall, kNoFrame);
         m_pStatusText->setFontColor(VlTextWhiteCColor());
         m_pStatusText->setHoriAlign(kCenterText);
         m_pStatusText->SetVlColor(SchemeColor(kVlColField));
         m_pStatusText->setFadeWhenDisabled(false);
     }
-    if ((m_eMode & HM_USAGE) && !m_apUsage[0])
-    {
+    if ((m_eMode & HM_USAGE) && !m_apUsage[0]) {
         const double aWidths[4] = {83, 83, 87, 87};
-        for (size_t i = 0; i < m_apUsage.size(); ++i)
-        {
+        for (size_t i = 0; i < m_apUsage.size(); ++i) {
             m_apUsage[i] = MakeField(CRect(0, 0, aWidths[i], 10), -1, kNormalFontVerySmall, 0);
             m_apUsage[i]->setFontColor(kBlackCColor);
             m_apUsage[i]->setBackColor(kTransparentCColor);
@@ -286,8 +273,7 @@ void CHeader::RenewFields(IVlParams* pParams)
             m_apUsage[i]->setFadeWhenDisabled(false);
         }
     }
-    if ((m_eMode & HM_LEVEL_MENU) && !m_pLevelMenu)
-    {
+    if ((m_eMode & HM_LEVEL_MENU) && !m_pLevelMenu) {
         CBitmap* pImage = m_pHost->Bitmaps().m_pMenu84;
         CRect r(0, 0, pImage ? pImage->getWidth() : 84, pImage ? pImage->getHeight() : 16);
         m_pLevelMenu =
@@ -313,14 +299,12 @@ std::vector<VIEW_CONTROL> CHeader::FixedChildren(IVlParams* pParams) const
     fixed(m_pNameField, CPoint(28, 6), true, true);
     if ((m_eMode & HM_STATUS) && m_pStatusText)
         fixed(m_pStatusText, CPoint(113, 6), false, true);
-    if ((m_eMode & HM_LEVEL_MENU) && m_pLevelMenu)
-    {
+    if ((m_eMode & HM_LEVEL_MENU) && m_pLevelMenu) {
         const int32_t nTag = m_pLevelMenu->getTag();
         const bool bOffered = nTag >= 0 && pParams->CheckCaps(static_cast<uint32_t>(nTag), 0, 0) == PR_DONE;
         fixed(m_pLevelMenu, CPoint(198, 6), bOffered, bOffered);
     }
-    if ((m_eMode & HM_USAGE) && m_apUsage[0])
-    {
+    if ((m_eMode & HM_USAGE) && m_apUsage[0]) {
         const CPoint aPlaces[4] = {CPoint(198, 4), CPoint(198, 14), CPoint(281, 4), CPoint(281, 14)};
         for (size_t i = 0; i < m_apUsage.size(); ++i)
             fixed(m_apUsage[i], aPlaces[i], false, true);
@@ -332,8 +316,7 @@ void CHeader::ShowUnitId(float fValue)
 {
     if (m_pIdField)
         m_pIdField->setValue(fValue);
-    if (m_pBox)
-    {
+    if (m_pBox) {
         m_pBox->SetHighlightColor(FrameColorOf(fValue));
         m_pBox->SetHighlight(true);
         m_pBox->setDirty(true);
@@ -373,8 +356,7 @@ void CHeader::UpdStatus(bool bUpdUsage, bool bSumError, uint32_t nFxUsed, uint32
     const float fExtSync = ReadValue(kPidExternalSync);
     const float fDaUnlock = ReadValue(kPidDaUnlock);
 
-    if (bUpdUsage && m_apUsage[0] && m_apUsage[1])
-    {
+    if (bUpdUsage && m_apUsage[0] && m_apUsage[1]) {
         m_bSumError = bSumError;
         m_bProcError = bProcError;
         char text[64];
@@ -382,8 +364,7 @@ void CHeader::UpdStatus(bool bUpdUsage, bool bSumError, uint32_t nFxUsed, uint32
         m_apUsage[0]->setText(text);
         std::snprintf(text, sizeof text, "Sum inp: %u/%u", nInpUsed, nInpTotal);
         m_apUsage[1]->setText(text);
-        if (ReadValue(kPidEqAvailable) > 0.5f && m_apUsage[2] && m_apUsage[3])
-        {
+        if (ReadValue(kPidEqAvailable) > 0.5f && m_apUsage[2] && m_apUsage[3]) {
             std::snprintf(text, sizeof text, "VPR ch: %u/%u", nChanUsed, nChanTotal);
             m_apUsage[2]->setText(text);
             std::snprintf(text, sizeof text, "VPR eq: %u/%u", nEqUsed, nEqTotal);
@@ -391,8 +372,7 @@ void CHeader::UpdStatus(bool bUpdUsage, bool bSumError, uint32_t nFxUsed, uint32
         }
     }
 
-    struct STATUS_ROW
-    {
+    struct STATUS_ROW {
         bool bApplies;
         const char* pText;
         CColor color;
@@ -409,13 +389,10 @@ void CHeader::UpdStatus(bool bUpdUsage, bool bSumError, uint32_t nFxUsed, uint32
     const STATUS_ROW* pRow =
         std::find_if(std::begin(aRows), std::end(aRows), [](const STATUS_ROW& r) { return r.bApplies; });
     m_bAlarm = pRow->bAlarm;
-    if (m_bAlarm && !m_bBlink)
-    {
+    if (m_bAlarm && !m_bBlink) {
         m_pStatusText->setText("");
         m_pStatusText->SetVlColor(SchemeColor(kVlColField));
-    }
-    else
-    {
+    } else {
         m_pStatusText->setText(pRow->pText);
         m_pStatusText->SetVlColor(pRow->color);
     }
@@ -438,11 +415,9 @@ void CHeader::UpdMenu(CVlOptionMenu* pMenu)
     pParams->GetParam(nIndex, &fCurrent, nullptr);
     const int32_t nSelected = bEnum ? FillEnumMenu(pMenu, pParams, nIndex, def, fCurrent) : -1;
     pMenu->setValue(static_cast<float>(nSelected));
-    if (VIEW_CONTROL* pControl = FindView(pMenu))
-    {
+    if (VIEW_CONTROL* pControl = FindView(pMenu)) {
         const bool bHasEntries = pMenu->getNbEntries() > 0;
-        if (pControl->shown != bHasEntries)
-        {
+        if (pControl->shown != bHasEntries) {
             pControl->shown = bHasEntries;
             if (IsVisible())
                 AddSubviews();
@@ -463,8 +438,7 @@ bool CHeader::MaxLevelString(float fValue, char* pText, void* pMenu)
     for (int32_t i = 0; i < pOption->getNbEntries() && !pItem; ++i)
         if (CMenuItem* p = pOption->getEntry(i); p && p->getTag() == nValue)
             pItem = p;
-    if (!pItem)
-    {
+    if (!pItem) {
         if (nValue >= pOption->getNbEntries())
             return false;
         pItem = pOption->getEntry(nValue);
@@ -496,8 +470,7 @@ void CHeader::PlaceViews(bool bRedraw)
     const CPoint origin = m_pBox->getViewSize().getTopLeft();
     CRect box(origin.x, origin.y, origin.x + MinWidth(), origin.y + CHeadBack::kTitleHeight);
     double x = 3;
-    for (uint32_t i = m_nFirstMember; i < ManagedCount(); ++i)
-    {
+    for (uint32_t i = m_nFirstMember; i < ManagedCount(); ++i) {
         VIEW_CONTROL& c = m_vControls[i];
         if (c.group)
             c.group->PlaceViews(bRedraw);
@@ -549,21 +522,18 @@ PARAM_RESULT CHeader::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t
     IVlParams* pParams = Params();
     if (!pParams)
         return PR_BAD_INDEX;
-    if (bEnableChange)
-    {
+    if (bEnableChange) {
         EnableByUnit();
         UpdStatus(false, false, 0, 0, 0, 0, false, 0, 0, 0, 0);
         return PR_DONE;
     }
     const auto nTag = static_cast<int32_t>(index);
     bool bIdShown = false, bNameShown = false;
-    if (m_pIdField && m_pIdField->getTag() == nTag)
-    {
+    if (m_pIdField && m_pIdField->getTag() == nTag) {
         ShowUnitId(value);
         bIdShown = true;
     }
-    if (m_pNameField && m_pNameField->getTag() == nTag)
-    {
+    if (m_pNameField && m_pNameField->getTag() == nTag) {
         ShowUnitName();
         bNameShown = true;
     }
@@ -592,10 +562,8 @@ void CHeader::valueChanged(CControl* pControl)
         pParams->GetParamDef(static_cast<uint32_t>(pControl->getTag()), &def) != PR_DONE)
         return;
     const auto nIndex = static_cast<uint32_t>(pControl->getTag());
-    switch (def.id)
-    {
-    case kPidLineClipLevel:
-    {
+    switch (def.id) {
+    case kPidLineClipLevel: {
         auto* pMenu = dynamic_cast<COptionMenu*>(pControl);
         CMenuItem* pItem = pMenu && pMenu->getValue() >= 0
                                ? pMenu->getEntry(static_cast<int32_t>(pMenu->getValue()))
@@ -605,16 +573,14 @@ void CHeader::valueChanged(CControl* pControl)
                               false);
         break;
     }
-    case kPidUnitId:
-    {
+    case kPidUnitId: {
         auto* pField = dynamic_cast<CTextLabel*>(pControl);
         float fValue = 0;
         // Typed IDs are whole numbers; text that is no number or lies outside the unit's range
         // is refused and the field shows the unit's ID again.
         const bool bNumber = pField && String2Float(pField->getText(), &fValue);
         const float fWhole = std::trunc(fValue);
-        if (!bNumber || fWhole < def.usableMin || fWhole > def.usableMax)
-        {
+        if (!bNumber || fWhole < def.usableMin || fWhole > def.usableMax) {
             if (pControl == m_pIdField.get())
                 ShowUnitId(ReadValue(kPidUnitId));
             break;
@@ -622,8 +588,7 @@ void CHeader::valueChanged(CControl* pControl)
         pParams->SetParam(nIndex, fWhole, nullptr, 0, false, false, 0, false, false);
         break;
     }
-    case kPidUnitName:
-    {
+    case kPidUnitName: {
         auto* pField = dynamic_cast<CTextLabel*>(pControl);
         if (!pField)
             break;
@@ -673,8 +638,7 @@ CSimpleHeader::CSimpleHeader(const CRect& rect, CFrame* pFrame, IVlSectionHost* 
     m_pLabel->setFont(kNormalFont);
     m_pLabel->setStyle(0);
     m_pLabel->setHoriAlign(kCenterText);
-    if (m_pHost)
-    {
+    if (m_pHost) {
         const CColor& field = m_pHost->GetColor(kVlColField);
         m_pLabel->setFontColor(m_pHost->GetColor(kVlColLabelText));
         m_pLabel->setFrameColor(field);
@@ -703,10 +667,8 @@ bool CSimpleHeader::Initialize(CUnitMan* pUnit, bool bWithGain)
 
     IVlParams* pParams = Params();
     uint32_t nGainIndex = 0;
-    if (bWithGain && pParams && pParams->GetParamIndex(kPidDa6dBGain, 0, &nGainIndex) == PR_DONE)
-    {
-        if (!m_pGainButton)
-        {
+    if (bWithGain && pParams && pParams->GetParamIndex(kPidDa6dBGain, 0, &nGainIndex) == PR_DONE) {
+        if (!m_pGainButton) {
             // The gain face is the header's own; the editor's set has no face of this size.
             CFrame* pFrame = GetFrame();
             auto pFace =
@@ -719,15 +681,13 @@ bool CSimpleHeader::Initialize(CUnitMan* pUnit, bool bWithGain)
                                                  CVlButton::kWithText, pFace.get());
             m_pGainButton->SetText("6dB Gain");
             m_pGainButton->SetFont(kNormalFontSmall, 0, 0, m_pHost->GetColor(kVlColLabelText));
-        }
-        else
+        } else
             m_pGainButton->setTag(static_cast<int32_t>(nGainIndex));
         float fValue = 0;
         pParams->GetParam(nGainIndex, &fValue, nullptr);
         m_pGainButton->setValue(fValue > 0.5f ? 1.f : 0.f);
         vFixed.push_back({m_pGainButton.get(), nullptr, CPoint(f + 89, f + 3), true, true});
-    }
-    else
+    } else
         m_pGainButton = nullptr;
 
     m_nFirstMember = ReplaceFixed(m_vControls, m_nFirstMember, std::move(vFixed));
@@ -753,12 +713,10 @@ void CSimpleHeader::SetLabelText(const char* pText)
 void CSimpleHeader::SetLabelEditable(bool bEditable)
 {
     m_bLabelEditable = bEditable;
-    if (VIEW_CONTROL* pControl = FindView(m_pLabel.get()))
-    {
+    if (VIEW_CONTROL* pControl = FindView(m_pLabel.get())) {
         pControl->active = bEditable;
         PlaceControl(*pControl);
-    }
-    else if (m_pLabel)
+    } else if (m_pLabel)
         m_pLabel->setMouseEnabled(bEditable && m_bEnabled);
 }
 
@@ -792,8 +750,7 @@ void CSimpleHeader::PlaceViews(bool bRedraw)
     const double f = GetFrameSize();
     CRect box = m_pBox->getViewSize();
     double x = f;
-    for (uint32_t i = m_nFirstMember; i < ManagedCount(); ++i)
-    {
+    for (uint32_t i = m_nFirstMember; i < ManagedCount(); ++i) {
         VIEW_CONTROL& c = m_vControls[i];
         if (c.group)
             c.group->PlaceViews(bRedraw);
@@ -802,13 +759,11 @@ void CSimpleHeader::PlaceViews(bool bRedraw)
         x += MemberRect(c).getWidth();
         box = EnclosingBox(box, c, f);
     }
-    if (m_pLabel)
-    {
+    if (m_pLabel) {
         // A long label ends inside the box.
         CRect label = m_pLabel->getViewSize();
         const double dRight = std::max(label.left, std::min(label.left + kLabelWidth, box.right - f - 3));
-        if (label.right != dRight)
-        {
+        if (label.right != dRight) {
             label.right = dRight;
             m_pLabel->setViewSize(label, true);
         }
@@ -824,8 +779,7 @@ PARAM_RESULT CSimpleHeader::ParamChanged(CUnitMan* pUnit, bool bEnableChange, ui
 {
     if (!Params())
         return PR_BAD_INDEX;
-    if (pUnit == m_pUnit && m_pGainButton && m_pGainButton->getTag() == static_cast<int32_t>(index))
-    {
+    if (pUnit == m_pUnit && m_pGainButton && m_pGainButton->getTag() == static_cast<int32_t>(index)) {
         m_pGainButton->setValue(value > 0.5f ? 1.f : 0.f);
         m_pGainButton->setDirty(true);
     }

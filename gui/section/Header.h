@@ -21,8 +21,7 @@ class CUnitMan;
 class IVlSectionHost;
 
 // What a unit header shows besides ID and name (bit set).
-enum HEADER_MODE : uint32_t
-{
+enum HEADER_MODE : uint32_t {
     HM_NONE = 0,
     HM_STATUS = 1,      // status text
     HM_LEVEL_MENU = 2,  // line-level menu (kPidLineClipLevel, 0)
@@ -31,8 +30,7 @@ enum HEADER_MODE : uint32_t
 
 // The framed box behind a unit header or strip-group header: a frame of the box's frame width
 // with a 22-pixel title bar, both in the scheme's background colour. Takes no mouse input.
-class CHeadBack : public CVlFrame
-{
+class CHeadBack : public CVlFrame {
 public:
     static constexpr double kTitleHeight = 22;
     static constexpr double kMinWidth = 298;
@@ -60,8 +58,7 @@ private:
 
 // What the unit header and the strip-group header share: the box behind them, the unit they
 // show, and the row of members appended below the title bar.
-class CHeaderRow : public CViewGroup, public CControlListener, public CConversions
-{
+class CHeaderRow : public CViewGroup, public CControlListener, public CConversions {
 public:
     void AddGroup(SharedPointer<CViewGroup> pGroup);
     void AddView(SharedPointer<CView> pView);
@@ -87,8 +84,7 @@ private:
 
 // A unit's framed box with its top line. Members (strips, panels, strip-group headers) are
 // appended with AddGroup/AddView and laid out in one row below the top line by PlaceViews.
-class CHeader : public CHeaderRow
-{
+class CHeader : public CHeaderRow {
 public:
     static constexpr double kMinWidth = CHeadBack::kMinWidth;
     static constexpr double kMinWidthUsage = 381;
@@ -165,8 +161,7 @@ private:
 // The header of a group of strips inside a unit box: a label and, when asked for and offered,
 // the "6dB Gain" button (kPidDa6dBGain, 0) above a row of member strips. Parameter changes go on to
 // the members that follow them (IVlHeaderMember: the DA strips).
-class CSimpleHeader : public CHeaderRow
-{
+class CSimpleHeader : public CHeaderRow {
 public:
     CSimpleHeader(const CRect& rect, CFrame* pFrame, IVlSectionHost* pHost);
     ~CSimpleHeader() override;

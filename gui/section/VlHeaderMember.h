@@ -9,8 +9,7 @@
 
 class CUnitMan;
 
-class IVlHeaderMember
-{
+class IVlHeaderMember {
 public:
     // 11 without the unit's parameters; 0 otherwise.
     virtual PARAM_RESULT ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t reason, uint32_t index,

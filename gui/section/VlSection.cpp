@@ -78,8 +78,7 @@ void CVlSection::PlaceViews(bool) {}
 
 float CVlSection::AddTitleColumn(std::vector<VIEW_CONTROL>& vControls)
 {
-    if (!m_pHost || !m_pTitle)
-    {
+    if (!m_pHost || !m_pTitle) {
         m_nFirstCollapsible = static_cast<uint32_t>(vControls.size());
         return 1.0f;
     }
@@ -92,16 +91,14 @@ float CVlSection::AddTitleColumn(std::vector<VIEW_CONTROL>& vControls)
     uint32_t nTag = 0;
     pLO->GetParamIndex(m_pTitle->nLayoutParam, 0, &nTag);
     CBitmap* pImage = m_pHost->Bitmaps().m_pBtn36x20;
-    if (!m_pButton && pImage)
-    {
+    if (!m_pButton && pImage) {
         m_pButton = makeOwned<CVlButton>(CRect(0, 0, pImage->getWidth(), pImage->getHeight() / 2), this,
                                          static_cast<int32_t>(nTag), CVlButton::kWithText, pImage);
         m_pButton->setTooltipInfo(m_pTitle->pTitle, "Click to collapse/expand.");
         m_pButton->setWantsFocus(true);
     }
     float fState = 1.0f;
-    if (m_pButton)
-    {
+    if (m_pButton) {
         fState = ReadTitleState();
         m_pButton->setValue(fState);
         m_pButton->SetFont(kNormalFontSmall, 0, kBoldFace, VlTextWhiteCColor());
@@ -136,8 +133,7 @@ std::vector<SharedPointer<CHeader>> CVlSection::KeptBoxes(const std::vector<UNIT
                                                           std::vector<const CViewGroup*>& vKeptGroups)
 {
     std::vector<SharedPointer<CHeader>> vKept(vKeys.size());
-    for (size_t u = 0; u < vKeys.size(); ++u)
-    {
+    for (size_t u = 0; u < vKeys.size(); ++u) {
         const auto it = std::find(vBuilt.begin(), vBuilt.end(), vKeys[u]);
         const auto i = static_cast<size_t>(it - vBuilt.begin());
         if (it == vBuilt.end() || i >= vBoxes.size() || !vBoxes[i])
@@ -152,13 +148,11 @@ void CVlSection::HideMembersExcept(const std::vector<const CViewGroup*>& vKept)
 {
     if (!HasFrameAndControls())
         return;
-    for (uint32_t i = m_nFirstCollapsible; i < ManagedCount(); ++i)
-    {
+    for (uint32_t i = m_nFirstCollapsible; i < ManagedCount(); ++i) {
         VIEW_CONTROL& c = m_vControls[i];
         if (c.group && std::find(vKept.begin(), vKept.end(), c.group.get()) == vKept.end())
             c.group->ShowGroup(false);
-        if (c.view)
-        {
+        if (c.view) {
             c.view->setMouseEnabled(false);
             RemoveView(i, false);
         }
@@ -194,8 +188,7 @@ void CVlSection::PlaceBoxesInRow(const std::vector<SharedPointer<CHeader>>& vBox
                                  CRect& rSection)
 {
     const CPoint origin = m_GroupRect.getTopLeft();
-    for (const auto& pBox : vBoxes)
-    {
+    for (const auto& pBox : vBoxes) {
         if (!pBox)
             continue;
         pBox->PlaceViews(bRedraw);
@@ -212,8 +205,7 @@ void CVlSection::FinishPlacing(const CRect& rSection, bool bRedraw)
 {
     const bool bWider = rSection.right != m_GroupRect.right;
     m_GroupRect = rSection;
-    if (m_pBack)
-    {
+    if (m_pBack) {
         CRect r = m_pBack->getViewSize();
         r.bottom = rSection.bottom;
         m_pBack->setViewSize(r, true);
@@ -231,8 +223,7 @@ void CVlSection::PinTitleColumn(double x)
 {
     m_dTitlePin = std::max(0.0, x);
     PlaceTitleColumn();
-    if (m_pBack)
-    {
+    if (m_pBack) {
         CRect r = m_pBack->getViewSize();
         m_pBack->setMouseableArea(CRect(r.left, r.top, r.left, r.top));
     }
@@ -254,10 +245,10 @@ void CVlSection::ApplyTitlePin()
     // Above the content it now stands on; the column takes the clicks there, the button its own.
     m_pBack->setMouseableArea(m_pBack->getViewSize());
     const int32_t n = m_pFrame->getNbViews();
-    if (m_pButton && n >= 2 && m_pFrame->getView(n - 2) == m_pBack.get() && m_pFrame->getView(n - 1) == m_pButton.get())
+    if (m_pButton && n >= 2 && m_pFrame->getView(n - 2) == m_pBack.get() &&
+        m_pFrame->getView(n - 1) == m_pButton.get())
         return;
-    for (CView* p : {static_cast<CView*>(m_pBack.get()), static_cast<CView*>(m_pButton.get())})
-    {
+    for (CView* p : {static_cast<CView*>(m_pBack.get()), static_cast<CView*>(m_pButton.get())}) {
         if (!p || !m_pFrame->isChild(p))
             continue;
         SharedPointer<CView> keep(p);
@@ -270,8 +261,7 @@ void CVlSection::CollapseView(bool bCollapse, bool bPlace)
 {
     if (m_vControls.empty() || !m_pFrame)
         return;
-    for (uint32_t i = m_nFirstCollapsible; i < ManagedCount(); ++i)
-    {
+    for (uint32_t i = m_nFirstCollapsible; i < ManagedCount(); ++i) {
         VIEW_CONTROL& c = m_vControls[i];
         if (c.group)
             c.group->ShowGroup(!bCollapse);
@@ -283,8 +273,7 @@ void CVlSection::CollapseView(bool bCollapse, bool bPlace)
             RemoveView(i, false);
     }
     PlaceViews(bPlace);
-    if (bCollapse && m_pBack)
-    {
+    if (bCollapse && m_pBack) {
         PlaceTitleColumn();
         CRect r = m_pBack->getViewSize();
         r.bottom = r.top + kCollapsedHeight;
@@ -321,8 +310,7 @@ bool CVlSection::TerminateView()
     const bool bHadSize = m_GroupRect.getWidth() > 0 || m_GroupRect.getHeight() > 0;
     ClearSection();
     m_GroupRect = CRect(m_GroupRect.left, m_GroupRect.top, m_GroupRect.left, m_GroupRect.top);
-    if (bHadSize && m_pHost)
-    {
+    if (bHadSize && m_pHost) {
         if (m_bRestackOnTerminate && m_pTitle)
             m_pHost->UpdSucViews(m_pTitle->eViewClass);
         m_pHost->ResizeParent(false);
@@ -362,8 +350,7 @@ PARAM_RESULT CVlSection::LayoutParamChanged(uint32_t /*reason*/, uint32_t index,
     if (LayoutParams()->GetParam(index, &fState, nullptr) != PR_DONE)
         return PR_DONE;
     // Also when the application set the state: the button shows what the section does.
-    if (m_pButton->getValue() != fState)
-    {
+    if (m_pButton->getValue() != fState) {
         m_pButton->setValue(fState);
         m_pButton->setDirty(true);
     }

@@ -26,8 +26,7 @@ class CUnitMan;
 class IVlSectionHost;
 
 // What tells one section's title column from another's.
-struct SECTION_TITLE
-{
+struct SECTION_TITLE {
     uint32_t nLayoutParam;   // id of the layout parameter holding the collapsed state
     VIEW_CLASS eViewClass;   // told to the editor to re-stack the sections below
     const char* pShortName;  // the collapse button's text
@@ -36,8 +35,7 @@ struct SECTION_TITLE
 
 // What one unit's box was built from. A box built from the same again is kept with its strips
 // as they are, on the frame; only their tab columns are numbered again.
-struct UNIT_BUILD_KEY
-{
+struct UNIT_BUILD_KEY {
     CUnitMan* pUnit = nullptr;
     uint64_t nGen = 0;    // the unit's layout generation
     uint32_t nFirst = 0;  // first global channel (or strip) of the unit
@@ -49,8 +47,7 @@ struct UNIT_BUILD_KEY
 class CVlSection : public CViewGroup,
                    public ILOParCallback,
                    public IVlTabCallback,
-                   public VSTGUI::CControlListener
-{
+                   public VSTGUI::CControlListener {
 public:
     static constexpr double kTitleWidth = 42;
     static constexpr double kTitleHeight = 50;

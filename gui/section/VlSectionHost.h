@@ -13,8 +13,7 @@
 class CUnitMan;
 class IVlProfMan;
 
-class IVlSectionHost
-{
+class IVlSectionHost {
 public:
     // The bitmaps are shared by every section; the AD strips keep their images in its caches.
     virtual CVlBitmaps& Bitmaps() = 0;

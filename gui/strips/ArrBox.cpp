@@ -30,8 +30,7 @@ void CArrBox::PlaceViews(bool /*bForce*/) {}
 
 void CArrBox::MoveView(const CPoint& p)
 {
-    for (uint32_t i = 0; i < m_nControls && i < m_vControls.size(); ++i)
-    {
+    for (uint32_t i = 0; i < m_nControls && i < m_vControls.size(); ++i) {
         m_vControls[i].position = m_vControls[i].position + p;
         UpdSubview(i);
     }

@@ -10,8 +10,7 @@
 
 // The array's background: a raised box with an optional title, drawn at titleAt from the
 // box's top-left corner.
-class CArrBack : public CVlBack
-{
+class CArrBack : public CVlBack {
 public:
     CArrBack(const CRect& rect, const CPoint& titleAt);
 
@@ -24,8 +23,7 @@ private:
     CPoint m_TitleAt;
 };
 
-class CArrBox : public CViewGroup
-{
+class CArrBox : public CViewGroup {
 public:
     static constexpr uint32_t kNoTag = 0xFFFFFFFF;
     static constexpr double kTitleHeight = 18;

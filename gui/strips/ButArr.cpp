@@ -57,15 +57,12 @@ bool CButArr::Initialize(const CPoint& position, double dGap, uint32_t n, uint32
 
     const uint32_t nColumns = n == 0 ? 1 : (n - 1) / k + 1;
     double dCellW = 0, dCellH = 0;
-    if (pCommon)
-    {
+    if (pCommon) {
         dCellW = pCommon->getWidth();
         dCellH = ButtonHeight(pCommon);
     }
-    for (uint32_t i = 0; ppBitmaps && i < n; ++i)
-    {
-        if (ppBitmaps[i])
-        {
+    for (uint32_t i = 0; ppBitmaps && i < n; ++i) {
+        if (ppBitmaps[i]) {
             dCellW = std::max(dCellW, ppBitmaps[i]->getWidth());
             dCellH = std::max(dCellH, ButtonHeight(ppBitmaps[i]));
         }
@@ -74,8 +71,7 @@ bool CButArr::Initialize(const CPoint& position, double dGap, uint32_t n, uint32
     CRect back;
     if (pCommon || (ppBitmaps && n > 0 && ppBitmaps[0]))
         back = CRect(0, 0, nColumns * dCellW + (nColumns - 1) * dGap + 4, k * dCellH + (k - 1) * dGap + 4);
-    if (!vFuncBitmaps.empty())
-    {
+    if (!vFuncBitmaps.empty()) {
         back.right = back.getWidth() + dGap;
         for (CBitmap* p : vFuncBitmaps)
             back.right += (p ? p->getWidth() : 0) + 2;
@@ -90,8 +86,7 @@ bool CButArr::Initialize(const CPoint& position, double dGap, uint32_t n, uint32
 
     m_vButtons.assign(n, nullptr);
     const double dTitle = m_bTitle ? kTitleHeight : 0;
-    for (uint32_t i = 0; i < n; ++i)
-    {
+    for (uint32_t i = 0; i < n; ++i) {
         CBitmap* pBitmap = bitmapOf(i);
         const double bw = pBitmap ? pBitmap->getWidth() : 0;
         const double bh = ButtonHeight(pBitmap);
@@ -106,19 +101,16 @@ bool CButArr::Initialize(const CPoint& position, double dGap, uint32_t n, uint32
         m_vControls[1 + i] = VIEW_CONTROL{pButton, nullptr, p, true, true};
     }
 
-    if (m_vFuncButtons.size() != vFuncBitmaps.size())
-    {
+    if (m_vFuncButtons.size() != vFuncBitmaps.size()) {
         m_vFuncButtons.clear();
-        for (CBitmap* p : vFuncBitmaps)
-        {
+        for (CBitmap* p : vFuncBitmaps) {
             const double fw = p ? p->getWidth() : 0;
             m_vFuncButtons.push_back(makeOwned<CVlButton>(CRect(0, 0, fw, ButtonHeight(p)), pListener,
                                                           nFuncTag, CVlButton::kWithText, p, 0, false));
         }
     }
     double x = back.right;
-    for (size_t j = 0; j < m_vFuncButtons.size(); ++j)
-    {
+    for (size_t j = 0; j < m_vFuncButtons.size(); ++j) {
         const auto& pButton = m_vFuncButtons[j];
         x -= pButton->getWidth() + 2;
         const CPoint p(x, (dCellH - pButton->getHeight()) / 2 + 2);
@@ -172,8 +164,7 @@ bool CButArr::InitializeRow(const CRect& rect, const std::vector<CBitmap*>& vBit
     m_nButtons = n;
 
     double dRowH = 0, dTotalW = 0;
-    for (CBitmap* p : vBitmaps)
-    {
+    for (CBitmap* p : vBitmaps) {
         dRowH = std::max(dRowH, ButtonHeight(p));
         dTotalW += p ? p->getWidth() : 0;
     }
@@ -188,8 +179,7 @@ bool CButArr::InitializeRow(const CRect& rect, const std::vector<CBitmap*>& vBit
     m_vButtons.assign(n, nullptr);
     const double dSpacing = n > 1 ? (rect.getWidth() - dTotalW) / (n - 1) : 0;
     double x = 2;
-    for (uint32_t i = 0; i < n; ++i)
-    {
+    for (uint32_t i = 0; i < n; ++i) {
         CBitmap* pBitmap = vBitmaps[i];
         const double bw = pBitmap ? pBitmap->getWidth() : 0;
         const double bh = ButtonHeight(pBitmap);
@@ -238,8 +228,7 @@ void CButArr::SetButtonText(int32_t nIndex, const char* pOff, const char* pOn, b
 {
     if (!m_pBack || !pOff || nIndex < 0)
         return;
-    if (CVlButton* p = GetButton(static_cast<uint32_t>(nIndex), bFunction))
-    {
+    if (CVlButton* p = GetButton(static_cast<uint32_t>(nIndex), bFunction)) {
         p->SetText(pOff, pOn);
         p->setDirty(true);
     }
@@ -255,8 +244,7 @@ void CButArr::SetButtonVal(uint32_t nIndex, float fValue, bool bFunction)
 {
     if (!m_pBack)
         return;
-    if (CVlButton* p = GetButton(nIndex, bFunction))
-    {
+    if (CVlButton* p = GetButton(nIndex, bFunction)) {
         p->setValue(fValue);
         p->setDirty(true);
     }
@@ -285,10 +273,8 @@ bool CButArr::GetButtonIndex(uint32_t& nIndex, int32_t nTag, bool bFunction) con
     const auto& v = List(bFunction);
     if (nIndex >= v.size() || !v[nIndex])
         return false;
-    for (size_t i = 0; i < v.size(); ++i)
-    {
-        if (v[i] && v[i]->getTag() == nTag)
-        {
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (v[i] && v[i]->getTag() == nTag) {
             nIndex = static_cast<uint32_t>(i);
             return true;
         }
@@ -307,26 +293,21 @@ void CButArr::SetButtonAvail(int32_t nIndex, bool bAvail, bool bFunction)
 {
     bool bChanged = false;
     auto set = [&](VIEW_CONTROL& c) {
-        if (c.shown != bAvail)
-        {
+        if (c.shown != bAvail) {
             c.shown = bAvail;
             bChanged = true;
         }
     };
-    if (nIndex == -1)
-    {
+    if (nIndex == -1) {
         for (uint32_t i = 0; i < m_nControls && i < m_vControls.size(); ++i)
             set(m_vControls[i]);
-    }
-    else if (nIndex >= 0)
-    {
+    } else if (nIndex >= 0) {
         CVlButton* p = GetButton(static_cast<uint32_t>(nIndex), bFunction);
         for (uint32_t i = 0; p && i < m_nControls && i < m_vControls.size(); ++i)
             if (m_vControls[i].view.get() == p)
                 set(m_vControls[i]);
     }
-    if (bChanged)
-    {
+    if (bChanged) {
         ShowGroup(IsVisible());
         if (m_pBack)
             setDirty(true);
@@ -341,13 +322,10 @@ bool CButArr::GetButtonAvail(uint32_t nIndex, bool bFunction)
 
 void CButArr::SetButtonMouseable(int32_t nIndex, bool bMouseable, bool bFunction)
 {
-    if (nIndex == -1)
-    {
+    if (nIndex == -1) {
         for (uint32_t i = 0; i < m_nControls && i < m_vControls.size(); ++i)
             m_vControls[i].active = bMouseable;
-    }
-    else if (nIndex >= 0)
-    {
+    } else if (nIndex >= 0) {
         CVlButton* p = GetButton(static_cast<uint32_t>(nIndex), bFunction);
         for (uint32_t i = 0; p && i < m_nControls && i < m_vControls.size(); ++i)
             if (m_vControls[i].view.get() == p)

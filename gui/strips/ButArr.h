@@ -9,8 +9,7 @@
 
 #include "gui/strips/ArrBox.h"
 
-class CButArr : public CArrBox
-{
+class CButArr : public CArrBox {
 public:
     explicit CButArr(CFrame* pFrame);
     ~CButArr() override;

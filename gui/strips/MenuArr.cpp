@@ -45,10 +45,8 @@ bool CMenuArr::Initialize(const CPoint& position, double dGap, uint32_t n, uint3
         PrepareBackground(CRect(0, 0, nColumns * (bw + lw) + (nColumns - 1) * dGap + 4,
                                 k * kRowHeight + (k - 1) * dGap + 4 + t));
 
-    if (m_vLabels.empty())
-    {
-        for (uint32_t i = 0; i < n; ++i)
-        {
+    if (m_vLabels.empty()) {
+        for (uint32_t i = 0; i < n; ++i) {
             auto pLabel = makeOwned<CVlTextEdit>(CRect(0, 0, bw + lw, kRowHeight), pListener, 0, nullptr,
                                                  nullptr, 0, false);
             pLabel->setHoriAlign(kLeftText);
@@ -60,10 +58,8 @@ bool CMenuArr::Initialize(const CPoint& position, double dGap, uint32_t n, uint3
             m_vMenus.push_back(makeOwned<CVlOptionMenu>(CRect(0, 0, bw, bh), pListener,
                                                         nFirstTag + static_cast<int32_t>(i), pMenu, pMenuOpen,
                                                         kPopupStyle | kCheckStyle));
-    if (m_vEdits.empty())
-    {
-        for (uint32_t i = 0; i < n; ++i)
-        {
+    if (m_vEdits.empty()) {
+        for (uint32_t i = 0; i < n; ++i) {
             auto pEdit =
                 makeOwned<CVlTextEdit>(CRect(0, 0, bw, bh), pListener, nFirstTag + static_cast<int32_t>(i),
                                        nullptr, pFieldBack, 0, false);
@@ -73,8 +69,7 @@ bool CMenuArr::Initialize(const CPoint& position, double dGap, uint32_t n, uint3
     }
 
     m_vControls[0] = VIEW_CONTROL{m_pBack, nullptr, position, false, true};
-    for (uint32_t i = 0; i < n; ++i)
-    {
+    for (uint32_t i = 0; i < n; ++i) {
         const double x = (i / k) * (bw + lw + dGap);
         const double y = (i % k) * (kRowHeight + dGap);
         m_vControls[1 + i] =
@@ -95,8 +90,7 @@ void CMenuArr::SetVlColor(const CColor& back, const CColor& label)
         m_pBack->SetColor(back);
     for (auto& p : m_vLabels)
         p->SetVlColor(label);
-    for (auto& p : m_vEdits)
-    {
+    for (auto& p : m_vEdits) {
         p->SetVlColor(back);
         p->setBackColor(back);
     }
@@ -104,8 +98,7 @@ void CMenuArr::SetVlColor(const CColor& back, const CColor& label)
 
 bool CMenuArr::Range(int32_t nIndex, uint32_t& nFirst, uint32_t& nEnd) const
 {
-    if (nIndex == -1)
-    {
+    if (nIndex == -1) {
         nFirst = 0;
         nEnd = m_nSettings;
         return true;
@@ -124,8 +117,7 @@ void CMenuArr::SetFont(int32_t nIndex, CFontRef pFont, int32_t nStyle, const CCo
     if (!Range(nIndex, nFirst, nEnd) || m_vLabels.size() < nEnd || m_vMenus.size() < nEnd ||
         m_vEdits.size() < nEnd)
         return;
-    for (uint32_t i = nFirst; i < nEnd; ++i)
-    {
+    for (uint32_t i = nFirst; i < nEnd; ++i) {
         m_vLabels[i]->setFont(pFont);
         m_vLabels[i]->setStyle(m_vLabels[i]->getStyle() | nStyle);
         m_vLabels[i]->setFontColor(label);
@@ -164,10 +156,8 @@ uint32_t CMenuArr::GetMenuTag(uint32_t nIndex) const
 
 bool CMenuArr::GetMenuIndex(uint32_t& nIndex, int32_t nTag) const
 {
-    for (uint32_t i = 0; i < m_vMenus.size(); ++i)
-    {
-        if (m_vMenus[i]->getTag() == nTag)
-        {
+    for (uint32_t i = 0; i < m_vMenus.size(); ++i) {
+        if (m_vMenus[i]->getTag() == nTag) {
             nIndex = i;
             return true;
         }
@@ -205,30 +195,24 @@ void CMenuArr::SetMenuAvail(int32_t nIndex, bool bAvail)
         return;
     bool bChanged = false;
     auto show = [&](VIEW_CONTROL* c, bool bShown) {
-        if (c->shown != bShown)
-        {
+        if (c->shown != bShown) {
             c->shown = bShown;
             bChanged = true;
         }
     };
-    for (uint32_t i = nFirst; i < nEnd; ++i)
-    {
-        if (!bAvail)
-        {
+    for (uint32_t i = nFirst; i < nEnd; ++i) {
+        if (!bAvail) {
             show(LabelEntry(i), false);
             show(MenuEntry(i), false);
             show(EditEntry(i), false);
-        }
-        else
-        {
+        } else {
             // The control of the other mode keeps its flag: change the mode, then make the
             // setting unavailable and available again.
             show(LabelEntry(i), true);
             show(m_vFieldMode[i] ? EditEntry(i) : MenuEntry(i), true);
         }
     }
-    if (bChanged)
-    {
+    if (bChanged) {
         ShowGroup(IsVisible());
         if (m_pBack)
             setDirty(true);
@@ -240,10 +224,8 @@ void CMenuArr::SetMenuEnabled(int32_t nIndex, bool bEnabled)
     uint32_t nFirst = 0, nEnd = 0;
     if (!Range(nIndex, nFirst, nEnd) || m_vControls.size() < 3 * m_nSettings + 1)
         return;
-    for (uint32_t i = nFirst; i < nEnd; ++i)
-    {
-        for (VIEW_CONTROL* c : {MenuEntry(i), EditEntry(i)})
-        {
+    for (uint32_t i = nFirst; i < nEnd; ++i) {
+        for (VIEW_CONTROL* c : {MenuEntry(i), EditEntry(i)}) {
             c->active = bEnabled;
             if (c->view)
                 c->view->setMouseEnabled(bEnabled);

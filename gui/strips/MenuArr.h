@@ -9,8 +9,7 @@
 
 #include "gui/strips/ArrBox.h"
 
-class CMenuArr : public CArrBox
-{
+class CMenuArr : public CArrBox {
 public:
     static constexpr double kRowHeight = 16;
 

@@ -33,8 +33,7 @@ CRect BarsOf(const CRect& area)
 bool ShownViewsOnFrame(CViewGroup& group, CFrame* pFrame)
 {
     std::vector<VIEW_CONTROL>& vControls = group.GetControls();
-    for (uint32_t i = 0; i < group.GetControlCount() && i < vControls.size(); ++i)
-    {
+    for (uint32_t i = 0; i < group.GetControlCount() && i < vControls.size(); ++i) {
         const VIEW_CONTROL& c = vControls[i];
         if (!c.shown)
             continue;
@@ -66,8 +65,7 @@ void CVlStripBack::SetLedText(uint32_t nWhich, const char* pText)
 std::string CVlStripBack::ChanNumText() const
 {
     std::string s;
-    for (size_t i = 0; i < m_vChanNums.size(); ++i)
-    {
+    for (size_t i = 0; i < m_vChanNums.size(); ++i) {
         if (i > 0)
             s += ",";
         s += std::to_string(m_vChanNums[i]);
@@ -77,8 +75,7 @@ std::string CVlStripBack::ChanNumText() const
 
 void CVlStripBack::draw(CDrawContext* pContext)
 {
-    if (!pContext)
-    {
+    if (!pContext) {
         CVlBack::draw(pContext);
         return;
     }
@@ -104,31 +101,27 @@ void CVlStripBack::DrawContent(CDrawContext* pContext)
     const bool bAreaWidth = m_PpmArea.getWidth() > 0;
     pContext->setFontColor(kBlackCColor);
 
-    if (!m_vChanNums.empty())
-    {
+    if (!m_vChanNums.empty()) {
         pContext->setFont(kNormalFontSmaller, 0, kBoldFace);
         const double dRight = bAreaWidth ? area.right : r.left + r.getWidth() - 3;
         pContext->drawString(ChanNumText().c_str(),
                              CRect(area.left, r.top + r.getHeight() - 35, dRight, r.top + r.getHeight() - 17),
                              kRightText, true);
     }
-    if (bAreaWidth)
-    {
+    if (bAreaWidth) {
         DrawRndRect(pContext, area, 2.0, ScaleVlColor(m_MeterBoxColor, 0.7f), 1.2);
         CRect inner = area;
         inner.inset(0.7, 0.7);
         DrawRndRect(pContext, inner, 1.8, m_MeterBoxColor, -0.9);
         pContext->setFont(kNormalFontTiny);
         pContext->setFontColor(kBlackCColor);
-        if (m_bHasMeters)
-        {
+        if (m_bHasMeters) {
             // The scale stands inside the box, right of the bars: left of the box the fader
             // would cover it. Each label is centred on the point where the bars show its level.
             const CRect bars = BarsOf(m_PpmArea);
             const double dLeft = area.left + (bars.right - m_PpmArea.left) + 1;
             const float fFull = CalcWeight(-73.0f);
-            for (uint32_t i = 1; i < kNumPpmScale; ++i)
-            {
+            for (uint32_t i = 1; i < kNumPpmScale; ++i) {
                 char ac[16];
                 std::snprintf(ac, sizeof(ac), "%.0f", static_cast<double>(pfPpmScale[i]));
                 // Rounded as the bar rounds its unlit length.
@@ -137,9 +130,7 @@ void CVlStripBack::DrawContent(CDrawContext* pContext)
                 const double y = r.top + bars.top + dLit - 4.5;
                 pContext->drawString(ac, CRect(dLeft, y, area.right - 2, y + 9), kRightText, true);
             }
-        }
-        else
-        {
+        } else {
             pContext->drawString(m_sLed1.c_str(),
                                  CRect(area.left + 1, area.top - 1, area.left + 19, area.top + 11), kLeftText,
                                  true);
@@ -202,12 +193,9 @@ bool CVlStrip::Initialize(const CRect& rect, CControlListener* pListener, double
     m_pBack->SetChanNums(vChanNums);
     m_pBack->SetHasMeters(n != 0);
 
-    if (m_pFader)
-    {
+    if (m_pFader) {
         m_pFader->setTag(t + kTagFader);
-    }
-    else
-    {
+    } else {
         m_pFader = makeOwned<CVlVertSlider>(CRect(0, 0, W + 20, L + 4), pListener, t + kTagFader, 0,
                                             static_cast<int32_t>(L - Hh), pHandle, nullptr, CPoint(0, 0),
                                             true, CSlider::kBottom);
@@ -217,12 +205,9 @@ bool CVlStrip::Initialize(const CRect& rect, CControlListener* pListener, double
         ApplyScale();
     }
 
-    if (m_pGain)
-    {
+    if (m_pGain) {
         m_pGain->setTag(t + kTagGain);
-    }
-    else
-    {
+    } else {
         m_pGain = makeOwned<CVlTextEdit>(CRect(0, 0, W + 20, 14), pListener, t + kTagGain, nullptr, nullptr,
                                          kDoubleClickStyle, false);
         SetupField(m_pGain);
@@ -231,14 +216,10 @@ bool CVlStrip::Initialize(const CRect& rect, CControlListener* pListener, double
         m_pGain->setStringToValueProc(CConversions::String2FloatVst, this);
     }
 
-    if (pPanHandle)
-    {
-        if (m_pPan)
-        {
+    if (pPanHandle) {
+        if (m_pPan) {
             m_pPan->setTag(t + kTagPan);
-        }
-        else
-        {
+        } else {
             m_pPan = makeOwned<CVlHorSlider>(
                 CRect(0, 0, pPanHandle->getWidth() + 56, pPanHandle->getHeight() + 17), pListener,
                 t + kTagPan, 0, 52, pPanHandle, nullptr, CPoint(0, 0), true, CSlider::kLeft);
@@ -253,16 +234,14 @@ bool CVlStrip::Initialize(const CRect& rect, CControlListener* pListener, double
             m_vMeters.push_back(makeOwned<CVlPpmBar>(CRect(0, 0, mw, mh), pMeter1, pMeter2, false));
 
     // The LEDs only show states; nobody clicks them.
-    if (pLed1 && !m_pLed1)
-    {
+    if (pLed1 && !m_pLed1) {
         m_pLed1 = makeOwned<CButArr>(m_pFrame);
         const uint32_t nLeds = n == 0 ? 1 : n;
         m_pLed1->InitializeRow(CRect(0, 0, nLeds * pLed1->getWidth(), pLed1->getHeight() / 2),
                                std::vector<CBitmap*>(nLeds, pLed1), pListener, false);
         m_pLed1->SetButtonMouseable(-1, false);
     }
-    if (pLed2 && !m_pLed2)
-    {
+    if (pLed2 && !m_pLed2) {
         m_pLed2 = makeOwned<CButArr>(m_pFrame);
         m_pLed2->InitializeRow(CRect(0, 0, pLed2->getWidth(), pLed2->getHeight() / 2), {pLed2}, pListener,
                                false);
@@ -270,12 +249,9 @@ bool CVlStrip::Initialize(const CRect& rect, CControlListener* pListener, double
     }
 
     CRect area(W + 23, L + 4 - mh - 4, W + 23, L + 4);
-    if (n > 0)
-    {
+    if (n > 0) {
         area.right = area.left + n * mw + 20;
-    }
-    else if (pLed1 || pLed2)
-    {
+    } else if (pLed1 || pLed2) {
         const double dLedH = (pLed1 ? pLed1 : pLed2)->getHeight();
         area.right = area.left + mw + 20;
         area.bottom = area.top + 3 + dLedH / 2;
@@ -285,13 +261,11 @@ bool CVlStrip::Initialize(const CRect& rect, CControlListener* pListener, double
     m_pBack->SetPpmArea(area);
     m_MeterOrigin = area.getTopLeft();
 
-    if (m_vNames.empty())
-    {
+    if (m_vNames.empty()) {
         double dWidth = nNames >= 2 ? area.right / static_cast<double>(nNames) - 1 : area.right;
         if (area.getWidth() < 0.5)
             dWidth += mw + 20;
-        for (size_t i = 0; i < nNames; ++i)
-        {
+        for (size_t i = 0; i < nNames; ++i) {
             auto pName = makeOwned<CVlTextEdit>(CRect(0, 0, dWidth, 14), pListener,
                                                 t + kTagName + static_cast<int32_t>(i), nullptr, nullptr,
                                                 kDoubleClickStyle, false);
@@ -300,15 +274,12 @@ bool CVlStrip::Initialize(const CRect& rect, CControlListener* pListener, double
             pName->setWantsFocus(bNamesActive);
             m_vNames.push_back(pName);
         }
-    }
-    else
-    {
+    } else {
         for (size_t i = 0; i < m_vNames.size(); ++i)
             m_vNames[i]->setTag(t + kTagName + static_cast<int32_t>(i));
     }
 
-    if (m_vControls.empty())
-    {
+    if (m_vControls.empty()) {
         // New entries stand at the layout until SetSliderPos places them.
         m_bSliderPlaced = false;
         m_SliderPos = CPoint();
@@ -318,16 +289,14 @@ bool CVlStrip::Initialize(const CRect& rect, CControlListener* pListener, double
         m_vControls.push_back({m_pFader, nullptr, CPoint(0, 0), true, true});
         m_vControls.push_back({m_pGain, nullptr, CPoint(0, L + 6), true, true});
         double x = 0;
-        for (const auto& pName : m_vNames)
-        {
+        for (const auto& pName : m_vNames) {
             m_vControls.push_back({pName, nullptr, CPoint(x, L + 22), bNamesActive, true});
             x += pName->getWidth() + 2;
         }
         for (uint32_t j = 0; j < m_vMeters.size(); ++j)
             m_vControls.push_back({m_vMeters[j], nullptr, CPoint(W + 25 + j * mw, L + 2 - mh), false, true});
         const double dAreaW = area.getWidth();
-        if (m_pLed1)
-        {
+        if (m_pLed1) {
             CRect row;
             m_pLed1->GetGroupSize(row);
             m_vControls.push_back(
@@ -343,9 +312,7 @@ bool CVlStrip::Initialize(const CRect& rect, CControlListener* pListener, double
         m_vLayout.clear();
         for (const VIEW_CONTROL& c : m_vControls)
             m_vLayout.push_back(c.position);
-    }
-    else
-    {
+    } else {
         // Kept entries stay where the last SetSliderPos put them, the meter area with them.
         ApplySliderPos();
     }
@@ -405,8 +372,7 @@ void CVlStrip::SetTabCallback(IVlTabCallback* pCallback)
 
 void CVlStrip::SetFocus(uint32_t nRow, uint32_t nColumn, bool bSet)
 {
-    switch (nRow)
-    {
+    switch (nRow) {
     case 1:
         if (m_pFader)
             m_pFader->SetFocus(nRow, nColumn, bSet);
@@ -416,11 +382,9 @@ void CVlStrip::SetFocus(uint32_t nRow, uint32_t nColumn, bool bSet)
             m_pGain->SetFocus(nRow, nColumn, bSet);
         break;
     case 3:
-        for (const auto& pName : m_vNames)
-        {
+        for (const auto& pName : m_vNames) {
             uint32_t r = 0, c = 0;
-            if (pName->GetTabRef(r, c) && c == nColumn)
-            {
+            if (pName->GetTabRef(r, c) && c == nColumn) {
                 pName->SetFocus(r, c, bSet);
                 break;
             }
@@ -490,15 +454,13 @@ void CVlStrip::ApplySliderPos()
     // The shift moves the box and what stands in it. Bars move only sideways: they stay level
     // with the fader and the box around them, so that a level meets its value on the scale.
     const CPoint boxShift = m_nMeters > 0 ? CPoint(m_SliderShift.x, 0) : m_SliderShift;
-    for (uint32_t i = 0; i < m_nControls && i < m_vControls.size() && i < m_vLayout.size(); ++i)
-    {
+    for (uint32_t i = 0; i < m_nControls && i < m_vControls.size() && i < m_vLayout.size(); ++i) {
         VIEW_CONTROL& c = m_vControls[i];
         if (c.view && c.view == m_pBack.get())
             c.position = m_vLayout[i];
         else if (c.view && m_pPan && c.view == m_pPan.get())
             c.position = CPoint(p.x, p.y - 38);
-        else
-        {
+        else {
             c.position = m_vLayout[i] + p;
             const bool bInBox = (c.group && (c.group == m_pLed1.get() || c.group == m_pLed2.get())) ||
                                 std::any_of(m_vMeters.begin(), m_vMeters.end(),
@@ -509,8 +471,7 @@ void CVlStrip::ApplySliderPos()
         if (c.view && (c.view == m_pFader.get() || c.view == m_pGain.get()))
             c.shown = !m_bFaderHidden;
     }
-    if (m_pBack)
-    {
+    if (m_pBack) {
         CRect area = m_pBack->GetPpmArea();
         const CPoint to = p + m_MeterOrigin + boxShift;
         area.offset(to.x - area.left, to.y - area.top);
@@ -525,8 +486,7 @@ bool CVlStrip::IsOnFrame()
 
 void CVlStrip::ApplyScale()
 {
-    if (m_pFader)
-    {
+    if (m_pFader) {
         m_pFader->SetScale(m_nScaleDivisions, m_fScaleStart, m_fScaleStep, m_bScaleDecimals, m_bFaderLaw);
         m_pFader->SetScaleSpan(m_fScaleTop, m_fScaleBottom);
     }
@@ -555,14 +515,11 @@ void CVlStrip::SetSliderLim(float fMin, float fMax, float fWheelStep, float fDef
     if (!m_pFader || !m_pGain)
         return;
     m_bFaderLaw = bFaderLaw;
-    if (bFaderLaw)
-    {
+    if (bFaderLaw) {
         m_pFader->setMin(-CalcFaderWeight(fMin));
         m_pFader->setMax(-CalcFaderWeight(fMax));
         m_pFader->setDefaultValue(-CalcFaderWeight(fDefault));
-    }
-    else
-    {
+    } else {
         m_pFader->setMin(fMin);
         m_pFader->setMax(fMax);
         m_pFader->setDefaultValue(fDefault);
@@ -580,8 +537,7 @@ void CVlStrip::SetSliderClamp(float fLow, float fHigh)
 
 void CVlStrip::SetSliderClamp(float fLow, float fHigh, float fFieldLow, float fFieldHigh)
 {
-    if (m_pFader)
-    {
+    if (m_pFader) {
         if (m_bFaderLaw)
             m_pFader->SetClamp(-CalcFaderWeight(fLow), -CalcFaderWeight(fHigh));
         else
@@ -621,8 +577,7 @@ void CVlStrip::SetGain(float fLevel, float fFieldOffset, bool bNoRedraw)
         return;
     m_pFader->setValueRaw(m_bFaderLaw ? -CalcFaderWeight(fLevel) : fLevel);
     m_pGain->setValue(fLevel + fFieldOffset);
-    if (!bNoRedraw)
-    {
+    if (!bNoRedraw) {
         DrawNow(m_pFader);
         DrawNow(m_pGain);
     }
@@ -669,11 +624,9 @@ void CVlStrip::SetPanAvail(bool bAvail)
 
 uint32_t CVlStrip::SetChanName(uint32_t nIndex, const std::wstring& sName)
 {
-    if (nIndex < m_vNames.size())
-    {
+    if (nIndex < m_vNames.size()) {
         char* pText = CConversions::VlString2Char(sName);
-        if (pText)
-        {
+        if (pText) {
             m_vNames[nIndex]->setText(pText);
             std::free(pText);
         }
@@ -716,8 +669,7 @@ CVlButton* CVlStrip::GetLed2(bool bSecondList) const
 
 void CVlStrip::SetLedText(uint32_t nWhich, const char* pText)
 {
-    if (m_pBack && pText && nWhich <= 1)
-    {
+    if (m_pBack && pText && nWhich <= 1) {
         m_pBack->SetLedText(nWhich, pText);
         m_pBack->setDirty(true);
     }

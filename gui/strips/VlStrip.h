@@ -16,8 +16,7 @@
 
 // The strip's background. The meter area is relative to the strip's origin. Drawn as one kept
 // picture: its key holds everything the drawing shows.
-class CVlStripBack : public CVlBack
-{
+class CVlStripBack : public CVlBack {
 public:
     explicit CVlStripBack(const CRect& rect);
 
@@ -48,8 +47,7 @@ private:
     std::string m_sLed2;
 };
 
-class CVlStrip : public CViewGroup, public IVlTab
-{
+class CVlStrip : public CViewGroup, public IVlTab {
 public:
     static constexpr int32_t kTagFader = 0x1000;
     static constexpr int32_t kTagGain = 0x1100;

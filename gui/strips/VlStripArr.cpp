@@ -32,10 +32,8 @@ bool CVlStripArr::Initialize(const CPoint& position, CControlListener* pListener
         return false;
     if (nStrips != m_nStrips)
         Terminate();
-    if (m_vStrips.empty())
-    {
-        for (uint32_t i = 0; i < nStrips; ++i)
-        {
+    if (m_vStrips.empty()) {
+        for (uint32_t i = 0; i < nStrips; ++i) {
             m_vStrips.push_back(makeOwned<CVlStrip>(m_pFrame));
             m_vButtons.push_back(makeOwned<CButArr>(m_pFrame));
         }
@@ -49,8 +47,7 @@ bool CVlStripArr::Initialize(const CPoint& position, CControlListener* pListener
     const double mw = pMeter2->getWidth();
     CBitmap* aButtons[] = {pMute, pSolo};
     double dPrevRight = 0;
-    for (uint32_t i = 0; i < nStrips; ++i)
-    {
+    for (uint32_t i = 0; i < nStrips; ++i) {
         const double dWidth = pMeterCounts[i] < 2 ? kStripWidth : mw * (pMeterCounts[i] - 1) + kStripWidth;
         const double dLeft = i == 0 ? m_GroupRect.left : dPrevRight - 1;
         const CRect rect(dLeft, m_GroupRect.top, dLeft + dWidth, m_GroupRect.top + kStripHeight);

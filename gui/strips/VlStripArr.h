@@ -9,8 +9,7 @@
 #include "gui/strips/ButArr.h"
 #include "gui/strips/VlStrip.h"
 
-class CVlStripArr : public CViewGroup, public IVlTabCallback
-{
+class CVlStripArr : public CViewGroup, public IVlTabCallback {
 public:
     static constexpr double kStripWidth = 73;  // a strip with at most one meter
     static constexpr double kStripHeight = 328;

@@ -39,7 +39,7 @@ bool LegacyPortWithoutHardware(udev_device* pDev, const char* node)
     const int fd = ::open(node, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
-    serial_struct info {};
+    serial_struct info{};
     const bool unknown = ::ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type == PORT_UNKNOWN;
     ::close(fd);
     return unknown;

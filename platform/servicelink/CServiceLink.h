@@ -43,7 +43,7 @@ public:
 
 private:
     void OnReadable();
-    void End();  // on the queue; once
+    void End();    // on the queue; once
     void Flush();  // on the queue
     // m_SendMutex held: writes what the socket takes now; false when the socket failed.
     bool WriteOut(const char* pBytes, size_t nCount, size_t* pDone);

@@ -27,8 +27,7 @@ int main(int argc, char** argv)
         app.receivedUnconfirmedPackageData("mute-1", reinterpret_cast<const uint8_t*>(kReply),
                                            std::strlen(kReply), 10004);
         pollfd p{watch, 0, 0};
-        while (::poll(&p, 1, -1) < 0) {
-        }
+        while (::poll(&p, 1, -1) < 0) {}
     }
     return 0;
 }

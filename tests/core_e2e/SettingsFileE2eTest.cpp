@@ -401,7 +401,8 @@ protected:
         SUnitInfo* pInfo = m_pCore->host.UnitOf(kUnits[unit]);
         uint32_t nIndex = 0;
         float fValue = -1.0f;
-        if (!pInfo || !pInfo->pVlParams || pInfo->pVlParams->GetParamIndex(kPidAdInput, 0, &nIndex) != PR_DONE ||
+        if (!pInfo || !pInfo->pVlParams ||
+            pInfo->pVlParams->GetParamIndex(kPidAdInput, 0, &nIndex) != PR_DONE ||
             pInfo->pVlParams->GetParam(nIndex, &fValue, nullptr) != PR_DONE)
             return -1.0f;
         return fValue;

@@ -151,8 +151,10 @@ TEST_F(EuConMixTest, StripsOfTwoMonitorsLieInTheirMonitorsChannelBlocks)
                   {2048, "Velmar Mix 4", "Control Room", "1"}, {2049, "Velmar Mix 5", "CD", "2"},
                   {3071, "Velmar Mix 6", "Headphones", "M2"}};
     for (const auto& s : strips) {
-        EXPECT_NE(StripCtl(s.chan, 0).find(std::string("text=\"") + s.name + "\""), std::string::npos) << s.chan;
-        EXPECT_NE(StripCtl(s.chan, 1).find(std::string("text=\"") + s.label + "\""), std::string::npos) << s.chan;
+        EXPECT_NE(StripCtl(s.chan, 0).find(std::string("text=\"") + s.name + "\""), std::string::npos)
+            << s.chan;
+        EXPECT_NE(StripCtl(s.chan, 1).find(std::string("text=\"") + s.label + "\""), std::string::npos)
+            << s.chan;
         EXPECT_FALSE(Ctl(s.place, 2).empty()) << s.place;
     }
     EXPECT_TRUE(Ctl("Velmar Mix 7", 2).empty());
@@ -256,8 +258,9 @@ TEST_F(EuConMixTest, SourceStripShowsAndWritesItsElement)
 
     // Mute pressed on writes "Element Active" 0.0; the echo lights the mute.
     Move(1024, 2, 7, 1);
-    EXPECT_EQ(Writes(), (std::vector<CMonitorView::SWrite>{{ElemIndex(L"Room sources", 0, ELEM_PAR_ACTIVE), 0.0f,
-                                                           false}}));
+    EXPECT_EQ(
+        Writes(),
+        (std::vector<CMonitorView::SWrite>{{ElemIndex(L"Room sources", 0, ELEM_PAR_ACTIVE), 0.0f, false}}));
     EXPECT_EQ(StripValue(1024, 2, 7), 1.0);
     Move(1024, 2, 7, 0);
     EXPECT_EQ(Read(ElemIndex(L"Room sources", 0, ELEM_PAR_ACTIVE)), 1.0f);
@@ -297,8 +300,8 @@ TEST_F(EuConMixTest, SourceFaderWritesAtMostOncePerIntervalExceptOntoALimit)
         double dt;
         uint16_t valueIndex;
         bool written;
-    } moves[] = {{0.0, 900, true}, {0.02, 950, false}, {0.02, 1120, true}, {0.02, 1000, false},
-                 {0.06, 1000, true}, {-1.0, 1010, true}};
+    } moves[] = {{0.0, 900, true},    {0.02, 950, false}, {0.02, 1120, true},
+                 {0.02, 1000, false}, {0.06, 1000, true}, {-1.0, 1010, true}};
     for (const auto& m : moves) {
         m_dNow += m.dt;
         Move(1024, 2, 0, m.valueIndex);
@@ -485,9 +488,9 @@ TEST_F(EuConMixTest, SoftKeysAreLabelledFromTheProfile)
 {
     Start(TwoMonitors());
     EXPECT_NE(Ctl(kMonitors, 0).find("a5=\"Talk\""), std::string::npos);
-    EXPECT_EQ(KeyLabels(1), (std::vector<std::string>{"Control Room, cut", "Control Room, dim", "Control Room, ref",
-                                                       "Control Room, dly en", "Control Room, sum",
-                                                       "Control Room, sum all"}));
+    EXPECT_EQ(KeyLabels(1), (std::vector<std::string>{"Control Room, cut", "Control Room, dim",
+                                                      "Control Room, ref", "Control Room, dly en",
+                                                      "Control Room, sum", "Control Room, sum all"}));
     EXPECT_EQ(SwitchAttrs(kMonitors, 1, "pid")[0], "Mon 1 cut");
     EXPECT_NE(Ctl(kMonitors, 17).find("a5=\"Control Room, sources\""), std::string::npos);
     const std::vector<std::string> src = KeyLabels(17);
@@ -555,7 +558,8 @@ TEST_F(EuConMixTest, KeyPressesWriteTheProcessingAndKeysFollowIt)
     EXPECT_EQ(StripValue(1024, 2, 7), 1.0);
 
     // Speaker keys select; the monitor strip follows the selection.
-    const std::vector<uint32_t> spk = {Key(33, "Main"), Key(33, "Near"), Key(33, "Alt"), Key(33, "Mon 1 spkrs 4")};
+    const std::vector<uint32_t> spk = {Key(33, "Main"), Key(33, "Near"), Key(33, "Alt"),
+                                       Key(33, "Mon 1 spkrs 4")};
     PressKey(33, spk[0], 0);
     EXPECT_EQ(Read(ElemIndex(L"Control Room", 0, ELEM_PAR_ACTIVE)), 1.0f);
     EXPECT_EQ(KeyValue(33, spk[0]), 1.0);

@@ -37,7 +37,10 @@ protected:
     {
         return EuConProfileTest::Member(kMonitorProc, control, label);
     }
-    std::vector<std::string> PersistenceIds(uint32_t control) { return SwitchAttrs(kMonitorProc, control, "pid"); }
+    std::vector<std::string> PersistenceIds(uint32_t control)
+    {
+        return SwitchAttrs(kMonitorProc, control, "pid");
+    }
 };
 
 // Three input sets, a stereo and a three-element "Multi" output set, monitor 0 (the control
@@ -323,7 +326,9 @@ TEST_P(EuConMonitorMoves, ModeChange_MovesTheRoles)
 
 INSTANTIATE_TEST_SUITE_P(Cases, EuConMonitorMoves,
                          ::testing::Values(MODE_MOVE{"BToD", 3.0f, 5.0f}, MODE_MOVE{"AToC", 2.0f, 4.0f}),
-                         [](const ::testing::TestParamInfo<MODE_MOVE>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<MODE_MOVE>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(EuConMonitorTest, ModeZeroRemovesRoles)
 {

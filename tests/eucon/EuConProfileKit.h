@@ -21,7 +21,6 @@ namespace fs = std::filesystem;
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
-
 // The monitor processing as EuCon sees it: every call goes to the real one, but chosen
 // parameters can answer another capability, and writes are recorded with their defer flag.
 class CMonitorView : public IVlParams {
@@ -183,7 +182,10 @@ protected:
         const GROUP_DEF* g = Named(group);
         return g && elem < g->numElems ? g->elems[elem].aParIdx[par] : kNone;
     }
-    uint32_t ElemActive(const std::wstring& group, uint32_t elem) { return ElemIndex(group, elem, ELEM_PAR_ACTIVE); }
+    uint32_t ElemActive(const std::wstring& group, uint32_t elem)
+    {
+        return ElemIndex(group, elem, ELEM_PAR_ACTIVE);
+    }
     float Active(const std::wstring& group, uint32_t elem) { return Read(ElemActive(group, elem)); }
     void SetMon(uint32_t id, uint32_t num, float value)
     {

@@ -68,22 +68,22 @@ Bytes Mutate(std::mt19937& rng, const std::vector<Bytes>& vSeeds, size_t nMax)
         for (uint32_t n = rng() % 4 + 1; n > 0 && !v.empty(); --n)
             v[rng() % v.size()] = rng() % 2 ? static_cast<uint8_t>(rng()) : kEdges[rng() % sizeof kEdges];
         break;
-    case 1:
-        v.resize(v.empty() ? 0 : rng() % v.size());
-        break;
+    case 1: v.resize(v.empty() ? 0 : rng() % v.size()); break;
     case 2:
         if (!v.empty()) {
             const size_t nFrom = rng() % v.size();
             const size_t nLen = rng() % (v.size() - nFrom) + 1;
             const Bytes piece(v.begin() + static_cast<std::ptrdiff_t>(nFrom),
                               v.begin() + static_cast<std::ptrdiff_t>(nFrom + nLen));
-            v.insert(v.begin() + static_cast<std::ptrdiff_t>(rng() % (v.size() + 1)), piece.begin(), piece.end());
+            v.insert(v.begin() + static_cast<std::ptrdiff_t>(rng() % (v.size() + 1)), piece.begin(),
+                     piece.end());
         }
         break;
     default: {
         const Bytes& other = vSeeds[rng() % vSeeds.size()];
         v.resize(v.empty() ? 0 : rng() % v.size());
-        v.insert(v.end(), other.begin() + static_cast<std::ptrdiff_t>(other.empty() ? 0 : rng() % other.size()),
+        v.insert(v.end(),
+                 other.begin() + static_cast<std::ptrdiff_t>(other.empty() ? 0 : rng() % other.size()),
                  other.end());
         break;
     }

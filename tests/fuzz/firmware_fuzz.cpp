@@ -23,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
         file.Rewind();
         uint32_t pos = 0;
         std::string line;
-        while (file.NextRecord(run, &pos, &line)) {
-        }
+        while (file.NextRecord(run, &pos, &line)) {}
     }
     const std::string text(reinterpret_cast<const char*>(pData), nSize);
     (void)ExtSwVer(std::wstring(text.begin(), text.end()), L"cpufw");

@@ -97,8 +97,9 @@ TEST_F(ConfE2e, DanteLockReportedByTheUnit_RebuildsTheDanteGroup)
         return v;
     };
     ASSERT_EQ(enabled(), (std::vector<bool>{true, true, true, true})) << Diagnose(0);
-    for (const auto& [lock, expected] : {std::pair<const char*, std::vector<bool>>{"1", {false, false, false, true}},
-                                         std::pair<const char*, std::vector<bool>>{"0", {true, true, true, true}}}) {
+    for (const auto& [lock, expected] :
+         {std::pair<const char*, std::vector<bool>>{"1", {false, false, false, true}},
+          std::pair<const char*, std::vector<bool>>{"0", {true, true, true, true}}}) {
         Sim(0).ReportValue(0, "gbklock", lock);
         EXPECT_TRUE(Pump([&] { return enabled() == expected; })) << "lock " << lock << "; " << Diagnose(0);
     }

@@ -214,7 +214,8 @@ TEST_F(GuiE2e, LyrastDaScales_ReadRoundStepsWhereTheirLevelsAre)
                 EXPECT_EQ(v[k] % nStep, 0) << vLabels[k];
         }
         for (size_t k = 0; k < v.size(); ++k)
-            EXPECT_NEAR(pFader->ScaleLabelFraction(static_cast<uint32_t>(k)), (fTop - v[k]) / (fTop - fBottom), 1e-4)
+            EXPECT_NEAR(pFader->ScaleLabelFraction(static_cast<uint32_t>(k)),
+                        (fTop - v[k]) / (fTop - fBottom), 1e-4)
                 << vLabels[k];
     }
     EXPECT_GT(nOddRanges, 0u) << "the case needs outputs whose range is no multiple of seven";

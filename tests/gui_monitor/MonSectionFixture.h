@@ -23,8 +23,8 @@ struct MON_WRITE {
 class CRecordingProfile : public CRefusingProfile {
 public:
     using CRefusingProfile::CRefusingProfile;
-    PARAM_RESULT SetParam(uint32_t i, float v, std::wstring* t, uint32_t h, bool f, bool n, uint32_t b, bool s,
-                          bool fn) override
+    PARAM_RESULT SetParam(uint32_t i, float v, std::wstring* t, uint32_t h, bool f, bool n, uint32_t b,
+                          bool s, bool fn) override
     {
         m_vWrites.push_back({i, v, s, fn});
         return CRefusingProfile::SetParam(i, v, t, h, f, n, b, s, fn);
@@ -37,7 +37,8 @@ protected:
     MonSectionFixture() : m_Recorder(m_pProf.get())
     {
         m_pEditorProf = &m_Recorder;
-        m_pUnit->AddRow({.id = kPidPpmFeature, .kind = PARAM_KIND_INT, .max = 1, .value = 1, .name = L"PPM Feature"});
+        m_pUnit->AddRow(
+            {.id = kPidPpmFeature, .kind = PARAM_KIND_INT, .max = 1, .value = 1, .name = L"PPM Feature"});
         m_pUnit->SetHasMeters(true);
         std::wstring key = m_pUnit->Spec().serial;
         Groups().SetMainUnit(key, false, 0);
@@ -63,8 +64,10 @@ protected:
     uint32_t Monitor(const wchar_t* name, int32_t num, const std::vector<uint32_t>& sources,
                      const std::vector<uint32_t>& outputs, const std::vector<uint32_t>& folds = {})
     {
-        m_nSources = AddGroup(L"Sources", GROUP_TYPE_SOURCES, 0, GROUP_MODE_SWITCHED, num, sources, ELEM_KIND_GROUP);
-        const uint32_t mon = AddGroup(name, GROUP_TYPE_MONITOR, 0, GROUP_MODE_MONITOR, num, outputs, ELEM_KIND_GROUP);
+        m_nSources =
+            AddGroup(L"Sources", GROUP_TYPE_SOURCES, 0, GROUP_MODE_SWITCHED, num, sources, ELEM_KIND_GROUP);
+        const uint32_t mon =
+            AddGroup(name, GROUP_TYPE_MONITOR, 0, GROUP_MODE_MONITOR, num, outputs, ELEM_KIND_GROUP);
         if (!folds.empty())
             AddGroup(L"Folds", GROUP_TYPE_FOLDDOWNS, 0, GROUP_MODE_SWITCHED, num, folds, ELEM_KIND_GROUP);
         SetElem(mon, 0, ELEM_PAR_ACTIVE, 1.0f);

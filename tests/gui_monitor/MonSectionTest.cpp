@@ -26,7 +26,12 @@ protected:
 
 // The profile model always has its talkback input: without monitors the section shows the
 // unit box and the legend.
-enum STAND_CASE { kMonitor, kNoMonitorOn, kNoUnit, kNoMonitor };
+enum STAND_CASE {
+    kMonitor,
+    kNoMonitorOn,
+    kNoUnit,
+    kNoMonitor
+};
 
 class MonSectionStands : public MonSectionTest, public ::testing::WithParamInterface<STAND_CASE> {};
 
@@ -105,7 +110,8 @@ TEST_F(MonSectionTest, SectionTornDownByAGroupRemoval_SectionsBelowMoveUp)
     CFakeVlProfile prof;
     prof.SetMainUnit(m_pUnit->Spec().serial, m_pUnit.get(), 1);
     ASSERT_EQ(prof.EnableMonitor(VL_PROFILE_MAIN, true, false), VL_OK);
-    const uint32_t mon = prof.AddGroup(L"Control Room", GROUP_TYPE_MONITOR, 0, 0, GROUP_MODE_MONITOR, 0, true);
+    const uint32_t mon =
+        prof.AddGroup(L"Control Room", GROUP_TYPE_MONITOR, 0, 0, GROUP_MODE_MONITOR, 0, true);
     // The real monitor section with a section of some size below it (routing presets).
     OpenEditor({.real = {SECTION_MONITOR},
                 .width = 1400,
@@ -140,14 +146,17 @@ TEST_F(MonSectionTest, MainUnitChanged_EqPaneFollowsTheNewUnitsSampleRate)
                    .value = 2,
                    .name = L"Sample Rate",
                    .labels = std::vector<std::wstring>(11, L"rate")});
-    second.AddRow({.id = kPidPpmFeature, .kind = PARAM_KIND_INT, .max = 1, .value = 1, .name = L"PPM Feature"});
+    second.AddRow(
+        {.id = kPidPpmFeature, .kind = PARAM_KIND_INT, .max = 1, .value = 1, .name = L"PPM Feature"});
     second.SetHasMeters(true);
     m_Invent.AddConnectedUnit(spec.serial, spec.type, spec.unitId, VL_STATUS_READY, &second);
     OneMonitor();
     EnableMonitor();
     OpenSection();
     ClickButton(Strip(0)->GetFunctionButtons(), 3);  // "Eq >>"
-    auto pane = [&]() -> CSpkEq* { return Strip(0) && Strip(0)->IsPaneOpen() ? Strip(0)->GetPane() : nullptr; };
+    auto pane = [&]() -> CSpkEq* {
+        return Strip(0) && Strip(0)->IsPaneOpen() ? Strip(0)->GetPane() : nullptr;
+    };
     ASSERT_NE(pane(), nullptr);
     EXPECT_EQ(pane()->GetSampleRate(), 48000.0);  // rate index 1
 
@@ -242,7 +251,8 @@ TEST_F(MonSectionTest, UsageCounters_FollowTheProcessingsStatusParameters)
         PARAM_DEF def;
         Mon().GetParamDef(MonIndex(kPidMonSumFunctions), &def);
         char text[64];
-        std::snprintf(text, sizeof text, "Sum fx: %u/%u", static_cast<uint32_t>(Read(MonIndex(kPidMonSumFunctions))),
+        std::snprintf(text, sizeof text, "Sum fx: %u/%u",
+                      static_cast<uint32_t>(Read(MonIndex(kPidMonSumFunctions))),
                       static_cast<uint32_t>(def.max));
         return std::string(text);
     };
@@ -282,12 +292,13 @@ TEST_F(MonSectionTest, Screenshot_TwoMonitorsOneWithItsPaneOpen)
     SetMon(kPidMonDimSpeakers, 1.0f);
     OpenSection();
     ASSERT_EQ(View()->GetStrips().size(), 2u);
-    ClickButton(Strip(1)->GetModeButtons(), 2);  // mix strips on the cue monitor
+    ClickButton(Strip(1)->GetModeButtons(), 2);      // mix strips on the cue monitor
     ClickButton(Strip(0)->GetFunctionButtons(), 3);  // "Eq >>"
     ASSERT_TRUE(Strip(0)->IsPaneOpen());
     m_pEditor->ResizeParent(true);
     // Meters of the first monitor's speakers.
-    m_pUnit->Ppm().Deliver({{1, 1, -6.0f, -128.0f, 0}, {1, 2, -18.0f, -128.0f, 0}, {1, 3, -40.0f, -128.0f, 0}});
+    m_pUnit->Ppm().Deliver(
+        {{1, 1, -6.0f, -128.0f, 0}, {1, 2, -18.0f, -128.0f, 0}, {1, 3, -40.0f, -128.0f, 0}});
     Render();
 
     // The fader sits where the level is on its own scale.

@@ -31,7 +31,8 @@ TEST_P(MonStripLayout, OutputsAndFoldDownsShareTheRowsTheDelayLeaves)
     const uint32_t src = Set(L"Src", GROUP_TYPE_INPUT_SET, FORMAT_STEREO, {20, 21});
     std::vector<uint32_t> outputs, folds;
     for (uint32_t k = 0; k < c.nOutputs; ++k)
-        outputs.push_back(Set((L"Out " + std::to_wstring(k + 1)).c_str(), GROUP_TYPE_OUTPUT_SET, FORMAT_MONO, {k + 1}));
+        outputs.push_back(
+            Set((L"Out " + std::to_wstring(k + 1)).c_str(), GROUP_TYPE_OUTPUT_SET, FORMAT_MONO, {k + 1}));
     for (uint32_t k = 0; k < c.nFolds; ++k)
         folds.push_back(FoldDown((L"Fd " + std::to_wstring(k + 1)).c_str()));
     Monitor(L"Room", 0, {src}, outputs, folds);
@@ -70,17 +71,18 @@ TEST_P(MonStripLayout, OutputsAndFoldDownsShareTheRowsTheDelayLeaves)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, MonStripLayout,
-    ::testing::Values(
-        // With the delay 10 rows; one output more than one takes a row.
-        LAYOUT_CASE{"OneOutputNineFolds", 1, 9, false, 1, 9, false},
-        LAYOUT_CASE{"TwoOutputsEightFolds", 2, 8, false, 2, 4, false},
-        LAYOUT_CASE{"FiveOutputsSixFolds", 5, 6, false, 5, 3, false},
-        LAYOUT_CASE{"NineOutputsNineFolds", 9, 9, false, 9, 9, true},
-        // Without delay 12 rows.
-        LAYOUT_CASE{"EqRefusedTwoOutputsNineFolds", 2, 9, true, 2, 9, false}),
-    [](const ::testing::TestParamInfo<LAYOUT_CASE>& info) { return std::string(info.param.pName); });
+INSTANTIATE_TEST_SUITE_P(Rows, MonStripLayout,
+                         ::testing::Values(
+                             // With the delay 10 rows; one output more than one takes a row.
+                             LAYOUT_CASE{"OneOutputNineFolds", 1, 9, false, 1, 9, false},
+                             LAYOUT_CASE{"TwoOutputsEightFolds", 2, 8, false, 2, 4, false},
+                             LAYOUT_CASE{"FiveOutputsSixFolds", 5, 6, false, 5, 3, false},
+                             LAYOUT_CASE{"NineOutputsNineFolds", 9, 9, false, 9, 9, true},
+                             // Without delay 12 rows.
+                             LAYOUT_CASE{"EqRefusedTwoOutputsNineFolds", 2, 9, true, 2, 9, false}),
+                         [](const ::testing::TestParamInfo<LAYOUT_CASE>& info) {
+                             return std::string(info.param.pName);
+                         });
 
 TEST_F(MonSectionFixture, SpeakerButtons_NameTheRolesOfTheFormatOrNumberAMultiSet)
 {

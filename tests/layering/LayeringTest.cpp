@@ -129,7 +129,10 @@ const std::vector<SLayerRule> kRules = {
     {"app/ui/clone/", {"app/core/", "app/ui/clone/", "app/ui/services/", "shared/", "platform/"}, {}, true},
     {"app/ui/about/", {"app/core/", "app/ui/about/", "app/ui/services/", "shared/", "platform/"}, {}, true},
     {"app/ui/midi/", {"app/core/", "app/ui/midi/", "app/ui/services/", "shared/", "platform/"}, {}, true},
-    {"app/ui/network/", {"app/core/", "app/ui/network/", "app/ui/services/", "shared/", "platform/"}, {}, true},
+    {"app/ui/network/",
+     {"app/core/", "app/ui/network/", "app/ui/services/", "shared/", "platform/"},
+     {},
+     true},
     // The routing-preset editor stands beside the shell: it reaches the core through the device
     // list's host and never the shell's windows.
     {"app/ui/rtpreset/",
@@ -155,7 +158,10 @@ const std::vector<SLayerRule> kRules = {
      true},
     // The fold-down grid and the format generator know only their own widgets and the profile's
     // records, never the editor that holds them.
-    {"app/ui/monconf/folddown/", {"app/ui/monconf/folddown/", "app/ui/services/TextFormatters.h", "platform/"}, {}, true},
+    {"app/ui/monconf/folddown/",
+     {"app/ui/monconf/folddown/", "app/ui/services/TextFormatters.h", "platform/"},
+     {},
+     true},
     {"app/ui/monconf/formats/", {"app/ui/monconf/formats/", "shared/", "platform/"}, {}, true},
     // Test peers play the far side on their own: none of the code under test.
     {"tests/peers/", {"tests/peers/", "shared/", "platform/"}, {}, false},
@@ -373,7 +379,7 @@ using FolderEdges = std::map<std::string, std::map<std::string, std::string>>;  
 void AddIncludeEdges(const std::string& rel, std::istream& in, FolderEdges& edges)
 {
     static const std::regex kQuoted(R"re(^\s*#\s*include\s*"([^"]+)")re");
-        const std::string from = fs::path(rel).parent_path().generic_string();
+    const std::string from = fs::path(rel).parent_path().generic_string();
     const std::string top = rel.substr(0, rel.find('/'));
     std::string line;
     for (int n = 1; std::getline(in, line); ++n) {

@@ -297,7 +297,7 @@ TEST_F(MidiC4, PrevBankFromInsideTheFirstBank_GoesToTheFirstChannel)
     AddUnits({8, 12, 20});
     Activate();
     Connect();
-    Note(NOTE_NEXT_BANK);  // offset 8
+    Note(NOTE_NEXT_BANK);                    // offset 8
     uint8_t aAllChannels[4] = {1, 0, 0, 0};  // layout 1 from a settings file keeps the offset
     ASSERT_EQ(m_pRoot->SetAddMidi(4, aAllChannels), VL_OK);
     Engine()->UpdateChans();

@@ -317,7 +317,8 @@ TEST(MidiAlsa, RealSequencer_C4IdentifiesAndWritesItsDisplays)
     ASSERT_TRUE(WaitUntil([&] {
         ReadInto(surface.pSeq, vGot);
         return Holds(vGot, {0xF0, 0x00, 0x00, 0x66, 0x17, 0x00, 0xF7});
-    })) << vGot.size() << " bytes";
+    })) << vGot.size()
+        << " bytes";
 
     // The surface answers; the engine answers back and writes the four displays' top lines.
     uint8_t aAnswer[] = {0xF0, 0x00, 0x00, 0x66, 0x17, 0x01, 0x00, 0xF7};
@@ -334,7 +335,8 @@ TEST(MidiAlsa, RealSequencer_C4IdentifiesAndWritesItsDisplays)
         ReadInto(surface.pSeq, vGot);
         return Holds(vGot, {0xF0, 0x00, 0x00, 0x66, 0x17, 0x21, 0x00, 0xF7}) &&
                Holds(vGot, {0xF0, 0x00, 0x00, 0x66, 0x17, 0x33, 0x00});
-    })) << vGot.size() << " bytes";
+    })) << vGot.size()
+        << " bytes";
     // A display line: header, display and line, 55 characters, end.
     const std::vector<uint8_t> vHead = {0xF0, 0x00, 0x00, 0x66, 0x17, 0x30, 0x00};
     const auto it = std::search(vGot.begin(), vGot.end(), vHead.begin(), vHead.end());

@@ -139,7 +139,6 @@ struct CONVERTER_SHAPE {
 };
 std::unique_ptr<CFakeVlParams> MakeConverter(const CONVERTER_SHAPE& shape);
 
-
 class MidiFixture : public ::testing::Test {
 protected:
     void SetUp() override;

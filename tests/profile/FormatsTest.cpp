@@ -264,9 +264,9 @@ TEST_F(Formats, FoldDownsAndFormats_BoundedAsTheFileIs)
         uint32_t cells;
     };
     const CASE cases[] = {
-        {80, 96, VL_E_INVALIDARG, 12},   // 7.1 out of 5.1: more outputs than inputs
+        {80, 96, VL_E_INVALIDARG, 12},    // 7.1 out of 5.1: more outputs than inputs
         {big, 115, VL_E_INVALIDARG, 12},  // 32 x 16
-        {wide, 32, VL_OK, 256},          // 128 x 2: the largest there is
+        {wide, 32, VL_OK, 256},           // 128 x 2: the largest there is
         {80, 32, VL_OK, 12},
     };
     m_Rec.m_vEvents.clear();

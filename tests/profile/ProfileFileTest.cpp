@@ -644,7 +644,8 @@ TEST_F(ProfileFile, Import_StartsAtVersionZeroAfterAnyLoad)
     };
     for (const auto& c : cases) {
         ASSERT_EQ(LoadText(c.loaded), VL_OK) << c.loaded;
-        EXPECT_EQ(m_pProf->LoadImportProfile(Write("imp.vlprof", c.imported).c_str()), c.expected) << c.imported;
+        EXPECT_EQ(m_pProf->LoadImportProfile(Write("imp.vlprof", c.imported).c_str()), c.expected)
+            << c.imported;
         const SProfileImport& imp = m_pProf->GetImportCopy();
         ASSERT_EQ(imp.groups.size(), 1u) << c.imported;
         EXPECT_EQ(imp.groups[0].name, L"S");

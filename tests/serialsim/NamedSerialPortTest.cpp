@@ -86,10 +86,14 @@ protected:
         Inv()->GetUnitStatus(m_WLink, &status);
         return status;
     }
-    bool Ready() { return WaitUntil([&] { return Status() == VL_STATUS_READY; }, std::chrono::seconds(20)); }
+    bool Ready()
+    {
+        return WaitUntil([&] { return Status() == VL_STATUS_READY; }, std::chrono::seconds(20));
+    }
     void MakeMainWindow()
     {
-        m_pMainWindow = std::make_unique<TMainWindow>(static_cast<void*>(&m_Layout), SerialCoreEnv(&m_Layout));
+        m_pMainWindow =
+            std::make_unique<TMainWindow>(static_cast<void*>(&m_Layout), SerialCoreEnv(&m_Layout));
         ASSERT_EQ(m_pMainWindow->Open(), 0);
         m_pMainWindow->OnStart();
     }

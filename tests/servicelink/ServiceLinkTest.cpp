@@ -250,8 +250,8 @@ TEST_F(ServiceLink, PeerTakingNothingForTheStallTime_EndsTheLink)
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, a), 0);
     ::close(m_nRaw);
     m_nRaw = a[1];
-    m_pService = std::make_unique<CServiceLink>(a[0], m_Queue, BoltBridgeServiceSignature, nullptr,
-                                                [this] { ++m_nClosed; }, 4 * 1024 * 1024, 0.3);
+    m_pService = std::make_unique<CServiceLink>(
+        a[0], m_Queue, BoltBridgeServiceSignature, nullptr, [this] { ++m_nClosed; }, 4 * 1024 * 1024, 0.3);
     m_pService->Start();
     SLinkMessage msg;
     msg.m_nMethod = kBBLReceivedConfirmed;

@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include <QAction>
-#include <QPointer>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 

@@ -67,7 +67,8 @@ TEST_F(FirstWindow, NoUnitConnected_UsableSizeAllMenusAndACentredHint)
     const QPoint centre = pHint->mapTo(pScroll->viewport(), pHint->rect().center());
     EXPECT_NEAR(centre.x(), pScroll->viewport()->width() / 2, 3);
     EXPECT_NEAR(centre.y(), pScroll->viewport()->height() / 2, 3);
-    EXPECT_TRUE(TextInTheMiddle(pScroll->viewport()->grab().toImage())) << "the hint is not drawn in the middle";
+    EXPECT_TRUE(TextInTheMiddle(pScroll->viewport()->grab().toImage()))
+        << "the hint is not drawn in the middle";
 
     // A unit shows: the hint goes.
     ASSERT_NO_FATAL_FAILURE(Connect(kUnit));

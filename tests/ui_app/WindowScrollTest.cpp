@@ -86,7 +86,8 @@ protected:
         m_nTime += 500;
         QCursor::setPos(global);
         const QPointF local = FrameWidget()->mapFromGlobal(QPointF(global));
-        QMouseEvent move(QEvent::MouseMove, local, QPointF(global), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, local, QPointF(global), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
         move.setTimestamp(m_nTime);
         QApplication::sendEvent(FrameWidget(), &move);
         QApplication::processEvents();
@@ -99,8 +100,8 @@ protected:
         // As Qt delivers a wheel event of the window system: to the widget under the pointer,
         // then, while nobody accepts it, to each parent (the scroll area's viewport scrolls).
         for (QWidget* w = FrameWidget(); w; w = w->parentWidget()) {
-            QWheelEvent wheel(w->mapFromGlobal(QPointF(global)), QPointF(global), QPoint(), angle, Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QWheelEvent wheel(w->mapFromGlobal(QPointF(global)), QPointF(global), QPoint(), angle,
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             wheel.setTimestamp(m_nTime);
             QApplication::sendEvent(w, &wheel);
             if (wheel.isAccepted() || w->isWindow())
@@ -166,9 +167,8 @@ TEST_F(WindowScroll, VerticalScrollPassingOverFaders_KeepsScrollingTheWindow)
     const QPoint handle = HandleOnScreen(vFaders.front());
     const QPoint at(handle.x(), m_pDelegate->GetScrollArea()->viewport()->mapToGlobal(QPoint(0, 4)).y());
     MovePointer(at);
-    ASSERT_EQ(dynamic_cast<CVlVertSlider*>(
-                  Editor()->getFrame()->getViewAt(VSTGUI::CPoint(FrameWidget()->mapFromGlobal(at).x(),
-                                                                 FrameWidget()->mapFromGlobal(at).y()))),
+    ASSERT_EQ(dynamic_cast<CVlVertSlider*>(Editor()->getFrame()->getViewAt(VSTGUI::CPoint(
+                  FrameWidget()->mapFromGlobal(at).x(), FrameWidget()->mapFromGlobal(at).y()))),
               nullptr)
         << "the scroll must begin away from any fader";
 
@@ -204,8 +204,9 @@ TEST_F(WindowScroll, SectionButtons_StayInViewWhileScrollingSideways)
         // The button's face is drawn there: not the frame's background colour.
         const QColor c = shown.pixelColor(int(r.left + 4), int(r.top + 4));
         const VSTGUI::CColor back = Editor()->getFrame()->getBackgroundColor();
-        EXPECT_GT(std::abs(c.red() - back.red) + std::abs(c.green() - back.green) + std::abs(c.blue() - back.blue),
-                  20)
+        EXPECT_GT(
+            std::abs(c.red() - back.red) + std::abs(c.green() - back.green) + std::abs(c.blue() - back.blue),
+            20)
             << pSection->GetTitle()->pShortName;
     }
     CVlSection* pDa = Editor()->GetSection(SECTION_DA);

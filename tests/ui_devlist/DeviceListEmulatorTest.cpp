@@ -141,14 +141,18 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return Model()->rowCount() == 1; }));
     }
     DeviceListModel* Model() const { return m_pList->SerModel(); }
-    QString Cell(const char* column) const { return Model()->Value(0, QString::fromLatin1(column)).toString(); }
+    QString Cell(const char* column) const
+    {
+        return Model()->Value(0, QString::fromLatin1(column)).toString();
+    }
     void TickConnect()
     {
         Model()->setData(Model()->index(0, Model()->ColumnOf(QStringLiteral("Connect"))), Qt::Checked,
                          Qt::CheckStateRole);
     }
 
-    std::shared_ptr<CFakeSerialPortSource::SShared> m_pPorts = std::make_shared<CFakeSerialPortSource::SShared>();
+    std::shared_ptr<CFakeSerialPortSource::SShared> m_pPorts =
+        std::make_shared<CFakeSerialPortSource::SShared>();
     CFakeSerialPortSource::CInstall m_Install{m_pPorts};
     std::unique_ptr<CSerialSim> m_pSim;
     std::unique_ptr<CInventoryMaster> m_pInventory;
@@ -217,7 +221,9 @@ TEST(DeviceListUnitLimit, SeventeenthUnitIsRefusedWithTheLimitNamed)
             ASSERT_EQ(inventory.UpdateDevice(&reply), VL_OK);
         }
         for (size_t i = 0; i < 16; ++i)
-            ASSERT_EQ(inventory.AddUnit(nullptr, inventory.FindDevInfo(std::wstring(vUnits[i].serial.begin(), vUnits[i].serial.end()))), VL_OK);
+            ASSERT_EQ(inventory.AddUnit(nullptr, inventory.FindDevInfo(std::wstring(vUnits[i].serial.begin(),
+                                                                                    vUnits[i].serial.end()))),
+                      VL_OK);
         DeviceListModel* pModel = list.DevModel();
         ASSERT_TRUE(WaitUntil([&] { return pModel->rowCount() == 17; }));
         int row = -1;
@@ -232,7 +238,8 @@ TEST(DeviceListUnitLimit, SeventeenthUnitIsRefusedWithTheLimitNamed)
                   "Connection error\nAt most 16 units can be connected at once.\nError code:0x80004005");
         EXPECT_EQ(pModel->Value(row, QStringLiteral("Connect")).toString(), QStringLiteral("0"));
         for (size_t i = 0; i < 16; ++i)
-            inventory.RemoveUnit(nullptr, inventory.FindDevInfo(std::wstring(vUnits[i].serial.begin(), vUnits[i].serial.end())));
+            inventory.RemoveUnit(nullptr, inventory.FindDevInfo(std::wstring(vUnits[i].serial.begin(),
+                                                                             vUnits[i].serial.end())));
     }
     for (auto& pSim : vSims)
         pSim->Stop();

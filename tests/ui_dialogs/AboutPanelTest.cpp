@@ -113,9 +113,9 @@ TEST_F(AboutReport, AnEuConClientLibraryThatCannotServeIsNamed)
 {
     const QString problem = QStringLiteral("/usr/local/lib/libEuCon2.so lacks EuCon2_WriterClose: ...");
     m_Env.fnEuConClient = [&] { return problem; };
-    EXPECT_EQ(BuildSystemReport(m_Env), Golden(QStringLiteral("Uptime:  10:04:11 up 3 days,  2:01,  1 user\n\n")) +
-                                            Section("EuCon") + QStringLiteral("Client library: ") + problem +
-                                            QStringLiteral("\n"));
+    EXPECT_EQ(BuildSystemReport(m_Env),
+              Golden(QStringLiteral("Uptime:  10:04:11 up 3 days,  2:01,  1 user\n\n")) + Section("EuCon") +
+                  QStringLiteral("Client library: ") + problem + QStringLiteral("\n"));
 }
 
 TEST_F(AboutReport, TheButtonCopiesTheReportWithTheDevices)

@@ -42,7 +42,8 @@ const QString kNotComplete = QStringLiteral(
     "Firmware update is not complete. The update will continue after a restart of the unit.\n\r\n\r"
     "Do you want to restart the unit now?");
 const QString kFailed = QStringLiteral("Firmware update failed.");
-const QString kTimedOut = QStringLiteral("Programming timed out.\nPlease check the connections and power to the unit.");
+const QString kTimedOut =
+    QStringLiteral("Programming timed out.\nPlease check the connections and power to the unit.");
 const QString kNoVerify = QStringLiteral(
     "\nWARNING: It is not possible to verify that the selected flash file is valid for the unit.\n\n");
 const QString kInstalled = QStringLiteral("WARNING: This firmware is already installed.\n\n");
@@ -102,7 +103,8 @@ protected:
         SNetSettings settings;
         ASSERT_TRUE(StartEmulatedUnits({unit}, &m_vSims, &settings));
         m_pInvent = std::make_unique<CInventoryMaster>([] {}, [](bool) {}, settings);
-        m_pHost = std::make_unique<CDeviceListCoreHost>([this] { return m_pInvent.get(); }, [] { return false; });
+        m_pHost =
+            std::make_unique<CDeviceListCoreHost>([this] { return m_pInvent.get(); }, [] { return false; });
         SDeviceDialogHooks hooks;
         AddFirmwareHooks(&hooks, *m_pHost, m_Services);
         m_pList = std::make_unique<DeviceList>(*m_pHost, m_Services, hooks);
@@ -123,7 +125,9 @@ protected:
         pItem->trigger();
         m_pDialog = qobject_cast<FlashProg*>(m_pList->FirmwareUpdateDialog());
         ASSERT_TRUE(m_pDialog);
-        m_Services.m_fnProgressText = [this] { return m_pDialog ? m_pDialog->ProgressTxt()->text() : QString(); };
+        m_Services.m_fnProgressText = [this] {
+            return m_pDialog ? m_pDialog->ProgressTxt()->text() : QString();
+        };
         QObject::connect(m_pDialog->ProgInd(), &QProgressBar::valueChanged, m_pDialog,
                          [this] { m_vProgress.push_back(m_pDialog->ProgressTxt()->text()); });
     }
@@ -215,7 +219,10 @@ protected:
         return n;
     }
     size_t Alerts() const { return m_Services.m_vAlerts.size(); }
-    QString LastAlert() const { return m_Services.m_vAlerts.empty() ? QString() : m_Services.m_vAlerts.back().text; }
+    QString LastAlert() const
+    {
+        return m_Services.m_vAlerts.empty() ? QString() : m_Services.m_vAlerts.back().text;
+    }
 
     CManualMainLoop m_Loop;
     QTemporaryDir m_Dir;
@@ -247,7 +254,8 @@ TEST_F(FirmwareUpdate, OneRunProgramsEveryRecordThenOffersTheRestart)
     EXPECT_FALSE(m_pDialog->FileButton()->isEnabled());
     EXPECT_EQ(m_pDialog->FileNameTxt()->text(), QStringLiteral("Programming file:\nupdate.s19"));
 
-    ASSERT_TRUE(Pump([this] { return Alerts() >= 2; }, 0.0)) << m_pDialog->ProgressTxt()->text().toStdString();
+    ASSERT_TRUE(Pump([this] { return Alerts() >= 2; }, 0.0))
+        << m_pDialog->ProgressTxt()->text().toStdString();
     EXPECT_EQ(m_Services.m_vAlerts[1].title, QStringLiteral("Restart unit"));
     EXPECT_EQ(LastAlert(), kComplete);
     ASSERT_TRUE(Pump([this] { return Sim().WaitForReceived(0, "&srestart", 0); }, 0.0));
@@ -257,8 +265,9 @@ TEST_F(FirmwareUpdate, OneRunProgramsEveryRecordThenOffersTheRestart)
     expected.push_back("&sprog,2");
     expected.push_back("&srestart,1");
     EXPECT_EQ(Commands(), expected);
-    EXPECT_EQ(m_vProgress, (std::vector<QString>{"0 of 130 records programmed", "64 of 130 records programmed",
-                                                 "128 of 130 records programmed", "130 of 130 records programmed"}));
+    EXPECT_EQ(m_vProgress,
+              (std::vector<QString>{"0 of 130 records programmed", "64 of 130 records programmed",
+                                    "128 of 130 records programmed", "130 of 130 records programmed"}));
     EXPECT_TRUE(m_pDialog.isNull() || !m_pDialog->isVisible()) << "\"Yes\" closes the dialog";
 }
 
@@ -285,7 +294,8 @@ TEST_F(FirmwareUpdate, TwoRunsResumeWhenTheRestartedUnitIsReady)
     EXPECT_EQ(Commands(), run0);
 
     // The unit restarts, the core reconnects it, and "Unit ready" resumes the update.
-    ASSERT_TRUE(Pump([this] { return Alerts() >= 3; }, 0.05, 60)) << m_pDialog->ProgressTxt()->text().toStdString();
+    ASSERT_TRUE(Pump([this] { return Alerts() >= 3; }, 0.05, 60))
+        << m_pDialog->ProgressTxt()->text().toStdString();
     EXPECT_EQ(LastAlert(), kComplete);
     std::vector<std::string> all = run0;
     all.push_back("&sprog,0");
@@ -413,19 +423,31 @@ TEST_F(FirmwareUpdate, ConfirmationTextsByFileAndUnit)
         QStringList has;
         QStringList hasNot;
     } cases[] = {
-        {"OtherFamily", ";Type:SABA,Release:1.0.7.1\n" + Records(2), "Invalid flash file",
-         {"The flash file is not valid for this unit."}, {}},
-        {"NoHeader", Records(2), "Confirm firmware change",
+        {"OtherFamily",
+         ";Type:SABA,Release:1.0.7.1\n" + Records(2),
+         "Invalid flash file",
+         {"The flash file is not valid for this unit."},
+         {}},
+        {"NoHeader",
+         Records(2),
+         "Confirm firmware change",
          {kNoVerify, kUnitLine + "Installed firmware: 2.3.1.5\nFirmware in the file: unknown\n\n"},
          {kInstalled, kOlder}},
-        {"SameRelease", ";Type:KALO,Release:2.3.1.5\n" + Records(2), "Confirm firmware change",
+        {"SameRelease",
+         ";Type:KALO,Release:2.3.1.5\n" + Records(2),
+         "Confirm firmware change",
          {"firmware version: 2.3.1.5\n\n" + kInstalled,
           kUnitLine + "Installed firmware: 2.3.1.5\nFirmware in the file: 2.3.1.5\n\n"},
          {kOlder}},
-        {"OlderRelease", ";Type:TRI,Release:2.2.0.0\n" + Records(2), "Confirm firmware change",
-         {"firmware version: 2.2.0.0\n\n" + kOlder, "Installed firmware: 2.3.1.5\nFirmware in the file: 2.2.0.0"},
+        {"OlderRelease",
+         ";Type:TRI,Release:2.2.0.0\n" + Records(2),
+         "Confirm firmware change",
+         {"firmware version: 2.2.0.0\n\n" + kOlder,
+          "Installed firmware: 2.3.1.5\nFirmware in the file: 2.2.0.0"},
          {kInstalled}},
-        {"NewerRelease", ";Type:TRI,Release:2.4\n" + Records(2), "Confirm firmware change",
+        {"NewerRelease",
+         ";Type:TRI,Release:2.4\n" + Records(2),
+         "Confirm firmware change",
          {"firmware version: 2.4\n\nDo not turn",
           "You are about to change the firmware of the unit.\n\n" + kUnitLine +
               "Installed firmware: 2.3.1.5\nFirmware in the file: 2.4\n\nThis may reset"},
@@ -441,7 +463,8 @@ TEST_F(FirmwareUpdate, ConfirmationTextsByFileAndUnit)
         ASSERT_EQ(Alerts(), 1u);
         EXPECT_EQ(m_Services.m_vAlerts[0].title, c.title);
         for (const QString& s : c.has)
-            EXPECT_TRUE(m_Services.m_vAlerts[0].text.contains(s)) << m_Services.m_vAlerts[0].text.toStdString();
+            EXPECT_TRUE(m_Services.m_vAlerts[0].text.contains(s))
+                << m_Services.m_vAlerts[0].text.toStdString();
         for (const QString& s : c.hasNot)
             EXPECT_FALSE(m_Services.m_vAlerts[0].text.contains(s)) << s.toStdString();
         EXPECT_TRUE(m_pDialog->FileButton()->isEnabled());
@@ -572,7 +595,8 @@ TEST_F(FirmwareUpdate, TwoRunsResumeWithTheDeviceListClosed)
     m_pDialog->FileButton()->click();
     ASSERT_TRUE(Pump([this] { return Alerts() >= 2; }, 0.0));
     EXPECT_EQ(LastAlert(), kNotComplete);
-    ASSERT_TRUE(Pump([this] { return Alerts() >= 3; }, 0.05, 30)) << m_pDialog->ProgressTxt()->text().toStdString();
+    ASSERT_TRUE(Pump([this] { return Alerts() >= 3; }, 0.05, 30))
+        << m_pDialog->ProgressTxt()->text().toStdString();
     EXPECT_EQ(LastAlert(), kComplete);
     EXPECT_EQ(m_pDialog->ProgressTxt()->text(), QStringLiteral("5 of 5 records programmed"));
     EXPECT_EQ(Sim().GetProgrammedLines(0), 2u);
@@ -618,7 +642,8 @@ TEST_F(FirmwareUpdate, CancelDuringProgrammingAsksAndEndsTheUpdateAtTheUnit)
     m_pDialog->CancelButton()->click();
     ASSERT_EQ(Alerts(), 2u);
     EXPECT_EQ(m_Services.m_vAlerts[1].title, kCancelTitle);
-    EXPECT_TRUE(LastAlert().startsWith(QStringLiteral("The unit is being programmed"))) << LastAlert().toStdString();
+    EXPECT_TRUE(LastAlert().startsWith(QStringLiteral("The unit is being programmed")))
+        << LastAlert().toStdString();
     EXPECT_TRUE(m_pDialog && m_pDialog->isVisible());
     EXPECT_TRUE(m_pDialog->IsProgramming());
     Settle();

@@ -179,8 +179,8 @@ TEST(FlashFileScan, RecordsRunsAndCount)
 // The record position counts every record read, so run 1 ends past run 0's last record.
 TEST(FlashFileScan, RecordPositionCountsRecordsOfEveryRun)
 {
-    CFlashFile file = FileOf(";Type:TRI,Release:2.3.0.0\n" + S3(0x1700000) + "\n" + S3(0x10) + "\n" +
-                             S3(0x1700010) + "\n");
+    CFlashFile file =
+        FileOf(";Type:TRI,Release:2.3.0.0\n" + S3(0x1700000) + "\n" + S3(0x10) + "\n" + S3(0x1700010) + "\n");
     file.Scan([](const SFlashHeader&) { return std::optional<uint32_t>(kFlashSplitAddress); });
     EXPECT_EQ(file.RunLast(0), 1u);
     EXPECT_EQ(file.RunLast(1), 2u);
@@ -200,19 +200,20 @@ TEST(FlashFileFit, TypeTable)
         const wchar_t* unit;
         bool fits;
     } cases[] = {
-        {L"TRI", L"TRI", true},      {L"TRI", L"KALO", true},      {L"TRI", L"MIRA", true},
-        {L"TRI", L"QUA", true},      {L"TRI", L"QUAS", true},      {L"TRI", L"LYRA", true},
-        {L"TRI", L"LYRAST", false},  {L"TRI", L"PEN", false},      {L"QUAS", L"TRI", false},
-        {L"QUAS", L"QUAS", true},    {L"KALO", L"MIRA", false},    {L"PEN", L"PENMOD", true},
-        {L"PEN", L"PEN", true},      {L"PENMOD", L"PENMOD", true}, {L"PENMOD", L"PEN", false},
-        {L"SABA", L"KALO", false},   {L"SABA", L"VOLHUB", true},   {L"SABA", L"ZENHUB", true},
-        {L"SABA", L"LYRAII", true},  {L"NOVA", L"SABA", false},    {L"LYRAST", L"LYRAST", true},
-        {L"tri", L"KALO", false},    {L"tri", L"tri", false},      {L"", L"", false},
+        {L"TRI", L"TRI", true},     {L"TRI", L"KALO", true},      {L"TRI", L"MIRA", true},
+        {L"TRI", L"QUA", true},     {L"TRI", L"QUAS", true},      {L"TRI", L"LYRA", true},
+        {L"TRI", L"LYRAST", false}, {L"TRI", L"PEN", false},      {L"QUAS", L"TRI", false},
+        {L"QUAS", L"QUAS", true},   {L"KALO", L"MIRA", false},    {L"PEN", L"PENMOD", true},
+        {L"PEN", L"PEN", true},     {L"PENMOD", L"PENMOD", true}, {L"PENMOD", L"PEN", false},
+        {L"SABA", L"KALO", false},  {L"SABA", L"VOLHUB", true},   {L"SABA", L"ZENHUB", true},
+        {L"SABA", L"LYRAII", true}, {L"NOVA", L"SABA", false},    {L"LYRAST", L"LYRAST", true},
+        {L"tri", L"KALO", false},   {L"tri", L"tri", false},      {L"", L"", false},
         {L"TRI ", L"KALO", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FlashFileFits(c.file, c.unit), c.fits)
-            << std::string(c.file, c.file + wcslen(c.file)) << " on " << std::string(c.unit, c.unit + wcslen(c.unit));
+            << std::string(c.file, c.file + wcslen(c.file)) << " on "
+            << std::string(c.unit, c.unit + wcslen(c.unit));
 }
 
 TEST(FlashFileVersion, ExtSwVerMatcher)

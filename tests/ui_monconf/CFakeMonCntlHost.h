@@ -40,7 +40,10 @@ public:
     {
         return m_pImportProf ? m_pImportProf->LoadImportProfile(path.c_str()) : VL_E_NOTREADY;
     }
-    const SProfileImport* GetImportCopy() override { return m_pImportProf ? &m_pImportProf->GetImportCopy() : nullptr; }
+    const SProfileImport* GetImportCopy() override
+    {
+        return m_pImportProf ? &m_pImportProf->GetImportCopy() : nullptr;
+    }
 
     CProfileManager* m_pImportProf = nullptr;
     CFakeVlInvent* m_pInvent = nullptr;

@@ -134,10 +134,14 @@ TEST_F(MonConfFoldDown, TypedCoefficients_AreLimitedSwitchedAndRefused)
         float level;
         const char* shown;
     } cases[] = {
-        {"-3", 1.0f, -3.0f, "-3.00"}, {"20", 1.0f, 12.0f, "12.00"}, {"-250", 1.0f, -100.0f, "-100.00"},
-        {"", 0.0f, 0.0f, ""},         {"0.5", 1.0f, 0.5f, "0.50"},
+        {"-3", 1.0f, -3.0f, "-3.00"},
+        {"20", 1.0f, 12.0f, "12.00"},
+        {"-250", 1.0f, -100.0f, "-100.00"},
+        {"", 0.0f, 0.0f, ""},
+        {"0.5", 1.0f, 0.5f, "0.50"},
         // A sign alone is no number: nothing is written and the stored value shows again.
-        {"-", 1.0f, 0.5f, "0.50"},    {"+", 1.0f, 0.5f, "0.50"},
+        {"-", 1.0f, 0.5f, "0.50"},
+        {"+", 1.0f, 0.5f, "0.50"},
     };
     for (const auto& c : cases) {
         TypeIntoField(static_cast<int>(k), QString::fromLatin1(c.typed));
@@ -208,8 +212,8 @@ TEST_F(MonConfFoldDown, FormatPopUps_ARefusedChoiceIsNotTaken)
         const char* shown;
     };
     const CASE cases[] = {
-        {m_pEditor->FDownOut, "7.1", "Stereo"},  // eight outputs from six inputs
-        {m_pEditor->FDownIn, "Big", "5.1"},      // 32 x 2 is fine ...
+        {m_pEditor->FDownOut, "7.1", "Stereo"},    // eight outputs from six inputs
+        {m_pEditor->FDownIn, "Big", "5.1"},        // 32 x 2 is fine ...
         {m_pEditor->FDownOut, "9.1.6", "Stereo"},  // ... 32 x 16 is not
     };
     for (const CASE& c : cases) {

@@ -78,8 +78,8 @@ TEST_F(MonConfGuidance, EmptyListsSayWhereTheActionsAre)
     const CASE cases[] = {
         {m_pEditor->GroupList, m_pEditor->GroupsTab, QStringLiteral("Right-click to add a monitor"),
          m_pEditor->GroupList->Placeholder()},
-        {m_pEditor->FDownList, m_pEditor->FoldDownTab, QStringLiteral("Right-click to add a fold-down matrix"),
-         m_pEditor->FDownList->Placeholder()},
+        {m_pEditor->FDownList, m_pEditor->FoldDownTab,
+         QStringLiteral("Right-click to add a fold-down matrix"), m_pEditor->FDownList->Placeholder()},
         {m_pEditor->PultList, m_pEditor->PultTab, QStringLiteral("Right-click to attach a remote unit"),
          m_pEditor->PultList->Placeholder()},
     };
@@ -119,7 +119,8 @@ TEST_F(MonConfGuidance, ChannelCellOpensItsMenuOnALeftClick)
     ASSERT_EQ(pTable->Model()->Cell(1, QStringLiteral("Channel")), QStringLiteral("<assign channel>"));
     for (const char* column : {"Label", "Channel"}) {
         SCOPED_TRACE(column);
-        const QModelIndex cell = pTable->Model()->index(1, pTable->Model()->ColumnOf(QString::fromLatin1(column)));
+        const QModelIndex cell =
+            pTable->Model()->index(1, pTable->Model()->ColumnOf(QString::fromLatin1(column)));
         QTest::mouseClick(pTable->viewport(), Qt::LeftButton, {}, pTable->visualRect(cell).center());
         ProcessEvents();
         const bool bChannel = std::string(column) == "Channel";

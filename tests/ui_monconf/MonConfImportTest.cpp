@@ -5,8 +5,8 @@
 
 #include <QApplication>
 #include <QPushButton>
-#include <QTest>
 #include <QTableWidget>
+#include <QTest>
 
 #include "app/ui/monconf/import/ImpProf.h"
 #include "shared/vocab/VlParamIds.h"
@@ -37,7 +37,8 @@ protected:
     // parameters of a set's element and of an equaliser band.
     void WriteSource()
     {
-        auto pSrc = std::make_unique<CProfileManager>(&m_Invent, &m_Invent, [] {}, [](bool) {});
+        auto pSrc = std::make_unique<CProfileManager>(
+            &m_Invent, &m_Invent, [] {}, [](bool) {});
         IVlGroups& g = *pSrc->GetGroups();
         std::wstring key = L"800001";
         ASSERT_EQ(g.SetMainUnit(key, false, 0), VL_OK);
@@ -169,10 +170,11 @@ TEST_F(MonConfImport, ListsSetsThenFoldDownsWithTheirFormats)
     ImpProf* pDialog = OpenDialog(QString::fromStdString(m_Path));
     ASSERT_TRUE(pDialog);
     EXPECT_EQ(m_Services.m_vOpenCaptions, QStringList{"Select a Profile to import from"});
-    EXPECT_EQ(Rows(pDialog->GrpList), (QStringList{"Duo Set|Source set|Duo|-", "Pair B|Source set|Pair|-",
-                                                   "Quad Set|Output set|Quad|-", "Pair A|Output set|Pair|-",
-                                                   "Lost Set|Output set|-|-",
-                                                   "Süd-Lautsprecher|Output set|Stereo|-", "Down|Fold down|5.1|Stereo"}));
+    EXPECT_EQ(
+        Rows(pDialog->GrpList),
+        (QStringList{"Duo Set|Source set|Duo|-", "Pair B|Source set|Pair|-", "Quad Set|Output set|Quad|-",
+                     "Pair A|Output set|Pair|-", "Lost Set|Output set|-|-",
+                     "Süd-Lautsprecher|Output set|Stereo|-", "Down|Fold down|5.1|Stereo"}));
     EXPECT_EQ(Rows(pDialog->FrmtList), (QStringList{"Quad", "Duo", "Pair"}));
     SaveShot(pDialog);
 }
@@ -181,7 +183,8 @@ TEST_F(MonConfImport, ImportReusesTranslatesAndMovesParameters)
 {
     ImpProf* pDialog = OpenDialog(QString::fromStdString(m_Path));
     ASSERT_TRUE(pDialog);
-    for (const char* name : {"Quad Set", "Duo Set", "Pair A", "Pair B", "Lost Set", "Süd-Lautsprecher", "Down"})
+    for (const char* name :
+         {"Quad Set", "Duo Set", "Pair A", "Pair B", "Lost Set", "Süd-Lautsprecher", "Down"})
         Tick(pDialog->GrpList, QString::fromUtf8(name));
     pDialog->ImportButton->click();
     ProcessEvents();

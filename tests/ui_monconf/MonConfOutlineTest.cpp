@@ -237,12 +237,21 @@ TEST_F(MonConfOutline, ChannelCells_TextIsParsedAndEmptySendSwitchesOff)
         float expected;
     };
     const CASE cases[] = {
-        {"Trim", "-6.5", trim, -6.5f},    {"Trim", "1.2.3", trim, -6.5f},  {"Trim", "99", trim, 12.0f},
-        {"BmLev0", "-3", bmLevel, -3.0f}, {"BmLev0", "x", bmLevel, -3.0f}, {"LpFreq", "abc", lpFreq, -1.0f},
-        {"HpFreq", "95", hpFreq, 95.0f},  {"HpFreq", "9O", hpFreq, 95.0f},
+        {"Trim", "-6.5", trim, -6.5f},
+        {"Trim", "1.2.3", trim, -6.5f},
+        {"Trim", "99", trim, 12.0f},
+        {"BmLev0", "-3", bmLevel, -3.0f},
+        {"BmLev0", "x", bmLevel, -3.0f},
+        {"LpFreq", "abc", lpFreq, -1.0f},
+        {"HpFreq", "95", hpFreq, 95.0f},
+        {"HpFreq", "9O", hpFreq, 95.0f},
         // Text without a digit is no number: nothing is written, the cell shows the old value.
-        {"Trim", "-", trim, 12.0f},       {"Trim", "+", trim, 12.0f},      {"Trim", ".", trim, 12.0f},
-        {"BmLev0", "-", bmLevel, -3.0f},  {"BmLev0", ".", bmLevel, -3.0f}, {"HpFreq", "-", hpFreq, 95.0f},
+        {"Trim", "-", trim, 12.0f},
+        {"Trim", "+", trim, 12.0f},
+        {"Trim", ".", trim, 12.0f},
+        {"BmLev0", "-", bmLevel, -3.0f},
+        {"BmLev0", ".", bmLevel, -3.0f},
+        {"HpFreq", "-", hpFreq, 95.0f},
         {"HpFreq", "+.", hpFreq, 95.0f},
     };
     // The low-pass frequency as the preset left it.

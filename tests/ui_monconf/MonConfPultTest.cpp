@@ -20,7 +20,8 @@ protected:
     void SetUp() override { SetUpProfile(L"KALO"); }
 
     // A Pult unit with an LED intensity of four steps.
-    CFakeVlParams* AddPen(const std::wstring& serial, uint32_t id, uint32_t link = 7, const wchar_t* type = L"PEN")
+    CFakeVlParams* AddPen(const std::wstring& serial, uint32_t id, uint32_t link = 7,
+                          const wchar_t* type = L"PEN")
     {
         CFakeVlParams* p = AddUnit(serial, type, id, link);
         p->AddRow({.id = kPidLedIntensity,
@@ -79,7 +80,8 @@ TEST_F(MonConfPult, EmptySpaceOffersAttachingReadyPultUnitsOnly)
 
     // Without devices only the reservation is offered, without separator.
     m_Invent.ClearDevices();
-    EXPECT_EQ(SubmenuItems(m_pEditor->PultList, -1, QStringLiteral("Add new PULT")), QStringList{"<unattached>"});
+    EXPECT_EQ(SubmenuItems(m_pEditor->PultList, -1, QStringLiteral("Add new PULT")),
+              QStringList{"<unattached>"});
 }
 
 TEST_F(MonConfPult, AttachingTakesTheLowestFreePlaceAndRowsShowTheUnit)
@@ -176,7 +178,8 @@ TEST_F(MonConfPult, ItemsFindTheirDeviceWhenTheyRunNotWhenTheMenuWasBuilt)
     ASSERT_TRUE(pIdentify && pLed && pAttachP1);
     m_Invent.ClearDevices();
     m_Host.m_Units.clear();
-    for (auto [serial, pUnit] : {std::pair{L"P2", pP2}, std::pair{L"800001", m_pMain}, std::pair{L"P1", pP1}}) {
+    for (auto [serial, pUnit] :
+         {std::pair{L"P2", pP2}, std::pair{L"800001", m_pMain}, std::pair{L"P1", pP1}}) {
         SDevInfo* pDev = m_Invent.AddConnectedUnit(serial, serial[0] == L'P' ? L"PEN" : L"KALO",
                                                    serial[1] == L'2' ? 12 : 11, VL_STATUS_READY, pUnit);
         pDev->unitName = std::wstring(L"Unit ") + serial;
@@ -219,8 +222,9 @@ TEST_F(MonConfPult, LayerActiveFlagAndCopiedLayers)
     const QString firstText = Row(pList, 2)->nsName;
     ASSERT_TRUE(PickIn(pList, 2, QStringLiteral("Active")));
     EXPECT_NE(pConf->IsLayerActive(0, 1), bFirst);
-    EXPECT_EQ(Row(pList, 2)->nsName,
-              QStringLiteral("Layer 2 (%1)").arg(bFirst ? QStringLiteral("Inactive") : QStringLiteral("Active")));
+    EXPECT_EQ(
+        Row(pList, 2)->nsName,
+        QStringLiteral("Layer 2 (%1)").arg(bFirst ? QStringLiteral("Inactive") : QStringLiteral("Active")));
     ASSERT_TRUE(PickIn(pList, 2, QStringLiteral("Active")));
     EXPECT_EQ(pConf->IsLayerActive(0, 1), bFirst);
     EXPECT_EQ(Row(pList, 2)->nsName, firstText);
@@ -280,8 +284,8 @@ TEST_F(MonConfFrontPanel, EightLayersWithTheirMenu)
     COutlineView* pList = m_pEditor->LyraStList;
     ASSERT_EQ(pList->RowCount(), 8);
     for (int l = 0; l < 8; ++l) {
-        const QString want = l < 4 ? QStringLiteral("Control Room %1 (").arg(l + 1)
-                                   : QStringLiteral("Cue %1 (").arg(l - 3);
+        const QString want =
+            l < 4 ? QStringLiteral("Control Room %1 (").arg(l + 1) : QStringLiteral("Cue %1 (").arg(l - 3);
         EXPECT_TRUE(Row(pList, l)->nsName.startsWith(want)) << Row(pList, l)->nsName.toStdString();
         EXPECT_EQ(Row(pList, l)->iPult, static_cast<int>(PULT_FRONT_PLACE));
     }
@@ -294,8 +298,9 @@ TEST_F(MonConfFrontPanel, EightLayersWithTheirMenu)
     const bool bFirst = pConf->IsLayerActive(PULT_FRONT_PLACE, 5);
     ASSERT_TRUE(PickIn(pList, 5, QStringLiteral("Active")));
     EXPECT_NE(pConf->IsLayerActive(PULT_FRONT_PLACE, 5), bFirst);
-    EXPECT_EQ(Row(pList, 5)->nsName,
-              QStringLiteral("Cue 2 (%1)").arg(bFirst ? QStringLiteral("Inactive") : QStringLiteral("Active")));
+    EXPECT_EQ(
+        Row(pList, 5)->nsName,
+        QStringLiteral("Cue 2 (%1)").arg(bFirst ? QStringLiteral("Inactive") : QStringLiteral("Active")));
 
     // "Default All preset" gives the control-room layer its monitor's functions again.
     for (uint32_t sw = 0; sw < PULT_FRONT_SWITCHES; ++sw)

@@ -165,8 +165,8 @@ TEST_F(MonConfSwitch, MenusOfferWhatFitsTheSwitch)
               (QStringList{"Speaker Level", "-", "Sources"}));
     EXPECT_EQ(SubmenuTitles(pTable, 11, QStringLiteral("DAW")), QStringList{"Element Level"});
     // Every other switch.
-    EXPECT_EQ(MenuTitles(pTable, 0), (QStringList{"Unassigned", "-", "TBack Active, Latch", "TBack Active, Raw",
-                                                  "Control Room", "Booth"}));
+    EXPECT_EQ(MenuTitles(pTable, 0), (QStringList{"Unassigned", "-", "TBack Active, Latch",
+                                                  "TBack Active, Raw", "Control Room", "Booth"}));
     EXPECT_EQ(SubmenuTitles(pTable, 0, QStringLiteral("Control Room")),
               (QStringList{"Dim Speakers", "Mute Speakers", "Reference Lock", "Mon. Delay Enable",
                            "Sources Summed", "-", "Sources", "Outputs"}));
@@ -217,7 +217,8 @@ TEST_F(MonConfSwitch, RenamedGroupsShowInTheSwitchRowsThatUseThem)
 TEST_F(MonConfFrontSwitch, RenamedGroupsShowInTheSwitchRowsThatUseThem)
 {
     const QStringList items = MenuTitles(m_pEditor->LyraStSwitch, 5);
-    ASSERT_TRUE(PickIn(m_pEditor->LyraStSwitch, 5, QStringLiteral("Speaker Level"))) << items.join(", ").toStdString();
+    ASSERT_TRUE(PickIn(m_pEditor->LyraStSwitch, 5, QStringLiteral("Speaker Level")))
+        << items.join(", ").toStdString();
     ExpectRenamesReachTheSwitchRow(m_pEditor->LyraStSwitch, 5);
 }
 
@@ -228,25 +229,29 @@ TEST_F(MonConfFrontSwitch, FrontPanelRowsWellsAndMonitorsOfTheLayer)
               (QStringList{"A", "B", "C", "External", "Encoder Press", "Encoder"}));
     const int colour = pTable->Model()->ColumnOf(QStringLiteral("Colour"));
     for (int r = 0; r < 6; ++r) {
-        auto* pCell = qobject_cast<ColorSelectorTableViewCell*>(pTable->indexWidget(pTable->Model()->index(r, colour)));
+        auto* pCell =
+            qobject_cast<ColorSelectorTableViewCell*>(pTable->indexWidget(pTable->Model()->index(r, colour)));
         ASSERT_TRUE(pCell) << r;
         EXPECT_EQ(pCell->colorField->isVisibleTo(pCell), r != 3 && r != 4) << r;
     }
     // Control-room layers offer the control-room monitor, "Cue 2" the one on "Monitor B", "Cue 4"
     // none.
-    EXPECT_EQ(MenuTitles(pTable, 5), (QStringList{"Unassigned", "-", "Dim Level", "TBack Level", "Control Room"}));
+    EXPECT_EQ(MenuTitles(pTable, 5),
+              (QStringList{"Unassigned", "-", "Dim Level", "TBack Level", "Control Room"}));
     SelectRow(m_pEditor->LyraStList, 5);
     EXPECT_EQ(MenuTitles(pTable, 0),
               (QStringList{"Unassigned", "-", "TBack Active, Latch", "TBack Active, Raw", "Booth"}));
     SelectRow(m_pEditor->LyraStList, 7);
-    EXPECT_EQ(MenuTitles(pTable, 0), (QStringList{"Unassigned", "-", "TBack Active, Latch", "TBack Active, Raw"}));
+    EXPECT_EQ(MenuTitles(pTable, 0),
+              (QStringList{"Unassigned", "-", "TBack Active, Latch", "TBack Active, Raw"}));
 }
 
 TEST_F(MonConfFrontSwitch, PickedColourIsStoredOnceWithFullAlpha)
 {
     CRowTableView* pTable = m_pEditor->LyraStSwitch;
     const int colour = pTable->Model()->ColumnOf(QStringLiteral("Colour"));
-    auto* pCell = qobject_cast<ColorSelectorTableViewCell*>(pTable->indexWidget(pTable->Model()->index(1, colour)));
+    auto* pCell =
+        qobject_cast<ColorSelectorTableViewCell*>(pTable->indexWidget(pTable->Model()->index(1, colour)));
     ASSERT_TRUE(pCell);
     // An unbound switch keeps the profile's own colours: bind "B" first.
     ASSERT_TRUE(PickIn(pTable, 1, QStringLiteral("TBack Active, Latch")));
@@ -258,7 +263,8 @@ TEST_F(MonConfFrontSwitch, PickedColourIsStoredOnceWithFullAlpha)
     EXPECT_EQ(after.onColour, (CVlColour{255, 127, 63, 255}));
     EXPECT_EQ(after.param, before.param);
     EXPECT_EQ(after.offColour, before.offColour);
-    EXPECT_EQ(pTable->Model()->Rows()[1].value(QStringLiteral("Colour")).value<QColor>(), QColor(255, 127, 63));
+    EXPECT_EQ(pTable->Model()->Rows()[1].value(QStringLiteral("Colour")).value<QColor>(),
+              QColor(255, 127, 63));
     // A cancelled panel stores nothing.
     pCell->colorField->click();
     ProcessEvents();

@@ -17,7 +17,8 @@
 namespace {
 
 const QString kRestart = QStringLiteral(
-    "The unit has to be restarted for the changes in network settings to take effect.\r\nDo you want to restart "
+    "The unit has to be restarted for the changes in network settings to take effect.\r\nDo you want to "
+    "restart "
     "now?");
 
 void Type(QLineEdit* pField, const QString& text)
@@ -207,7 +208,8 @@ TEST_F(NetworkSettingsWithUnits, UntouchedDanteInterfacesDoNotBlockTheMainAddres
         ASSERT_EQ(m_Services.m_vAlerts.size(), 1u) << m_Services.m_vAlerts.back().text.toStdString();
         EXPECT_EQ(m_Services.m_vAlerts[0].text, kRestart);
         EXPECT_TRUE(sim.WaitForReceived(0, "&sip,0,'" + address + "','255.255.255.0','10.0.0.1'", 10000));
-        EXPECT_TRUE(WaitUntil([&] { return m_pDelegate->GetDeviceList()->NetworkSettingsDialog() == nullptr; }));
+        EXPECT_TRUE(
+            WaitUntil([&] { return m_pDelegate->GetDeviceList()->NetworkSettingsDialog() == nullptr; }));
         for (const SUnitSimReceived& r : sim.GetReceived(0))
             EXPECT_TRUE(r.text.find("bk") == std::string::npos && r.text.find("cdnt") == std::string::npos)
                 << "no Dante value sent: " << r.text;

@@ -33,10 +33,7 @@ struct SFakeDante {
 
 class NetworkSettingsFixture : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        m_pDialog.reset();
-    }
+    void TearDown() override { m_pDialog.reset(); }
 
     // A connected unit with the main CPU port and these Dante interfaces; primary port of
     // interface k at 10.1.k.2, secondary at 10.2.k.2, both manual.
@@ -61,7 +58,8 @@ protected:
                                                       {kPidDdmPolicy, d.access}};
             for (const auto& [id, value] : locks)
                 if (value >= 0)
-                    m_pParams->AddRow({.id = id, .channel = d.k, .max = 10, .value = static_cast<float>(value)});
+                    m_pParams->AddRow(
+                        {.id = id, .channel = d.k, .max = 10, .value = static_cast<float>(value)});
         }
         m_Info.pVlParams = m_pParams.get();
         m_Info.pGuiParams = m_pParams.get();
@@ -73,9 +71,11 @@ protected:
         m_pParams->AddRow({.id = kPidDhcpEnable, .channel = channel, .value = bDhcp ? 1.0f : 0.0f});
         m_pParams->AddRow({.id = kPidIpAddress, .channel = channel, .kind = PARAM_KIND_TEXT, .text = ip});
         m_pParams->AddRow({.id = kPidSubnetMask, .channel = channel, .kind = PARAM_KIND_TEXT, .text = mask});
-        m_pParams->AddRow({.id = kPidGatewayAddress, .channel = channel, .kind = PARAM_KIND_TEXT, .text = gate});
+        m_pParams->AddRow(
+            {.id = kPidGatewayAddress, .channel = channel, .kind = PARAM_KIND_TEXT, .text = gate});
         if (bDns)
-            m_pParams->AddRow({.id = kPidDnsAddress, .channel = channel, .kind = PARAM_KIND_TEXT, .text = gate});
+            m_pParams->AddRow(
+                {.id = kPidDnsAddress, .channel = channel, .kind = PARAM_KIND_TEXT, .text = gate});
     }
 
     SNetworkSettingsEnv Env()
@@ -127,7 +127,8 @@ protected:
         std::vector<std::string> calls;
         for (const auto& c : m_pParams->m_vSetCalls) {
             std::string text(c.text.begin(), c.text.end());
-            calls.push_back(std::to_string(c.index) + ":" + std::to_string(static_cast<int>(c.value)) + ":" + text);
+            calls.push_back(std::to_string(c.index) + ":" + std::to_string(static_cast<int>(c.value)) + ":" +
+                            text);
         }
         return calls;
     }

@@ -23,7 +23,8 @@ const QString kBadCharacter = QStringLiteral(
     "Invalid character entered in the Dante name.\r\nOnly letters (a, b..z, A, B..Z), digts (0, 1..9) and "
     "hyphens (-) are allowed.");
 const QString kRestart = QStringLiteral(
-    "The unit has to be restarted for the changes in network settings to take effect.\r\nDo you want to restart "
+    "The unit has to be restarted for the changes in network settings to take effect.\r\nDo you want to "
+    "restart "
     "now?");
 
 // --- Address texts ----------------------------------------------------------------------------
@@ -131,7 +132,8 @@ TEST_F(NetworkValidation, ApplyChecksTheInputFirst)
     const VALIDATION_CASE cases[] = {
         {"valid", "192.168.1.10", "255.255.255.0", "192.168.1.1", F_NONE, "", false, {}, F_NONE},
         {"network address", "192.168.1.0", "255.255.255.0", "", F_NONE, "", false, kCombination, F_MAIN_IP},
-        {"broadcast address", "192.168.1.255", "255.255.255.0", "", F_NONE, "", false, kCombination, F_MAIN_IP},
+        {"broadcast address", "192.168.1.255", "255.255.255.0", "", F_NONE, "", false, kCombination,
+         F_MAIN_IP},
         {"loopback", "127.0.0.1", "255.0.0.0", "", F_NONE, "", false, kFirstQuad, F_MAIN_IP},
         {"zero first quad", "0.1.2.3", "255.0.0.0", "", F_NONE, "", false, kFirstQuad, F_MAIN_IP},
         {"multicast", "224.0.0.1", "255.0.0.0", "", F_NONE, "", false, kFirstQuad, F_MAIN_IP},
@@ -147,12 +149,14 @@ TEST_F(NetworkValidation, ApplyChecksTheInputFirst)
         {"gateway empty", "10.0.0.5", "255.255.255.0", "", F_NONE, "", false, {}, F_NONE},
         {"Dante DNS three numbers", "10.0.0.5", "255.255.255.0", "", F_PRI_DNS, "10.1.0", false, kFourNumbers,
          F_PRI_DNS},
-        {"Dante address", "10.0.0.5", "255.255.255.0", "", F_PRI_IP, "10.1.0.0", false, kCombination, F_PRI_IP},
-        {"name 31 from a digit", "10.0.0.5", "255.255.255.0", "", F_NAME, name31digit.c_str(), false, kFirstLetter,
-         F_NAME},
+        {"Dante address", "10.0.0.5", "255.255.255.0", "", F_PRI_IP, "10.1.0.0", false, kCombination,
+         F_PRI_IP},
+        {"name 31 from a digit", "10.0.0.5", "255.255.255.0", "", F_NAME, name31digit.c_str(), false,
+         kFirstLetter, F_NAME},
         {"name 31 letters", "10.0.0.5", "255.255.255.0", "", F_NAME, name31.c_str(), false, kTooLong, F_NAME},
         {"name with hyphen", "10.0.0.5", "255.255.255.0", "", F_NAME, "Walnut-2", false, {}, F_NONE},
-        {"name with underscore", "10.0.0.5", "255.255.255.0", "", F_NAME, "my_unit", false, kBadCharacter, F_NAME},
+        {"name with underscore", "10.0.0.5", "255.255.255.0", "", F_NAME, "my_unit", false, kBadCharacter,
+         F_NAME},
         {"name empty", "10.0.0.5", "255.255.255.0", "", F_NAME, "", false, kFirstLetter, F_NAME},
     };
     for (const VALIDATION_CASE& c : cases) {
@@ -258,8 +262,9 @@ TEST_F(NetworkSettingsFixture, LockStatesTextAndEnabling)
     };
     const CASE cases[] = {
         {{.pin = 0, .enrolment = 3, .connection = 3, .access = 2},
-         QStringLiteral("The Dante interface is enrolled and connected to a domain manager. The local controller "
-                        "has read only access."),
+         QStringLiteral(
+             "The Dante interface is enrolled and connected to a domain manager. The local controller "
+             "has read only access."),
          true},
         {{.pin = 1, .enrolment = 2, .connection = 0, .access = 3},
          QStringLiteral("The Dante interface is locked with a pin code."),
@@ -273,13 +278,16 @@ TEST_F(NetworkSettingsFixture, LockStatesTextAndEnabling)
                         "controller has full access."),
          false},
         {{.pin = 0, .enrolment = 3, .connection = 7, .access = 9},
-         QStringLiteral("The Dante interface is enrolled with unknown connection status to a domain manager. The "
-                        "local controller has unknown access."),
+         QStringLiteral(
+             "The Dante interface is enrolled with unknown connection status to a domain manager. The "
+             "local controller has unknown access."),
          false},
         {{.pin = 0, .enrolment = 2, .connection = 3, .access = 2},
          QStringLiteral("The Dante interface is not enrolled in a domain."),
          false},
-        {{.pin = 0, .enrolment = 5}, QStringLiteral("The Dante interface is in an unknown enrollment state."), false},
+        {{.pin = 0, .enrolment = 5},
+         QStringLiteral("The Dante interface is in an unknown enrollment state."),
+         false},
         // Without the PIN parameter the group stays hidden; enrolment and access still lock.
         {{.enrolment = 3, .connection = 3, .access = 2}, QString(), true},
     };
@@ -341,8 +349,8 @@ TEST_F(NetworkSettingsFixture, SwitchingInterfacesKeepsTypedValuesAndRefusesInva
     Type(dlg.DantePriIpAdd(), QStringLiteral("10.1.0"));
     Choose(dlg.SelectDnt(), 1);
     ASSERT_EQ(m_Services.m_vAlerts.size(), 1u);
-    EXPECT_EQ(m_Services.m_vAlerts[0].text, QStringLiteral("Dante interface Main, primary port, IP address:\n") +
-                                                kFourNumbers);
+    EXPECT_EQ(m_Services.m_vAlerts[0].text,
+              QStringLiteral("Dante interface Main, primary port, IP address:\n") + kFourNumbers);
     EXPECT_EQ(dlg.SelectDnt()->currentIndex(), 0);
     EXPECT_EQ(dlg.DanteName()->text(), QStringLiteral("Walnut"));
 
@@ -374,8 +382,15 @@ TEST_F(NetworkSettingsFixture, ApplySendsOnlyWhatChanged)
     const std::wstring name = L"Walnut";
     const CASE cases[] = {
         {"nothing", [](NetworkSettings&) {}, {}, {}, false, false, false, true, false},
-        {"Dante name only", [](NetworkSettings& d) { Type(d.DanteName(), QStringLiteral("Walnut-2")); }, {}, {},
-         true, false, false, true, false},
+        {"Dante name only",
+         [](NetworkSettings& d) { Type(d.DanteName(), QStringLiteral("Walnut-2")); },
+         {},
+         {},
+         true,
+         false,
+         false,
+         true,
+         false},
         {"main address, restart",
          [](NetworkSettings& d) {
              Type(d.MainCpuIpAdd(), QStringLiteral("10.0.0.5"));
@@ -397,10 +412,24 @@ TEST_F(NetworkSettingsFixture, ApplySendsOnlyWhatChanged)
          true,
          false,
          false},
-        {"main address normalised the same", [](NetworkSettings& d) { Type(d.MainCpuIpAdd(), QStringLiteral("192.168.001.10")); },
-         {}, {}, false, false, false, true, false},
-        {"switch mode", [](NetworkSettings& d) { d.SwitchMode()->setCurrentIndex(1); }, {1}, {"Restart(0)"}, false,
-         true, true, false, false},
+        {"main address normalised the same",
+         [](NetworkSettings& d) { Type(d.MainCpuIpAdd(), QStringLiteral("192.168.001.10")); },
+         {},
+         {},
+         false,
+         false,
+         false,
+         true,
+         false},
+        {"switch mode",
+         [](NetworkSettings& d) { d.SwitchMode()->setCurrentIndex(1); },
+         {1},
+         {"Restart(0)"},
+         false,
+         true,
+         true,
+         false,
+         false},
         {"Dante primary DNS emptied",
          [](NetworkSettings& d) { Type(d.DantePriDns(), QString()); },
          {2},
@@ -491,7 +520,8 @@ TEST_F(NetworkSettingsFixture, RefusedBroadcastKeepsTheDevice)
     dlg.ApplyButton()->click();
     EXPECT_TRUE(m_vBroadcasts.empty());
     ASSERT_EQ(m_Services.m_vAlerts.size(), 1u);
-    EXPECT_TRUE(m_Services.m_vAlerts[0].text.startsWith(QStringLiteral("The network settings cannot be sent")));
+    EXPECT_TRUE(
+        m_Services.m_vAlerts[0].text.startsWith(QStringLiteral("The network settings cannot be sent")));
     EXPECT_TRUE(m_bDeviceListed);
     EXPECT_TRUE(dlg.isVisible());
 }
@@ -524,19 +554,21 @@ void ExpectNothingCovered(QWidget& dlg)
         EXPECT_TRUE(dlg.rect().contains(r)) << pChild->metaObject()->className();
         if (auto* pLabel = qobject_cast<QLabel*>(pChild)) {
             if (pLabel->wordWrap()) {
-                EXPECT_GE(pLabel->height(), pLabel->heightForWidth(pLabel->width())) << pLabel->text().toStdString();
+                EXPECT_GE(pLabel->height(), pLabel->heightForWidth(pLabel->width()))
+                    << pLabel->text().toStdString();
             } else {
                 EXPECT_GE(pLabel->width(), pLabel->sizeHint().width()) << pLabel->text().toStdString();
             }
         }
-        if (qobject_cast<QLineEdit*>(pChild) || qobject_cast<QComboBox*>(pChild) || qobject_cast<QLabel*>(pChild) ||
-            qobject_cast<QPushButton*>(pChild))
+        if (qobject_cast<QLineEdit*>(pChild) || qobject_cast<QComboBox*>(pChild) ||
+            qobject_cast<QLabel*>(pChild) || qobject_cast<QPushButton*>(pChild))
             boxes.push_back({pChild, r});
     }
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         for (std::size_t j = i + 1; j < boxes.size(); ++j) {
             EXPECT_FALSE(boxes[i].second.intersects(boxes[j].second))
-                << boxes[i].first->metaObject()->className() << " and " << boxes[j].first->metaObject()->className();
+                << boxes[i].first->metaObject()->className() << " and "
+                << boxes[j].first->metaObject()->className();
         }
     }
 }
@@ -544,8 +576,9 @@ void ExpectNothingCovered(QWidget& dlg)
 TEST_F(NetworkSettingsFixture, ScreenshotsWithAndWithoutDante)
 {
     QDir().mkpath(QStringLiteral(VELMAR_SCREENSHOT_DIR));
-    MakeUnit({{.k = 0, .name = L"Walnut", .switchMode = 1, .pin = 0, .enrolment = 3, .connection = 3, .access = 3},
-              {.k = 3, .name = L"Cedar"}});
+    MakeUnit(
+        {{.k = 0, .name = L"Walnut", .switchMode = 1, .pin = 0, .enrolment = 3, .connection = 3, .access = 3},
+         {.k = 3, .name = L"Cedar"}});
     NetworkSettings& dlg = Open();
     QApplication::processEvents();
     ExpectNothingCovered(dlg);

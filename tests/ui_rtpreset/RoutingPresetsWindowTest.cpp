@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QDragMoveEvent>
 #include <QDir>
+#include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QImage>
 #include <QMimeData>
@@ -146,7 +146,8 @@ TEST_F(RtPreWindow, SaysThatNoConnectedUnitHasPresets)
     Open();
     EXPECT_TRUE(m_pWin->Devices().empty());
     EXPECT_FALSE(m_pWin->DeviceSelector()->isEnabled());
-    EXPECT_EQ(m_pWin->DeviceSelector()->placeholderText(), QStringLiteral("No connected unit has routing presets"));
+    EXPECT_EQ(m_pWin->DeviceSelector()->placeholderText(),
+              QStringLiteral("No connected unit has routing presets"));
     m_pWin->resize(700, 400);
     const QImage shot = m_pWin->grab().toImage();
     QDir().mkpath(QStringLiteral(VELMAR_SCREENSHOT_DIR));

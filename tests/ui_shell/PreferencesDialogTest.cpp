@@ -218,7 +218,8 @@ struct SPopUpCase {
 TEST_F(PreferencesDialogTest, PopUpsListTheirChoicesInAscendingOrderWithValuesAsTags)
 {
     const std::vector<SPopUpCase> vCases = {
-        {"DockAndMenuPopUp", {{0, "Window Only (default)"}, {1, "Window and Tray Icon"}, {2, "Tray Icon Only"}}},
+        {"DockAndMenuPopUp",
+         {{0, "Window Only (default)"}, {1, "Window and Tray Icon"}, {2, "Tray Icon Only"}}},
         {"GuiLayoutPopUp", {{0, "Dark grey"}, {1, "Grey"}, {2, "Light grey"}}},
         {"SettingsPopUp", {{0, "Ask before saving file"}, {1, "Always save file"}, {2, "Don't save file"}}},
         {"ProfilePopUp", {{0, "Ask before saving file"}, {1, "Always save file"}, {2, "Don't save file"}}},

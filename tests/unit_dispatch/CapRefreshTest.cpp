@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "shared/vocab/VlKaloLabels.h"
-#include "tests/unit_dispatch/FacadeRig.h"
 #include "shared/vocab/VlParamIds.h"
+#include "tests/unit_dispatch/FacadeRig.h"
 
 namespace {
 

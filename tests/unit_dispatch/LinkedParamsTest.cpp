@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "shared/BoardParts.h"
-#include "tests/unit_dispatch/FacadeRig.h"
 #include "shared/vocab/VlParamIds.h"
+#include "tests/unit_dispatch/FacadeRig.h"
 
 namespace {
 

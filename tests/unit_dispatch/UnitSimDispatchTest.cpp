@@ -350,7 +350,8 @@ TEST(UnitSimFollowUps, LyraSt6dBGainOn_KeepsTheShiftedRangeAcrossACapabilityRebu
     tb.serial = "TB01";
     unit.sim.SetSlot(0, 1, tb, true);
     ASSERT_TRUE(unit.unitLink.PumpUntil([&] { return unit.link.m_vStates.size() > before; }));
-    ASSERT_TRUE(unit.ipCom.Adapter()->IsPresent(unit.Index(kPidInputStatus, 5))) << "capabilities not rebuilt";
+    ASSERT_TRUE(unit.ipCom.Adapter()->IsPresent(unit.Index(kPidInputStatus, 5)))
+        << "capabilities not rebuilt";
     EXPECT_EQ(range(), std::make_pair(-60.0f, 24.0f));
     EXPECT_TRUE(ParamAccepted(params.SetParam(level, 24.0f, nullptr, 0, false, false, 0, false, false)));
     EXPECT_TRUE(unit.sim.WaitForReceived(0, "%sltdaoutlevel,3,18.00", 10000));
@@ -441,7 +442,8 @@ TEST(UnitSimFollowUps, RefusedPresetRename_ReturnsToTheNameTheUnitHolds)
     ASSERT_EQ(params.SetParam(first, 0.0f, &rehearsal, hWriter, false, false, 0, false, false), PR_DONE);
     EXPECT_EQ(a.Text(first), L"Rehearsal");  // stored at once, before the unit answers
 
-    ASSERT_TRUE(unit.unitLink.PumpUntil([&] { return a.Text(first) == L"Studio"; })) << "the refused name stayed";
+    ASSERT_TRUE(unit.unitLink.PumpUntil([&] { return a.Text(first) == L"Studio"; }))
+        << "the refused name stayed";
     ASSERT_TRUE(unit.Drain());
     typedef std::vector<std::pair<uint32_t, std::wstring>> tNotes;
     const auto names = [&](const CTextRecorder& r) {

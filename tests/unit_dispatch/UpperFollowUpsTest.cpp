@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "shared/vocab/VlKaloLabels.h"
+#include "shared/vocab/VlParamIds.h"
 #include "tests/unit_caps/UnitConfigReplies.h"
 #include "tests/unit_dispatch/FacadeRig.h"
-#include "shared/vocab/VlParamIds.h"
 
 namespace {
 

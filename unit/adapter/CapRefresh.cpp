@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "shared/vocab/VlKaloLabels.h"
-#include "unit/adapter/KALOAdaptCore.h"
 #include "shared/vocab/VlParamIds.h"
+#include "unit/adapter/KALOAdaptCore.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "shared/BoardParts.h"
-#include "unit/adapter/KALOAdaptCore.h"
 #include "shared/vocab/VlParamIds.h"
+#include "unit/adapter/KALOAdaptCore.h"
 
 namespace {
 

@@ -425,8 +425,7 @@ tVlResult CKALOReq::FlashProgram(uint32_t action, const char* line)
     Prepare(msg, TRI_SPROG);
     msg.SetI(14, static_cast<int32_t>(action));
     if (action == 0) {
-        m_bProgPause = m_pAdapter->LyraSt() &&
-                       m_pAdapter->FirmwareVersion() <= kLyraStPauseFw;
+        m_bProgPause = m_pAdapter->LyraSt() && m_pAdapter->FirmwareVersion() <= kLyraStPauseFw;
     } else if (action == 1) {
         if (line == nullptr)
             return VL_E_POINTER;

@@ -14,8 +14,8 @@
 #include "shared/vocab/VlParamIds.h"
 #include "unit/adapter/KALOAdaptCore.h"
 #include "unit/adapter/KALOReq.h"
-#include "unit/codec/TRIProtIF_Layouts.h"
 #include "unit/adapter/KALOReqProtocol.h"
+#include "unit/codec/TRIProtIF_Layouts.h"
 
 namespace {
 

@@ -74,7 +74,7 @@ private:
     std::unique_ptr<CSerialPort> m_pPort;  // replaced on the main thread under m_PortMutex
     uint64_t m_nPortTag = 0;               // names the port object a failure report is about
     std::atomic<uint32_t> m_nInState{COM_IN_IDLE};
-    CUnitCom* m_pUnitCom;             // not owned
+    CUnitCom* m_pUnitCom;                         // not owned
     std::atomic<SComCont*> m_pSettings{nullptr};  // not owned; the output thread reads it too
     std::unique_ptr<CDataQueue> m_pInQueue;
     std::unique_ptr<CDataQueue> m_pOutQueue;

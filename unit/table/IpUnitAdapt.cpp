@@ -165,7 +165,8 @@ PARAM_RESULT CIpUnitAdapt::SetParam(uint32_t index, float value, std::wstring* t
         if (t != PR_DONE)
             return t;
     } else {
-        if (ParamEngine::StoreNumber(kNetworkParamRules, grp->def, stored, value, forceNumeric) == PR_UNCHANGED)
+        if (ParamEngine::StoreNumber(kNetworkParamRules, grp->def, stored, value, forceNumeric) ==
+            PR_UNCHANGED)
             return PR_UNCHANGED;
         UpdParamLim(index);
     }

@@ -111,9 +111,9 @@ void TriggerSuffixes(std::vector<std::wstring>& labels)
 }  // namespace
 
 CKALOParamTable::CKALOParamTable(std::wstring deviceType)
-    : m_DeviceType(std::move(deviceType)), m_bLyraSt(IsLyraSt(m_DeviceType)), m_bSabaGroup(IsSabaGroup(m_DeviceType))
-{
-}
+    : m_DeviceType(std::move(deviceType)), m_bLyraSt(IsLyraSt(m_DeviceType)),
+      m_bSabaGroup(IsSabaGroup(m_DeviceType))
+{}
 
 CKALOParamTable::~CKALOParamTable()
 {

@@ -140,7 +140,8 @@ PARAM_RESULT CUnitAdapt::SetParam(uint32_t index, float value, std::wstring* tex
     EXT_VALUE& stored = m_vValues[index];
     if (entry.def.kind == PARAM_KIND_TEXT) {
         const PARAM_RESULT t = ParamEngine::StoreText(
-            kOlderParamRules, text, false, [&](const std::wstring& t) { return stored.text && *stored.text == t; },
+            kOlderParamRules, text, false,
+            [&](const std::wstring& t) { return stored.text && *stored.text == t; },
             [&](const std::wstring& t) {
                 stored.text = std::make_unique<std::wstring>(t);
                 return true;

@@ -58,8 +58,7 @@ void CControl::valueChanged()
 {
     // The listener may rebuild the views holding this control.
     SharedPointer<CControl> keep(this);
-    if (m_pListener)
-    {
+    if (m_pListener) {
         m_pListener->valueChanged(this);
         setAlt(false);
     }
@@ -95,8 +94,7 @@ bool CControl::checkDefaultValue(const CButtonState& buttons)
     beginEdit();
     float fOld = m_fValue;
     setValue(m_fDefault);
-    if (m_fValue != fOld)
-    {
+    if (m_fValue != fOld) {
         setDirty(true);
         valueChanged();
     }

@@ -10,8 +10,7 @@ class CControl;
 
 // Receives what the user does with a control. All calls run on the main thread, inside the
 // event that caused them.
-class CControlListener
-{
+class CControlListener {
 public:
     virtual ~CControlListener() = default;
     virtual void valueChanged(CControl* pControl) = 0;
@@ -28,8 +27,7 @@ public:
 // A view with a value in [min, max] (or in the clamp range once SetClamp was called), a tag
 // and a listener. valueChanged keeps the control referenced while the listener runs, so a
 // listener may rebuild the views that hold it.
-class CControl : public CView
-{
+class CControl : public CView {
 public:
     CControl(const CRect& size, CControlListener* pListener = nullptr, int32_t nTag = 0,
              CBitmap* pBackground = nullptr);

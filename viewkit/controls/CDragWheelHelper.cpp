@@ -26,8 +26,7 @@ float CDragWheelHelper::dragTo(const CPoint& where, const CButtonState& buttons)
         double dSpan = m_dPixelsForRange * (m_bFine ? kFineFactor : 1.0);
         return std::clamp(static_cast<float>(m_fStartValue + d / dSpan), 0.f, 1.f);
     };
-    if (bFine != m_bFine)
-    {
+    if (bFine != m_bFine) {
         // Restart from the last point so the value does not jump when the speed changes.
         m_fStartValue = m_fLastValue;
         m_Start = m_Last;
@@ -73,8 +72,7 @@ bool CDragWheelHelper::applyUserValue(CControl* pControl, float fNormValue, cons
     float fOld = pControl->getValue();
     pControl->setValueNormalized(fNormValue);
     bool bChanged = pControl->getValue() != fOld;
-    if (bChanged)
-    {
+    if (bChanged) {
         pControl->setAlt((buttons.getButtonState() & CControl::kAlternateFunction) != 0);
         pControl->setDirty(true);
         pControl->valueChanged();

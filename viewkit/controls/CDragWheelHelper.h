@@ -9,11 +9,9 @@ class CControl;
 
 // Turns drags, wheel steps and arrow keys into control values. Knobs and sliders share it;
 // values are handled normalised (0..1 over the control's range).
-class CDragWheelHelper
-{
+class CDragWheelHelper {
 public:
-    enum Axis
-    {
+    enum Axis {
         kVerticalAxis,    // dragging up raises the value
         kHorizontalAxis,  // dragging right raises the value
     };

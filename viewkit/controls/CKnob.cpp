@@ -57,22 +57,18 @@ void CKnob::drawHandle(CDrawContext* pContext)
     CPoint where;
     valueToPoint(where);
     where.offset(m_Size.left, m_Size.top);
-    if (m_pHandle)
-    {
+    if (m_pHandle) {
         CCoord w = m_pHandle->getWidth(), h = m_pHandle->getHeight();
         m_pHandle->draw(pContext, CRect(where.x - w / 2, where.y - h / 2, where.x + w / 2, where.y + h / 2));
         return;
     }
     pContext->saveGlobalState();
     pContext->setDrawMode(kAntiAliasing);
-    if (m_nDrawStyle & kHandleCircleDrawing)
-    {
+    if (m_nDrawStyle & kHandleCircleDrawing) {
         CCoord r = m_dHandleLineWidth + 0.5;
         pContext->setFillColor(m_ColorHandle);
         pContext->drawEllipse(CRect(where.x - r, where.y - r, where.x + r, where.y + r), kDrawFilled);
-    }
-    else
-    {
+    } else {
         CPoint centre = m_Size.getCenter();
         pContext->setLineWidth(m_dHandleLineWidth);
         pContext->setFrameColor(m_ColorShadowHandle);

@@ -9,11 +9,9 @@ namespace VSTGUI {
 // A rotary control: the background bitmap, and a handle drawn as a line (or, with
 // kHandleCircleDrawing, a dot) or as the handle bitmap centred on the handle point. A vertical
 // drag of 200 points covers the range; the wheel steps by the wheel increment.
-class CKnob : public CControl
-{
+class CKnob : public CControl {
 public:
-    enum DrawStyle
-    {
+    enum DrawStyle {
         kHandleCircleDrawing = 1 << 0,
     };
 

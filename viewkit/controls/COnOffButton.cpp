@@ -9,8 +9,7 @@ COnOffButton::COnOffButton(const CRect& size, CControlListener* pListener, int32
 
 void COnOffButton::draw(CDrawContext* pContext)
 {
-    if (m_pBackground && pContext)
-    {
+    if (m_pBackground && pContext) {
         CCoord dOff = getValueNormalized() > 0.5f ? m_pBackground->getHeight() / 2 : 0;
         m_pBackground->draw(pContext, m_Size, CPoint(m_BackOffset.x, m_BackOffset.y + dOff));
     }

@@ -6,8 +6,7 @@ namespace VSTGUI {
 
 // A two-state button. Its bitmap holds the off face above the on face (each half its height).
 // The value toggles between min and max when the mouse is released inside the button.
-class COnOffButton : public CControl
-{
+class COnOffButton : public CControl {
 public:
     COnOffButton(const CRect& size, CControlListener* pListener = nullptr, int32_t nTag = 0,
                  CBitmap* pBackground = nullptr, int32_t nStyle = 0);

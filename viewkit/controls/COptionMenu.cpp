@@ -133,8 +133,7 @@ void COptionMenu::setValue(float fValue)
 std::string COptionMenu::valueToText(float /*fValue*/) const
 {
     CMenuItem* pItem = getCurrent();
-    if (m_pValueToString)
-    {
+    if (m_pValueToString) {
         char buf[256] = {0};
         if (m_pValueToString(pItem ? static_cast<float>(pItem->getTag()) : -1.f, buf, m_pValueToStringData))
             return std::string(buf, strnlen(buf, sizeof(buf)));
@@ -177,11 +176,9 @@ bool COptionMenu::popup()
     menu.setObjectName(QStringLiteral("viewkitOptionMenu"));
     QAction* pCurrentAction = nullptr;
     int32_t nCurrent = getCurrentIndex();
-    for (int32_t i = 0; i < getNbEntries(); ++i)
-    {
+    for (int32_t i = 0; i < getNbEntries(); ++i) {
         CMenuItem* pItem = m_vItems[static_cast<size_t>(i)];
-        if (pItem->isSeparator())
-        {
+        if (pItem->isSeparator()) {
             menu.addSeparator();
             continue;
         }
@@ -191,8 +188,7 @@ bool COptionMenu::popup()
         if (CBitmap* pIcon = pItem->getIcon())
             pAction->setIcon(QIcon(QPixmap::fromImage(GetBitmapImage(pIcon))));
         bool bChecked = pItem->isChecked() || ((m_nStyle & kCheckStyle) && i == nCurrent);
-        if (bChecked)
-        {
+        if (bChecked) {
             pAction->setCheckable(true);
             pAction->setChecked(true);
         }
@@ -214,8 +210,7 @@ bool COptionMenu::popup()
     setDirty(true);
 
     int32_t nChosen = pChosen ? pChosen->data().toInt() : -1;
-    if (nChosen >= 0)
-    {
+    if (nChosen >= 0) {
         beginEdit();
         setValue(static_cast<float>(nChosen));
         valueChanged();

@@ -8,11 +8,9 @@
 namespace VSTGUI {
 
 // One entry of an option menu. A title of "-" makes a separator.
-class CMenuItem : public CBaseObject
-{
+class CMenuItem : public CBaseObject {
 public:
-    enum Flags
-    {
+    enum Flags {
         kNoFlags = 0,
         kDisabled = 1 << 0,
         kChecked = 1 << 1,
@@ -45,8 +43,7 @@ private:
 // left or right button (or Ctrl) opens the menu as a modal popup; choosing an entry sets the
 // value and reports beginEdit, valueChanged, endEdit. While a popup is open the frame defers
 // work handed to CFrame::runAfterPopup.
-class COptionMenu : public CParamDisplay
-{
+class COptionMenu : public CParamDisplay {
 public:
     COptionMenu(const CRect& size, CControlListener* pListener, int32_t nTag, CBitmap* pBackground = nullptr,
                 CBitmap* pBgWhenClick = nullptr, int32_t nStyle = 0);

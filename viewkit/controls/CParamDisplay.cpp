@@ -32,8 +32,7 @@ std::string CParamDisplay::valueToText(float fValue) const
     char buf[256] = {0};
     if (m_pValueToString && m_pValueToString(fValue, buf, m_pValueToStringData))
         return std::string(buf, strnlen(buf, sizeof(buf)));
-    if (m_pStringConvert)
-    {
+    if (m_pStringConvert) {
         m_pStringConvert(fValue, buf);
         buf[sizeof(buf) - 1] = 0;
         return buf;
@@ -46,15 +45,13 @@ void CParamDisplay::drawBack(CDrawContext* pContext)
 {
     if (m_pBackground)
         m_pBackground->draw(pContext, m_Size, m_BackOffset);
-    else if (!getTransparency())
-    {
+    else if (!getTransparency()) {
         pContext->setFillColor(m_BackColor);
         pContext->drawRect(m_Size, kDrawFilled);
     }
     if (getTransparency() || (m_nStyle & kNoFrame))
         return;
-    if (m_nStyle & (k3DIn | k3DOut))
-    {
+    if (m_nStyle & (k3DIn | k3DOut)) {
         // Two-tone frame: light on one side, shadow on the other.
         CColor light = (m_nStyle & k3DIn) ? m_ShadowColor : m_FrameColor;
         CColor dark = (m_nStyle & k3DIn) ? m_FrameColor : m_ShadowColor;
@@ -80,8 +77,7 @@ void CParamDisplay::drawText(CDrawContext* pContext, const std::string& text)
     CRect r(m_Size);
     r.inset(m_TextInset.x, m_TextInset.y);
     pContext->setFont(m_pFont);
-    if (m_nStyle & kShadowText)
-    {
+    if (m_nStyle & kShadowText) {
         CRect shadow(r);
         shadow.offset(1, 1);
         pContext->setFontColor(m_ShadowColor);
@@ -95,8 +91,7 @@ void CParamDisplay::draw(CDrawContext* pContext)
 {
     if (!pContext)
         return;
-    if (!(m_nStyle & kNoDrawStyle))
-    {
+    if (!(m_nStyle & kNoDrawStyle)) {
         drawBack(pContext);
         if (!(m_nStyle & kNoTextStyle))
             drawText(pContext, valueToText(m_fValue));

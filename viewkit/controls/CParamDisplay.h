@@ -10,8 +10,7 @@
 namespace VSTGUI {
 
 // Display style bits of CParamDisplay and the controls built on it.
-enum CParamDisplayStyle : int32_t
-{
+enum CParamDisplayStyle : int32_t {
     k3DIn = 1 << 0,
     kNoFrame = 1 << 1,
     kShadowText = 1 << 2,
@@ -33,8 +32,7 @@ using CParamDisplayStringConvert = void (*)(float fValue, char* pUtf8);
 
 // Shows the control's value as text: background (bitmap or back colour unless transparent),
 // frame (unless kNoFrame), then the text in font, font colour and alignment.
-class CParamDisplay : public CControl
-{
+class CParamDisplay : public CControl {
 public:
     CParamDisplay(const CRect& size, CBitmap* pBackground = nullptr, int32_t nStyle = 0);
     ~CParamDisplay() override;

@@ -76,15 +76,12 @@ CMouseEventResult CSlider::onMouseDown(CPoint& where, const CButtonState& button
         isVertical() ? where.y - m_Size.top - m_OffsetHandle.y : where.x - m_Size.left - m_OffsetHandle.x;
     double dHandleLen = isVertical() ? handle.getHeight() : handle.getWidth();
     m_bGrabbed = false;
-    if (m_nMode == kTouchMode)
-    {
+    if (m_nMode == kTouchMode) {
         if (!handle.pointInside(where))
             return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
         m_bGrabbed = true;
         m_dGrabDelta = dAxisPoint - handlePos();
-    }
-    else if (m_nMode == kFreeClickMode)
-    {
+    } else if (m_nMode == kFreeClickMode) {
         m_bGrabbed = true;
         m_dGrabDelta = handle.pointInside(where) ? dAxisPoint - handlePos() : dHandleLen / 2;
     }
@@ -103,19 +100,15 @@ CMouseEventResult CSlider::onMouseMoved(CPoint& where, const CButtonState& butto
     if (!isEditing() || !buttons.isLeftButton())
         return kMouseEventNotHandled;
     float fNorm;
-    if (m_nMode == kRelativeTouchMode)
-    {
+    if (m_nMode == kRelativeTouchMode) {
         fNorm = m_Drag.dragTo(where, buttons);
         if (runsAgainstDrag())
             fNorm = 1.f - fNorm;
-    }
-    else if (m_bGrabbed)
-    {
+    } else if (m_bGrabbed) {
         double dAxisPoint =
             isVertical() ? where.y - m_Size.top - m_OffsetHandle.y : where.x - m_Size.left - m_OffsetHandle.x;
         fNorm = valueForHandlePos(dAxisPoint - m_dGrabDelta);
-    }
-    else
+    } else
         return kMouseEventHandled;
     CDragWheelHelper::applyUserValue(this, fNorm, buttons);
     return kMouseEventHandled;

@@ -7,11 +7,9 @@ namespace VSTGUI {
 
 // A handle bitmap travelling along one axis between two handle positions. kBottom (vertical)
 // puts the minimum at the bottom, kLeft (horizontal) at the left.
-class CSlider : public CControl
-{
+class CSlider : public CControl {
 public:
-    enum Style
-    {
+    enum Style {
         kHorizontal = 1 << 0,
         kVertical = 1 << 1,
         kLeft = 1 << 3,
@@ -19,8 +17,7 @@ public:
         kTop = 1 << 5,
         kBottom = 1 << 6,
     };
-    enum Mode
-    {
+    enum Mode {
         kTouchMode = 0,      // only a grab of the handle moves it
         kRelativeTouchMode,  // a drag anywhere moves the handle by the drag distance
         kFreeClickMode,      // a click puts the handle under the mouse
@@ -79,16 +76,14 @@ protected:
     CDragWheelHelper m_Drag;
 };
 
-class CVerticalSlider : public CSlider
-{
+class CVerticalSlider : public CSlider {
 public:
     CVerticalSlider(const CRect& size, CControlListener* pListener, int32_t nTag, int32_t nMinPos,
                     int32_t nMaxPos, CBitmap* pHandle, CBitmap* pBackground,
                     const CPoint& offset = CPoint(0, 0), int32_t nStyle = kBottom);
 };
 
-class CHorizontalSlider : public CSlider
-{
+class CHorizontalSlider : public CSlider {
 public:
     CHorizontalSlider(const CRect& size, CControlListener* pListener, int32_t nTag, int32_t nMinPos,
                       int32_t nMaxPos, CBitmap* pHandle, CBitmap* pBackground,

@@ -12,8 +12,7 @@ namespace VSTGUI {
 
 namespace {
 // Routes the line editor's ending keys and focus loss back to the text edit.
-class CLineEditFilter : public QObject
-{
+class CLineEditFilter : public QObject {
 public:
     CLineEditFilter(CTextEdit* pEdit, QObject* pParent) : QObject(pParent), m_pEdit(pEdit) {}
     void detach() { m_pEdit = nullptr; }
@@ -22,8 +21,7 @@ public:
     {
         if (!m_pEdit)
             return false;
-        if (pEvent->type() == QEvent::KeyPress)
-        {
+        if (pEvent->type() == QEvent::KeyPress) {
             auto* pKey = static_cast<QKeyEvent*>(pEvent);
             int nKey = pKey->key();
             if (nKey != Qt::Key_Return && nKey != Qt::Key_Enter && nKey != Qt::Key_Escape &&
@@ -34,8 +32,7 @@ public:
                 return false;
             SharedPointer<CTextEdit> keep(m_pEdit);
             CFrame* pFrame = m_pEdit->getFrame();
-            if (m_pEdit->onKeyDown(code) == -1 && code.virt == VKEY_TAB && pFrame)
-            {
+            if (m_pEdit->onKeyDown(code) == -1 && code.virt == VKEY_TAB && pFrame) {
                 // Tab ends editing as Return does, then the focus moves on.
                 m_pEdit->bWasReturnPressed = true;
                 pFrame->advanceNextFocusView(m_pEdit, (code.modifier & MODIFIER_SHIFT) != 0);
@@ -44,8 +41,7 @@ public:
             }
             return true;
         }
-        if (pEvent->type() == QEvent::FocusOut)
-        {
+        if (pEvent->type() == QEvent::FocusOut) {
             auto* pFocus = static_cast<QFocusEvent*>(pEvent);
             if (pFocus->reason() == Qt::PopupFocusReason)
                 return false;
@@ -65,8 +61,7 @@ private:
 };
 }  // namespace
 
-struct CTextEditImpl
-{
+struct CTextEditImpl {
     QPointer<QLineEdit> pLineEdit;
     CLineEditFilter* pFilter = nullptr;
 };
@@ -84,8 +79,7 @@ CTextEdit::~CTextEdit()
 {
     if (m_pImpl->pFilter)
         m_pImpl->pFilter->detach();
-    if (m_pImpl->pLineEdit)
-    {
+    if (m_pImpl->pLineEdit) {
         m_pImpl->pLineEdit->hide();
         m_pImpl->pLineEdit->deleteLater();
     }
@@ -166,16 +160,14 @@ void CTextEdit::closeEditor(bool bTakeText)
     pLine->hide();
     // Inside the editor's own focus event: delete it later.
     pLine->deleteLater();
-    if (bTakeText)
-    {
+    if (bTakeText) {
         CTextLabel::setText(text.c_str());
         float fValue = m_fValue;
         if (m_pStringToValue && m_pStringToValue(text.c_str(), fValue, m_pStringToValueData))
             CControl::setValue(fValue);
         setDirty(true);
         valueChanged();
-    }
-    else
+    } else
         setDirty(true);
     endEdit();
 }
@@ -204,8 +196,7 @@ int32_t CTextEdit::onKeyDown(VstKeyCode& keyCode)
     if (!isEditorOpen())
         return -1;
     SharedPointer<CTextEdit> keep(this);
-    switch (keyCode.virt)
-    {
+    switch (keyCode.virt) {
     case VKEY_RETURN:
     case VKEY_ENTER:
         bWasReturnPressed = true;

@@ -17,8 +17,7 @@ using CTextEditStringToValueProc = bool (*)(const char* pUtf8, float& fResult, v
 // is set and reports valueChanged between beginEdit and endEdit. bWasReturnPressed tells
 // whether editing ended with Return or Enter (Tab counts as Return) or by losing the focus;
 // Escape restores the text the field had before editing.
-class CTextEdit : public CTextLabel
-{
+class CTextEdit : public CTextLabel {
 public:
     CTextEdit(const CRect& size, CControlListener* pListener, int32_t nTag, const char* pText = nullptr,
               CBitmap* pBackground = nullptr, int32_t nStyle = 0);

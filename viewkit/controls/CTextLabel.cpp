@@ -24,8 +24,7 @@ void CTextLabel::setText(const char* pUtf8)
 
 void CTextLabel::setTextTruncateMode(TextTruncateMode eMode)
 {
-    if (m_eTruncateMode != eMode)
-    {
+    if (m_eTruncateMode != eMode) {
         m_eTruncateMode = eMode;
         calculateTruncatedText();
         setDirty(true);
@@ -43,15 +42,13 @@ void CTextLabel::calculateTruncatedText()
     if (fm.horizontalAdvance(text) <= dAvail)
         return;
     const QString dots = QStringLiteral("..");
-    while (!text.isEmpty())
-    {
+    while (!text.isEmpty()) {
         if (m_eTruncateMode == kTruncateHead)
             text.remove(0, 1);
         else
             text.chop(1);
         QString candidate = m_eTruncateMode == kTruncateHead ? dots + text : text + dots;
-        if (fm.horizontalAdvance(candidate) <= dAvail)
-        {
+        if (fm.horizontalAdvance(candidate) <= dAvail) {
             m_TruncatedText = candidate.toStdString();
             return;
         }
@@ -63,8 +60,7 @@ void CTextLabel::draw(CDrawContext* pContext)
 {
     if (!pContext)
         return;
-    if (!(m_nStyle & kNoDrawStyle))
-    {
+    if (!(m_nStyle & kNoDrawStyle)) {
         drawBack(pContext);
         if (!(m_nStyle & kNoTextStyle))
             drawText(pContext, m_eTruncateMode == kTruncateNone ? m_Text : m_TruncatedText);

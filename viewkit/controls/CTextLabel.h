@@ -8,11 +8,9 @@ namespace VSTGUI {
 
 // A display of a fixed UTF-8 text. Text wider than the view can be cut at its end or start,
 // marked with "..".
-class CTextLabel : public CParamDisplay
-{
+class CTextLabel : public CParamDisplay {
 public:
-    enum TextTruncateMode
-    {
+    enum TextTruncateMode {
         kTruncateNone = 0,
         kTruncateHead,
         kTruncateTail,

@@ -7,8 +7,7 @@ namespace VSTGUI {
 
 // Reference-counted base of every toolkit object. A new object holds one reference, owned by
 // its creator; remember adds one, forget drops one and deletes the object at zero.
-class CBaseObject
-{
+class CBaseObject {
 public:
     CBaseObject() = default;
     CBaseObject(const CBaseObject&) = delete;
@@ -30,8 +29,7 @@ private:
 // Holds one reference. Constructing from a raw pointer takes a new reference (remember);
 // adopt() takes over the creator's reference of a freshly made object instead.
 template <class T>
-class SharedPointer
-{
+class SharedPointer {
 public:
     SharedPointer() = default;
     SharedPointer(T* p, bool bRemember = true) : m_p(p)
@@ -70,8 +68,7 @@ public:
     SharedPointer& operator=(const SharedPointer& o) { return *this = o.m_p; }
     SharedPointer& operator=(SharedPointer&& o) noexcept
     {
-        if (this != &o)
-        {
+        if (this != &o) {
             T* pOld = m_p;
             m_p = o.m_p;
             o.m_p = nullptr;

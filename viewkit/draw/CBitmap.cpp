@@ -59,8 +59,7 @@ CBitmap::CBitmap(CCoord dWidth, CCoord dHeight, double dScaleFactor) : CBitmap()
     m_pImpl->dHeight = std::max(0.0, dHeight);
     int w = static_cast<int>(std::ceil(m_pImpl->dWidth * dScaleFactor));
     int h = static_cast<int>(std::ceil(m_pImpl->dHeight * dScaleFactor));
-    if (w > 0 && h > 0)
-    {
+    if (w > 0 && h > 0) {
         m_pImpl->image = LargeImage(w, h);
         if (m_pImpl->image.isNull())
             m_pImpl->image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);

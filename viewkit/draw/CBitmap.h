@@ -12,8 +12,7 @@ class CDrawContext;
 struct CBitmapImpl;
 
 // A picture of width x height points held at a scale factor (pixels per point).
-class CBitmap : public CBaseObject
-{
+class CBitmap : public CBaseObject {
 public:
     // A transparent bitmap.
     CBitmap(CCoord dWidth, CCoord dHeight, double dScaleFactor = 1.0);

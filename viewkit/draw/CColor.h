@@ -5,8 +5,7 @@
 namespace VSTGUI {
 
 // Four 8-bit channels; alpha 255 is opaque.
-struct CColor
-{
+struct CColor {
     uint8_t red = 0;
     uint8_t green = 0;
     uint8_t blue = 0;

@@ -50,8 +50,7 @@ QPainter* CDrawContextImpl::painter()
 {
     if (pExternal)
         return pExternal;
-    if (!pOwn && pImage && !pImage->isNull())
-    {
+    if (!pOwn && pImage && !pImage->isNull()) {
         pOwn = std::make_unique<QPainter>(pImage);
         applyState(pOwn.get());
     }
@@ -66,8 +65,7 @@ void CDrawContextImpl::applyState(QPainter* p)
     // state around every drawing.
     const bool bKnown = p == pOwn.get() && bApplied;
     const QTransform base = QTransform::fromTranslate(offset.x, offset.y);
-    if (!bKnown || appliedClip != st.clip || appliedOffset != offset)
-    {
+    if (!bKnown || appliedClip != st.clip || appliedOffset != offset) {
         p->setTransform(base);
         p->setClipRect(ToQRectF(st.clip));
         appliedClip = st.clip;
@@ -82,8 +80,7 @@ void CDrawContextImpl::applyState(QPainter* p)
     QPainter::RenderHints hints = QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform;
     if (st.eDrawMode == kAntiAliasing)
         hints |= QPainter::Antialiasing;
-    if (!bKnown || p->renderHints() != hints)
-    {
+    if (!bKnown || p->renderHints() != hints) {
         p->setRenderHint(QPainter::Antialiasing, st.eDrawMode == kAntiAliasing);
         p->setRenderHint(QPainter::TextAntialiasing, true);
         p->setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -92,8 +89,7 @@ void CDrawContextImpl::applyState(QPainter* p)
 
 void CDrawContextImpl::end()
 {
-    if (pOwn)
-    {
+    if (pOwn) {
         pOwn->end();
         pOwn.reset();
     }
@@ -331,14 +327,12 @@ void DrawShape(CDrawContextImpl* pImpl, CDrawStyle eStyle, const std::function<v
     QPainter* p = pImpl->painter();
     if (!p)
         return;
-    if (eStyle == kDrawFilled || eStyle == kDrawFilledAndStroked)
-    {
+    if (eStyle == kDrawFilled || eStyle == kDrawFilledAndStroked) {
         p->setPen(Qt::NoPen);
         p->setBrush(ToQColor(pImpl->st.fillColor));
         fn(p);
     }
-    if (eStyle == kDrawStroked || eStyle == kDrawFilledAndStroked)
-    {
+    if (eStyle == kDrawStroked || eStyle == kDrawFilledAndStroked) {
         p->setPen(pImpl->makePen());
         p->setBrush(Qt::NoBrush);
         fn(p);
@@ -370,8 +364,7 @@ void CDrawContext::drawRect(const CRect& rect, CDrawStyle eStyle)
         return;
     if (eStyle == kDrawFilled || eStyle == kDrawFilledAndStroked)
         p->fillRect(ToQRectF(r), ToQColor(m_pImpl->st.fillColor));
-    if (eStyle == kDrawStroked || eStyle == kDrawFilledAndStroked)
-    {
+    if (eStyle == kDrawStroked || eStyle == kDrawFilledAndStroked) {
         // The stroke stays inside the rectangle.
         double h = m_pImpl->st.dLineWidth / 2;
         p->setPen(m_pImpl->makePen());
@@ -537,14 +530,12 @@ void CDrawContext::drawBitmap(CBitmap* pBitmap, const CRect& dest, const CPoint&
     // Keep the source inside the bitmap and move the target along with it.
     double w = dest.getWidth(), h = dest.getHeight();
     double sx = offset.x, sy = offset.y, tx = dest.left, ty = dest.top;
-    if (sx < 0)
-    {
+    if (sx < 0) {
         tx -= sx;
         w += sx;
         sx = 0;
     }
-    if (sy < 0)
-    {
+    if (sy < 0) {
         ty -= sy;
         h += sy;
         sy = 0;
@@ -584,8 +575,7 @@ QPainterPath TransformedPath(CGraphicsPath* pPath, CGraphicsTransform* pTransfor
 {
     QPainterPath path = pPath->getImpl()->path;
     path.setFillRule(rule);
-    if (pTransform)
-    {
+    if (pTransform) {
         QTransform t(pTransform->m11, pTransform->m12, pTransform->m21, pTransform->m22, pTransform->dx,
                      pTransform->dy);
         path = t.map(path);
@@ -625,8 +615,7 @@ void CDrawContext::fillLinearGradient(CGraphicsPath* pPath, const CGradient& gra
 }
 
 namespace {
-class CPictureContext : public CDrawContext
-{
+class CPictureContext : public CDrawContext {
 public:
     explicit CPictureContext(CDrawContextImpl* pImpl) : CDrawContext(pImpl) {}
 };
@@ -655,8 +644,8 @@ void CDrawContext::drawPicture(const std::string& key, const CRect& rect,
     const QTransform device = p->deviceTransform();
     const double s = device.m11();
     // Only over an image of its own: a handed-over painter may carry offsets of its widget.
-    if (!m_pImpl->pImage || r.isEmpty() || device.type() > QTransform::TxScale || s <= 0 || device.m22() != s)
-    {
+    if (!m_pImpl->pImage || r.isEmpty() || device.type() > QTransform::TxScale || s <= 0 ||
+        device.m22() != s) {
         fn(this);
         return;
     }
@@ -664,20 +653,17 @@ void CDrawContext::drawPicture(const std::string& key, const CRect& rect,
     double x0 = std::floor(at.x()), y0 = std::floor(at.y());
     double px = std::round((at.x() - x0) * kPhaseSteps) / kPhaseSteps;
     double py = std::round((at.y() - y0) * kPhaseSteps) / kPhaseSteps;
-    if (px >= 1)
-    {
+    if (px >= 1) {
         x0 += 1;
         px = 0;
     }
-    if (py >= 1)
-    {
+    if (py >= 1) {
         y0 += 1;
         py = 0;
     }
     const int w = static_cast<int>(std::ceil(px + r.getWidth() * s - 1e-6));
     const int h = static_cast<int>(std::ceil(py + r.getHeight() * s - 1e-6));
-    if (w <= 0 || h <= 0 || int64_t(w) * h > kMaxPicturePixels)
-    {
+    if (w <= 0 || h <= 0 || int64_t(w) * h > kMaxPicturePixels) {
         fn(this);
         return;
     }
@@ -688,8 +674,7 @@ void CDrawContext::drawPicture(const std::string& key, const CRect& rect,
     AppendRaw(full, px);
     AppendRaw(full, py);
     QImage picture = FindPicture(full);
-    if (picture.isNull())
-    {
+    if (picture.isNull()) {
         picture = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
         picture.fill(Qt::transparent);
         picture.setDevicePixelRatio(s);
@@ -727,8 +712,7 @@ double CDrawContext::getScaleFactor() const
 }
 
 namespace {
-class CPainterContext : public CDrawContext
-{
+class CPainterContext : public CDrawContext {
 public:
     CPainterContext(CDrawContextImpl* pImpl) : CDrawContext(pImpl) {}
 };

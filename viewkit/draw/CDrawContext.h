@@ -17,35 +17,30 @@ class CGradient;
 class CGraphicsPath;
 struct CDrawContextImpl;
 
-enum CDrawMode : int32_t
-{
+enum CDrawMode : int32_t {
     kAliasing = 0,
     kAntiAliasing = 1,
 };
 
-enum CLineStyle : int32_t
-{
+enum CLineStyle : int32_t {
     kLineSolid = 0,
     kLineOnOffDash,
 };
 
-enum CDrawStyle : int32_t
-{
+enum CDrawStyle : int32_t {
     kDrawStroked = 0,
     kDrawFilled,
     kDrawFilledAndStroked,
 };
 
-enum CHoriTxtAlign : int32_t
-{
+enum CHoriTxtAlign : int32_t {
     kLeftText = 0,
     kCenterText,
     kRightText,
 };
 
 // Affine transform; a point p maps to (m11*x + m21*y + dx, m12*x + m22*y + dy).
-struct CGraphicsTransform
-{
+struct CGraphicsTransform {
     double m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
 
     CGraphicsTransform& translate(double x, double y)
@@ -73,8 +68,7 @@ struct CGraphicsTransform
 // A drawing surface: the frame's backing image, an offscreen bitmap or a painter handed over
 // by the frame's widget (overlay). All coordinates are points; the clip rectangle and the
 // offset are in the context's own coordinates and are not turned by translate or rotate.
-class CDrawContext : public CBaseObject
-{
+class CDrawContext : public CBaseObject {
 public:
     ~CDrawContext() override;
 
@@ -147,8 +141,7 @@ public:
     // The caller owns the returned path (forget when done).
     CGraphicsPath* createGraphicsPath();
     CGraphicsPath* createRoundRectGraphicsPath(const CRect& rect, CCoord dRadius);
-    enum PathDrawMode
-    {
+    enum PathDrawMode {
         kPathFilled,
         kPathFilledEvenOdd,
         kPathStroked,

@@ -8,8 +8,7 @@
 
 namespace VSTGUI {
 
-enum CTxtFace : int32_t
-{
+enum CTxtFace : int32_t {
     kNormalFace = 0,
     kBoldFace = 1 << 1,
     kItalicFace = 1 << 2,
@@ -17,8 +16,7 @@ enum CTxtFace : int32_t
 };
 
 // A font: family name, size in points and face bits (CTxtFace).
-class CFontDesc : public CBaseObject
-{
+class CFontDesc : public CBaseObject {
 public:
     CFontDesc(const char* pName = "", CCoord dSize = 12, int32_t nStyle = kNormalFace)
         : m_Name(pName ? pName : ""), m_dSize(dSize), m_nStyle(nStyle)

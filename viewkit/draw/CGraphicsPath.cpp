@@ -32,8 +32,7 @@ void CGraphicsPath::addRoundRect(const CRect& rect, CCoord dRadius)
 {
     CRect r(rect);
     r.normalize();
-    if (dRadius <= 0)
-    {
+    if (dRadius <= 0) {
         m_pImpl->path.addRect(ToQRectF(r));
         return;
     }

@@ -12,11 +12,9 @@ namespace VSTGUI {
 struct CGraphicsPathImpl;
 
 // Colour stops at positions 0..1 along a gradient.
-class CGradient : public CBaseObject
-{
+class CGradient : public CBaseObject {
 public:
-    struct ColorStop
-    {
+    struct ColorStop {
         double dStart;
         CColor color;
     };
@@ -34,8 +32,7 @@ private:
 
 // A path of sub-paths in context coordinates. Arc angles are degrees, 0 at three o'clock,
 // growing clockwise on screen; bClockwise sweeps through growing angles.
-class CGraphicsPath : public CBaseObject
-{
+class CGraphicsPath : public CBaseObject {
 public:
     CGraphicsPath();
     ~CGraphicsPath() override;

@@ -8,8 +8,7 @@ namespace {
 CDrawContextImpl* MakeImpl(CBitmap* pBitmap)
 {
     auto* pImpl = new CDrawContextImpl;
-    if (pBitmap)
-    {
+    if (pBitmap) {
         pImpl->pImage = &pBitmap->getImpl()->image;
         pImpl->surface = QSizeF(pBitmap->getWidth(), pBitmap->getHeight());
         pImpl->dScale = pBitmap->getScaleFactor();
@@ -20,8 +19,7 @@ CDrawContextImpl* MakeImpl(CBitmap* pBitmap)
 
 COffscreenContext::COffscreenContext(CBitmap* pBitmap) : CDrawContext(MakeImpl(pBitmap)), m_pBitmap(pBitmap)
 {
-    if (m_pBitmap)
-    {
+    if (m_pBitmap) {
         // One painter per image: a context drawing into it before stops here.
         if (CDrawContextImpl* pOther = m_pBitmap->getImpl()->pDrawing)
             pOther->end();

@@ -8,8 +8,7 @@ namespace VSTGUI {
 class CFrame;
 
 // A drawing context over a bitmap of its own.
-class COffscreenContext : public CDrawContext
-{
+class COffscreenContext : public CDrawContext {
 public:
     // A scale factor of 0 takes the frame's backing scale (1 without a frame). Null for an
     // empty size. Defined with the frame (viewkit/frame/CFrame.cpp).

@@ -10,14 +10,12 @@ namespace VSTGUI {
 
 namespace {
 
-struct SPicture
-{
+struct SPicture {
     QImage image;
     uint64_t nLastUse = 0;
 };
 
-struct SPictureStore
-{
+struct SPictureStore {
     std::unordered_map<std::string, SPicture> map;
     CPictureCacheStats stats;
     uint64_t nClock = 0;
@@ -27,8 +25,7 @@ struct SPictureStore
     // Drops the least recently used half of the pictures (by count) until under the limit.
     void trim()
     {
-        while (stats.nBytes > nLimit && !map.empty())
-        {
+        while (stats.nBytes > nLimit && !map.empty()) {
             std::vector<uint64_t> vUses;
             vUses.reserve(map.size());
             for (const auto& [key, picture] : map)
@@ -36,14 +33,11 @@ struct SPictureStore
             auto mid = vUses.begin() + static_cast<std::ptrdiff_t>(vUses.size() / 2);
             std::nth_element(vUses.begin(), mid, vUses.end());
             const uint64_t nOldest = *mid;
-            for (auto it = map.begin(); it != map.end();)
-            {
-                if (it->second.nLastUse <= nOldest)
-                {
+            for (auto it = map.begin(); it != map.end();) {
+                if (it->second.nLastUse <= nOldest) {
                     stats.nBytes -= static_cast<size_t>(it->second.image.sizeInBytes());
                     it = map.erase(it);
-                }
-                else
+                } else
                     ++it;
             }
             stats.nPictures = map.size();
@@ -63,8 +57,7 @@ QImage FindPicture(const std::string& key)
 {
     SPictureStore& s = Store();
     auto it = s.map.find(key);
-    if (it == s.map.end())
-    {
+    if (it == s.map.end()) {
         ++s.stats.nMisses;
         return QImage();
     }

@@ -11,8 +11,7 @@
 
 namespace VSTGUI {
 
-struct CPictureCacheStats
-{
+struct CPictureCacheStats {
     uint64_t nHits = 0;
     uint64_t nMisses = 0;
     size_t nPictures = 0;
@@ -26,8 +25,7 @@ void ClearPictureCache();
 void SetPictureCacheLimit(size_t nBytes);
 
 // Builds the key of a picture from the values that determine it.
-class CPictureKey
-{
+class CPictureKey {
 public:
     explicit CPictureKey(char cKind) { m_Key.push_back(cKind); }
 

@@ -9,8 +9,7 @@ namespace VSTGUI {
 // image may hold more pixels per point.
 using CCoord = double;
 
-struct CPoint
-{
+struct CPoint {
     CCoord x = 0;
     CCoord y = 0;
 
@@ -41,8 +40,7 @@ struct CPoint
     bool operator!=(const CPoint& p) const { return !(*this == p); }
 };
 
-struct CRect
-{
+struct CRect {
     CCoord left = 0;
     CCoord top = 0;
     CCoord right = 0;

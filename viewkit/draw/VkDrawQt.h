@@ -57,8 +57,7 @@ QFont ToQFont(CFontRef pFont, CCoord dSize, int32_t nStyle, bool bAntialias = tr
 
 // --- Internals shared by viewkit's sources ---------------------------------------------------
 
-struct CDrawContextState
-{
+struct CDrawContextState {
     CColor frameColor = kBlackCColor;
     CColor fillColor = kWhiteCColor;
     CColor fontColor = kWhiteCColor;
@@ -77,8 +76,7 @@ struct CDrawContextState
     QTransform transform;
 };
 
-struct CDrawContextImpl
-{
+struct CDrawContextImpl {
     QImage* pImage = nullptr;       // the surface, or null with an external painter
     QPainter* pExternal = nullptr;  // a painter owned by the caller
     std::unique_ptr<QPainter> pOwn;
@@ -100,8 +98,7 @@ struct CDrawContextImpl
     QPen makePen() const;
 };
 
-struct CBitmapImpl
-{
+struct CBitmapImpl {
     QImage image;
     double dScale = 1.0;
     CCoord dWidth = 0;
@@ -111,8 +108,7 @@ struct CBitmapImpl
     const QImage& readable();
 };
 
-struct CGraphicsPathImpl
-{
+struct CGraphicsPathImpl {
     QPainterPath path;
 };
 

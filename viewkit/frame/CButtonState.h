@@ -6,8 +6,7 @@ namespace VSTGUI {
 
 // Mouse buttons and modifier keys of one event, as one bit set. Ctrl is kControl; Alt and
 // Meta are both kAlt, the alternate-function modifier (window managers often take Alt+drag).
-enum CButton : int32_t
-{
+enum CButton : int32_t {
     kLButton = 1 << 1,
     kMButton = 1 << 2,
     kRButton = 1 << 3,
@@ -24,8 +23,7 @@ enum CButton : int32_t
 inline constexpr int32_t kMouseButtonMask = kLButton | kMButton | kRButton | kButton4 | kButton5;
 inline constexpr int32_t kModifierMask = kShift | kApple | kAlt | kControl;
 
-class CButtonState
-{
+class CButtonState {
 public:
     constexpr CButtonState(int32_t nState = 0) : m_nState(nState) {}
 
@@ -45,8 +43,7 @@ private:
     int32_t m_nState;
 };
 
-enum CMouseEventResult
-{
+enum CMouseEventResult {
     kMouseEventNotImplemented = 0,
     kMouseEventHandled,
     kMouseEventNotHandled,
@@ -54,15 +51,13 @@ enum CMouseEventResult
     kMouseMoveEventHandledButDontNeedMoreEvents,
 };
 
-enum CMouseWheelAxis
-{
+enum CMouseWheelAxis {
     kMouseWheelAxisX = 0,
     kMouseWheelAxisY,
 };
 
 // Keys the views react to; other keys carry their character.
-enum VirtualKey : uint8_t
-{
+enum VirtualKey : uint8_t {
     VKEY_NONE = 0,
     VKEY_BACK,
     VKEY_TAB,
@@ -81,16 +76,14 @@ enum VirtualKey : uint8_t
     VKEY_DELETE,
 };
 
-enum KeyModifier : uint8_t
-{
+enum KeyModifier : uint8_t {
     MODIFIER_SHIFT = 1 << 0,
     MODIFIER_ALTERNATE = 1 << 1,
     MODIFIER_COMMAND = 1 << 2,
     MODIFIER_CONTROL = 1 << 3,
 };
 
-struct VstKeyCode
-{
+struct VstKeyCode {
     int32_t character = 0;
     uint8_t virt = VKEY_NONE;
     uint8_t modifier = 0;

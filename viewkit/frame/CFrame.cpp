@@ -97,14 +97,12 @@ QString TooltipRichText(const std::string& title, const std::string& text)
 {
     QString html;
     bool bShown = false;
-    if (!title.empty())
-    {
+    if (!title.empty()) {
         html +=
             QStringLiteral("<b>") + QString::fromUtf8(title.c_str()).toHtmlEscaped() + QStringLiteral("</b>");
         bShown = true;
     }
-    if (!text.empty())
-    {
+    if (!text.empty()) {
         std::string line;
         auto flush = [&]() {
             if (bShown)
@@ -113,14 +111,11 @@ QString TooltipRichText(const std::string& title, const std::string& text)
             bShown = true;
             line.clear();
         };
-        for (size_t i = 0; i < text.size(); ++i)
-        {
-            if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n')
-            {
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
                 flush();
                 ++i;
-            }
-            else if (text[i] == '\n')
+            } else if (text[i] == '\n')
                 flush();
             else
                 line += text[i];
@@ -137,8 +132,7 @@ namespace {
 // in proportion to what it holds already.
 QRegion UniteRects(const QRect* pRects, size_t n)
 {
-    if (n <= 8)
-    {
+    if (n <= 8) {
         QRegion region;
         for (size_t i = 0; i < n; ++i)
             region += pRects[i];
@@ -221,8 +215,7 @@ bool CFrame::removeView(CView* pView, bool bWithForget)
     SharedPointer<CView> keep(pView);
     if (m_pFocusView == pView)
         setFocusView(nullptr);
-    if (m_pMouseDownView == pView)
-    {
+    if (m_pMouseDownView == pView) {
         m_pMouseDownView = nullptr;
         pView->onMouseCancel();
     }
@@ -261,8 +254,7 @@ void CFrame::compactChildren() const
 bool CFrame::removeAll(bool bWithForget)
 {
     compactChildren();
-    while (!m_vChildren.empty())
-    {
+    while (!m_vChildren.empty()) {
         removeView(m_vChildren.back(), bWithForget);
         compactChildren();
     }
@@ -290,8 +282,7 @@ CView* CFrame::getView(int32_t nIndex) const
 
 CView* CFrame::getViewAt(const CPoint& p) const
 {
-    for (auto it = m_vChildren.rbegin(); it != m_vChildren.rend(); ++it)
-    {
+    for (auto it = m_vChildren.rbegin(); it != m_vChildren.rend(); ++it) {
         CView* pView = *it;
         if (pView && pView->isVisible() && pView->getMouseEnabled() && pView->getEnabled() &&
             pView->getMouseableArea().pointInside(p))
@@ -331,8 +322,7 @@ bool CFrame::advanceNextFocusView(CView* pOldFocus, bool bReverse)
     size_t nNext = 0;
     if (it == vCandidates.end())
         nNext = bReverse ? n - 1 : 0;
-    else
-    {
+    else {
         size_t i = static_cast<size_t>(it - vCandidates.begin());
         nNext = bReverse ? (i + n - 1) % n : (i + 1) % n;
     }
@@ -363,8 +353,7 @@ bool CFrame::setSize(CCoord dWidth, CCoord dHeight)
     CRect newSize(m_Size.left, m_Size.top, m_Size.left + dWidth, m_Size.top + dHeight);
     // The size the backing image has keeps it: the views that changed are dirty and drawn on
     // the next idle step.
-    if (m_pBacking && m_BackedFrameSize == CPoint(dWidth, dHeight))
-    {
+    if (m_pBacking && m_BackedFrameSize == CPoint(dWidth, dHeight)) {
         m_Size = newSize;
         m_MouseableArea = newSize;
         return true;
@@ -401,8 +390,7 @@ CRect CFrame::shownArea() const
     QWidget* pWidget = m_pImpl->pWidget;
     if (!pWidget)
         return all;
-    for (QWidget* p = pWidget->parentWidget(); p; p = p->parentWidget())
-    {
+    for (QWidget* p = pWidget->parentWidget(); p; p = p->parentWidget()) {
         auto* pArea = qobject_cast<QAbstractScrollArea*>(p);
         if (!pArea)
             continue;
@@ -485,8 +473,7 @@ void CFrame::followShownArea()
     std::vector<CRect> vStrips;
     if (kept.isEmpty())
         vStrips.push_back(want);
-    else
-    {
+    else {
         if (kept.top > want.top)
             vStrips.emplace_back(want.left, want.top, want.right, kept.top);
         if (kept.bottom < want.bottom)
@@ -496,8 +483,7 @@ void CFrame::followShownArea()
         if (kept.right < want.right)
             vStrips.emplace_back(kept.right, kept.top, want.right, kept.bottom);
     }
-    for (const CRect& strip : vStrips)
-    {
+    for (const CRect& strip : vStrips) {
         drawRect(pNew, strip);
         invalidRect(strip);
     }
@@ -529,8 +515,7 @@ void CFrame::drawRect(CDrawContext* pContext, const CRect& updateRect)
         if (pChild && pChild->isVisible() && pChild->getAlphaValue() > 0.f &&
             pChild->getViewSize().rectOverlap(area))
             vChildren.push_back(pChild);
-    for (auto& pChild : vChildren)
-    {
+    for (auto& pChild : vChildren) {
         CRect part(pChild->getViewSize());
         part.bound(area);
         if (part.isEmpty() || !isChild(pChild))
@@ -581,8 +566,7 @@ void CFrame::invalidRect(const CRect& rect)
     // Gathered and handed to the widget as one region: a region grown one rectangle at a time
     // costs in proportion to what it holds already, and meters present hundreds at once.
     m_pImpl->vPending.push_back(ToQRectF(r).toAlignedRect());
-    if (m_pImpl->vPending.size() == 1 && m_pImpl->pWidget)
-    {
+    if (m_pImpl->vPending.size() == 1 && m_pImpl->pWidget) {
         // The widget forgets its frame when the frame closes.
         QPointer<CFrameWidget> pWidget = m_pImpl->pWidget;
         QMetaObject::invokeMethod(
@@ -644,15 +628,12 @@ void CFrame::idle()
         all = all.isEmpty() ? r : all.unite(r);
         if (vBoxes.size() == 1 && vBoxes[0] == all)
             return;
-        for (size_t i = 0; i < vBoxes.size();)
-        {
-            if (vBoxes[i].rectOverlap(r))
-            {
+        for (size_t i = 0; i < vBoxes.size();) {
+            if (vBoxes[i].rectOverlap(r)) {
                 r.unite(vBoxes[i]);
                 vBoxes.erase(vBoxes.begin() + static_cast<std::ptrdiff_t>(i));
                 i = 0;
-            }
-            else
+            } else
                 ++i;
         }
         vBoxes.push_back(r);
@@ -664,16 +645,13 @@ void CFrame::idle()
     m_DirtyArea = CRect();
     if (!area.isEmpty())
         addBox(area);
-    for (auto& pChild : m_vChildren)
-    {
-        if (pChild && pChild->isDirty() && pChild->isVisible() && pChild->getAlphaValue() > 0.f)
-        {
+    for (auto& pChild : m_vChildren) {
+        if (pChild && pChild->isDirty() && pChild->isVisible() && pChild->getAlphaValue() > 0.f) {
             addBox(pChild->getViewSize());
             vDirty.push_back(pChild);
         }
     }
-    if (vBoxes.empty())
-    {
+    if (vBoxes.empty()) {
         for (auto& pChild : vDirty)
             if (isChild(pChild))
                 pChild->setDirty(false);
@@ -786,25 +764,21 @@ CMouseEventResult CFrame::onMouseMoved(CPoint& where, const CButtonState& button
     CPoint p(where);
     SharedPointer<CView> pHit(getViewAt(where));
     m_pRestView = m_bContentMove ? nullptr : pHit;
-    if (m_pMouseDownView)
-    {
+    if (m_pMouseDownView) {
         SharedPointer<CView> pView = m_pMouseDownView;
         CMouseEventResult result = pView->onMouseMoved(p, buttons);
         if (result == kMouseMoveEventHandledButDontNeedMoreEvents && m_pMouseDownView == pView)
             m_pMouseDownView = nullptr;
         return result;
     }
-    if (pHit != m_pMouseOverView)
-    {
+    if (pHit != m_pMouseOverView) {
         SharedPointer<CView> pOld = m_pMouseOverView;
         m_pMouseOverView = pHit;
-        if (pOld && isChild(pOld))
-        {
+        if (pOld && isChild(pOld)) {
             CPoint q(where);
             pOld->onMouseExited(q, buttons);
         }
-        if (pHit && isChild(pHit))
-        {
+        if (pHit && isChild(pHit)) {
             CPoint q(where);
             pHit->onMouseEntered(q, buttons);
         }
@@ -819,8 +793,7 @@ CMouseEventResult CFrame::onMouseExited(CPoint& where, const CButtonState& butto
     SharedPointer<CFrame> keepFrame(this);
     SharedPointer<CView> pOld = m_pMouseOverView;
     m_pMouseOverView = nullptr;
-    if (pOld && isChild(pOld))
-    {
+    if (pOld && isChild(pOld)) {
         CPoint p(where);
         pOld->onMouseExited(p, buttons);
     }
@@ -866,8 +839,7 @@ int32_t CFrame::onKeyDown(VstKeyCode& keyCode)
     SharedPointer<CFrame> keepFrame(this);
     SharedPointer<CView> pFocus(m_pFocusView);
     int32_t nResult = pFocus ? pFocus->onKeyDown(keyCode) : -1;
-    if (nResult == -1 && keyCode.virt == VKEY_TAB)
-    {
+    if (nResult == -1 && keyCode.virt == VKEY_TAB) {
         if (advanceNextFocusView(pFocus, (keyCode.modifier & MODIFIER_SHIFT) != 0))
             nResult = 1;
     }

@@ -15,8 +15,7 @@ struct CFrameImpl;
 
 // The frame's owner. The frame asks it before it changes its size and tells it when the
 // window's pixel ratio changed.
-class VSTGUIEditorInterface
-{
+class VSTGUIEditorInterface {
 public:
     // 2: knobs follow linear (vertical) drags.
     virtual int32_t getKnobMode() const { return 2; }
@@ -37,16 +36,14 @@ protected:
 
 // Painted above the frame's image in the widget, after every presentation; it never enters the
 // backing image. Meter and cross-hair renderers draw here.
-class IFrameOverlay
-{
+class IFrameOverlay {
 public:
     virtual ~IFrameOverlay() = default;
     virtual void drawOverlay(CDrawContext* pContext, const CRect& updateRect) = 0;
 };
 
 // The layer above the frame's image.
-class CPlatformOverlay
-{
+class CPlatformOverlay {
 public:
     explicit CPlatformOverlay(CFrame* pFrame) : m_pFrame(pFrame) {}
     void addOverlay(IFrameOverlay* pOverlay);
@@ -61,8 +58,7 @@ private:
 };
 
 // The platform side of the frame.
-class CPlatformFrame
-{
+class CPlatformFrame {
 public:
     explicit CPlatformFrame(CFrame* pFrame) : m_pFrame(pFrame), m_Overlay(pFrame) {}
     CPlatformOverlay* getPlatformOverlay() { return &m_Overlay; }
@@ -78,8 +74,7 @@ private:
 
 // Tooltips of the frame: for the view under a resting pointer (its title and text) or shown
 // on request for a rectangle.
-class CTooltipSupport
-{
+class CTooltipSupport {
 public:
     explicit CTooltipSupport(CFrame* pFrame) : m_pFrame(pFrame) {}
     // Shows title and text while the pointer stays inside rect (frame coordinates).
@@ -101,8 +96,7 @@ private:
 // of many units would otherwise keep tens of megabytes of pixels nobody sees); it follows the
 // viewport on the next paint or idle step, keeping the pixels still shown and drawing the
 // newly shown strips. The image's context draws in frame coordinates throughout.
-class CFrame : public CView
-{
+class CFrame : public CView {
 public:
     CFrame(const CRect& size, VSTGUIEditorInterface* pEditor);
     ~CFrame() override;

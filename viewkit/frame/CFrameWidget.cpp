@@ -57,8 +57,7 @@ bool KeyCodeFromQt(int nQtKey, const QString& text, Qt::KeyboardModifiers modifi
 {
     code = VstKeyCode();
     code.modifier = KeyModifiersFromQt(modifiers);
-    switch (nQtKey)
-    {
+    switch (nQtKey) {
     case Qt::Key_Backtab:
         code.virt = VKEY_TAB;
         code.modifier |= MODIFIER_SHIFT;
@@ -125,8 +124,7 @@ void CFrameWidget::detachFrame()
 void CFrameWidget::paintEvent(QPaintEvent* pEvent)
 {
     QPainter painter(this);
-    if (!m_pFrame)
-    {
+    if (!m_pFrame) {
         painter.fillRect(pEvent->rect(), Qt::black);
         return;
     }
@@ -135,14 +133,12 @@ void CFrameWidget::paintEvent(QPaintEvent* pEvent)
     if (m_pFrame->getOffscreenContext())
         m_pFrame->followShownArea();
     COffscreenContext* pBacking = m_pFrame->getOffscreenContext();
-    if (pBacking)
-    {
+    if (pBacking) {
         const QImage& image = pBacking->getBitmap()->getImpl()->readable();
         const double s = pBacking->getScaleFactor();
         const CRect a = m_pFrame->getBackingArea();
         const QRect area = ToQRectF(a).toAlignedRect();
-        for (const QRect& r : pEvent->region())
-        {
+        for (const QRect& r : pEvent->region()) {
             if (!area.contains(r))
                 painter.fillRect(r, ToQColor(m_pFrame->getBackgroundColor()));
             const QRect in = r.intersected(area);
@@ -151,16 +147,13 @@ void CFrameWidget::paintEvent(QPaintEvent* pEvent)
                     QRectF(in), image,
                     QRectF((in.x() - a.left) * s, (in.y() - a.top) * s, in.width() * s, in.height() * s));
         }
-    }
-    else
+    } else
         painter.fillRect(pEvent->rect(), ToQColor(m_pFrame->getBackgroundColor()));
     const auto& vOverlays = m_pFrame->getPlatformFrame()->getPlatformOverlay()->getOverlays();
-    if (!vOverlays.empty())
-    {
+    if (!vOverlays.empty()) {
         auto pContext = CreatePainterContext(&painter, QSizeF(width(), height()), devicePixelRatioF());
         CRect update = ToCRect(QRectF(pEvent->rect()));
-        for (IFrameOverlay* pOverlay : std::vector<IFrameOverlay*>(vOverlays))
-        {
+        for (IFrameOverlay* pOverlay : std::vector<IFrameOverlay*>(vOverlays)) {
             pContext->saveGlobalState();
             pOverlay->drawOverlay(pContext, update);
             pContext->restoreGlobalState();
@@ -251,15 +244,12 @@ void CFrameWidget::showEvent(QShowEvent* pEvent)
 
 bool CFrameWidget::event(QEvent* pEvent)
 {
-    switch (pEvent->type())
-    {
+    switch (pEvent->type()) {
     case QEvent::ToolTip:
-        if (m_pFrame && m_pFrame->getTooltipSupport())
-        {
+        if (m_pFrame && m_pFrame->getTooltipSupport()) {
             auto* pHelp = static_cast<QHelpEvent*>(pEvent);
             CView* pView = m_pFrame->getViewAt(CPoint(pHelp->pos().x(), pHelp->pos().y()));
-            if (pView && pView->hasTooltip())
-            {
+            if (pView && pView->hasTooltip()) {
                 QToolTip::showText(pHelp->globalPos(),
                                    TooltipRichText(pView->getTooltipTitle(), pView->getTooltipText()), this,
                                    ToQRectF(pView->getViewSize()).toAlignedRect());
@@ -309,10 +299,8 @@ void CFrameWidget::watchSurroundings()
     if (!m_pFrame)
         return;
     // The first enclosing scroll area: its scrolling moves the content under a resting pointer.
-    for (QWidget* p = parentWidget(); p; p = p->parentWidget())
-    {
-        if (auto* pArea = qobject_cast<QAbstractScrollArea*>(p))
-        {
+    for (QWidget* p = parentWidget(); p; p = p->parentWidget()) {
+        if (auto* pArea = qobject_cast<QAbstractScrollArea*>(p)) {
             m_vConnections.push_back(connect(pArea->horizontalScrollBar(), &QScrollBar::valueChanged, this,
                                              [this]() { resendMousePosition(); }));
             m_vConnections.push_back(connect(pArea->verticalScrollBar(), &QScrollBar::valueChanged, this,
@@ -321,13 +309,11 @@ void CFrameWidget::watchSurroundings()
         }
     }
     // Qt 6.4 sends no event when only the pixel ratio changes: watch the window's screen.
-    if (QWindow* pWindow = window()->windowHandle())
-    {
+    if (QWindow* pWindow = window()->windowHandle()) {
         // A new screen: watch that one instead (this also checks the ratio).
         m_vConnections.push_back(
             connect(pWindow, &QWindow::screenChanged, this, [this](QScreen*) { watchSurroundings(); }));
-        if (QScreen* pScreen = pWindow->screen())
-        {
+        if (QScreen* pScreen = pWindow->screen()) {
             m_vConnections.push_back(
                 connect(pScreen, &QScreen::logicalDotsPerInchChanged, this, [this]() { postScaleCheck(); }));
             m_vConnections.push_back(

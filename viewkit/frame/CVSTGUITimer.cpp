@@ -4,8 +4,7 @@
 
 namespace VSTGUI {
 
-struct CVSTGUITimerImpl
-{
+struct CVSTGUITimerImpl {
     QTimer timer;
 };
 

@@ -12,8 +12,7 @@ struct CVSTGUITimerImpl;
 
 // A repeating main-thread timer. The timer stays referenced while its callback runs, so the
 // callback may forget it.
-class CVSTGUITimer : public CBaseObject
-{
+class CVSTGUITimer : public CBaseObject {
 public:
     using Callback = std::function<void(CVSTGUITimer*)>;
 

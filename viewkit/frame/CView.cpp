@@ -26,8 +26,7 @@ void CView::setViewSize(const CRect& rect, bool bInvalid)
 {
     CRect old = m_Size;
     m_Size = rect;
-    if (bInvalid)
-    {
+    if (bInvalid) {
         // The old place shows what lies below, the new one this view: both need drawing.
         if (m_pFrame && old != rect && m_bVisible)
             m_pFrame->markAreaDirty(old);
@@ -58,8 +57,7 @@ void CView::setVisible(bool bVisible)
 
 void CView::setTransparency(bool bTransparent)
 {
-    if (m_bTransparent != bTransparent)
-    {
+    if (m_bTransparent != bTransparent) {
         m_bTransparent = bTransparent;
         setDirty(true);
     }
@@ -68,8 +66,7 @@ void CView::setTransparency(bool bTransparent)
 void CView::setAlphaValue(float fAlpha)
 {
     fAlpha = std::clamp(fAlpha, 0.f, 1.f);
-    if (m_fAlpha != fAlpha)
-    {
+    if (m_fAlpha != fAlpha) {
         // Less opaque: what lies below shows through and is drawn first.
         if (m_pFrame && fAlpha < m_fAlpha)
             m_pFrame->markAreaDirty(m_Size);

@@ -19,8 +19,7 @@ class CFrame;
 // Redraw: setDirty(true) asks for a redraw on the frame's next idle step, which draws the view
 // into the frame's backing image; invalid() only presents the view's rectangle from that image
 // and clears the dirty flag, so a draw() that ends with invalid() does not draw again.
-class CView : public CBaseObject
-{
+class CView : public CBaseObject {
 public:
     explicit CView(const CRect& size);
     ~CView() override;

@@ -41,8 +41,7 @@ QLineEdit* GetTextEditor(CFrame* pFrame);
 QString TooltipRichText(const std::string& title, const std::string& text);
 
 // Accepts only 7-bit text; an empty text is fine. Every text edit's line editor uses it.
-class CAsciiValidator : public QValidator
-{
+class CAsciiValidator : public QValidator {
 public:
     using QValidator::QValidator;
     State validate(QString& input, int& pos) const override;
@@ -58,8 +57,7 @@ bool KeyCodeFromQt(int nQtKey, const QString& text, Qt::KeyboardModifiers modifi
 // The frame's widget: paints the backing image and the overlays, turns Qt input into the
 // frame's mouse, wheel and key calls, shows tooltips, re-sends the pointer position when an
 // enclosing scroll area scrolls and watches its window's screen for pixel-ratio changes.
-class CFrameWidget : public QWidget
-{
+class CFrameWidget : public QWidget {
 public:
     CFrameWidget(CFrame* pFrame, QWidget* pParent);
     ~CFrameWidget() override;
@@ -90,8 +88,7 @@ private:
     bool m_bScaleCheckPosted = false;
 };
 
-struct CFrameImpl
-{
+struct CFrameImpl {
     QPointer<CFrameWidget> pWidget;
     QRegion presented;
     std::vector<QRect> vPending;  // presented, not yet handed to the widget

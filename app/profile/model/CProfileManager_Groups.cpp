@@ -273,7 +273,8 @@ tVlResult CProfileManager::SetGroupFormat(uint32_t grID, int32_t fmtIn, int32_t 
     }
 
     // A fold-down matrix the file could not hold back, or one that adds channels, is refused.
-    if (g->type == GROUP_TYPE_FOLDDOWN && (n > FOLDDOWN_MAX_CELLS || (pIn && pOut && pOut->chans > pIn->chans)))
+    if (g->type == GROUP_TYPE_FOLDDOWN &&
+        (n > FOLDDOWN_MAX_CELLS || (pIn && pOut && pOut->chans > pIn->chans)))
         return VL_E_INVALIDARG;
 
     const uint32_t oldCount = g->numElems;

@@ -443,7 +443,8 @@ PARAM_RESULT CMonProcProf::SetParamInternal(uint32_t index, float value, std::ws
         if (t != PR_DONE)
             return t;
         pText = r->pText.get();
-    } else if (ParamEngine::StoreNumber(kMonitorParamRules, r->def, r->value, value, always) == PR_UNCHANGED) {
+    } else if (ParamEngine::StoreNumber(kMonitorParamRules, r->def, r->value, value, always) ==
+               PR_UNCHANGED) {
         return PR_UNCHANGED;
     }
     const float stored = r->value;

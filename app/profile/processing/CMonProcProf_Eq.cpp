@@ -3,8 +3,8 @@
 // of LFE channels, the delay, and band values written straight to their slots.
 #include <algorithm>
 
-#include "app/profile/processing/CMonProcProf.h"
 #include "app/profile/VlSpeakerRoles.h"
+#include "app/profile/processing/CMonProcProf.h"
 
 namespace {
 
@@ -319,8 +319,8 @@ void CMonProcProf::PlaceBands(EQ_CHANNEL& rec, uint32_t num, uint32_t what)
     for (const auto& [band, row] : vBands) {
         const bool on = ReadValue(row) > 0.5f && (band < 2 ? setBm : allEq);
         const uint32_t mode = on ? 2 : 1;
-        auto it =
-            std::find_if(vOld.begin(), vOld.end(), [r = row](const BAND_NODE& n) { return n.activeRow == r; });
+        auto it = std::find_if(vOld.begin(), vOld.end(),
+                               [r = row](const BAND_NODE& n) { return n.activeRow == r; });
         if (it == vOld.end()) {
             BAND_NODE node;
             node.activeRow = row;

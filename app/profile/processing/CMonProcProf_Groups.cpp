@@ -2,8 +2,8 @@
 // group notifications.
 #include <cmath>
 
-#include "app/profile/processing/CMonProcProf.h"
 #include "app/profile/VlSpeakerRoles.h"
+#include "app/profile/processing/CMonProcProf.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "app/profile/processing/CMonProcProf.h"
 #include "app/profile/VlSpeakerRoles.h"
+#include "app/profile/processing/CMonProcProf.h"
 
 namespace {
 

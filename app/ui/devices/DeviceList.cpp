@@ -902,9 +902,10 @@ void DeviceList::OnConnectDone(bool bPort, const std::wstring& key, tVlResult re
 void DeviceList::PostConnectError(tVlResult result)
 {
     // The core refuses a unit beyond the limit with its general failure code: say why.
-    const QString limit = result == VL_E_FAIL && UnitsWithRecord() >= VL_MAX_UNITS
-                              ? QStringLiteral("At most %1 units can be connected at once.\n").arg(VL_MAX_UNITS)
-                              : QString();
+    const QString limit =
+        result == VL_E_FAIL && UnitsWithRecord() >= VL_MAX_UNITS
+            ? QStringLiteral("At most %1 units can be connected at once.\n").arg(VL_MAX_UNITS)
+            : QString();
     // Completions arrive inside the inventory's own calls: the alert runs from the event loop.
     const QString text = QStringLiteral("Connection error\n") + limit +
                          QString::asprintf("Error code:0x%08X", static_cast<unsigned>(result));

@@ -171,8 +171,8 @@ void FlashProg::done(int result)
         const QString text = QStringLiteral(
             "The unit is being programmed. If the update is cancelled now, the unit is left with incomplete "
             "firmware.\n\nDo you want to cancel the firmware update?");
-        if (ShowMessageBox(m_Services, this, QStringLiteral("Cancel firmware update"), text, VL_BUTTONS_YES_NO) !=
-            VL_ANSWER_YES)
+        if (ShowMessageBox(m_Services, this, QStringLiteral("Cancel firmware update"), text,
+                           VL_BUTTONS_YES_NO) != VL_ANSWER_YES)
             return;
         // The unit is told that the update ended; its answer is no longer awaited.
         if (m_bUnderWay && m_nSentAction != 2)
@@ -244,8 +244,8 @@ void FlashProg::SignalMessage()
 // ---------------------------------------------------------------------------------------------
 // Choosing the file
 
-std::optional<uint32_t> FlashProg::DecideRuns(const SFlashHeader& header, uint32_t* pUnitVer, uint32_t* pFileVer,
-                                              bool* pWarnVersion)
+std::optional<uint32_t> FlashProg::DecideRuns(const SFlashHeader& header, uint32_t* pUnitVer,
+                                              uint32_t* pFileVer, bool* pWarnVersion)
 {
     SDevInfo* pDevice = Device();
     SUnitInfo* pUnit = ConnectedUnit(pDevice);
@@ -309,16 +309,18 @@ void FlashProg::File()
     uint32_t nUnitVer = 0;
     uint32_t nFileVer = 0;
     bool bWarnVersion = true;
-    m_File->Scan([&](const SFlashHeader& header) { return DecideRuns(header, &nUnitVer, &nFileVer, &bWarnVersion); });
+    m_File->Scan(
+        [&](const SFlashHeader& header) { return DecideRuns(header, &nUnitVer, &nFileVer, &bWarnVersion); });
     m_nLineCnt = m_File->LineCount();
     // A longer record cannot reach the unit whole: refused here rather than midway.
     if (m_File->LongestRecord() > kFlashLineMaxChars) {
-        m_Services.ShowAlert(this, QStringLiteral("Invalid flash file"),
-                             QStringLiteral("The flash file holds a record of %1 characters. A record sent to the "
-                                            "unit may hold at most %2 characters.")
-                                 .arg(m_File->LongestRecord())
-                                 .arg(kFlashLineMaxChars),
-                             {}, IVlUiServices::ALERT_CRITICAL);
+        m_Services.ShowAlert(
+            this, QStringLiteral("Invalid flash file"),
+            QStringLiteral("The flash file holds a record of %1 characters. A record sent to the "
+                           "unit may hold at most %2 characters.")
+                .arg(m_File->LongestRecord())
+                .arg(kFlashLineMaxChars),
+            {}, IVlUiServices::ALERT_CRITICAL);
         DiscardFile();
         return;
     }
@@ -328,10 +330,12 @@ void FlashProg::File()
     QString typeText;
     if (!pDevice || !header.bPresent) {
         typeText = QStringLiteral(
-            "\nWARNING: It is not possible to verify that the selected flash file is valid for the unit.\n\n");
+            "\nWARNING: It is not possible to verify that the selected flash file is valid for the "
+            "unit.\n\n");
     } else if (FlashFileFits(std::wstring(header.type.begin(), header.type.end()), pDevice->devType)) {
         typeText = QStringLiteral("After firmware programming the unit will have firmware version: %1\n\n")
-                       .arg(QString::fromLatin1(header.release.data(), static_cast<qsizetype>(header.release.size())));
+                       .arg(QString::fromLatin1(header.release.data(),
+                                                static_cast<qsizetype>(header.release.size())));
     } else {
         m_Services.ShowAlert(this, QStringLiteral("Invalid flash file"),
                              QStringLiteral("The flash file is not valid for this unit."), {},
@@ -344,17 +348,20 @@ void FlashProg::File()
         if (nUnitVer == nFileVer)
             versionText = QStringLiteral("WARNING: This firmware is already installed.\n\n");
         else if (nUnitVer > nFileVer)
-            versionText = QStringLiteral("WARNING: The selected firmware is older than the installed one.\n\n");
+            versionText =
+                QStringLiteral("WARNING: The selected firmware is older than the installed one.\n\n");
     }
     const QString text =
         QStringLiteral("You are about to change the firmware of the unit.\n\n") + UnitAndVersions(header) +
-        QStringLiteral("This may reset settings on the unit. "
-                       "It is strongly advised to save a backup of the unit settings before proceeding.\n\n") +
+        QStringLiteral(
+            "This may reset settings on the unit. "
+            "It is strongly advised to save a backup of the unit settings before proceeding.\n\n") +
         typeText + versionText +
-        QStringLiteral("Do not turn power off or disconnect the unit during firmware programming.\n\n"
-                       "Are you sure you want to continue?");
-    if (ShowMessageBox(m_Services, this, QStringLiteral("Confirm firmware change"), text, VL_BUTTONS_YES_NO) !=
-        VL_ANSWER_YES) {
+        QStringLiteral(
+            "Do not turn power off or disconnect the unit during firmware programming.\n\n"
+            "Are you sure you want to continue?");
+    if (ShowMessageBox(m_Services, this, QStringLiteral("Confirm firmware change"), text,
+                       VL_BUTTONS_YES_NO) != VL_ANSWER_YES) {
         DiscardFile();
         return;
     }
@@ -400,10 +407,10 @@ QString FlashProg::UnitAndVersions(const SFlashHeader& header)
                                 .arg(v % 100);
         }
     }
-    const QString release = header.release.empty()
-                                ? QStringLiteral("unknown")
-                                : QString::fromLatin1(header.release.data(),
-                                                      static_cast<qsizetype>(header.release.size()));
+    const QString release =
+        header.release.empty()
+            ? QStringLiteral("unknown")
+            : QString::fromLatin1(header.release.data(), static_cast<qsizetype>(header.release.size()));
     const QString unit = name.empty() ? VlString2QString(pDevice->serial)
                                       : QStringLiteral("%1, serial number %2")
                                             .arg(VlString2QString(name), VlString2QString(pDevice->serial));
@@ -449,7 +456,8 @@ tVlResult FlashProg::FlashProgram(uint32_t action)
         if (action == 2 && m_iRun + 1 < m_nRun)
             m_pProgressTxt->setText(QStringLiteral("Update will continue after restart - please wait."));
         else
-            m_pProgressTxt->setText(QStringLiteral("%1 of %2 records programmed").arg(m_iLineCur).arg(m_nLineCnt));
+            m_pProgressTxt->setText(
+                QStringLiteral("%1 of %2 records programmed").arg(m_iLineCur).arg(m_nLineCnt));
         m_pProgInd->setValue(static_cast<int>(uint64_t(m_iLineCur) * 100 / m_nLineCnt));
     }
     const tVlResult result = pGui->FlashProgram(action, bLine ? line.data() : nullptr);
@@ -548,10 +556,12 @@ void FlashProg::CreateMes()
     const QString text =
         nMes == MES_COMPLETE
             ? QStringLiteral("Firmware update complete.\n\nDo you want to restart the unit now?")
-            : QStringLiteral("Firmware update is not complete. The update will continue after a restart of the "
-                             "unit.\n\r\n\rDo you want to restart the unit now?");
+            : QStringLiteral(
+                  "Firmware update is not complete. The update will continue after a restart of the "
+                  "unit.\n\r\n\rDo you want to restart the unit now?");
     if (m_Services.ShowAlert(this, QStringLiteral("Restart unit"), text,
-                             {QStringLiteral("Yes"), QStringLiteral("No")}, IVlUiServices::ALERT_WARNING) != 1)
+                             {QStringLiteral("Yes"), QStringLiteral("No")},
+                             IVlUiServices::ALERT_WARNING) != 1)
         return;
     SDevInfo* pDevice = Device();
     if (IGuiParams* pGui = GuiParams(pDevice)) {

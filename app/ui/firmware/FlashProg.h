@@ -119,8 +119,8 @@ private:
     uint32_t m_iLineCur = 0;
     bool m_bProg = false;
     bool m_bRestart = false;
-    bool m_bFailed = false;    // a refused step or a time-out ended this update
-    bool m_bUnderWay = false;  // a step went out and its answer is awaited
+    bool m_bFailed = false;      // a refused step or a time-out ended this update
+    bool m_bUnderWay = false;    // a step went out and its answer is awaited
     uint32_t m_nSentAction = 0;  // the step whose answer is awaited
     uint32_t m_nFlProgMes = MES_NONE;
     std::unique_ptr<CRunLoopSignal> m_pMesSignal;

@@ -58,7 +58,7 @@ public:
 CRepresented* RepresentedOf(QAction* pAction)
 {
     return pAction ? dynamic_cast<CRepresented*>(pAction->findChild<QObject*>(QStringLiteral("VlRepresented"),
-                                                                               Qt::FindDirectChildrenOnly))
+                                                                              Qt::FindDirectChildrenOnly))
                    : nullptr;
 }
 
@@ -220,7 +220,8 @@ void MonCntlConf::BuildWindow()
     pFLayout->addLayout(pFBar);
     FoldDownMatrix = new ::FoldDownMatrix(pFRight);
     FoldDownMatrix->setObjectName(QStringLiteral("FoldDownMatrix"));
-    FoldDownMatrix->SetParent([this](FoldDownField* f, int r, int c) { return FoldDownFieldChanged(f, r, c); });
+    FoldDownMatrix->SetParent(
+        [this](FoldDownField* f, int r, int c) { return FoldDownFieldChanged(f, r, c); });
     FoldDownMatrix->setShowBorders(false);
     pFLayout->addWidget(FoldDownMatrix, 1);
     FoldDownTab = splitPage("FoldDownTab", FDownList, pFRight);
@@ -523,7 +524,8 @@ void MonCntlConf::Remove()
 void MonCntlConf::SetDocument(const QString& fileName, bool bEdited)
 {
     const QString title = QStringLiteral("Monitor Profile");
-    setWindowTitle((fileName.isEmpty() ? title : title + QStringLiteral(" - ") + fileName) + QStringLiteral("[*]"));
+    setWindowTitle((fileName.isEmpty() ? title : title + QStringLiteral(" - ") + fileName) +
+                   QStringLiteral("[*]"));
     setWindowModified(bEdited);
 }
 
@@ -681,7 +683,8 @@ bool MonCntlConf::ParseNumber(const QString& text, float* pValue)
 {
     // A sign or a point alone is no number (the shared parser reads it as 0).
     const QString t = text.trimmed();
-    if (std::none_of(t.begin(), t.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
+    if (std::none_of(t.begin(), t.end(),
+                     [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
         return false;
     return CConversions::String2Float(t.toUtf8().constData(), pValue);
 }

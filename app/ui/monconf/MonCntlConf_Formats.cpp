@@ -222,8 +222,8 @@ void MonCntlConf::RemoveFormat(QAction* pSender)
         const QString text = sets && folds
                                  ? QStringLiteral("%1 %2 and %3.%4").arg(intro, setText, foldText, tail)
                                  : QStringLiteral("%1 %2.%3").arg(intro, sets ? setText : foldText, tail);
-        if (ShowMessageBox(m_Services, this, QStringLiteral("Confirm format delete"), text, VL_BUTTONS_YES_NO) !=
-            VL_ANSWER_YES)
+        if (ShowMessageBox(m_Services, this, QStringLiteral("Confirm format delete"), text,
+                           VL_BUTTONS_YES_NO) != VL_ANSWER_YES)
             return;
     }
     m_pVlGroups->RemoveFormat(static_cast<int32_t>(pNode->nGrID));

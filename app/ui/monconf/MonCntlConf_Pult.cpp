@@ -3,8 +3,8 @@
 // look the device up when they run: the inventory may have changed while the menu was open.
 #include <QMenu>
 
-#include "app/ui/monconf/MonCntlConf.h"
 #include "app/profile/VlSpeakerRoles.h"
+#include "app/ui/monconf/MonCntlConf.h"
 #include "app/ui/monconf/MonCntlHost.h"
 #include "platform/qt/VlQtStrings.h"
 #include "shared/VlUnit.h"
@@ -68,14 +68,17 @@ void MonCntlConf::UpdPultList(bool bReload)
         auto pUnit = m_pPultRoot->AddChild(static_cast<int>(p), 0, name, id, VlString2QString(keys[p]));
         for (uint32_t k = 1; k <= PULT_LAYERS; ++k)
             pUnit->AddChild(static_cast<int>(p), static_cast<int>(k),
-                            QStringLiteral("Layer %1 (%2)").arg(k).arg(LayerState(m_pVlPultConf->IsLayerActive(p, k - 1))),
+                            QStringLiteral("Layer %1 (%2)")
+                                .arg(k)
+                                .arg(LayerState(m_pVlPultConf->IsLayerActive(p, k - 1))),
                             {}, {});
     }
     PultList->Model()->ReloadData();
     PultList->expandAll();
     UpdPlaceholders();
     if (selPlace >= 0)
-        if (PultObj* pNode = m_pPultRoot->findChildPult(selPlace, selLayer); pNode && pNode != PultList->SelectedNode())
+        if (PultObj* pNode = m_pPultRoot->findChildPult(selPlace, selLayer);
+            pNode && pNode != PultList->SelectedNode())
             PultList->SelectNode(pNode);
 }
 
@@ -125,13 +128,15 @@ void MonCntlConf::UpdPultMenu(QMenu* pMenu)
     if (pNode->iLayer >= 1) {
         const bool bActive = m_pVlPultConf->IsLayerActive(static_cast<uint32_t>(pNode->iPult),
                                                           static_cast<uint32_t>(pNode->iLayer - 1));
-        QAction* pActive =
-            AddMenuItem(pMenu, QStringLiteral("Active"), &MonCntlConf::ActLayer, PultObj::initWithObj(pNode, bActive ? 0 : 1));
+        QAction* pActive = AddMenuItem(pMenu, QStringLiteral("Active"), &MonCntlConf::ActLayer,
+                                       PultObj::initWithObj(pNode, bActive ? 0 : 1));
         pActive->setCheckable(true);
         pActive->setChecked(bActive);
         pMenu->addSeparator();
-        AddMenuItem(pMenu, QStringLiteral("Copy layer"), &MonCntlConf::CopyLayer, PultObj::initWithObj(pNode, 0));
-        AddMenuItem(pMenu, QStringLiteral("Paste layer"), &MonCntlConf::PasteLayer, PultObj::initWithObj(pNode, 0))
+        AddMenuItem(pMenu, QStringLiteral("Copy layer"), &MonCntlConf::CopyLayer,
+                    PultObj::initWithObj(pNode, 0));
+        AddMenuItem(pMenu, QStringLiteral("Paste layer"), &MonCntlConf::PasteLayer,
+                    PultObj::initWithObj(pNode, 0))
             ->setEnabled(m_pCopyLayer != nullptr);
         if (pNode->iPult == static_cast<int>(PULT_FRONT_PLACE)) {
             pMenu->addSeparator();
@@ -146,7 +151,8 @@ void MonCntlConf::UpdPultMenu(QMenu* pMenu)
     auto* pAttach = new QMenu(bClicked ? QStringLiteral("Attach") : QStringLiteral("Add new PULT"), pMenu);
     pAttach->setObjectName(QStringLiteral("AvPultMenu"));
     pMenu->addMenu(pAttach);
-    AddMenuItem(pAttach, VlString2QString(wcPultUnAtt), &MonCntlConf::AddPult, PultObj::initWithObj(pNode, 0));
+    AddMenuItem(pAttach, VlString2QString(wcPultUnAtt), &MonCntlConf::AddPult,
+                PultObj::initWithObj(pNode, 0));
     if (pInvent && pInvent->GetNumDevices() > 0)
         pAttach->addSeparator();
     for (uint32_t i = 0; pInvent && i < pInvent->GetNumDevices(); ++i) {
@@ -185,12 +191,14 @@ void MonCntlConf::UpdPultMenu(QMenu* pMenu)
     AddMenuItem(pMenu, QStringLiteral("Default preset"), &MonCntlConf::DefPre, pNode);
 }
 
-void MonCntlConf::AddLedMenu(QMenu* pMenu, const std::shared_ptr<PultObj>& pNode, SDevInfo* pDev, IVlParams* pUnit)
+void MonCntlConf::AddLedMenu(QMenu* pMenu, const std::shared_ptr<PultObj>& pNode, SDevInfo* pDev,
+                             IVlParams* pUnit)
 {
     uint32_t index = 0;
     PARAM_DEF def;
-    if (pUnit->GetParamIndex(kPidLedIntensity, 0, &index) != PR_DONE || pUnit->GetParamDef(index, &def) != PR_DONE ||
-        !def.labels || ParamUnavailable(pUnit->CheckCaps(index, def.def, 0)))
+    if (pUnit->GetParamIndex(kPidLedIntensity, 0, &index) != PR_DONE ||
+        pUnit->GetParamDef(index, &def) != PR_DONE || !def.labels ||
+        ParamUnavailable(pUnit->CheckCaps(index, def.def, 0)))
         return;
     float current = -1.0f;
     pUnit->GetParam(index, &current, nullptr);
@@ -255,8 +263,8 @@ void MonCntlConf::LedInt(QAction* pSender)
     if (!pDev || !m_Host.GetDeviceUnit(pDev, &pUnit, nullptr) || !pUnit ||
         pUnit->GetParamIndex(kPidLedIntensity, 0, &index) != PR_DONE)
         return;
-    pUnit->SetParam(index, static_cast<float>((pNode->iCmd >> 16) & 0xFFFF), nullptr, 0, false, false, 0, false,
-                    false);
+    pUnit->SetParam(index, static_cast<float>((pNode->iCmd >> 16) & 0xFFFF), nullptr, 0, false, false, 0,
+                    false, false);
 }
 
 void MonCntlConf::DefPre(QAction* pSender)
@@ -271,8 +279,8 @@ void MonCntlConf::ActLayer(QAction* pSender)
 {
     std::shared_ptr<PultObj> pNode = RepresentedPult(pSender);
     if (pNode && m_pVlPultConf)
-        m_pVlPultConf->SetLayerActive(static_cast<uint32_t>(pNode->iPult), static_cast<uint32_t>(pNode->iLayer - 1),
-                                      pNode->iCmd != 0);
+        m_pVlPultConf->SetLayerActive(static_cast<uint32_t>(pNode->iPult),
+                                      static_cast<uint32_t>(pNode->iLayer - 1), pNode->iCmd != 0);
 }
 
 void MonCntlConf::CopyLayer(QAction* pSender)
@@ -290,6 +298,6 @@ void MonCntlConf::PasteLayer(QAction* pSender)
 {
     std::shared_ptr<PultObj> pNode = RepresentedPult(pSender);
     if (pNode && m_pVlPultConf && m_pCopyLayer)
-        m_pVlPultConf->PasteLayer(static_cast<uint32_t>(pNode->iPult), static_cast<uint32_t>(pNode->iLayer - 1),
-                                  m_nCopyLayer, m_pCopyLayer.get());
+        m_pVlPultConf->PasteLayer(static_cast<uint32_t>(pNode->iPult),
+                                  static_cast<uint32_t>(pNode->iLayer - 1), m_nCopyLayer, m_pCopyLayer.get());
 }

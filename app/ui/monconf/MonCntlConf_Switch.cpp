@@ -139,7 +139,8 @@ void MonCntlConf::DescribeSwitch(uint32_t place, uint32_t layer, uint32_t sw, QV
     if (place == PULT_FRONT_PLACE)
         rec[QStringLiteral("Colour")] = QColor(s.onColour.r, s.onColour.g, s.onColour.b);
     PARAM_DEF def;
-    if (!bRead || s.param < 0 || m_pVlProfParams->GetParamDef(static_cast<uint32_t>(s.param), &def) != PR_DONE)
+    if (!bRead || s.param < 0 ||
+        m_pVlProfParams->GetParamDef(static_cast<uint32_t>(s.param), &def) != PR_DONE)
         return;
     const uint32_t c = def.channel;
     QString function = DefName(def);
@@ -219,7 +220,8 @@ void MonCntlConf::UpdateSwitchList(uint32_t place, int layer, bool bReload)
 QAction* MonCntlConf::AddSwitchItem(QMenu* pMenu, const std::shared_ptr<PultObj>& pLayer, uint32_t sw,
                                     int32_t param, int64_t mode, const QString& title)
 {
-    return AddMenuItem(pMenu, title, &MonCntlConf::SetSwitch, PultObj::initWithObj(pLayer, SwitchCmd(param, sw), mode));
+    return AddMenuItem(pMenu, title, &MonCntlConf::SetSwitch,
+                       PultObj::initWithObj(pLayer, SwitchCmd(param, sw), mode));
 }
 
 bool MonCntlConf::AddProfItem(QMenu* pMenu, const std::shared_ptr<PultObj>& pLayer, uint32_t sw, uint32_t id,
@@ -232,7 +234,8 @@ bool MonCntlConf::AddProfItem(QMenu* pMenu, const std::shared_ptr<PultObj>& pLay
         return false;
     if (bCheckDefault && m_pVlProfParams->CheckCaps(index, def.def, 0) != PR_DONE)
         return false;
-    const QString title = suffix.isEmpty() ? DefName(def) : QStringLiteral("%1, %2").arg(DefName(def), suffix);
+    const QString title =
+        suffix.isEmpty() ? DefName(def) : QStringLiteral("%1, %2").arg(DefName(def), suffix);
     AddSwitchItem(pMenu, pLayer, sw, static_cast<int32_t>(index), mode, title);
     return true;
 }
@@ -298,7 +301,8 @@ void MonCntlConf::UpdSwitchMenu(QMenu* pMenu)
             GROUP_DEF* pGroup;
             bool bOutputs;
         };
-        std::vector<CATEGORY> categories = {{"Sources", m_pVlGroups->GetGroupByNum(GROUP_TYPE_SOURCES, n), false}};
+        std::vector<CATEGORY> categories = {
+            {"Sources", m_pVlGroups->GetGroupByNum(GROUP_TYPE_SOURCES, n), false}};
         if (!bLevel) {
             categories.push_back({"Outputs", pMon, true});
             categories.push_back({"Fold down", m_pVlGroups->GetGroupByNum(GROUP_TYPE_FOLDDOWNS, n), false});
@@ -317,7 +321,8 @@ void MonCntlConf::UpdSwitchMenu(QMenu* pMenu)
                 auto* pParMenu = new QMenu(g->name ? VlString2QString(*g->name) : QString(), pCatMenu);
                 pParMenu->setObjectName(QStringLiteral("SubParMenu"));
                 pCatMenu->addMenu(pParMenu);
-                AddElementParam(pParMenu, pLayer, sw, elem.aParIdx[bLevel ? ELEM_PAR_LEVEL : ELEM_PAR_ACTIVE], {});
+                AddElementParam(pParMenu, pLayer, sw, elem.aParIdx[bLevel ? ELEM_PAR_LEVEL : ELEM_PAR_ACTIVE],
+                                {});
                 if (!cat.bOutputs || g->numElems == 0)
                     continue;
                 for (uint32_t id : {kPidMonAllEqActive, kPidMonGroupBassMngtActive}) {
@@ -375,8 +380,11 @@ void MonCntlConf::SwitchColorChanged(ColorSelectorTableViewCell* pCell)
     const uint32_t sw = rows[row].value(QStringLiteral("SwNum")).toUInt();
     const QColor colour = pCell->Colour();
     SPultSwitch rec;
-    m_pVlPultConf->GetSwitch(static_cast<uint32_t>(pSel->iPult), static_cast<uint32_t>(pSel->iLayer - 1), sw, &rec);
-    rec.onColour = {static_cast<uint8_t>(colour.redF() * 255.0), static_cast<uint8_t>(colour.greenF() * 255.0),
+    m_pVlPultConf->GetSwitch(static_cast<uint32_t>(pSel->iPult), static_cast<uint32_t>(pSel->iLayer - 1), sw,
+                             &rec);
+    rec.onColour = {static_cast<uint8_t>(colour.redF() * 255.0),
+                    static_cast<uint8_t>(colour.greenF() * 255.0),
                     static_cast<uint8_t>(colour.blueF() * 255.0), 0xFF};
-    m_pVlPultConf->SetSwitch(static_cast<uint32_t>(pSel->iPult), static_cast<uint32_t>(pSel->iLayer - 1), sw, rec);
+    m_pVlPultConf->SetSwitch(static_cast<uint32_t>(pSel->iPult), static_cast<uint32_t>(pSel->iLayer - 1), sw,
+                             rec);
 }

@@ -125,7 +125,8 @@ void MonCntlConf::OutlineSetObjectValue(COutlineView* pView, const QString& colu
             } else {
                 float v = 0.0f;
                 // A number beyond the integers is out of range for any unit ID.
-                if (!ParseNumber(text, &v) || !(v >= static_cast<float>(INT_MIN) && v < static_cast<float>(INT_MAX)) ||
+                if (!ParseNumber(text, &v) ||
+                    !(v >= static_cast<float>(INT_MIN) && v < static_cast<float>(INT_MAX)) ||
                     pParams->GetParamIndex(kPidUnitId, 0, &index) != PR_DONE)
                     return;
                 std::wstring empty;
@@ -184,7 +185,8 @@ void MonCntlConf::OutlineSelectionDidChange(COutlineView* pView)
     } else if (pView == PultList || pView == LyraStList) {
         // No selected layer: no switch rows.
         auto* p = static_cast<PultObj*>(pNode);
-        const uint32_t place = pView == PultList ? (p ? static_cast<uint32_t>(p->iPult) : 0u) : PULT_FRONT_PLACE;
+        const uint32_t place =
+            pView == PultList ? (p ? static_cast<uint32_t>(p->iPult) : 0u) : PULT_FRONT_PLACE;
         UpdateSwitchList(place, p ? p->iLayer : 0, true);
     }
 }

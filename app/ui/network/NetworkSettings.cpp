@@ -102,9 +102,9 @@ SNetworkSettingsEnv NetworkSettingsEnvForMainWindow(std::function<TMainWindow*()
         return pDevice && pDevice->connection ? pDevice->connection->GetUnitInfo() : nullptr;
     };
     env.fnMainWindow = [fnMainWindow] { return fnMainWindow() != nullptr; };
-    env.fnBroadcastIPConfig = [fnMainWindow](const std::wstring& serial, bool dhcp, const std::wstring& address,
-                                             const std::wstring& mask, const std::wstring& gateway,
-                                             bool flag) -> tVlResult {
+    env.fnBroadcastIPConfig = [fnMainWindow](const std::wstring& serial, bool dhcp,
+                                             const std::wstring& address, const std::wstring& mask,
+                                             const std::wstring& gateway, bool flag) -> tVlResult {
         TMainWindow* pMain = fnMainWindow();
         return pMain ? pMain->BroadcastIPConfig(serial, dhcp, address, mask, gateway, flag) : VL_E_NOTREADY;
     };
@@ -238,7 +238,8 @@ void NetworkSettings::BuildWidgets()
     connect(m_pApply, &QPushButton::clicked, this, &NetworkSettings::ApplyAct);
     connect(m_pSelectDnt, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &NetworkSettings::SelectDanteAct);
-    connect(m_pSwitchMode, qOverload<int>(&QComboBox::currentIndexChanged), this, &NetworkSettings::SwitchModeAct);
+    connect(m_pSwitchMode, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &NetworkSettings::SwitchModeAct);
     connect(m_pMainCpuDhcp, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &NetworkSettings::MainCpuDhcpAct);
     connect(m_pDantePriDhcp, qOverload<int>(&QComboBox::currentIndexChanged), this,
@@ -488,10 +489,14 @@ bool NetworkSettings::UpdDdmLock(IVlParams* pParams, uint32_t n)
                                        : connection == 2 ? "but not connected"
                                        : connection == 3 ? "and connected"
                                                          : "with unknown connection status";
-            const char* pcAccess = access == 1 ? "no" : access == 2 ? "read only" : access == 3 ? "full" : "unknown";
+            const char* pcAccess = access == 1   ? "no"
+                                   : access == 2 ? "read only"
+                                   : access == 3 ? "full"
+                                                 : "unknown";
             bLocked = access == 1 || access == 2;
-            text = QStringLiteral("The Dante interface is enrolled %1 to a domain manager. The local controller "
-                                  "has %2 access.")
+            text = QStringLiteral(
+                       "The Dante interface is enrolled %1 to a domain manager. The local controller "
+                       "has %2 access.")
                        .arg(QLatin1String(pcConnection), QLatin1String(pcAccess));
         } else {
             text = QStringLiteral("The Dante interface is in an unknown enrollment state.");
@@ -522,7 +527,8 @@ void NetworkSettings::DantePriDhcpAct()
 
 void NetworkSettings::DanteSecDhcpAct()
 {
-    const bool bEnabled = m_pDanteSecDhcp->currentIndex() == 0 && m_pDanteSecDhcp->isEnabled() && !ShownLocked();
+    const bool bEnabled =
+        m_pDanteSecDhcp->currentIndex() == 0 && m_pDanteSecDhcp->isEnabled() && !ShownLocked();
     for (QLineEdit* pField : {m_pDanteSecIpAdd, m_pDanteSecMask, m_pDanteSecGate, m_pDanteSecDns})
         pField->setEnabled(bEnabled);
 }
@@ -582,8 +588,8 @@ uint32_t NetworkSettings::ParamChanged(uint32_t, uint32_t index, float value, st
             m_pSwMode[n] = static_cast<uint32_t>(value);
             refreshIfShown(n);
         }
-    } else if (id == kPidDhcpEnable || id == kPidIpAddress || id == kPidSubnetMask || id == kPidGatewayAddress ||
-               id == kPidDnsAddress) {
+    } else if (id == kPidDhcpEnable || id == kPidIpAddress || id == kPidSubnetMask ||
+               id == kPidGatewayAddress || id == kPidDnsAddress) {
         if (channel == 0) {
             UpdControls(1);
         } else if (channel <= kMaxPortChannel) {
@@ -593,14 +599,15 @@ uint32_t NetworkSettings::ParamChanged(uint32_t, uint32_t index, float value, st
                 if (id == kPidDhcpEnable)
                     m_pbDntDhcp[j] = value > 0.5f;
                 else if (text)
-                    (id == kPidIpAddress       ? m_pwcDntIpAdd[j]
-                     : id == kPidSubnetMask    ? m_pwcDntSubNet[j]
+                    (id == kPidIpAddress        ? m_pwcDntIpAdd[j]
+                     : id == kPidSubnetMask     ? m_pwcDntSubNet[j]
                      : id == kPidGatewayAddress ? m_pwcDntGateway[j]
                                                 : m_pwcDntDns[j]) = *text;
                 refreshIfShown(n);
             }
         }
-    } else if (id == kPidDanteLock || id == kPidDdmEnrollment || id == kPidDdmConnection || id == kPidDdmPolicy) {
+    } else if (id == kPidDanteLock || id == kPidDdmEnrollment || id == kPidDdmConnection ||
+               id == kPidDdmPolicy) {
         for (uint32_t n = 0; n < m_nNumDnt; ++n)
             if (m_pDntPort[n] == channel)
                 UpdDdmLock(pParams, n);

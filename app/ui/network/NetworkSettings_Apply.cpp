@@ -14,18 +14,21 @@ namespace {
 
 const QString kTitle = QStringLiteral("Velmar");
 const char* const kNoDhcpChoice = "Please select either DHCP or manually configured IP address.";
-const char* const kNotFourNumbers = "The IP address must consist of 4 numbers from 0 to 255, separated by periods.";
+const char* const kNotFourNumbers =
+    "The IP address must consist of 4 numbers from 0 to 255, separated by periods.";
 const char* const kFirstQuad =
     "The first quad of the value entered is out of range and cannot be used as the address for the unit.";
 const char* const kBadMask = "The entered subnet mask is invalid.";
 const char* const kBadCombination = "The entered IP address and subnet mask combination is invalid.";
-const char* const kNameTooLong = "The Dante name entered is too long. Dante names are limited to 30 charaters.";
+const char* const kNameTooLong =
+    "The Dante name entered is too long. Dante names are limited to 30 charaters.";
 const char* const kNameFirstLetter = "Dante names must start with a letter.";
 const char* const kNameCharacter =
     "Invalid character entered in the Dante name.\r\nOnly letters (a, b..z, A, B..Z), digts (0, 1..9) and "
     "hyphens (-) are allowed.";
 const char* const kRestartQuestion =
-    "The unit has to be restarted for the changes in network settings to take effect.\r\nDo you want to restart now?";
+    "The unit has to be restarted for the changes in network settings to take effect.\r\nDo you want to "
+    "restart now?";
 const char* const kBroadcastRefused =
     "The network settings cannot be sent: the unit's serial number or an address holds characters that a "
     "network unit does not accept.";
@@ -49,7 +52,8 @@ bool ParseAddress(const QString& text, unsigned (&quad)[4])
 
 bool IsLetter(QChar c)
 {
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
 }
 
 bool IsDigit(QChar c)
@@ -154,10 +158,10 @@ bool NetworkSettings::ValidateDanteName(const QString& where, QString* pMessage)
 bool NetworkSettings::ShownPortEdited(uint32_t port) const
 {
     const uint32_t j = 2 * m_iSelDnt + port;
-    const SPortCtrls ctrls = port == 0 ? SPortCtrls{m_pDantePriDhcp, m_pDantePriIpAdd, m_pDantePriMask,
-                                                    m_pDantePriGate, m_pDantePriDns}
-                                       : SPortCtrls{m_pDanteSecDhcp, m_pDanteSecIpAdd, m_pDanteSecMask,
-                                                    m_pDanteSecGate, m_pDanteSecDns};
+    const SPortCtrls ctrls =
+        port == 0
+            ? SPortCtrls{m_pDantePriDhcp, m_pDantePriIpAdd, m_pDantePriMask, m_pDantePriGate, m_pDantePriDns}
+            : SPortCtrls{m_pDanteSecDhcp, m_pDanteSecIpAdd, m_pDanteSecMask, m_pDanteSecGate, m_pDanteSecDns};
     return ctrls.pDhcp->currentIndex() != (m_pbDntDhcp[j] ? 1 : 0) ||
            ctrls.pIpAdd->text() != VlString2QString(m_pwcDntIpAdd[j]) ||
            ctrls.pMask->text() != VlString2QString(m_pwcDntSubNet[j]) ||
@@ -175,16 +179,19 @@ bool NetworkSettings::ValidateCtrl(QString* pMessage, bool bDanteOnly)
     // sent again: neither can be refused (a unit may report a name the rule refuses).
     if (!m_bDante || ShownLocked())
         return true;
-    const QString where = QStringLiteral("Dante interface %1").arg(DanteInterfaceTitle(m_pDntPort[m_iSelDnt]));
+    const QString where =
+        QStringLiteral("Dante interface %1").arg(DanteInterfaceTitle(m_pDntPort[m_iSelDnt]));
     if (ShownPortEdited(0) &&
         !ValidatePort({m_pDantePriDhcp, m_pDantePriIpAdd, m_pDantePriMask, m_pDantePriGate, m_pDantePriDns},
                       where + QStringLiteral(", primary port"), pMessage))
         return false;
-    if (m_pDanteName->text() != UnitText2QString(m_pwcDntName[m_iSelDnt]) && !ValidateDanteName(where, pMessage))
+    if (m_pDanteName->text() != UnitText2QString(m_pwcDntName[m_iSelDnt]) &&
+        !ValidateDanteName(where, pMessage))
         return false;
     if (m_pSwitchMode->currentIndex() == 1 && m_bDanteSec && ShownPortEdited(1))
-        return ValidatePort({m_pDanteSecDhcp, m_pDanteSecIpAdd, m_pDanteSecMask, m_pDanteSecGate, m_pDanteSecDns},
-                            where + QStringLiteral(", secondary port"), pMessage);
+        return ValidatePort(
+            {m_pDanteSecDhcp, m_pDanteSecIpAdd, m_pDanteSecMask, m_pDanteSecGate, m_pDanteSecDns},
+            where + QStringLiteral(", secondary port"), pMessage);
     return true;
 }
 
@@ -235,8 +242,9 @@ bool NetworkSettings::ApplySettings()
     if (!UnitOf(&pParams, &pGui))
         return false;
     bool bRestart = false;
-    const bool bMainChanged = PortDiffers(
-        pParams, 0, bDhcp, {{kPidIpAddress, &address}, {kPidSubnetMask, &mask}, {kPidGatewayAddress, &gateway}});
+    const bool bMainChanged =
+        PortDiffers(pParams, 0, bDhcp,
+                    {{kPidIpAddress, &address}, {kPidSubnetMask, &mask}, {kPidGatewayAddress, &gateway}});
     if (bMainChanged) {
         pGui->SetNetwork(NETWORK_PORT_MAIN, bDhcp, address, mask, gateway, std::wstring());
         bRestart = true;
@@ -277,7 +285,8 @@ void NetworkSettings::SendDante(IVlParams* pParams, IGuiParams* pGui, bool* pbRe
             static_cast<uint32_t>(mode) != m_pSwMode[n] &&
             pParams->GetParamIndex(kPidDanteSwitchMode, k, &index) == PR_DONE) {
             *pbRestart = true;
-            pParams->SetParam(index, static_cast<float>(m_pSwMode[n]), nullptr, 0, false, false, 0, false, false);
+            pParams->SetParam(index, static_cast<float>(m_pSwMode[n]), nullptr, 0, false, false, 0, false,
+                              false);
         }
         for (uint32_t p = 0; p < 2; ++p) {
             const uint32_t c = 2 * k + 1 + p;

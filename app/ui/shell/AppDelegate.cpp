@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLayout>
-#include <QVBoxLayout>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,6 +19,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QStyle>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include "app/core/VlPreferences.h"
@@ -236,7 +236,8 @@ void AppDelegate::CreateMainWindow()
     pApp->addSeparator();
     QAction* pQuit = pApp->addAction(QStringLiteral("Quit"), this, [this]() { RequestQuit(); });
     // Ctrl+Q where the platform binds no quit key.
-    pQuit->setShortcut(QKeySequence::keyBindings(QKeySequence::Quit).value(0, QKeySequence(Qt::CTRL | Qt::Key_Q)));
+    pQuit->setShortcut(
+        QKeySequence::keyBindings(QKeySequence::Quit).value(0, QKeySequence(Qt::CTRL | Qt::Key_Q)));
 
     QMenu* pFile = pBar->addMenu(QStringLiteral("File"));
     QAction* pOpen = pFile->addAction(QStringLiteral("Open..."), this, &AppDelegate::OpenFile);

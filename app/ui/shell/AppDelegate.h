@@ -10,11 +10,11 @@
 #include <vector>
 
 #include <QAction>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
-#include <QLabel>
 #include <QScrollArea>
 #include <QString>
 #include <QUrl>

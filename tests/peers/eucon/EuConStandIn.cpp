@@ -129,7 +129,7 @@ const char* KindName(uint32_t k)
 {
     static const char* const names[] = {"primitive", "node",    "processor", "switch",        "fader",
                                         "knob",      "display", "meter",     "knobcellarray", "switcharray",
-                                        "wheel",     "table",   "knobcell", "graph"};
+                                        "wheel",     "table",   "knobcell",  "graph"};
     return k < 14 ? names[k] : "?";
 }
 

@@ -76,7 +76,8 @@ ImpProf::ImpProf(IProfileImport& host, IVlUiServices& services, QWidget* pParent
     GrpList->setColumnWidth(3, 110);
     pTop->addWidget(GrpList, 2);
     pTop->addWidget(new QLabel(QStringLiteral("Custom group formats"), this));
-    FrmtList = MakeTable(QStringLiteral("FrmtList"), {QStringLiteral("Import"), QStringLiteral("Name")}, this);
+    FrmtList =
+        MakeTable(QStringLiteral("FrmtList"), {QStringLiteral("Import"), QStringLiteral("Name")}, this);
     pTop->addWidget(FrmtList, 1);
     auto* pBar = new QHBoxLayout();
     pBar->addStretch(1);
@@ -99,16 +100,18 @@ ImpProf::ImpProf(IProfileImport& host, IVlUiServices& services, QWidget* pParent
 
 void ImpProf::OpenProfile()
 {
-    const QString path = m_Services.GetOpenFileName(this, QStringLiteral("Select a Profile to import from"),
-                                                    QDir::homePath(), QStringLiteral("Profiles (*.vlprof *.VLPROF)"));
+    const QString path =
+        m_Services.GetOpenFileName(this, QStringLiteral("Select a Profile to import from"), QDir::homePath(),
+                                   QStringLiteral("Profiles (*.vlprof *.VLPROF)"));
     if (path.isEmpty())
         return;
     const tVlResult result = m_Host.LoadImportProfile(path.toStdString());
     if (result != VL_OK)
-        m_Services.ShowAlert(this, QStringLiteral("LoadProfile failed"),
-                             QStringLiteral("Error code: 0x%1")
-                                 .arg(QString::number(result, 16).toUpper().rightJustified(8, QLatin1Char('0'))),
-                             {}, IVlUiServices::ALERT_WARNING);
+        m_Services.ShowAlert(
+            this, QStringLiteral("LoadProfile failed"),
+            QStringLiteral("Error code: 0x%1")
+                .arg(QString::number(result, 16).toUpper().rightJustified(8, QLatin1Char('0'))),
+            {}, IVlUiServices::ALERT_WARNING);
     UpdGrpList(true);
     UpdFrmtList(true);
     const bool bListed = !GrpListContents.isEmpty() || !FrmtListContents.isEmpty();
@@ -186,7 +189,7 @@ void ImpProf::ReloadTable(QTableWidget* pTable, const QList<QVariantMap>& rows, 
             if (c == 0) {
                 pItem->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
                 pItem->setCheckState(rows[r].value(keys[c]).toString() != QLatin1String("0") ? Qt::Checked
-                                                                                               : Qt::Unchecked);
+                                                                                             : Qt::Unchecked);
             } else {
                 pItem->setFlags(Qt::ItemIsEnabled);
                 pItem->setText(rows[r].value(keys[c]).toString());
@@ -217,7 +220,8 @@ uint32_t ImpProf::MapFormat(uint32_t code, std::vector<bool>* pHandled, bool* pb
         const CHAN_FRM* pFormats = pGroups->GetFormats(&count);
         uint32_t current = VL_INVALID_ID;
         for (uint32_t k = 0; pFormats && k < count && current == VL_INVALID_ID; ++k)
-            if (pFormats[k].code >= FORMAT_CUSTOM_BASE && pFormats[k].name == f.name && SameRoles(pFormats[k], f))
+            if (pFormats[k].code >= FORMAT_CUSTOM_BASE && pFormats[k].name == f.name &&
+                SameRoles(pFormats[k], f))
                 current = pFormats[k].code;
         if (current == VL_INVALID_ID) {
             current = AddImportFormat(pGroups, f);
@@ -255,7 +259,8 @@ void ImpProf::Import()
         // rather than given a code that names another format here.
         if (fmtIn >= FORMAT_CUSTOM_BASE && (fmtIn = MapFormat(fmtIn, &handled, &bCreated)) == VL_INVALID_ID)
             continue;
-        if (fmtOut >= FORMAT_CUSTOM_BASE && (fmtOut = MapFormat(fmtOut, &handled, &bCreated)) == VL_INVALID_ID)
+        if (fmtOut >= FORMAT_CUSTOM_BASE &&
+            (fmtOut = MapFormat(fmtOut, &handled, &bCreated)) == VL_INVALID_ID)
             continue;
         std::wstring name = g.name;
         std::vector<GROUP_ELEM> elems = g.elems;
@@ -276,15 +281,16 @@ void ImpProf::Import()
 
     for (const QVariantMap& row : FrmtListContents) {
         const size_t i = row.value(QStringLiteral("FrmtInd")).toULongLong();
-        if (row.value(QStringLiteral("Import")).toString() == QLatin1String("0") || i >= pCopy->formats.size() ||
-            handled[i])
+        if (row.value(QStringLiteral("Import")).toString() == QLatin1String("0") ||
+            i >= pCopy->formats.size() || handled[i])
             continue;
         const SProfileFormat& f = pCopy->formats[i];
         uint32_t count = 0;
         const CHAN_FRM* pFormats = pGroups->GetFormats(&count);
         const CHAN_FRM* pSame = nullptr;  // the last of that name and channel count decides
         for (uint32_t k = 0; pFormats && k < count; ++k)
-            if (pFormats[k].code >= FORMAT_CUSTOM_BASE && pFormats[k].name == f.name && pFormats[k].chans == f.chans)
+            if (pFormats[k].code >= FORMAT_CUSTOM_BASE && pFormats[k].name == f.name &&
+                pFormats[k].chans == f.chans)
                 pSame = &pFormats[k];
         if (!pSame || !SameRoles(*pSame, f))
             bCreated = AddImportFormat(pGroups, f) != VL_INVALID_ID || bCreated;

@@ -26,7 +26,10 @@ class ImpProf : public QDialog {
 public:
     ImpProf(IProfileImport& host, IVlUiServices& services, QWidget* pParent = nullptr);
     // Told when the import created a format.
-    void SetPresenter(std::function<void()> newFormatCreated) { m_NewFormatCreated = std::move(newFormatCreated); }
+    void SetPresenter(std::function<void()> newFormatCreated)
+    {
+        m_NewFormatCreated = std::move(newFormatCreated);
+    }
 
     void OpenProfile();
     void Import();
