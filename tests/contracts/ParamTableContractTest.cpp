@@ -14,13 +14,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/profile/CMonProcProf.h"
-#include "app/profile/CProfileManager.h"
+#include "app/profile/model/CProfileManager.h"
+#include "app/profile/processing/CMonProcProf.h"
 #include "shared/ParamEngine.h"
 #include "shared/vocab/VlParamIds.h"
 #include "tests/support/CFakeVlParams.h"
 #include "unit/adapter/KALOAdapt.h"
-#include "unit/object/IpCom.h"
+#include "unit/net/IpCom.h"
 #include "unit/object/VlParams.h"
 #include "unit/tarvo/TarvoAdapt.h"
 
@@ -78,7 +78,7 @@ public:
     static constexpr bool kForceResendsText = false;
     static constexpr uint32_t kUnknownId = kPidMonSpeakerLevel;
 
-    CSerialTable() : m_Facade(nullptr, nullptr)
+    CSerialTable() : m_Facade(nullptr)
     {
         std::vector<PROP_STRUCT> props = {Module(0, 0, 2, 20), Module(3), Module(8), Module(12)};
         if (m_Adapt.Initialize(this, &m_Facade, &m_Identity) &&

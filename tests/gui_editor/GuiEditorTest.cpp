@@ -416,7 +416,7 @@ TEST_F(EditorFixture, ParamChangeReachesSectionsInFanOutOrder)
 
 TEST_F(EditorFixture, MetersReachSectionsAndKeepWhatTheyShowed)
 {
-    CHarnessEditor& ed = Open();
+    Open();
     Sized(SECTION_AD)->m_vShown = {1};
     Sized(SECTION_MONITOR)->m_vShown = {3};
     m_vLog.clear();

@@ -123,7 +123,7 @@ TEST_F(SectionBase, CollapseButton_EachSectionWritesItsOwnParameterAndTheSection
         {SECTION_CONNECTIONS, "Con", "Connections Section"},
         {SECTION_CONFIG, "Conf", "Configuration Section"},
     };
-    CHarnessEditor& ed = Open();
+    Open();
     ExpectStacked("built");
     for (const CASE& c : aCases) {
         SCOPED_TRACE(c.pShort);
@@ -175,7 +175,7 @@ TEST_F(SectionBase, StoredState_EveryRebuildAppliesItAndTheButtonShowsIt)
 
 TEST_F(SectionBase, ForeignControl_ItsTagIsNoLayoutParameterIndex)
 {
-    CHarnessEditor& ed = Open();
+    Open();
     CBoxSection* p = Box(SECTION_DA);
     // A control that happens to carry the section's own layout index.
     auto pOther = VSTGUI::makeOwned<CVlButton>(
