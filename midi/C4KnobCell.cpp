@@ -16,10 +16,7 @@ enum PUSH_STATE : int32_t {
     PUSH_PRESSED_WHILE_ON = 3,
 };
 
-constexpr uint32_t PRESSED_FROM = 65;        // note velocity of a press
 constexpr uint32_t TURN_NEGATIVE_FROM = 65;  // relative encoder code: 65..127 turn back
-constexpr unsigned char STATUS_CONTROL = 0xB0;
-constexpr unsigned char RING_CONTROLLER = 0x20;
 
 // Positions count whole steps from the lower limit; the tolerance keeps float noise
 // (30.3 / 0.1 = 302.9999) from losing a step.

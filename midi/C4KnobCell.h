@@ -13,6 +13,10 @@
 #include "shared/IVlParams.h"
 #include "shared/VlResult.h"
 
+// The surface's own codes, shared by the mapper and its knob cells.
+inline constexpr uint32_t PRESSED_FROM = 65;            // note velocity of a press
+inline constexpr unsigned char RING_CONTROLLER = 0x20;  // first LED ring controller
+
 class CC4MidiMapper;
 
 // One action of a knob.

@@ -6,18 +6,15 @@
 namespace {
 
 constexpr unsigned char STATUS_NOTE = 0x90;
-constexpr unsigned char STATUS_CONTROL = 0xB0;
 constexpr unsigned char SYSEX_START = 0xF0;
 constexpr unsigned char SYSEX_END = 0xF7;
 constexpr unsigned char DISPLAY_BASE = 0x30;
 constexpr unsigned char LINE_TOP = 0x00;
 constexpr unsigned char LINE_BOTTOM = 0x38;
-constexpr unsigned char RING_CONTROLLER = 0x20;
 constexpr unsigned char NOTE_LAYOUT = 7;
 constexpr unsigned char NOTE_LAST_LED = 8;
 constexpr unsigned char NOTE_PUSH_FIRST = 32;
 constexpr unsigned char NOTE_PUSH_LAST = 63;
-constexpr uint32_t PRESSED_FROM = 65;
 constexpr uint32_t BANK_ROWS = 8;
 constexpr uint32_t BANK_ALL = 32;
 constexpr uint32_t MAX_DIGITS = 3;

@@ -8,6 +8,9 @@
 
 #include "shared/VlResult.h"
 
+// The control change status byte (channel 1), which every mode speaks.
+inline constexpr unsigned char STATUS_CONTROL = 0xB0;
+
 class CMidiMain;
 class CMidiUnit;
 

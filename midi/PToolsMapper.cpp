@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr unsigned char STATUS_CONTROL = 0xB0;
 constexpr unsigned char CONTROLLER_ANSWERS_127 = 10;
 constexpr uint32_t PAIR_GROUPING = 3;  // one value per channel pair
 constexpr float PAD_DB = 18.0f;

@@ -7,6 +7,14 @@
 
 namespace ExUtils {
 
+// Switch modes of InitSwitch.
+inline constexpr tSWITCH kModeMomentary = 1;
+inline constexpr tSWITCH kModeToggle = 2;
+inline constexpr tSWITCH kModeKey = 3;
+
+// The lowest level a meter shows, in dB.
+inline constexpr float kMeterFloor = -120.0f;
+
 // Primitive value types.
 enum : uint32_t {
     kTypeInt = 0,

@@ -10,13 +10,13 @@
 #include "shared/CConversions.h"
 #include "shared/vocab/VlParamIds.h"
 
+using ExUtils::kMeterFloor;
+
 namespace {
 
-constexpr tVlResult kNoGroups = 0x80070005;
 constexpr uint32_t kMixTarget = CMixMan::kStripPlaces;  // the target of the manager's own events
 constexpr uint32_t kStripsPerMonitor = 1024;
 constexpr uint32_t kMonitorStrip = 1023;  // the monitor strip's place in its monitor's channel block
-constexpr float kMeterFloor = -120.0f;
 constexpr float kClipLevel = -0.4f;
 
 // The parameters of the cut, dim, ref and dly en keys.
@@ -524,7 +524,7 @@ tVlResult CMixMan::UnitParamChanged(uint32_t reason, uint32_t index, float value
 tVlResult CMixMan::GroupChanged(uint32_t reason, int32_t grID, int32_t)
 {
     if (!m_pVlGroups)
-        return kNoGroups;
+        return VL_E_NOTREADY;
     if (reason & GRP_CHANGED_REMOVED) {
         InitStrips();
         return VL_OK;

@@ -11,10 +11,11 @@
 #include "eucon/core/ExUtils.h"
 #include "shared/CConversions.h"
 
+using ExUtils::kModeKey;
+using ExUtils::kModeToggle;
+
 namespace {
 
-constexpr tSWITCH kModeToggle = 2;
-constexpr tSWITCH kModeKey = 3;
 constexpr uint32_t kPanRingMode = 5;
 constexpr double kLevelInterval = 0.05;  // s between two level writes of a moving source fader
 

@@ -8,9 +8,10 @@
 #include "shared/CConversions.h"
 #include "shared/vocab/VlParamIds.h"
 
-namespace {
+using ExUtils::kModeMomentary;
+using ExUtils::kModeToggle;
 
-constexpr tVlResult kNoGroups = 0x80070005;
+namespace {
 
 // Group callback reasons this processor tells apart.
 constexpr uint32_t kRsnName = 0x1;
@@ -20,9 +21,6 @@ constexpr uint32_t kRsnElement = 0x40;
 constexpr uint32_t kRsnAvailability = 0x80;
 constexpr uint32_t kRsnAssign = 0x100;
 constexpr uint32_t kRsnRelease = 0x200;
-
-constexpr tSWITCH kModeToggle = 2;
-constexpr tSWITCH kModeMomentary = 1;
 
 bool IsRoleType(uint32_t type)
 {
@@ -578,7 +576,7 @@ tVlResult ExProcessorMonitor::UpdateSurface(uint32_t reason, uint32_t index, flo
 tVlResult ExProcessorMonitor::GroupChanged(uint32_t reason, int32_t grID, int32_t element)
 {
     if (!m_pGroups || !m_pMonParams)
-        return kNoGroups;
+        return VL_E_NOTREADY;
     GROUP_DEF* g = (reason & kRsnRelease) ? nullptr : Group(grID);
     if ((reason & kRsnAssign) && g) {
         if (IsRoleType(g->type))

@@ -10,9 +10,10 @@
 #include "shared/CConversions.h"
 #include "shared/vocab/VlParamIds.h"
 
+using ExUtils::kModeKey;
+
 namespace {
 
-constexpr tSWITCH kModeKey = 3;
 constexpr uint32_t kRingMode = 2;
 constexpr uint32_t kAddressing = 0xF;
 constexpr uint32_t kPerChannel = 2;

@@ -5,13 +5,15 @@
 #include "eucon/core/EuConNode.h"
 #include "eucon/core/EuEventQueue.h"
 #include "eucon/core/EuMeterBatch.h"
+#include "eucon/core/ExUtils.h"
 #include "eucon/strips/InputStripProc.h"
 #include "shared/vocab/VlParamIds.h"
+
+using ExUtils::kMeterFloor;
 
 namespace {
 
 constexpr tVlResult kNoStrips = 0x80070005;
-constexpr float kMeterFloor = -120.0f;
 
 bool ReadInt(IVlParams* p, uint32_t id, uint32_t channel, int32_t& value)
 {

@@ -16,7 +16,7 @@ using namespace VSTGUI;
 namespace {
 
 constexpr double kGroupX = 100;
-constexpr double kLabelWidth = 100;
+constexpr double kConfLabelWidth = 100;
 // An option menu of a setting with a huge range offers at most this many values.
 constexpr uint32_t kMaxMenuValues = 4096;
 
@@ -193,7 +193,7 @@ void CConfUnit::BuildGroup(uint32_t g, const CONF_GROUP& d, double& dPrevWidth, 
     const auto n = static_cast<uint32_t>(d.items.size());
     CVlBitmaps& b = m_pHost->Bitmaps();
     arr.Initialize(CPoint(x, y), 3, n, n, static_cast<int32_t>(kTagSetting), b.m_pMenu100, b.m_pMenuSel100,
-                   b.m_pMenuPlain100, this, true, kLabelWidth);
+                   b.m_pMenuPlain100, this, true, kConfLabelWidth);
     arr.SetTitle(d.title.c_str());
     if (d.perItemEnable)
         for (uint32_t k = 0; k < n; ++k)

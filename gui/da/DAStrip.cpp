@@ -15,8 +15,8 @@ using namespace VSTGUI;
 
 namespace {
 
-constexpr double kStripHeight = 260;
-constexpr double kFaderLength = 198;
+constexpr double kDaStripHeight = 260;
+constexpr double kDaFaderLength = 198;
 
 std::string UnitText(const PARAM_DEF& def)
 {
@@ -145,7 +145,7 @@ void CDAStrip::BuildViews(IVlParams* p, uint32_t nMeters)
     for (uint32_t i = 1; i <= nMeters; ++i)
         vNums.push_back(m_nMeterOffset + i);
     CBitmap* pLed = bm.m_pLedPpm;
-    m_pStrip->Initialize(CRect(0, 0, 73 + dExtra, kStripHeight), this, kFaderLength, bm.m_pKnob, nMeters,
+    m_pStrip->Initialize(CRect(0, 0, 73 + dExtra, kDaStripHeight), this, kDaFaderLength, bm.m_pKnob, nMeters,
                          bm.m_pPpmOn, bm.m_pPpmOff, pLed, nMeters == 0 ? pLed : nullptr, vNums, true,
                          nullptr);
     m_pStrip->SetVlColor(bm.GetColor(kVlColBackground), bm.GetColor(kVlColControl), bm.GetColor(kVlColField),

@@ -13,7 +13,7 @@ namespace {
 constexpr CColor kMinorGridColor(90, 90, 90, 255);
 constexpr double kPlotWidth = CVlEqPlot::kNumPoints;
 
-std::string Format(const char* pFormat, double d)
+std::string FormatValue(const char* pFormat, double d)
 {
     char ac[32];
     std::snprintf(ac, sizeof(ac), pFormat, d);
@@ -104,7 +104,7 @@ void CVlEqPlot::CreateBackBitmap()
         const double dDbStep = (static_cast<double>(m_fHighDb) - m_fLowDb) / (n + 1);
         for (uint32_t k = 0; k < n + 2; ++k) {
             const double y = kPlotTop + k * dStep;
-            DrawLabel(pContext, Format("%.0f", m_fHighDb - k * dDbStep), CRect(0, y - 5, 18, y + 5),
+            DrawLabel(pContext, FormatValue("%.0f", m_fHighDb - k * dDbStep), CRect(0, y - 5, 18, y + 5),
                       VSTGUI::kRightText);
         }
     }
@@ -122,7 +122,7 @@ void CVlEqPlot::CreateBackBitmap()
                 pContext->drawLine(CPoint(x, 7), CPoint(x, 308));
             }
             if (m == 1) {
-                const std::string sText = f < 1000 ? Format("%.0f", f) : Format("%.0fk", f / 1000);
+                const std::string sText = f < 1000 ? FormatValue("%.0f", f) : FormatValue("%.0fk", f / 1000);
                 DrawLabel(pContext, sText, CRect(x - 9, dViewH - 10, x + 9, dViewH), VSTGUI::kCenterText);
             }
             if (++m == 10) {

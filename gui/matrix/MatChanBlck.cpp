@@ -13,7 +13,7 @@ using namespace VSTGUI;
 
 namespace {
 constexpr uint32_t kCell = 20;
-constexpr float kNoLevel = -120.0f;
+constexpr float kBlockNoLevel = -120.0f;
 }  // namespace
 
 CMatChanBlck::CMatChanBlck(const CRect& rect, CFrame* pFrame, IVlSectionHost* pHost)
@@ -247,7 +247,7 @@ void CMatChanBlck::UpdPpm()
             uint32_t c = 0;
             if (!DestChannel(p, &c))
                 continue;
-            float fLevel = kNoLevel;
+            float fLevel = kBlockNoLevel;
             if (c < PPM_MAX_CHANNEL) {
                 PPM_LEVEL& entry = m_pUnitMan->m_aPpm[1][c];
                 entry.keep = true;

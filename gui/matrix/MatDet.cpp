@@ -10,7 +10,7 @@ using namespace VSTGUI;
 
 namespace {
 
-constexpr CCoord kCell = 20;
+constexpr CCoord kDetCell = 20;
 constexpr CCoord kStrip = CMatChan::kLength;
 // The left column: input group bar and rate bar; the top row: output group bar.
 constexpr CCoord kLeft = CMatDet::kGroupBar + CMatDet::kRateBar;
@@ -118,7 +118,7 @@ void CMatDet::ApplyStatus(bool bRefresh)
     for (uint32_t k = 0; k < s.status.size(); ++k)
         m_pSrcBlock->SetStatus(k, s.status[k]);
     if (bRefresh)
-        m_pSrcBlock->SetScroll(m_pSrcBlock->GetFirst() * static_cast<uint32_t>(kCell), true);
+        m_pSrcBlock->SetScroll(m_pSrcBlock->GetFirst() * static_cast<uint32_t>(kDetCell), true);
 }
 
 void CMatDet::SelectMatDet(bool bShow, uint32_t nDestIf, uint32_t nSrcIf)
@@ -163,9 +163,9 @@ void CMatDet::SelectMatDet(bool bShow, uint32_t nDestIf, uint32_t nSrcIf)
         CMatrix* pMatrix = m_pGrid->GetMatrix();
         const CCoord rows = pMatrix ? pMatrix->getHeight() : 0;
         const CCoord columns = pMatrix ? pMatrix->getWidth() : 0;
-        m_pSrcGroups->SetSize(CRect(0, 0, kGroupBar, rows), CRect(0, 0, kGroupBar, S * kCell));
-        m_pRates->SetSize(CRect(0, 0, kRateBar, rows), CRect(0, 0, kRateBar, S * kCell));
-        m_pDestGroups->SetSize(CRect(0, 0, columns, kGroupBar), CRect(0, 0, D * kCell, kGroupBar));
+        m_pSrcGroups->SetSize(CRect(0, 0, kGroupBar, rows), CRect(0, 0, kGroupBar, S * kDetCell));
+        m_pRates->SetSize(CRect(0, 0, kRateBar, rows), CRect(0, 0, kRateBar, S * kDetCell));
+        m_pDestGroups->SetSize(CRect(0, 0, columns, kGroupBar), CRect(0, 0, D * kDetCell, kGroupBar));
         m_pSrcGroups->SetScroll(CPoint(0, 0));
         m_pRates->SetScroll(CPoint(0, 0));
         m_pDestGroups->SetScroll(CPoint(0, 0));

@@ -11,7 +11,7 @@ using namespace VSTGUI;
 
 namespace {
 
-constexpr double kKnobWidth = 40;
+constexpr double kLegendKnobWidth = 40;
 constexpr uint32_t kKnobDecimals = 1;
 
 }  // namespace
@@ -91,7 +91,8 @@ void CMonLegend::SetupKnob(CVlKnobView* pKnob, const CPoint& at, int32_t nTag, u
                            const char* pTitle)
 {
     const CVlBitmaps& bm = m_pHost->Bitmaps();
-    if (!pKnob->Initialize(at, this, nTag, bm.m_pDiscKnob22, bm.m_pDiscSel22, nullptr, kKnobWidth, nullptr))
+    if (!pKnob->Initialize(at, this, nTag, bm.m_pDiscKnob22, bm.m_pDiscSel22, nullptr, kLegendKnobWidth,
+                           nullptr))
         return;
     pKnob->SetVlColor(m_pHost->GetColor(kVlColField), m_pHost->GetColor(kVlColControl),
                       m_pHost->GetColor(kVlColField), m_pHost->GetColor(kVlColMenuText));

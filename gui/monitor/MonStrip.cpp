@@ -14,8 +14,8 @@ using namespace VSTGUI;
 
 namespace {
 
-constexpr double kKnobWidth = 74;
-constexpr double kGap = 2;
+constexpr double kStripKnobWidth = 74;
+constexpr double kStripGap = 2;
 
 std::string Narrow(const std::wstring* p)
 {
@@ -195,7 +195,7 @@ double CMonStrip::LayoutSources(const CVlBitmaps& bm, double h)
 {
     const GROUP_DEF* pSrc = Group(m_nSourceListId);
     const uint32_t s = pSrc ? pSrc->numElems : 0;
-    m_pSourceButtons->Initialize(CPoint(0, 0), kGap, s, kSourceRows, kTagSource, bm.m_pBtnMonList, this,
+    m_pSourceButtons->Initialize(CPoint(0, 0), kStripGap, s, kSourceRows, kTagSource, bm.m_pBtnMonList, this,
                                  true);
     m_pSourceButtons->SetTitle("Sources");
     StyleButtons(m_pSourceButtons, kNormalFontSmaller, m_pHost->GetColor(kVlColButtonText));
@@ -279,7 +279,7 @@ void CMonStrip::LayoutMixStrip(uint32_t i, const GROUP_ELEM& e)
 
 void CMonStrip::LayoutModeButtons(const CVlBitmaps& bm, double h)
 {
-    m_pModeButtons->Initialize(CPoint(0, 0), kGap, 3, 2, kTagMode, bm.m_pBtnMonMode, this, false);
+    m_pModeButtons->Initialize(CPoint(0, 0), kStripGap, 3, 2, kTagMode, bm.m_pBtnMonMode, this, false);
     StyleButtons(m_pModeButtons, kNormalFontSmaller, m_pHost->GetColor(kVlColButtonText));
     const double dHeight = kHeight - 9 - GroupHeight(m_pSourceButtons);
     SetObjectPosition(m_pModeButtons.get(), CPoint(3, h + kHeight - dHeight - 3));
@@ -320,7 +320,7 @@ void CMonStrip::InitStrip(uint32_t n)
 
     // 4. Delay.
     m_pDelayKnob->Initialize(CPoint(0, 0), this, kTagDelay, bm.m_pDiscKnob22, bm.m_pDiscSel22, nullptr,
-                             kKnobWidth, bm.m_pBtn17x14);
+                             kStripKnobWidth, bm.m_pBtn17x14);
     m_pDelayKnob->SetVlColor(m_pHost->GetColor(kVlColField), m_pHost->GetColor(kVlColControl),
                              m_pHost->GetColor(kVlColField), m_pHost->GetColor(kVlColMenuText));
     m_pDelayKnob->SetTitle("Delay");
@@ -351,7 +351,7 @@ void CMonStrip::InitStrip(uint32_t n)
     m_nOutputRows = a;
     m_nFoldDownRows = b;
     m_bSideBySide = bSide;
-    m_pOutputButtons->Initialize(CPoint(0, 0), kGap, c, a, kTagOutput, bm.m_pBtnMonList, this, true);
+    m_pOutputButtons->Initialize(CPoint(0, 0), kStripGap, c, a, kTagOutput, bm.m_pBtnMonList, this, true);
     m_pOutputButtons->SetTitle("Outputs");
     StyleButtons(m_pOutputButtons, kNormalFontSmaller, m_pHost->GetColor(kVlColButtonText));
     SetObjectPosition(m_pOutputButtons.get(), CPoint(w + 6, h + k + 3));
@@ -360,7 +360,7 @@ void CMonStrip::InitStrip(uint32_t n)
     double m = m_bDelayAvail ? GroupWidth(m_pDelayKnob) + 3 : 0;
     if (c >= 2)
         m = std::max(m, GroupWidth(m_pOutputButtons) + 3);
-    m_pFoldDownButtons->Initialize(CPoint(0, 0), kGap, e, b, kTagFoldDown, bm.m_pBtnMonList, this, true);
+    m_pFoldDownButtons->Initialize(CPoint(0, 0), kStripGap, e, b, kTagFoldDown, bm.m_pBtnMonList, this, true);
     m_pFoldDownButtons->SetTitle("Fold down");
     StyleButtons(m_pFoldDownButtons, kNormalFontSmaller, m_pHost->GetColor(kVlColButtonText));
     const double dFoldW = GroupWidth(m_pFoldDownButtons);
@@ -375,7 +375,7 @@ void CMonStrip::InitStrip(uint32_t n)
 
     // 6. Function buttons.
     m_pFunctionButtons->Initialize(
-        CPoint(0, 0), kGap, 2, kTagFunction,
+        CPoint(0, 0), kStripGap, 2, kTagFunction,
         std::vector<CBitmap*>{bm.m_pBtnMonDim, bm.m_pBtnMonCut, bm.m_pBtnMonRef, bm.m_pBtnMonEq}, this,
         false);
     StyleButtons(m_pFunctionButtons, kNormalFontVerySmall, VlTextWhiteCColor());

@@ -18,8 +18,8 @@ using namespace VSTGUI;
 
 namespace {
 
-constexpr double kKnobWidth = 40;
-constexpr double kPlotWidth = 500;
+constexpr double kEqKnobWidth = 40;
+constexpr double kSpkPlotWidth = 500;
 constexpr double kPlotHeight = 322;
 constexpr double kTypeLabelWidth = 59;
 constexpr uint32_t kNoIndex = ~0u;
@@ -160,7 +160,7 @@ bool CSpkEq::Initialize(const CPoint& p, int32_t nSetId)
     if (!m_pBack)
         m_pBack = makeOwned<CVlBack>(CRect(0, 0, 0, kHeight), 2, true);
     if (!m_pPlot)
-        m_pPlot = makeOwned<CVlEqPlot>(CRect(0, 0, kPlotWidth, kPlotHeight), m_pFrame, kNumCurves);
+        m_pPlot = makeOwned<CVlEqPlot>(CRect(0, 0, kSpkPlotWidth, kPlotHeight), m_pFrame, kNumCurves);
     for (SharedPointer<CButArr>* pp :
          {&m_pGenButtons, &m_pSpeakers, &m_pCtlButtons, &m_pEqList, &m_pOnButton})
         if (!*pp)
@@ -246,7 +246,7 @@ void CSpkEq::SetupKnobView(CVlKnobView* pKnob, const CPoint& at, int32_t nTag, c
     const CVlBitmaps& bm = m_pHost->Bitmaps();
     // The knob view keeps its children's offsets: start again from its own origin.
     pKnob->Terminate();
-    if (!pKnob->Initialize(at, this, nTag, bm.m_pDiscKnob22, bm.m_pDiscSel22, nullptr, kKnobWidth, nullptr))
+    if (!pKnob->Initialize(at, this, nTag, bm.m_pDiscKnob22, bm.m_pDiscSel22, nullptr, kEqKnobWidth, nullptr))
         return;
     pKnob->SetVlColor(m_pHost->GetColor(kVlColPaneField), m_pHost->GetColor(kVlColPaneControl),
                       m_pHost->GetColor(kVlColPaneField), m_pHost->GetColor(kVlColMenuText));
@@ -384,7 +384,7 @@ void CSpkEq::UpdateEqPar()
         const char* apTitle[] = {"Freq", "Gain", "Q"};
         const int32_t aTag[] = {kTagFreq, kTagGain, kTagQ};
         double x = x0 + GroupWidth(m_pOnButton) + 3;
-        for (uint32_t k = 0; k < 3; ++k, x += kKnobWidth + 3)
+        for (uint32_t k = 0; k < 3; ++k, x += kEqKnobWidth + 3)
             SetupKnobView(m_apKnobs[k], CPoint(x, y1), aTag[k], apTitle[k]);
         UpdateKnob(-1);
         if (m_pCtlButtons)

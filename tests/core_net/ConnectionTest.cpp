@@ -13,12 +13,11 @@
 #include "platform/mainloop/CManualMainLoop.h"
 #include "tests/core_net/InventoryFixture.h"
 #include "tests/core_net/LoopTurns.h"
+#include "tests/core_net/NetTestPeers.h"
 #include "tests/peers/unitsim/CUnitSim.h"
 #include "tests/support/WaitUntil.h"
 
 namespace {
-
-const std::string sEcho("\x0A\x00ZEL Echo", 10);
 
 // --- First connection ---------------------------------------------------------------------
 

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+// The ten bytes of the echo probe a unit answers.
+inline const std::string sEcho("\x0A\x00ZEL Echo", 10);
+
 // Waits until fd is readable; false when the bound passes first.
 bool WaitReadable(int fd, int nBoundMs = 10000);
 

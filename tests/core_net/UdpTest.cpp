@@ -14,8 +14,6 @@
 
 namespace {
 
-const std::string sEcho("\x0A\x00ZEL Echo", 10);
-
 // --- Echo probe ---------------------------------------------------------------------------
 
 TEST(EchoProbe, Datagram_IsTheTenEchoBytes)

@@ -30,14 +30,14 @@ constexpr uint32_t kControlSource = 5;
 constexpr uint32_t kControlsMonB[] = {11, 19, 23};
 // The monitor processor has no name: the stand-in finds it by its type (attribute 17).
 const char kMonitorProc[] = "a17=2";
-const SEmulatedUnit kMainUnit{"SABA", "E2ED001", "Control Room", 4, "127.0.0.1"};
+const SEmulatedUnit kMonitorMainUnit{"SABA", "E2ED001", "Control Room", 4, "127.0.0.1"};
 
 class EuConMonitorApp : public AppWithGuiFixture {
 protected:
     void SetUp() override
     {
         AppDelegateFixture::SetUp();
-        ASSERT_NO_FATAL_FAILURE(StartUnits({kMainUnit}));
+        ASSERT_NO_FATAL_FAILURE(StartUnits({kMonitorMainUnit}));
     }
     void TearDown() override
     {
@@ -55,9 +55,9 @@ protected:
         m_pClient = std::make_unique<CStandInClient>();
         LaunchWithGui(true);
         ASSERT_NE(Editor(), nullptr) << "the main window opened no GUI";
-        ASSERT_NO_FATAL_FAILURE(Connect(kMainUnit));
+        ASSERT_NO_FATAL_FAILURE(Connect(kMonitorMainUnit));
 
-        ASSERT_NO_FATAL_FAILURE(BuildStereoMonitor(kMainUnit));
+        ASSERT_NO_FATAL_FAILURE(BuildStereoMonitor(kMonitorMainUnit));
         ASSERT_EQ(Prof()->EnableMonitor(0, true, false), VL_OK);
         IVlParams* pMon = Prof()->GetProfParams(0);
         ASSERT_NE(pMon, nullptr);

@@ -16,14 +16,14 @@
 
 namespace {
 
-const SEmulatedUnit kMainUnit{"SABA", "E2EM001", "Main", 4, "127.0.0.1"};
+const SEmulatedUnit kEditorMainUnit{"SABA", "E2EM001", "Main", 4, "127.0.0.1"};
 
 class ProfileEditorStrip : public AppWithGuiFixture {
 protected:
     void SetUp() override
     {
         AppDelegateFixture::SetUp();
-        ASSERT_NO_FATAL_FAILURE(StartUnits({kMainUnit}));
+        ASSERT_NO_FATAL_FAILURE(StartUnits({kEditorMainUnit}));
     }
     static std::vector<std::string> Texts(CButArr* pArr)
     {
@@ -39,7 +39,7 @@ protected:
 TEST_F(ProfileEditorStrip, MonitorWithTwoOutputSetsBuiltInTheEditor_IsAStripInTheMonitorSection)
 {
     LaunchWithGui();
-    ASSERT_NO_FATAL_FAILURE(Connect(kMainUnit));
+    ASSERT_NO_FATAL_FAILURE(Connect(kEditorMainUnit));
     ASSERT_TRUE(WaitUntil([&] { return MonitorSection() != nullptr; }))
         << "the main window shows no monitor section";
     EXPECT_TRUE(MonitorSection()->GetStrips().empty());
@@ -52,7 +52,7 @@ TEST_F(ProfileEditorStrip, MonitorWithTwoOutputSetsBuiltInTheEditor_IsAStripInTh
     emit m_pConf->SelectUnitPopUp->activated(0);
     ProcessEditorEvents();
     ASSERT_TRUE(m_pConf->m_bSelReady) << m_pConf->SelectUnitPopUp->currentText().toStdString();
-    ASSERT_EQ(Prof()->GetGroups()->GetMainUnit(), Key(kMainUnit));
+    ASSERT_EQ(Prof()->GetGroups()->GetMainUnit(), Key(kEditorMainUnit));
     m_pConf->EnableMonitorBox->click();
     ASSERT_TRUE(Prof()->IsMonitorEnabled(VL_PROFILE_MAIN));
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-const SEmulatedUnit kMainUnit{"SABA", "E2EP001", "Control Room", 4, "127.0.0.1"};
+const SEmulatedUnit kSaveMainUnit{"SABA", "E2EP001", "Control Room", 4, "127.0.0.1"};
 const std::wstring kMainKey = L"E2EP001";
 
 class ProfileSaveWithUnit : public AppWithUnitsFixture {
@@ -21,13 +21,13 @@ protected:
     void SetUp() override
     {
         AppDelegateFixture::SetUp();
-        ASSERT_NO_FATAL_FAILURE(StartUnits({kMainUnit}));
+        ASSERT_NO_FATAL_FAILURE(StartUnits({kSaveMainUnit}));
     }
 
     CProfileManager* Prof() const { return m_pDelegate->GetMainWindow()->GetProfileManager(); }
-    void ConnectMainUnit() { Connect(kMainUnit); }
+    void ConnectMainUnit() { Connect(kSaveMainUnit); }
 
-    void BuildProfile() { BuildStereoMonitor(kMainUnit); }
+    void BuildProfile() { BuildStereoMonitor(kSaveMainUnit); }
 };
 
 }  // namespace

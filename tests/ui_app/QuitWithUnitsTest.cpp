@@ -11,7 +11,7 @@
 
 namespace {
 
-const SEmulatedUnit kMainUnit{"SABA", "E2EQ001", "Control Room", 4, "127.0.0.1"};
+const SEmulatedUnit kQuitMainUnit{"SABA", "E2EQ001", "Control Room", 4, "127.0.0.1"};
 const SEmulatedUnit kOtherUnit{"SABA", "E2EQ002", "Machine Room", 5, "127.0.0.2"};
 
 class QuitWithUnits : public AppWithUnitsFixture {
@@ -19,14 +19,14 @@ protected:
     void SetUp() override
     {
         AppDelegateFixture::SetUp();
-        ASSERT_NO_FATAL_FAILURE(StartUnits({kMainUnit, kOtherUnit}));
+        ASSERT_NO_FATAL_FAILURE(StartUnits({kQuitMainUnit, kOtherUnit}));
     }
 
     // The stereo monitor on the main unit, switched on, so the monitor processing follows that
     // unit's parameters until the end.
     void BuildProfile()
     {
-        ASSERT_NO_FATAL_FAILURE(BuildStereoMonitor(kMainUnit));
+        ASSERT_NO_FATAL_FAILURE(BuildStereoMonitor(kQuitMainUnit));
         CProfileManager* pProf = m_pDelegate->GetMainWindow()->GetProfileManager();
         ASSERT_EQ(pProf->EnableMonitor(VL_PROFILE_MAIN, true, false), VL_OK);
     }
@@ -47,7 +47,7 @@ protected:
 TEST_F(QuitWithUnits, CoreLetsGoInItsOrderAndEveryUnitSeesItsConnectionClose)
 {
     LaunchFully();
-    ASSERT_NO_FATAL_FAILURE(Connect(kMainUnit));
+    ASSERT_NO_FATAL_FAILURE(Connect(kQuitMainUnit));
     ASSERT_NO_FATAL_FAILURE(Connect(kOtherUnit));
     ASSERT_NO_FATAL_FAILURE(BuildProfile());
     for (auto& pSim : m_vSims)

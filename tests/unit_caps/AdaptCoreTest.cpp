@@ -11,23 +11,10 @@
 
 namespace {
 
-void Feed(SCapsRig& rig, const std::string& text)
-{
-    std::vector<char> buffer(text.begin(), text.end());
-    size_t start = 0;
-    while (start < buffer.size()) {
-        const int used =
-            rig.unit->ProcessIpData(buffer.data() + start, static_cast<int>(buffer.size() - start), false);
-        if (used <= 0)
-            break;
-        start += static_cast<size_t>(used);
-    }
-}
-
 TEST(Supervision, SilentTicks_AliveRequestsThenNotRespondingOnce)
 {
     SCapsRig rig(L"KALO");
-    Feed(rig, ":gdevid,0,1,'Rack'\r");
+    rig.Feed(":gdevid,0,1,'Rack'\r");
     ASSERT_EQ(rig.unit->SilentTicks(), 0u);
     // Tick 1 follows an accepted message: nothing to ask.
     rig.unit->ProcessTimer();
@@ -47,7 +34,7 @@ TEST(Supervision, SilentTicks_AliveRequestsThenNotRespondingOnce)
     EXPECT_EQ(rig.link.m_vStates.size(), 1u);
 
     // An answer revives the link at the next tick.
-    Feed(rig, ":aliverequest,0\r");
+    rig.Feed(":aliverequest,0\r");
     rig.unit->ProcessTimer();
     EXPECT_EQ(rig.link.m_vStates, (std::vector<UNIT_LINK_STATE>{0x10001, 0x1}));
     EXPECT_EQ(rig.Take(), "");
@@ -60,7 +47,7 @@ TEST(Supervision, UnitProbe_EchoedWithoutCountingAsAnswer)
     rig.unit->ProcessTimer();
     rig.Take();
     const uint32_t silent = rig.unit->SilentTicks();
-    Feed(rig, "&aliverequest\r");
+    rig.Feed("&aliverequest\r");
     EXPECT_EQ(rig.Take(), ":aliverequest,0\r");
     EXPECT_EQ(rig.unit->SilentTicks(), silent);
 }
@@ -70,7 +57,7 @@ TEST(Supervision, RefusedReply_DoesNotCountAsAnswer)
     SCapsRig rig(L"KALO");
     rig.unit->ProcessTimer();
     rig.unit->ProcessTimer();
-    Feed(rig, ":gdevid,5\r");
+    rig.Feed(":gdevid,5\r");
     EXPECT_EQ(rig.unit->SilentTicks(), 2u);
     EXPECT_EQ(rig.unit->Text(rig.Index(kPidUnitName)), L"");
 }

@@ -12,12 +12,6 @@
 
 namespace {
 
-// Feeds unit text through the adapter as the transport would.
-void Feed(SCapsRig& rig, const std::string& text)
-{
-    rig.Feed(text);
-}
-
 std::string Cards(const char* word, int first, int last)
 {
     std::string s;
@@ -82,9 +76,9 @@ TEST(Resync, PenReplies_ConfigurationCompleteThenPollComplete)
     SCapsRig rig(L"PEN");
     rig.unit->Resync(true);
     rig.Take();
-    Feed(rig, ":gdevid,0,5,'Desk'\r:ghwconf,0,2,1,'7100401','SN1'\r");
+    rig.Feed(":gdevid,0,5,'Desk'\r:ghwconf,0,2,1,'7100401','SN1'\r");
     EXPECT_TRUE(rig.link.m_vStates.empty());
-    Feed(rig, ":gswver,0,2,'cpufw','0.0.0.12'\r");
+    rig.Feed(":gswver,0,2,'cpufw','0.0.0.12'\r");
     ASSERT_EQ(rig.link.m_vStates, (std::vector<UNIT_LINK_STATE>{0x3}));
     EXPECT_EQ(rig.Get(kPidUnitId), 5.0f);
     EXPECT_EQ(rig.unit->Text(rig.Index(kPidModuleSwVersion, 0)), L"cpufw: 0.0.0.12");
@@ -115,7 +109,7 @@ TEST(StatusPoll, CompletionCountsEachAwaitedEntryOnce)
 {
     SCapsRig rig(L"PEN");
     rig.unit->Resync(true);
-    Feed(rig, kPenConfig);
+    rig.Feed(kPenConfig);
     CKALOReq& req = *rig.unit->Req();
     ASSERT_TRUE(req.StatusPollRunning());
     uint32_t scanned = 0;
@@ -146,7 +140,7 @@ TEST(Resync, ShortResync_NeverCompletesTheConfiguration)
     SCapsRig rig(L"PEN");
     EXPECT_EQ(rig.unit->Resync(false), VL_OK);
     EXPECT_EQ(rig.Take(), "?gip\r?ghwconf,2\r?gswver,2\r");
-    Feed(rig, kPenConfig);
+    rig.Feed(kPenConfig);
     EXPECT_TRUE(rig.link.m_vStates.empty());
     EXPECT_FALSE(rig.unit->Req()->StatusPollRunning());
 }
@@ -162,11 +156,11 @@ TEST(Resync, KaloReplies_ThirtyEightRepliesComplete)
         replies += ":gswver,0," + std::to_string(k) + (main ? ",'cpufw','2.4.4.3'" : "") + "\r";
     }
     // A reply for a card beyond the model's slots is not counted.
-    Feed(rig, ":ghwconf,0,21,1,'7400101','SN'\r");
+    rig.Feed(":ghwconf,0,21,1,'7400101','SN'\r");
     const std::string most = replies.substr(0, replies.rfind(":gswver"));
-    Feed(rig, most);
+    rig.Feed(most);
     EXPECT_TRUE(rig.link.m_vStates.empty());
-    Feed(rig, replies.substr(most.size()));
+    rig.Feed(replies.substr(most.size()));
     ASSERT_FALSE(rig.link.m_vStates.empty());
     EXPECT_EQ(rig.link.m_vStates[0], 0x3u);
     EXPECT_TRUE(rig.Present(kPidAdPresent, 0));
@@ -349,7 +343,7 @@ TEST(UnitCommands, FailedSend_ReportedAndLinkStateKept)
 TEST(UnitCommands, FlashAnswer_ReachesTheFacade)
 {
     SCapsRig rig(L"KALO");
-    Feed(rig, ":sprog,0,1\r");
+    rig.Feed(":sprog,0,1\r");
     EXPECT_EQ(rig.facade.m_vFlash, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 1}}));
 }
 

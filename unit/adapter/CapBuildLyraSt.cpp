@@ -9,13 +9,13 @@
 
 namespace {
 
-constexpr uint32_t kSlotThunderbolt = 1;
-constexpr uint32_t kMatrixChannels = 2048;
+constexpr uint32_t kLstSlotThunderbolt = 1;
+constexpr uint32_t kLstMatrixChannels = 2048;
 
 CAP_MATRIX LyraStMatrix(bool thunderbolt)
 {
     // Cross points belong to the sources on this model.
-    CAP_MATRIX m(kMatrixChannels);
+    CAP_MATRIX m(kLstMatrixChannels);
     m.Interface(0, 18, 0, true, false, true);  // analog inputs, and outputs of the same number
     m.Interface(0, 22, 1, false, true, true);
     m.Interface(18, 4, 1, true, false, true);  // headphones
@@ -41,7 +41,7 @@ CAP_MATRIX LyraStMatrix(bool thunderbolt)
 bool CKALOAdaptCore::UpdateCapsLyraSt()
 {
     // 1. Slot inputs and 2. the firmware version.
-    const VL_BOARD_KIND tbKind = SlotKind(kSlotThunderbolt);
+    const VL_BOARD_KIND tbKind = SlotKind(kLstSlotThunderbolt);
     const bool tb = tbKind == BOARD_THUNDERBOLT;
     const uint32_t v = ReadFirmware();
 

@@ -12,11 +12,11 @@
 
 namespace {
 
-constexpr uint32_t kSlotThunderbolt = 1;
-constexpr uint32_t kSlotCard1 = 7;
-constexpr uint32_t kSlotSfp = 21;
-constexpr uint32_t kCards = kCapCards;
-constexpr uint32_t kMatrixChannels = 4096;
+constexpr uint32_t kHubSlotThunderbolt = 1;
+constexpr uint32_t kHubSlotCard1 = 7;
+constexpr uint32_t kHubSlotSfp = 21;
+constexpr uint32_t kHubCards = kCapCards;
+constexpr uint32_t kHubMatrixChannels = 4096;
 
 // Card slot k + 1 owns the 128 routing channels from 128k; every card feature counts from the
 // start.
@@ -50,8 +50,8 @@ constexpr CAP_MODULAR kVolHubModel = {
 struct VOLHUB_CONFIG : CAP_UNIT {
     bool lyraII = false;
     bool tb = false;
-    VL_BOARD_KIND board[kCards] = {};  // as fitted, before the firmware gates (alias texts)
-    CAP_MATRIX matrix{kMatrixChannels};
+    VL_BOARD_KIND board[kHubCards] = {};  // as fitted, before the firmware gates (alias texts)
+    CAP_MATRIX matrix{kHubMatrixChannels};
 
     bool AnalogIn(uint32_t k, uint32_t p) const { return Is(k, CAP_CARD_ANALOG_BASE) && p < 2; }
 };
@@ -100,10 +100,10 @@ bool CKALOAdaptCore::UpdateCapsVolHub()
     const uint32_t v = x.fw;
     x.lyraII = DevTypeIsOneOf(m_DeviceType, {DEVTYPE_LYRAII});
     x.digiMain = SlotKindAnyStatus(0) == BOARD_MAIN_LYRAII;
-    x.tb = SlotKind(kSlotThunderbolt) == BOARD_THUNDERBOLT;
-    x.sfp = SlotKind(kSlotSfp) == BOARD_SFP;
-    for (uint32_t k = 0; k < kCards; ++k) {
-        x.board[k] = SlotKind(kSlotCard1 + k);
+    x.tb = SlotKind(kHubSlotThunderbolt) == BOARD_THUNDERBOLT;
+    x.sfp = SlotKind(kHubSlotSfp) == BOARD_SFP;
+    for (uint32_t k = 0; k < kHubCards; ++k) {
+        x.board[k] = SlotKind(kHubSlotCard1 + k);
         CAP_CARD card = CapCardOf(x.board[k], v >= 1000806, true);
         if ((card == CAP_CARD_ANALOG_BASE && v < 1000007) || (card == CAP_CARD_AES_HP_BASE && v < 1000516))
             card = CAP_CARD_NONE;
@@ -218,7 +218,7 @@ bool CKALOAdaptCore::UpdateCapsVolHub()
                 Offer(index, {3, 4}, !x.digiMain);
             }
             Offer(index, {6, 7}, x.sfp);
-            for (uint32_t k = 0; k < kCards; ++k)
+            for (uint32_t k = 0; k < kHubCards; ++k)
                 Offer(index, {10 + k}, x.Is(k, CAP_CARD_DANTE) || (adapt && x.Is(k, CAP_CARD_DIGILINK)));
             return CAP_PRESENT_LISTED;
         }
@@ -303,7 +303,7 @@ bool CKALOAdaptCore::UpdateCapsVolHub()
             if (v < 1000701)
                 return CAP_ABSENT;
             Offer(index, {0});
-            for (uint32_t k = 0; k < kCards; ++k)
+            for (uint32_t k = 0; k < kHubCards; ++k)
                 Offer(index, {k + 1},
                       x.Is(k, CAP_CARD_SDI) || x.Is(k, CAP_CARD_AES) || x.IsMadi(k) ||
                           x.Is(k, CAP_CARD_DIGILINK));
@@ -316,7 +316,7 @@ bool CKALOAdaptCore::UpdateCapsVolHub()
             Offer(index, {3, 4}, x.sfp);
             Offer(index, {6}, x.tb);
             Offer(index, {7, 8}, x.lyraII);
-            for (uint32_t k = 0; k < kCards; ++k) {
+            for (uint32_t k = 0; k < kHubCards; ++k) {
                 Offer(index, {9 + 8 * k, 10 + 8 * k},
                       x.Is(k, CAP_CARD_SDI) || x.IsMadi(k) || x.Is(k, CAP_CARD_DIGILINK));
                 OfferRange(index, 9 + 8 * k, 16 + 8 * k, x.Is(k, CAP_CARD_AES));
@@ -340,7 +340,7 @@ bool CKALOAdaptCore::UpdateCapsVolHub()
             }
             const uint32_t k = c / 128;
             const uint32_t pos = c % 128;
-            if (k >= kCards || pos >= 2)
+            if (k >= kHubCards || pos >= 2)
                 return CAP_ABSENT;
             if (x.board[k] == BOARD_ANALOG_BASE)
                 SetText(index, CapText(L"Mic/inst %u", pos + 1));
@@ -349,7 +349,7 @@ bool CKALOAdaptCore::UpdateCapsVolHub()
         case kPidOutputAlias: {
             const uint32_t k = c / 128;
             const uint32_t pos = c % 128;
-            if (k >= kCards)
+            if (k >= kHubCards)
                 return CAP_ABSENT;
             if (x.board[k] == BOARD_ANALOG_BASE && pos < 8)
                 SetText(index, CapPairText(pos < 4 ? L"Monitor" : L"Headphone", pos % 4));

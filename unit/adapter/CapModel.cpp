@@ -7,17 +7,11 @@
 #include "shared/vocab/VlParamIds.h"
 #include "unit/adapter/KALOAdaptCore.h"
 
+using KaloRules::Whole;
+
 namespace {
 
 constexpr uint32_t kFwDsd128Madi = 1050003;  // MADI at DSD 128 fs and the DSD-over-PCM mode
-
-// Whole part of a stored value, as the rules compare integers.
-int Whole(float v)
-{
-    if (!std::isfinite(v) || v >= 2147483647.0f || v <= -2147483648.0f)
-        return 0;
-    return static_cast<int>(v);
-}
 
 // A candidate value as the table would store it: rounded half up.
 int Rounded(float v)

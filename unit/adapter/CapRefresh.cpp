@@ -12,10 +12,12 @@
 #include "shared/vocab/VlParamIds.h"
 #include "unit/adapter/KALOAdaptCore.h"
 
+using KaloRules::Whole;
+
 namespace {
 
 constexpr uint32_t kPresetBlock = 256;  // block id of a cross point an enabled preset drives
-constexpr uint32_t kPresetSlots = 256;
+constexpr uint32_t kRefreshPresetSlots = 256;
 constexpr uint32_t kMadiPorts = 19;
 constexpr uint32_t kPhdPorts = 18;
 constexpr uint32_t kGroupFMinFw = 1000700;  // above it the SABA group has the "AE6 Valid" rules
@@ -26,13 +28,6 @@ enum : int {
     OPT_HOTLINK = 2,
     OPT_BRANTLINK = 3
 };
-
-int Whole(float v)
-{
-    if (!std::isfinite(v) || v >= 2147483647.0f || v <= -2147483648.0f)
-        return 0;
-    return static_cast<int>(v);
-}
 
 template <size_t N>
 const std::wstring* LabelOf(const std::wstring (&labels)[N], int i)
@@ -344,7 +339,7 @@ bool CKALOAdaptCore::PresetDrives(int output) const
     for (uint32_t p = 0; p < enable->count; ++p) {
         if (!(Value(enable->first + p) > 0.0f))
             continue;
-        for (uint32_t k = kPresetSlots * p; k < kPresetSlots * (p + 1) && k < outs->count; ++k)
+        for (uint32_t k = kRefreshPresetSlots * p; k < kRefreshPresetSlots * (p + 1) && k < outs->count; ++k)
             if (Whole(Value(outs->first + k)) == output)
                 return true;
     }
@@ -378,13 +373,14 @@ bool CKALOAdaptCore::BlockParam(uint32_t index, uint32_t blockId)
 
 void CKALOAdaptCore::ReservePreset(uint32_t preset, float n)
 {
-    for (uint32_t s = 0; s < kPresetSlots && Exists(kPidPresetOutChan, kPresetSlots * preset + s); ++s)
-        ReserveCross(Whole(ValueOf(kPidPresetOutChan, kPresetSlots * preset + s)), n > 0.0f);
+    for (uint32_t s = 0;
+         s < kRefreshPresetSlots && Exists(kPidPresetOutChan, kRefreshPresetSlots * preset + s); ++s)
+        ReserveCross(Whole(ValueOf(kPidPresetOutChan, kRefreshPresetSlots * preset + s)), n > 0.0f);
 }
 
 void CKALOAdaptCore::ReserveOutput(uint32_t outChannel, float n, float previous)
 {
     ReserveCross(Whole(previous), false);
-    if (ValueOf(kPidPresetEnable, outChannel / kPresetSlots) > 0.0f)
+    if (ValueOf(kPidPresetEnable, outChannel / kRefreshPresetSlots) > 0.0f)
         ReserveCross(Whole(n), true);
 }

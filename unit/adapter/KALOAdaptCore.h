@@ -12,6 +12,7 @@
 // entry; the rules themselves read other entries through the full table, which always has them.
 //
 // Main thread only.
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -25,6 +26,16 @@
 #include "shared/VlUnit.h"
 #include "unit/codec/TRIProtIF.h"
 #include "unit/table/KALOParamTable.h"
+
+namespace KaloRules {
+// Whole part of a stored value, as the rules compare integers; 0 for one out of range.
+inline int Whole(float v)
+{
+    if (!std::isfinite(v) || v >= 2147483647.0f || v <= -2147483648.0f)
+        return 0;
+    return static_cast<int>(v);
+}
+}  // namespace KaloRules
 
 class CKALOReq;
 struct CAP_MATRIX;

@@ -8,6 +8,8 @@
 #include "shared/vocab/VlParamIds.h"
 #include "unit/adapter/KALOAdaptCore.h"
 
+using KaloRules::Whole;
+
 namespace {
 
 constexpr uint32_t kSyncPriorities = 26;
@@ -18,13 +20,6 @@ constexpr float kMicGainMaxDsd = 47.0f;  // "DSD 64 fs" to "384 kHz"
 constexpr float kDa6dB = 6.0f;
 constexpr uint32_t kFirstAliasLabel = 1936;  // the two inputs whose label may fall back to an alias
 constexpr uint32_t kLastAliasLabel = 1937;
-
-int Whole(float v)
-{
-    if (!std::isfinite(v) || v >= 2147483647.0f || v <= -2147483648.0f)
-        return 0;
-    return static_cast<int>(v);
-}
 
 // Frames per packet the Dante interface uses at a latency (microseconds).
 float DanteFpp(float latency)

@@ -15,11 +15,6 @@
 
 namespace {
 
-constexpr uint32_t kLinkUp = 0x1;
-constexpr uint32_t kConfigDone = 0x2;
-constexpr uint32_t kStatusDone = 0x4;
-constexpr uint32_t kRestarting = 0x1000;
-
 constexpr size_t kGainQueue = 4096;
 constexpr size_t kEqQueue = 8192;
 

@@ -19,6 +19,12 @@
 
 class CKALOAdaptCore;
 
+// Bits of the request engine's link state.
+inline constexpr uint32_t kLinkUp = 0x1;
+inline constexpr uint32_t kConfigDone = 0x2;
+inline constexpr uint32_t kStatusDone = 0x4;
+inline constexpr uint32_t kRestarting = 0x1000;
+
 class CKALOReq : public FilterCalculator {
 public:
     // Sets the adapter's link state to 0x1 (not reported) and sizes the card flags.

@@ -19,8 +19,7 @@
 
 namespace {
 
-constexpr uint32_t kConfigDone = 0x2;
-constexpr uint32_t kLinkUpConfigDone = 0x3;
+constexpr uint32_t kLinkUpConfigDone = kLinkUp | kConfigDone;
 
 // Module slots of the "ghwconf" and "gswver" card numbers.
 constexpr int kFirstCard = 2;

@@ -13,7 +13,7 @@
 const unsigned char UDPEchoCheckSocket::acEcho[ECHO_SIZE] = {10, 0, 'Z', 'E', 'L', ' ', 'E', 'c', 'h', 'o'};
 
 namespace {
-void SetBlocking(int fd, bool bBlocking)
+void SetEchoBlocking(int fd, bool bBlocking)
 {
     const int flags = fcntl(fd, F_GETFL, 0);
     if (flags >= 0)
@@ -61,11 +61,11 @@ bool UDPEchoCheckSocket::Check()
 {
     for (int fd : m_sSockets) {
         unsigned char acPeek[ECHO_SIZE];
-        SetBlocking(fd, false);
+        SetEchoBlocking(fd, false);
         const ssize_t nPeek = recv(fd, acPeek, sizeof(acPeek), MSG_PEEK);
         if (nPeek < 0)
             continue;
-        SetBlocking(fd, true);
+        SetEchoBlocking(fd, true);
         unsigned char acData[ECHO_SIZE];
         // Present by the peek; a longer datagram is cut to ten bytes and consumed whole.
         const ssize_t n = recv(fd, acData, sizeof(acData), MSG_DONTWAIT);

@@ -17,7 +17,6 @@ using namespace VlSetupIO;
 
 namespace {
 
-const wchar_t swcProgramName[] = L"Velmar";
 const uint32_t anProgramVersion[4] = {5, 8, 1, 6};
 const wchar_t swcNoPort[] = L"NOPORT";
 

@@ -11,6 +11,9 @@
 
 namespace VlSetupIO {
 
+// The program name a settings file starts with.
+inline constexpr wchar_t swcProgramName[] = L"Velmar";
+
 inline tVlResult WriteBytes(CVlStream* pStream, const void* pData, uint32_t nCount)
 {
     if (nCount == 0)

@@ -20,7 +20,6 @@ using namespace VlSetupIO;
 
 namespace {
 
-const wchar_t swcProgramName[] = L"Velmar";
 const wchar_t swcFileLoadError[] = L"File Load Error";
 const wchar_t swcLoading[] = L"Loading settings...";
 const wchar_t swcConnecting[] = L" Connecting to devices: \n";

@@ -5,12 +5,12 @@
 
 #include "app/profile/VlSpeakerRoles.h"
 #include "app/profile/processing/CMonProcProf.h"
+#include "app/profile/processing/MonUnitBlocks.h"
+
+using namespace MonUnitBlocks;
 
 namespace {
 
-constexpr uint32_t kMatrixBlock = 8;
-constexpr uint32_t kBlockSlots = 1024;
-constexpr uint32_t kBlockCrossPoints = 2048;
 constexpr uint32_t kBlockDelays = 128;
 constexpr uint32_t kBlockSumSource = 128;  // inside a block: source of sum function f is 128 + f
 constexpr float kDesignRate = 48000.0f;

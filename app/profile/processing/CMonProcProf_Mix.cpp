@@ -6,13 +6,15 @@
 
 #include "app/profile/VlSpeakerRoles.h"
 #include "app/profile/processing/CMonProcProf.h"
+#include "app/profile/processing/MonUnitBlocks.h"
+
+using namespace MonUnitBlocks;
 
 namespace {
 
 constexpr float kSilentAmplitude = 0.00001f;
 constexpr float kSilentGain = -100.0f;
 constexpr float kGainTolerance = 0.001f;  // dB: equal offsets of sums shared between outputs
-constexpr uint32_t kMatrixBlock = 8;
 
 float AmplitudeGain(float a)
 {

@@ -5,6 +5,9 @@
 #include <initializer_list>
 
 #include "app/profile/processing/CMonProcProf.h"
+#include "app/profile/processing/MonUnitBlocks.h"
+
+using namespace MonUnitBlocks;
 
 namespace {
 
@@ -24,9 +27,6 @@ constexpr uint32_t kUnitPorts = 2048;
 constexpr uint32_t kDestIndexes = 4096;
 constexpr uint32_t kBlockSums = 256;
 constexpr uint32_t kBlockSumFunctions = 32;
-constexpr uint32_t kBlockCrossPoints = 2048;
-constexpr uint32_t kBlockSlots = 1024;
-constexpr uint32_t kMatrixBlock = 8;
 constexpr uint32_t kNoBlock = 9;
 constexpr float kDestEqChannel = 55.0f;
 constexpr float kDestEqOther = 56.0f;

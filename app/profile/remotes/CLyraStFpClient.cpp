@@ -19,7 +19,6 @@ constexpr uint32_t kPositionLamps = 5;
 constexpr uint32_t kMeterA = 16;
 constexpr uint32_t kMeterB = 17;
 constexpr uint32_t kSecondMeterSet = 2048;
-constexpr uint32_t kMonitors = 16;
 constexpr CVlColour kBlack{0, 0, 0, 0};
 
 bool IsCrLayer(uint32_t layer)
@@ -119,7 +118,7 @@ tVlResult CLyraStFpClient::ShowLayer(uint32_t layer, bool force)
     bool muted = false;
     if (cr || mon) {
         const float output = cr ? 1.0f : static_cast<float>(layer - 2);
-        for (uint32_t c = 0; c < kMonitors; ++c) {
+        for (uint32_t c = 0; c < GROUP_NUM_COUNT; ++c) {
             uint32_t i = 0;
             float v = 0.0f;
             if (m_pMonitor->GetParamIndex(kPidMonEuConMode, c, &i) != PR_DONE ||
@@ -287,7 +286,7 @@ int32_t CLyraStFpClient::GetLayerMonitor(uint32_t layer) const
             return static_cast<int32_t>(pGroup->num);
         if (pGroup->type != GROUP_TYPE_OUTPUT_SET || found >= 0)
             continue;
-        for (uint32_t m = 0; m < kMonitors && found < 0; ++m) {
+        for (uint32_t m = 0; m < GROUP_NUM_COUNT && found < 0; ++m) {
             GROUP_DEF* pMon = m_pGroups->GetGroupByNum(GROUP_TYPE_MONITOR, static_cast<int32_t>(m));
             for (uint32_t e = 0; pMon && e < pMon->numElems && found < 0; ++e)
                 if (pMon->elems[e].ref == pGroup->grID)

@@ -10,7 +10,6 @@
 namespace {
 constexpr uint32_t kPultLevel = 12;
 constexpr uint32_t kFrontEncoder = 13;
-constexpr uint32_t kMonitors = 16;
 constexpr uint32_t kNoLayer = ~0u;
 constexpr int32_t kNoGroup = -2;
 
@@ -282,7 +281,7 @@ tVlResult CPultManager::SetDefaultSwitches(uint32_t place, int32_t layer, int32_
             return VL_E_INVALIDARG;
         uint32_t l = static_cast<uint32_t>(std::max(layer, 0));
         const uint32_t lastLayer = layer < 0 ? PULT_LAYERS - 1 : static_cast<uint32_t>(layer);
-        const uint32_t lastMon = monitor < 0 ? kMonitors - 1 : static_cast<uint32_t>(monitor);
+        const uint32_t lastMon = monitor < 0 ? GROUP_NUM_COUNT - 1 : static_cast<uint32_t>(monitor);
         for (uint32_t m = static_cast<uint32_t>(std::max(monitor, 0)); m <= lastMon && l <= lastLayer; ++m) {
             if (!m_pGroups->GetGroupByNum(GROUP_TYPE_MONITOR, static_cast<int32_t>(m)))
                 continue;
@@ -295,7 +294,7 @@ tVlResult CPultManager::SetDefaultSwitches(uint32_t place, int32_t layer, int32_
     const uint32_t lastLayer = layer < 0 ? PULT_FRONT_LAYERS - 1 : static_cast<uint32_t>(layer);
     for (uint32_t l = static_cast<uint32_t>(std::max(layer, 0)); l <= lastLayer; ++l) {
         const float output = l < 4 ? 1.0f : static_cast<float>(l - 2);
-        for (uint32_t m = 0; m < kMonitors; ++m) {
+        for (uint32_t m = 0; m < GROUP_NUM_COUNT; ++m) {
             float v = 0.0f;
             if (ReadMonitor(m_pMonitor, MonIndex(kPidMonEuConMode, m), &v) && v == output) {
                 FrontPreset(l, m);

@@ -24,7 +24,7 @@ constexpr float kFreqMin = 20.0f;
 constexpr float kFreqMax = 200.0f;
 constexpr uint32_t kSatDefaultFreq = 80;
 constexpr uint32_t kLfeDefaultFreq = 120;
-constexpr uint32_t kMaxSubs = 8;
+constexpr uint32_t kPresetMaxSubs = 8;
 constexpr float kLfeBoost = 10.0f;
 // The Lfe channel's high pass stays off, with these values.
 constexpr float kLfeHpType = 40.0f;
@@ -209,7 +209,7 @@ void BassMngtPreset::Apply()
         return;
     }
     std::vector<uint32_t> subs;
-    for (uint32_t i = 0; pFormat->roles && i < pFormat->chans && subs.size() < kMaxSubs; ++i)
+    for (uint32_t i = 0; pFormat->roles && i < pFormat->chans && subs.size() < kPresetMaxSubs; ++i)
         if (pFormat->roles[i].code >= 0x600 && pFormat->roles[i].code <= 0x6FF)
             subs.push_back(pFormat->roles[i].code - 0x600);
     const BAND satLp = ReadBand(SatLpType, SatLpSlope, SatLpFreq);

@@ -44,8 +44,6 @@ bool IsMainUnitType(const std::wstring& type)
     return false;
 }
 
-const char* const kCollapsedKey = "MonitorProfile.GroupFormatsCollapsed";
-
 class CRepresented : public QObject {
 public:
     CRepresented(std::shared_ptr<COutlineNode> p, QObject* pParent) : QObject(pParent), m_p(std::move(p))

@@ -30,6 +30,9 @@
 #include "shared/VlProfile.h"
 #include "shared/VlPult.h"
 
+// The preference keeping which group formats the editor shows collapsed.
+inline constexpr const char* kCollapsedKey = "MonitorProfile.GroupFormatsCollapsed";
+
 class BassMngtPreset;
 class FoldDownField;
 class FoldDownMatrix;

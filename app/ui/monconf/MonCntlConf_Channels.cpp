@@ -8,7 +8,7 @@
 namespace {
 
 constexpr uint32_t kLfeRole = 6;  // generic role of the Lfe channels (second byte)
-constexpr uint32_t kMaxSubs = 8;
+constexpr uint32_t kChannelMaxSubs = 8;
 
 bool IsLfeRole(uint32_t code)
 {
@@ -31,7 +31,7 @@ void MonCntlConf::UpdateChanList(GroupObj* pNode, bool bReload, int s)
     const CHAN_FRM* pFormat = nullptr;
     uint32_t rows = 0;
     bool bShown = false, bOutput = false, bBm = false;
-    bool subs[kMaxSubs] = {};
+    bool subs[kChannelMaxSubs] = {};
     if (pGroup) {
         rows = pGroup->numElems;
         bShown = pGroup->type == GROUP_TYPE_INPUT_SET || pGroup->type == GROUP_TYPE_OUTPUT_SET ||
@@ -40,7 +40,7 @@ void MonCntlConf::UpdateChanList(GroupObj* pNode, bool bReload, int s)
             if (pFormats[i].code == pGroup->fmtIn)
                 pFormat = &pFormats[i];
         for (uint32_t i = 0; pFormat && pFormat->roles && i < pFormat->chans; ++i)
-            if (IsLfeRole(pFormat->roles[i].code) && (pFormat->roles[i].code & 0xFF) < kMaxSubs)
+            if (IsLfeRole(pFormat->roles[i].code) && (pFormat->roles[i].code & 0xFF) < kChannelMaxSubs)
                 subs[pFormat->roles[i].code & 0xFF] = true;
         if (pGroup->fmtIn == FORMAT_MULTI)
             ++rows;
@@ -53,7 +53,7 @@ void MonCntlConf::UpdateChanList(GroupObj* pNode, bool bReload, int s)
         const int bm0 = ChanList->Model()->ColumnOf(QStringLiteral("BmLev0"));
         for (int c = first; c >= 0 && c < static_cast<int>(cols.size()); ++c) {
             bool bHidden = !bBm;
-            if (bBm && c >= bm0 && c < bm0 + static_cast<int>(kMaxSubs))
+            if (bBm && c >= bm0 && c < bm0 + static_cast<int>(kChannelMaxSubs))
                 bHidden = !subs[c - bm0];
             ChanList->setColumnHidden(c, bHidden);
         }
@@ -135,7 +135,7 @@ void MonCntlConf::UpdateChanList(GroupObj* pNode, bool bReload, int s)
             row[prefix + QStringLiteral("Freq")] = freq;
             row[prefix + QStringLiteral("Slope")] = slope;
         }
-        for (uint32_t k = 0; k < kMaxSubs; ++k) {
+        for (uint32_t k = 0; k < kChannelMaxSubs; ++k) {
             QString level;
             const uint32_t b = g * 65536 + k * 1024 + r;
             if (bBm && m_pVlProfParams && ProfValue(kPidMonBassMngtActive, b, 0.0f) > 0.5f) {

@@ -14,7 +14,6 @@
 
 namespace {
 
-const char* const kCollapsedKey = "MonitorProfile.GroupFormatsCollapsed";
 constexpr int kDragRecordSize = 8;
 
 struct DRAG_RECORD {

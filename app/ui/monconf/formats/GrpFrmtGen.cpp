@@ -17,7 +17,7 @@ constexpr int kMaxTotal = static_cast<int>(FORMAT_MAX_CHANS);
 constexpr int kMaxSidePairs = 12;  // instances of "Left side" / "Right side"
 constexpr int kMaxTopPairs = 12;
 constexpr int kMaxRearPairs = 8;
-constexpr int kMaxSubs = 8;  // instances of "Low freq. effect"
+constexpr int kFormatMaxSubs = 8;  // instances of "Low freq. effect"
 
 int IntValue(const QLineEdit* p)
 {
@@ -121,7 +121,7 @@ void GrpFrmtGen::NumbAct(QLineEdit* pSender)
     const int limit = pSender == SidePairs   ? kMaxSidePairs
                       : pSender == TopPairs  ? kMaxTopPairs
                       : pSender == RearPairs ? kMaxRearPairs
-                      : pSender == Subs      ? kMaxSubs
+                      : pSender == Subs      ? kFormatMaxSubs
                                              : 0;
     int v = std::min(IntValue(pSender), limit);
     if (v < 1)
