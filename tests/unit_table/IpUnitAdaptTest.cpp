@@ -2,6 +2,7 @@
 // stripping, result codes, refused non-finite numbers and the order of the family hooks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -412,6 +413,75 @@ TEST_F(Engine, RawValueAndPresence_DoNotTouchOtherEntries)
     // Texts are not numbers.
     m_Unit.SetValue(m_Unit.IndexOf(kPidUnitName, 0), 5);
     EXPECT_FLOAT_EQ(m_Unit.Value(m_Unit.IndexOf(kPidUnitName, 0)), 0.0f);
+}
+
+// Values, states, texts and offered flags are kept in pages made on first write: a write
+// anywhere must leave every other entry reading as it did, inside the written page (entries of
+// other ids with other defaults), at its edges and in the last, partial page.
+TEST_F(Engine, WriteOnOneEntry_EveryOtherEntryReadsAsBefore)
+{
+    const uint32_t count = m_Unit.GetNumberParams();
+    const uint32_t text = m_Unit.IndexOf(kPidUnitName, 0);
+    const uint32_t trigger = m_Unit.IndexOf(kPidTriggerPort, 0);
+    const uint32_t targets[] = {0, 255, 256, 511, 4097, text, trigger, count / 2, count - 257, count - 1};
+    for (uint32_t target : targets) {
+        SCOPED_TRACE(target);
+        CTestKaloAdapt unit;
+        ASSERT_TRUE(unit.Initialize());
+        const uint32_t from = target >= 300 ? target - 300 : 0;
+        const uint32_t to = std::min(count, target + 300);
+        std::vector<float> before;
+        std::vector<std::wstring> texts;
+        for (uint32_t i = from; i < to; ++i) {
+            before.push_back(unit.Value(i));
+            texts.push_back(unit.Text(i));
+        }
+        PARAM_DEF def;
+        ASSERT_EQ(unit.GetParamDef(target, &def), PR_DONE);
+        if (def.kind == PARAM_KIND_TEXT) {
+            ASSERT_TRUE(unit.SetText(target, L"Far Away"));
+            EXPECT_EQ(unit.Text(target), L"Far Away");
+        } else {
+            unit.SetValue(target, def.def + 3.0f);
+            EXPECT_FLOAT_EQ(unit.Value(target), def.def + 3.0f);
+        }
+        unit.SetPresent(target, true);
+        unit.SetOffered(target, 70, true);
+        unit.SetBlockId(target, 7);
+        EXPECT_TRUE(unit.IsPresent(target));
+        EXPECT_EQ(unit.GetParamBlock(target), 7u);
+        if (target == trigger)
+            EXPECT_TRUE(unit.IsOffered(target, 70));
+        for (uint32_t i = from; i < to; ++i) {
+            if (i == target)
+                continue;
+            ASSERT_EQ(unit.Value(i), before[i - from]) << i;
+            ASSERT_EQ(unit.Text(i), texts[i - from]) << i;
+            ASSERT_FALSE(unit.IsPresent(i)) << i;
+            ASSERT_EQ(unit.GetParamBlock(i), 0u) << i;
+            ASSERT_FALSE(unit.IsOffered(i, 70)) << i;
+        }
+        // Back to the start: the entry reads as a fresh one again.
+        unit.SetPresent(target, false);
+        unit.SetBlockId(target, 0);
+        unit.SetOffered(target, 70, false);
+        unit.SetValue(target, before[target - from]);
+        unit.SetText(target, texts[target - from]);
+        EXPECT_FALSE(unit.IsPresent(target));
+        EXPECT_EQ(unit.GetParamBlock(target), 0u);
+        EXPECT_FALSE(unit.IsOffered(target, 70));
+        EXPECT_EQ(unit.Value(target), before[target - from]);
+        EXPECT_EQ(unit.Text(target), texts[target - from]);
+    }
+}
+
+// A number stored as its default keeps its sign: -0 is not the default 0.
+TEST_F(Engine, NegativeZero_IsStoredAsGiven)
+{
+    const uint32_t index = m_Unit.IndexOf(kPidRouteSrcType, 1152);
+    ASSERT_EQ(m_Unit.Value(index), 0.0f);
+    m_Unit.SetValue(index, -0.0f);
+    EXPECT_TRUE(std::signbit(m_Unit.Value(index)));
 }
 
 TEST(BlockIds, Counter_CyclesOneTo255_NeverZero)

@@ -29,27 +29,25 @@ bool CIpUnitAdapt::Initialize()
         return false;
     }
     const CParamLayout& layout = *m_pLayout;
+    // Values read as their defaults, states as 0 and offered flags as clear until written.
+    if (!m_Values.Reset(layout.Count()) || !m_Texts.Reset(layout.TextSlots()) ||
+        !m_Offered.Reset(layout.EnumWords()) || !m_State.Reset(layout.Count())) {
+        ReleaseTable();
+        return false;
+    }
     try {
-        m_vValues.resize(layout.Count());
-        m_vTexts.resize(layout.TextSlots());
-        m_vOffered.assign(layout.EnumWords(), 0);
         for (uint32_t g = 0; g < layout.GroupCount(); ++g) {
             const PARAM_GROUP& grp = layout.Group(g);
-            if (grp.def.kind == PARAM_KIND_TEXT) {
-                std::fill_n(m_vValues.begin() + grp.first, grp.count, 0.0f);
-                // The initial text depends on the id only: ask once per id.
-                std::wstring text;
-                DefaultString(grp.def.id, &text);
-                if (!text.empty())
-                    for (uint32_t c = 0; c < grp.count; ++c)
-                        if (!m_vTexts[grp.textBase + c].Assign(text))
-                            throw std::bad_alloc();
-            } else {
-                std::fill_n(m_vValues.begin() + grp.first, grp.count, grp.def.def);
-            }
+            if (grp.def.kind != PARAM_KIND_TEXT)
+                continue;
+            // The initial text depends on the id only: ask once per id.
+            std::wstring text;
+            DefaultString(grp.def.id, &text);
+            if (!text.empty())
+                for (uint32_t c = 0; c < grp.count; ++c)
+                    if (!StoreText(grp.first + c, text))
+                        throw std::bad_alloc();
         }
-        // Last: a non-empty state array marks the table as built.
-        m_vState.assign(layout.Count(), 0);
     } catch (const std::bad_alloc&) {
         ReleaseTable();
         return false;
@@ -60,10 +58,10 @@ bool CIpUnitAdapt::Initialize()
 void CIpUnitAdapt::ReleaseTable()
 {
     // Swapped with empties so that the memory is given back.
-    std::vector<uint8_t>().swap(m_vState);
-    std::vector<float>().swap(m_vValues);
-    std::vector<CPackedText>().swap(m_vTexts);
-    std::vector<uint64_t>().swap(m_vOffered);
+    m_State.Clear();
+    m_Values.Clear();
+    m_Texts.Clear();
+    m_Offered.Clear();
     decltype(m_BlockIds)().swap(m_BlockIds);
     decltype(m_Ranges)().swap(m_Ranges);
     decltype(m_Limits)().swap(m_Limits);
@@ -92,7 +90,7 @@ PARAM_RESULT CIpUnitAdapt::GetParamDef(uint32_t index, PARAM_DEF* def)
     *def = grp->def;
     def->channel = index - grp->first;
     ApplyEntryLimits(index, *def);
-    if (m_vState[index] & STATE_RANGE) {
+    if (State(index) & STATE_RANGE) {
         auto it = m_Ranges.find(index);
         if (it != m_Ranges.end()) {
             def->usableMin = it->second.first;
@@ -126,12 +124,15 @@ PARAM_RESULT CIpUnitAdapt::GetParam(uint32_t index, float* value, std::wstring* 
     if (grp->def.kind == PARAM_KIND_TEXT) {
         if (text == nullptr)
             return PR_BAD_INDEX;
-        if (!TextSlot(index)->GetInto(text))
+        const CPackedText* stored = FindText(index);
+        if (stored == nullptr)
+            text->clear();
+        else if (!stored->GetInto(text))
             return PR_BAD_INDEX;
     } else {
         if (value == nullptr)
             return PR_BAD_INDEX;
-        *value = m_vValues[index];
+        *value = Value(index);
     }
     return GetModParam(index, value, text);
 }
@@ -155,19 +156,21 @@ PARAM_RESULT CIpUnitAdapt::SetParam(uint32_t index, float value, std::wstring* t
     if (r == PR_UNCHANGED || r > PR_OUTSIDE_USABLE)
         return r;
 
-    float& stored = m_vValues[index];
-    const float previous = kind == PARAM_KIND_TEXT ? 0.0f : stored;
+    const float previous = kind == PARAM_KIND_TEXT ? 0.0f : Value(index);
     if (kind == PARAM_KIND_TEXT) {
-        CPackedText* slot = TextSlot(index);
+        const CPackedText* slot = FindText(index);
         const PARAM_RESULT t = ParamEngine::StoreText(
-            kNetworkParamRules, text, force, [&](const std::wstring& t) { return slot->Equals(t); },
-            [&](const std::wstring& t) { return slot->Assign(t); });
+            kNetworkParamRules, text, force,
+            [&](const std::wstring& t) { return slot != nullptr ? slot->Equals(t) : t.empty(); },
+            [&](const std::wstring& t) { return StoreText(index, t); });
         if (t != PR_DONE)
             return t;
     } else {
+        float stored = previous;
         if (ParamEngine::StoreNumber(kNetworkParamRules, grp->def, stored, value, forceNumeric) ==
             PR_UNCHANGED)
             return PR_UNCHANGED;
+        SetValue(index, stored);
         UpdParamLim(index);
     }
     if ((r == PR_DONE || force) && !noSend)
@@ -181,7 +184,7 @@ PARAM_RESULT CIpUnitAdapt::CheckCaps(uint32_t index, float value, uint32_t block
     const PARAM_GROUP* grp = EntryGroup(index);
     if (grp == nullptr)
         return PR_BAD_INDEX;
-    const uint8_t state = m_vState[index];
+    const uint8_t state = State(index);
     if (!(state & STATE_PRESENT))
         return PR_NOT_PRESENT;
     if ((state & STATE_BLOCKED) && GetParamBlock(index) != blockId)
@@ -205,7 +208,7 @@ PARAM_RESULT CIpUnitAdapt::GenericCheck(uint32_t index, float value) const
         return PR_DONE;
     PARAM_DEF def = grp->def;
     ApplyEntryLimits(index, def);
-    if (m_vState[index] & STATE_RANGE) {
+    if (State(index) & STATE_RANGE) {
         auto it = m_Ranges.find(index);
         if (it != m_Ranges.end()) {
             def.usableMin = it->second.first;
@@ -229,7 +232,7 @@ bool CIpUnitAdapt::BlockParam(uint32_t index, uint32_t blockId)
 
 uint32_t CIpUnitAdapt::GetParamBlock(uint32_t index)
 {
-    if (EntryGroup(index) == nullptr || !(m_vState[index] & STATE_BLOCKED))
+    if (EntryGroup(index) == nullptr || !(State(index) & STATE_BLOCKED))
         return 0;
     auto it = m_BlockIds.find(index);
     return it != m_BlockIds.end() ? it->second : 0;
@@ -300,84 +303,148 @@ uint32_t CIpUnitAdapt::EntrySource(uint32_t index) const
     return grp != nullptr ? grp->source : 0;
 }
 
+float CIpUnitAdapt::InitialValue(uint32_t index) const
+{
+    const PARAM_DEF& def = m_pLayout->GroupOf(index).def;
+    return def.kind == PARAM_KIND_TEXT ? 0.0f : def.def;
+}
+
+float CIpUnitAdapt::Value(uint32_t index) const
+{
+    if (!IsBuilt() || index >= m_Values.Count())
+        return 0.0f;
+    const float* stored = m_Values.Find(index);
+    return stored != nullptr ? *stored : InitialValue(index);
+}
+
 void CIpUnitAdapt::SetValue(uint32_t index, float value)
 {
     const PARAM_GROUP* grp = EntryGroup(index);
-    if (grp != nullptr && grp->def.kind != PARAM_KIND_TEXT)
-        m_vValues[index] = value;
+    if (grp == nullptr || grp->def.kind == PARAM_KIND_TEXT)
+        return;
+    float* stored = m_Values.Find(index);
+    if (stored == nullptr) {
+        // Storing what the entry reads as already needs no page (NaN never equals itself).
+        if (value == grp->def.def && std::signbit(value) == std::signbit(grp->def.def))
+            return;
+        stored = m_Values.Make(index, [this](uint32_t first, float* page, uint32_t n) {
+            for (uint32_t k = 0; k < n; ++k)
+                page[k] = InitialValue(first + k);
+        });
+        if (stored == nullptr)
+            return;
+    }
+    *stored = value;
 }
 
-CPackedText* CIpUnitAdapt::TextSlot(uint32_t index)
+uint8_t CIpUnitAdapt::State(uint32_t index) const
+{
+    const uint8_t* state = m_State.Find(index);
+    return state != nullptr ? *state : 0;
+}
+
+bool CIpUnitAdapt::SetState(uint32_t index, uint8_t bits, bool on)
+{
+    uint8_t* state = m_State.Find(index);
+    if (state == nullptr) {
+        if (!on)
+            return true;
+        state = m_State.Make(index, [](uint32_t, uint8_t*, uint32_t) {});
+        if (state == nullptr)
+            return false;
+    }
+    if (on)
+        *state |= bits;
+    else
+        *state &= static_cast<uint8_t>(~bits);
+    return true;
+}
+
+uint32_t CIpUnitAdapt::TextSlotIndex(uint32_t index) const
 {
     const PARAM_GROUP* grp = EntryGroup(index);
     if (grp == nullptr || grp->def.kind != PARAM_KIND_TEXT)
-        return nullptr;
-    return &m_vTexts[grp->textBase + (index - grp->first)];
+        return m_Texts.Count();
+    return grp->textBase + (index - grp->first);
 }
 
-const CPackedText* CIpUnitAdapt::TextSlot(uint32_t index) const
+const CPackedText* CIpUnitAdapt::FindText(uint32_t index) const
 {
-    return const_cast<CIpUnitAdapt*>(this)->TextSlot(index);
+    const uint32_t slot = TextSlotIndex(index);
+    return slot < m_Texts.Count() ? m_Texts.Find(slot) : nullptr;
+}
+
+bool CIpUnitAdapt::StoreText(uint32_t index, const std::wstring& text)
+{
+    const uint32_t slot = TextSlotIndex(index);
+    if (slot >= m_Texts.Count())
+        return false;
+    CPackedText* stored = m_Texts.Find(slot);
+    if (stored == nullptr) {
+        if (text.empty())
+            return true;
+        stored = m_Texts.Make(slot, [](uint32_t, CPackedText*, uint32_t) {});
+        if (stored == nullptr)
+            return false;
+    }
+    return stored->Assign(text);
 }
 
 std::wstring CIpUnitAdapt::Text(uint32_t index) const
 {
-    const CPackedText* slot = TextSlot(index);
+    const CPackedText* slot = FindText(index);
     return slot != nullptr ? slot->Get() : std::wstring();
 }
 
 bool CIpUnitAdapt::SetText(uint32_t index, const std::wstring& text)
 {
-    CPackedText* slot = TextSlot(index);
-    return slot != nullptr && slot->Assign(text);
+    return StoreText(index, text);
 }
 
 bool CIpUnitAdapt::IsPresent(uint32_t index) const
 {
-    return EntryGroup(index) != nullptr && (m_vState[index] & STATE_PRESENT);
+    return EntryGroup(index) != nullptr && (State(index) & STATE_PRESENT);
 }
 
 void CIpUnitAdapt::SetPresent(uint32_t index, bool present)
 {
-    if (EntryGroup(index) == nullptr)
-        return;
-    if (present)
-        m_vState[index] |= STATE_PRESENT;
-    else
-        m_vState[index] &= static_cast<uint8_t>(~STATE_PRESENT);
+    if (EntryGroup(index) != nullptr)
+        SetState(index, STATE_PRESENT, present);
 }
 
-uint64_t* CIpUnitAdapt::OfferedWords(uint32_t index)
+uint32_t CIpUnitAdapt::OfferedWord(uint32_t index, uint32_t item) const
 {
     const PARAM_GROUP* grp = EntryGroup(index);
-    if (grp == nullptr || grp->enumWords == 0)
-        return nullptr;
-    return &m_vOffered[grp->enumBase + (index - grp->first) * grp->enumWords];
-}
-
-const uint64_t* CIpUnitAdapt::OfferedWords(uint32_t index) const
-{
-    return const_cast<CIpUnitAdapt*>(this)->OfferedWords(index);
+    if (grp == nullptr || grp->enumWords == 0 || item >= grp->enumCount)
+        return m_Offered.Count();
+    return grp->enumBase + (index - grp->first) * grp->enumWords + item / 64;
 }
 
 bool CIpUnitAdapt::IsOffered(uint32_t index, uint32_t item) const
 {
-    const uint64_t* words = OfferedWords(index);
-    if (words == nullptr || item >= m_pLayout->GroupOf(index).enumCount)
-        return false;
-    return (words[item / 64] >> (item % 64)) & 1u;
+    const uint32_t w = OfferedWord(index, item);
+    const uint64_t* word = w < m_Offered.Count() ? m_Offered.Find(w) : nullptr;
+    return word != nullptr && ((*word >> (item % 64)) & 1u);
 }
 
 void CIpUnitAdapt::SetOffered(uint32_t index, uint32_t item, bool offered)
 {
-    uint64_t* words = OfferedWords(index);
-    if (words == nullptr || item >= m_pLayout->GroupOf(index).enumCount)
+    const uint32_t w = OfferedWord(index, item);
+    if (w >= m_Offered.Count())
         return;
+    uint64_t* word = m_Offered.Find(w);
+    if (word == nullptr) {
+        if (!offered)
+            return;
+        word = m_Offered.Make(w, [](uint32_t, uint64_t*, uint32_t) {});
+        if (word == nullptr)
+            return;
+    }
     const uint64_t bit = uint64_t{1} << (item % 64);
     if (offered)
-        words[item / 64] |= bit;
+        *word |= bit;
     else
-        words[item / 64] &= ~bit;
+        *word &= ~bit;
 }
 
 void CIpUnitAdapt::SetAllOffered(uint32_t index, bool offered)
@@ -393,7 +460,7 @@ void CIpUnitAdapt::SetBlockId(uint32_t index, uint32_t blockId)
         return;
     if (blockId == 0) {
         m_BlockIds.erase(index);
-        m_vState[index] &= static_cast<uint8_t>(~STATE_BLOCKED);
+        SetState(index, STATE_BLOCKED, false);
         return;
     }
     try {
@@ -401,7 +468,8 @@ void CIpUnitAdapt::SetBlockId(uint32_t index, uint32_t blockId)
     } catch (const std::bad_alloc&) {
         return;
     }
-    m_vState[index] |= STATE_BLOCKED;
+    if (!SetState(index, STATE_BLOCKED, true))
+        m_BlockIds.erase(index);
 }
 
 bool CIpUnitAdapt::SetUsableRange(uint32_t index, float usableMin, float usableMax)
@@ -414,7 +482,7 @@ bool CIpUnitAdapt::SetUsableRange(uint32_t index, float usableMin, float usableM
     const PARAM_DEF& base = m_pLayout->GroupOf(index).def;
     if (base.usableMin == usableMin && base.usableMax == usableMax) {
         m_Ranges.erase(index);
-        m_vState[index] &= static_cast<uint8_t>(~STATE_RANGE);
+        SetState(index, STATE_RANGE, false);
         return true;
     }
     try {
@@ -422,13 +490,16 @@ bool CIpUnitAdapt::SetUsableRange(uint32_t index, float usableMin, float usableM
     } catch (const std::bad_alloc&) {
         return false;
     }
-    m_vState[index] |= STATE_RANGE;
+    if (!SetState(index, STATE_RANGE, true)) {
+        m_Ranges.erase(index);
+        return false;
+    }
     return true;
 }
 
 void CIpUnitAdapt::ApplyEntryLimits(uint32_t index, PARAM_DEF& def) const
 {
-    if (!(m_vState[index] & STATE_LIMITS))
+    if (!(State(index) & STATE_LIMITS))
         return;
     auto it = m_Limits.find(index);
     if (it == m_Limits.end())
@@ -449,7 +520,7 @@ bool CIpUnitAdapt::SetEntryLimits(uint32_t index, float min, float max, float de
         return false;
     if (grp->def.min == min && grp->def.max == max && grp->def.def == def) {
         m_Limits.erase(index);
-        m_vState[index] &= static_cast<uint8_t>(~STATE_LIMITS);
+        SetState(index, STATE_LIMITS, false);
         return true;
     }
     try {
@@ -457,7 +528,10 @@ bool CIpUnitAdapt::SetEntryLimits(uint32_t index, float min, float max, float de
     } catch (const std::bad_alloc&) {
         return false;
     }
-    m_vState[index] |= STATE_LIMITS;
+    if (!SetState(index, STATE_LIMITS, true)) {
+        m_Limits.erase(index);
+        return false;
+    }
     return true;
 }
 
@@ -492,10 +566,9 @@ uint32_t CIpUnitAdapt::OwnLabelCount(uint32_t index) const
 size_t CIpUnitAdapt::MemoryBytes() const
 {
     // Hash nodes are counted as key, value and two pointers each.
-    size_t bytes = m_vValues.capacity() * sizeof(float) + m_vState.capacity() +
-                   m_vTexts.capacity() * sizeof(CPackedText) + m_vOffered.capacity() * sizeof(uint64_t);
-    for (const CPackedText& text : m_vTexts)
-        bytes += text.HeapBytes();
+    size_t bytes =
+        m_Values.MemoryBytes() + m_State.MemoryBytes() + m_Texts.MemoryBytes() + m_Offered.MemoryBytes();
+    m_Texts.ForEachMade([&](uint32_t, const CPackedText& text) { bytes += text.HeapBytes(); });
     bytes += m_BlockIds.size() * (2 * sizeof(uint32_t) + 2 * sizeof(void*)) +
              m_BlockIds.bucket_count() * sizeof(void*);
     bytes += m_Ranges.size() * (3 * sizeof(uint32_t) + 2 * sizeof(void*)) +

@@ -4,8 +4,10 @@
 //
 // The table's shape and definitions (CParamLayout) are shared by every unit of the family; each
 // unit keeps per entry only a value (4 bytes) and a state byte (present, blocked, moved usable
-// range), plus a packed text per text entry and offered-index bits per enumeration entry. Block
-// ids, moved usable ranges and per-unit label copies are rare and kept aside by index.
+// range), plus a packed text per text entry and offered-index bits per enumeration entry, all
+// four in pages made on first write (CPagedArray): a unit reports, offers and makes present only
+// the entries of the cards it holds, a few thousand of the table's 174,445. Block ids, moved
+// usable ranges and per-unit label copies are rare and kept aside by index.
 //
 // A family adapter derives from this class and supplies the eight family operations: the table
 // build (InitParamInfo, DefaultString), the capability model (CheckDynCaps, GenCapsCb), the
@@ -25,6 +27,7 @@
 #include "unit/object/IUnitData.h"
 #include "unit/object/IUnitParams.h"
 #include "unit/table/PackedText.h"
+#include "unit/table/PagedArray.h"
 #include "unit/table/ParamLayout.h"
 
 class CIpUnitAdapt : public IUnitParams, public IUnitData, public IPpmCntl {
@@ -74,7 +77,7 @@ public:
     // Direct access for the family adapter, its request engine and capability model. None of
     // these checks capabilities, sends or notifies. Indices at or above the count are ignored
     // (setters) or read as empty.
-    bool IsBuilt() const { return m_pLayout != nullptr && !m_vState.empty(); }
+    bool IsBuilt() const { return m_pLayout != nullptr && !m_State.Empty(); }
     const CParamLayout* Layout() const { return m_pLayout; }
     uint32_t IndexOf(uint32_t id, uint32_t channel) const;  // the count when unknown
     const PARAM_GROUP* EntryGroup(uint32_t index) const;    // null for a bad index
@@ -82,7 +85,7 @@ public:
     uint32_t EntryChannel(uint32_t index) const;
     uint32_t EntrySource(uint32_t index) const;
 
-    float Value(uint32_t index) const { return index < m_vValues.size() ? m_vValues[index] : 0.0f; }
+    float Value(uint32_t index) const;
     void SetValue(uint32_t index, float value);
     // The stored text of a text entry; empty for other entries.
     std::wstring Text(uint32_t index) const;
@@ -133,16 +136,24 @@ private:
     // The entry's definition with its own range and default.
     void ApplyEntryLimits(uint32_t index, PARAM_DEF& def) const;
 
-    uint64_t* OfferedWords(uint32_t index);
-    const uint64_t* OfferedWords(uint32_t index) const;
-    CPackedText* TextSlot(uint32_t index);
-    const CPackedText* TextSlot(uint32_t index) const;
+    // What an entry holds before anything was stored: its group's default, 0 for texts.
+    float InitialValue(uint32_t index) const;
+    uint8_t State(uint32_t index) const;
+    // False when memory runs out.
+    bool SetState(uint32_t index, uint8_t bits, bool on);
+    // The flag word of an offered index; count when the entry has no such index.
+    uint32_t OfferedWord(uint32_t index, uint32_t item) const;
+    // The text slot of a text entry, else the slot count.
+    uint32_t TextSlotIndex(uint32_t index) const;
+    // The stored text; null for an empty text or another kind.
+    const CPackedText* FindText(uint32_t index) const;
+    bool StoreText(uint32_t index, const std::wstring& text);
 
     const CParamLayout* m_pLayout = nullptr;  // shared, not owned
-    std::vector<float> m_vValues;
-    std::vector<uint8_t> m_vState;
-    std::vector<CPackedText> m_vTexts;  // one per text entry
-    std::vector<uint64_t> m_vOffered;
+    CPagedArray<float> m_Values;
+    CPagedArray<uint8_t> m_State;
+    CPagedArray<CPackedText> m_Texts;  // one per text entry
+    CPagedArray<uint64_t> m_Offered;
     std::unordered_map<uint32_t, uint32_t> m_BlockIds;
     std::unordered_map<uint32_t, std::pair<float, float>> m_Ranges;
     std::unordered_map<uint32_t, ENTRY_LIMITS> m_Limits;

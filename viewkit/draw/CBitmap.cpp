@@ -28,7 +28,9 @@ QImage LargeImage(int w, int h)
     void* pData = std::aligned_alloc(kHugePage, nAlloc);
     if (!pData)
         return QImage();
-    madvise(pData, nAlloc, MADV_HUGEPAGE);
+    // Huge pages only where the image fills them: a huge page made for the image's last,
+    // partial stretch would hold up to 2 MB that nothing draws into.
+    madvise(pData, nBytes / kHugePage * kHugePage, MADV_HUGEPAGE);
     return QImage(
         static_cast<uchar*>(pData), w, h, w * 4, QImage::Format_ARGB32_Premultiplied,
         [](void* p) { std::free(p); }, pData);
