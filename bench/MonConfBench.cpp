@@ -16,6 +16,7 @@
 #include "shared/vocab/VlParamIds.h"
 #include "tests/support/CFakeVlInvent.h"
 #include "tests/support/CFakeVlParams.h"
+#include "tests/support/FakeUnitRows.h"
 #include "tests/ui_monconf/CFakeMonCntlHost.h"
 
 namespace {
@@ -35,55 +36,24 @@ public:
     bool GetColour(QWidget*, const QColor&, QColor*) override { return false; }
 };
 
+// Every row as the network family's table defines it; its interface list has the 58 entries.
 std::unique_ptr<CFakeVlParams> MakeMainUnit()
 {
     auto p = std::make_unique<CFakeVlParams>();
-    p->AddRow({.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = L"KALO", .name = L"Device Type"});
-    p->AddRow({.id = kPidSerialNumber, .kind = PARAM_KIND_TEXT, .text = L"990001", .name = L"Unit Serial"});
-    p->AddRow({.id = kPidUnitId, .kind = PARAM_KIND_INT, .max = 255, .value = 1, .name = L"Unit ID"});
-    p->AddRow({.id = kPidEqAvailable, .kind = PARAM_KIND_ONOFF, .value = 1, .name = L"Eq. Available"});
-    std::vector<std::wstring> names;
-    for (uint32_t i = 0; i < kInterfaces; ++i)
-        names.push_back(L"Interface " + std::to_wstring(i));
-    const float last = static_cast<float>(kInterfaces - 1);
-    p->AddRow({.id = kPidRouteSources,
-               .kind = PARAM_KIND_ENUM,
-               .max = last,
-               .name = L"Route Sources",
-               .labels = names});
-    p->AddRow({.id = kPidRouteDestinations,
-               .kind = PARAM_KIND_ENUM,
-               .max = last,
-               .name = L"Route Destinations",
-               .labels = names});
+    AddUnitIdentity(*p, L"KALO", L"990001", 1);
+    p->AddUnitRow(kPidEqAvailable, 0, 1.0f);
+    p->AddUnitRow(kPidRouteSources, 0, 0.0f);
+    p->AddUnitRow(kPidRouteDestinations, 0, 0.0f);
     for (uint32_t c = 0; c < kXpoints; ++c) {
         const float type = static_cast<float>(std::min(c / 36, kInterfaces - 1));
-        p->AddRow({.id = kPidRouteSrcType,
-                   .channel = c,
-                   .kind = PARAM_KIND_INT,
-                   .max = 57,
-                   .value = type,
-                   .name = L"Route Src. Type"});
-        p->AddRow({.id = kPidRouteDestType,
-                   .channel = c,
-                   .kind = PARAM_KIND_INT,
-                   .max = 57,
-                   .value = type,
-                   .name = L"Route Dest. Type"});
-        p->AddRow({.id = kPidCrossPoint,
-                   .channel = c,
-                   .kind = PARAM_KIND_INT,
-                   .max = 4095,
-                   .name = L"Cross point"});
-        p->AddRow({.id = kPidOutputLabel, .channel = c, .kind = PARAM_KIND_TEXT, .name = L"Output Label"});
+        p->AddUnitRow(kPidRouteSrcType, c, type);
+        p->AddUnitRow(kPidRouteDestType, c, type);
+        p->AddUnitRow(kPidCrossPoint, c, 0.0f);
+        AddUnitText(*p, kPidOutputLabel, c, L"");
     }
     for (uint32_t slot = 0; slot < CProfileManager::BOARD_SLOTS; ++slot) {
-        p->AddRow({.id = kPidModuleHwStatus,
-                   .channel = slot,
-                   .kind = PARAM_KIND_INT,
-                   .max = 8,
-                   .name = L"Present"});
-        p->AddRow({.id = kPidModuleType, .channel = slot, .kind = PARAM_KIND_TEXT, .name = L"Type"});
+        p->AddUnitRow(kPidModuleHwStatus, slot, 0.0f);
+        AddUnitText(*p, kPidModuleType, slot, L"");
     }
     return p;
 }

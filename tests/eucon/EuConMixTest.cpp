@@ -22,14 +22,7 @@ std::string Chan(uint32_t euChan)
 class EuConMixTest : public EuConProfileTest {
 protected:
     // A main unit with meters.
-    void PrepareUnit(CFakeMainUnit& unit) override
-    {
-        FAKE_PARAM_ROW meters;
-        meters.id = kPidPpmFeature;
-        meters.max = 1.0f;
-        meters.value = 1.0f;
-        unit.AddRow(meters);
-    }
+    void PrepareUnit(CFakeMainUnit& unit) override { unit.AddUnitRow(kPidPpmFeature, 0, 1.0f); }
     void Start(const std::string& body)
     {
         LoadProfile(body);

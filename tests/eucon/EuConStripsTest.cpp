@@ -11,6 +11,7 @@
 #include "shared/CConversions.h"
 #include "shared/vocab/VlParamIds.h"
 #include "tests/eucon/EuConTestKit.h"
+#include "tests/support/FakeUnitRows.h"
 
 namespace {
 
@@ -23,54 +24,43 @@ struct SInputUnitSpec {
     bool meters = true;
 };
 
-// A unit with analog inputs as the strips read them: presence, input selection ("Mic", "Line",
-// "Inst", "Digital"), mic and instrument gain -18..72 dB in 0.1, delay, phase, low cut, mute,
-// phantom power, group number with group gain and mute, and the names.
+// A unit with analog inputs as the strips read them: presence, input selection, mic and
+// instrument gain, delay, phase, low cut, mute, phantom power, group number with group gain and
+// mute, and the names. Per channel, the input selection and phantom power are the network
+// family's rows ("Line", "Mic", "Inst"). The rows no network unit has keep their own
+// definitions: input selection and phantom power per channel pair ("Mic", "Line", "Inst",
+// "Digital"), the delay and the low cut.
 std::unique_ptr<CFakeVlParams> MakeInputUnit(const SInputUnitSpec& spec)
 {
     auto p = MakeUnit(spec.type, 1, spec.chans);
-    p->AddRow({.id = kPidPpmFeature, .value = spec.meters ? 1.0f : 0.0f});
+    p->AddUnitRow(kPidPpmFeature, 0, spec.meters ? 1.0f : 0.0f);
     p->SetHasMeters(spec.meters);
-    const uint32_t nPairMode = spec.perChannelInput ? 2 : 3;
+    constexpr uint32_t nPairMode = 3;
     for (uint32_t ch = 0; ch < 64; ++ch) {
-        if (spec.perChannelInput || ch % 2 == 0) {
-            const uint32_t at = spec.perChannelInput ? ch : ch / 2;
+        if (spec.perChannelInput) {
+            p->AddUnitRow(kPidAdInput, ch, 0.0f);
+            p->AddUnitRow(kPidPhantomPower, ch, 0.0f);
+        } else if (ch % 2 == 0) {
             p->AddRow({.id = kPidAdInput,
-                       .channel = at,
+                       .channel = ch / 2,
                        .kind = PARAM_KIND_ENUM,
                        .max = 3,
                        .labels = {L"Mic", L"Line", L"Inst", L"Digital"},
                        .flags = nPairMode});
-            p->AddRow({.id = kPidPhantomPower, .channel = at, .kind = PARAM_KIND_ONOFF, .flags = nPairMode});
+            p->AddRow(
+                {.id = kPidPhantomPower, .channel = ch / 2, .kind = PARAM_KIND_ONOFF, .flags = nPairMode});
         }
         for (uint32_t id : {kPidMicGain, kPidInstGain})
-            p->AddRow({.id = id,
-                       .channel = ch,
-                       .kind = PARAM_KIND_REAL,
-                       .min = -18.0f,
-                       .max = 72.0f,
-                       .value = 10.0f,
-                       .flags = 2,
-                       .step = 0.1f});
+            p->AddUnitRow(id, ch, 10.0f);
         p->AddRow({.id = kPidAdDelay, .channel = ch, .kind = PARAM_KIND_REAL, .max = 100.0f, .flags = 2});
-        for (uint32_t id : {kPidPhaseInversion, kPidLowCut, kPidAdMute})
-            p->AddRow({.id = id, .channel = ch, .kind = PARAM_KIND_ONOFF, .flags = 2});
-        p->AddRow({.id = kPidAdGroup, .channel = ch, .max = 8, .flags = 2});
-        p->AddRow({.id = kPidInChannelName,
-                   .channel = ch,
-                   .kind = PARAM_KIND_TEXT,
-                   .text = L"In " + std::to_wstring(ch + 1),
-                   .flags = 2});
+        p->AddRow({.id = kPidLowCut, .channel = ch, .kind = PARAM_KIND_ONOFF, .flags = 2});
+        for (uint32_t id : {kPidPhaseInversion, kPidAdMute, kPidAdGroup})
+            p->AddUnitRow(id, ch, 0.0f);
+        AddUnitText(*p, kPidInChannelName, ch, L"In " + std::to_wstring(ch + 1));
     }
-    for (uint32_t g = 0; g < 8; ++g) {
-        p->AddRow({.id = kPidAdGroupGain,
-                   .channel = g,
-                   .kind = PARAM_KIND_REAL,
-                   .min = -40.0f,
-                   .max = 40.0f,
-                   .step = 0.1f});
-        p->AddRow({.id = kPidAdGroupMute, .channel = g, .kind = PARAM_KIND_ONOFF});
-    }
+    for (uint32_t g = 0; g < 32; ++g)
+        for (uint32_t id : {kPidAdGroupGain, kPidAdGroupMute})
+            p->AddUnitRow(id, g, 0.0f);
     return p;
 }
 
@@ -267,34 +257,35 @@ TEST_F(EuConStripsTest, InputKnobOffersTheAllowedSelectionsAndMovesTheGainOnAPer
     auto pre = MakeInputUnit({.chans = 2, .perChannelInput = true});
     CFakeVlParams& u = *pre;
     m_vUnits.push_back(std::move(pre));
-    u.SetCapsForValue(u.IndexOf(kPidAdInput, 0), 2.0f, PR_BAD_ENUM);
+    u.SetCapsForValue(u.IndexOf(kPidAdInput, 0), 1.0f, PR_BAD_ENUM);
     m_Invent.AddUnit(L"A", VL_STATUS_READY, &u);
     ASSERT_TRUE(Start());
-    EXPECT_NE(Cell(1, 0).find("steps=3 values=0,0,0 text=\"Mic\" texts=Mic|Line|Digital"), std::string::npos)
+    EXPECT_NE(Cell(1, 0).find("steps=2 values=0,0 text=\"Line\" texts=Line|Inst"), std::string::npos)
         << Cell(1, 0);
-    // Position 2 stands for selection 3; a position beyond the three is ignored.
+    // Position 1 stands for selection 2; a position beyond the two is ignored.
+    Move(1, 3, 0, 0, 1);
+    EXPECT_EQ(Read(u, kPidAdInput, 0), 2.0f);
     Move(1, 3, 0, 0, 2);
-    EXPECT_EQ(Read(u, kPidAdInput, 0), 3.0f);
-    Move(1, 3, 0, 0, 3);
-    EXPECT_EQ(Read(u, kPidAdInput, 0), 3.0f);
+    EXPECT_EQ(Read(u, kPidAdInput, 0), 2.0f);
 
-    // Channel 1 allows all four; selecting 2 there moves its gain to the instrument gain.
-    EXPECT_NE(Cell(2, 0).find("texts=Mic|Line|Inst|Digital"), std::string::npos);
+    // Channel 1 allows all three; selecting 2 there moves its gain to the instrument gain.
+    EXPECT_NE(Cell(2, 0).find("texts=Line|Mic|Inst"), std::string::npos) << Cell(2, 0);
     u.Store(u.IndexOf(kPidInstGain, 1), 33.0f);
     u.UnitReports(u.IndexOf(kPidAdInput, 1), 2.0f);
     EXPECT_EQ(Man(0)->Strip(1)->ParamIndex(CInputStripProc::kIdxGain), u.IndexOf(kPidInstGain, 1));
     EXPECT_EQ(Current(2, 3, 1, 0), 33.0);
     Move(2, 3, 1, 0, 100);
     EXPECT_NEAR(Read(u, kPidInstGain, 1), -8.0f, 0.001f);
-    // Channel 0 keeps its own selection and gain.
-    EXPECT_EQ(Man(0)->Strip(0)->ParamIndex(CInputStripProc::kIdxGain), u.IndexOf(kPidMicGain, 0));
+    // Channel 0 keeps its own selection and the gain that goes with it.
+    EXPECT_EQ(Read(u, kPidAdInput, 0), 2.0f);
+    EXPECT_EQ(Man(0)->Strip(0)->ParamIndex(CInputStripProc::kIdxGain), u.IndexOf(kPidInstGain, 0));
 }
 
 TEST_F(EuConStripsTest, FaderMuteAndGainFollowTheGroupAndTheTouch)
 {
     CFakeVlParams& u = Add(L"A");
     ASSERT_TRUE(Start());
-    // Position 450 of 901 over -18..72 dB.
+    // Position 450 of 891 over the usable -18..71 dB.
     Move(1, 2, kNone, 0, 450);
     EXPECT_NEAR(Read(u, kPidMicGain, 0), 27.0f, 0.001f);
     EXPECT_EQ(Current(1, 3, 1, 0), 27.0);  // the echo moves the Gain cell

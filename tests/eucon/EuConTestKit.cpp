@@ -8,6 +8,7 @@
 
 #include "eucon/strips/UnitEuMan.h"
 #include "shared/vocab/VlParamIds.h"
+#include "tests/support/FakeUnitRows.h"
 
 template <class T>
 static void Bind(void* pLib, T& fn, const char* name)
@@ -70,24 +71,10 @@ void CStandInClient::Visibility(const std::vector<int32_t>& hidden, const std::v
 std::unique_ptr<CFakeVlParams> MakeUnit(const std::wstring& devType, int unitId, uint32_t nAdChans)
 {
     auto p = std::make_unique<CFakeVlParams>();
-    FAKE_PARAM_ROW type;
-    type.id = kPidDeviceType;
-    type.kind = PARAM_KIND_TEXT;
-    type.text = devType;
-    p->AddRow(type);
-    FAKE_PARAM_ROW id;
-    id.id = kPidUnitId;
-    id.max = 1000.0f;
-    id.value = static_cast<float>(unitId);
-    p->AddRow(id);
-    for (uint32_t n = 0; n < 64; ++n) {
-        FAKE_PARAM_ROW ad;
-        ad.id = kPidAdPresent;
-        ad.channel = n;
-        ad.kind = PARAM_KIND_ONOFF;
-        ad.value = n < nAdChans ? 1.0f : 0.0f;
-        p->AddRow(ad);
-    }
+    AddUnitText(*p, kPidDeviceType, 0, devType);
+    p->AddUnitRow(kPidUnitId, 0, static_cast<float>(unitId));
+    for (uint32_t n = 0; n < 64; ++n)
+        p->AddUnitRow(kPidAdPresent, n, n < nAdChans ? 1.0f : 0.0f);
     return p;
 }
 

@@ -111,7 +111,7 @@ TEST_F(EuConUnitsTest, AUnitThatGetsItsParametersAndBecomesReadyInOneChangeGetsS
 TEST_F(EuConUnitsTest, ReplacedParameterObject_GetsAFreshManager)
 {
     auto metered = [](std::unique_ptr<CFakeVlParams> p) {
-        p->AddRow({.id = kPidPpmFeature, .value = 1.0f});
+        p->AddUnitRow(kPidPpmFeature, 0, 1.0f);
         p->SetHasMeters(true);
         return p;
     };

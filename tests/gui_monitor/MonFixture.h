@@ -36,12 +36,7 @@ protected:
         MAIN_UNIT_SPEC spec;
         spec.destTypes = {{200, 55}, {201, 55}, {202, 55}};
         m_pUnit = std::make_unique<CFakeMainUnit>(spec);
-        m_pUnit->AddRow({.id = kPidSampleRate,
-                         .kind = PARAM_KIND_ENUM,
-                         .max = 10,
-                         .value = 1,
-                         .name = L"Sample Rate",
-                         .labels = std::vector<std::wstring>(11, L"rate")});
+        m_pUnit->AddUnitRow(kPidSampleRate, 0, 1.0f);  // "48 kHz"
         m_Invent.AddConnectedUnit(spec.serial, spec.type, 1, VL_STATUS_READY, m_pUnit.get());
         m_pProf = std::make_unique<CProfileManager>(
             &m_Invent, &m_Invent, [] {}, [](bool) {});

@@ -37,8 +37,7 @@ protected:
     MonSectionFixture() : m_Recorder(m_pProf.get())
     {
         m_pEditorProf = &m_Recorder;
-        m_pUnit->AddRow(
-            {.id = kPidPpmFeature, .kind = PARAM_KIND_INT, .max = 1, .value = 1, .name = L"PPM Feature"});
+        m_pUnit->AddUnitRow(kPidPpmFeature, 0, 1.0f);
         m_pUnit->SetHasMeters(true);
         std::wstring key = m_pUnit->Spec().serial;
         Groups().SetMainUnit(key, false, 0);

@@ -140,14 +140,8 @@ TEST_F(MonSectionTest, MainUnitChanged_EqPaneFollowsTheNewUnitsSampleRate)
     spec.unitId = 2;
     spec.destTypes = {{200, 55}, {201, 55}, {202, 55}};
     CFakeMainUnit second(spec);
-    second.AddRow({.id = kPidSampleRate,
-                   .kind = PARAM_KIND_ENUM,
-                   .max = 10,
-                   .value = 2,
-                   .name = L"Sample Rate",
-                   .labels = std::vector<std::wstring>(11, L"rate")});
-    second.AddRow(
-        {.id = kPidPpmFeature, .kind = PARAM_KIND_INT, .max = 1, .value = 1, .name = L"PPM Feature"});
+    second.AddUnitRow(kPidSampleRate, 0, 2.0f);  // "88.2 kHz"
+    second.AddUnitRow(kPidPpmFeature, 0, 1.0f);
     second.SetHasMeters(true);
     m_Invent.AddConnectedUnit(spec.serial, spec.type, spec.unitId, VL_STATUS_READY, &second);
     OneMonitor();

@@ -295,7 +295,8 @@ TEST_F(FoldedMonitor, OneInverted_WritesTheLowestGainTheUnitAccepts)
 {
     const size_t mark = m_pUnit->Mark();
     SetElem(m_nFold, 1, ELEM_PAR_PHASE, 1.0f);
-    EXPECT_EQ(m_pUnit->Changes(mark), (Changes{"Output[10] Gain=-120 Phase=0"}));
+    EXPECT_EQ(m_pUnit->Changes(mark),
+              (Changes{"Output[10] Gain=-128 Phase=0"}));  // "Output Gain" -128..127 dB
 }
 
 class SummedMonitor : public MonProcessing {

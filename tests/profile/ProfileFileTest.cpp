@@ -546,12 +546,11 @@ TEST_F(ProfileLoadStatus, WaitsForTheMainUnitThenThePultThenBindsAll)
     int nDiscoveries = 0;
     m_pProf = std::make_unique<CProfileManager>(
         &m_Invent, &m_Invent, [&] { ++nDiscoveries; }, [this](bool b) { m_vEdited.push_back(b); });
-    ASSERT_EQ(LoadText("file_ver=1.2\nprofile_unit=100001,1234,name\nprof_unit_type=KALO\n"
+    ASSERT_EQ(LoadText("file_ver=1.2\nprofile_unit=100001,42,name\nprof_unit_type=KALO\n"
                        "pult_unit=0,200002,7,p\npult_unit=1,<unattached>,0,\nprofile_type=mon_proc,1\n"),
               VL_OK);
     ASSERT_EQ(m_vSteps.size(), 1u);
-    EXPECT_EQ(Poll(),
-              L"Loading profile... Connecting to devices: \n  Main device: 100001 (\"name\", 1234)\n");
+    EXPECT_EQ(Poll(), L"Loading profile... Connecting to devices: \n  Main device: 100001 (\"name\", 42)\n");
     m_Loop.Advance(9.0);
     Poll();
     EXPECT_EQ(nDiscoveries, 0);
@@ -559,7 +558,7 @@ TEST_F(ProfileLoadStatus, WaitsForTheMainUnitThenThePultThenBindsAll)
     Poll();
     EXPECT_EQ(nDiscoveries, 1);
 
-    AddUnit(L"100001", L"KALO", 1234, VL_STATUS_READY);
+    AddUnit(L"100001", L"KALO", 42, VL_STATUS_READY);
     EXPECT_EQ(Poll(), L"Loading profile... Connecting to devices: \n  PULT: 200002\n");
     EXPECT_EQ(Groups().GetMainUnit(), L"100001");
     EXPECT_TRUE(m_pProf->IsMonitorEnabled(0));
@@ -576,12 +575,12 @@ TEST_F(ProfileLoadStatus, WaitsForTheMainUnitThenThePultThenBindsAll)
 // connected remote is neither taken over nor told again and again to let go.
 TEST_F(ProfileLoadStatus, MonitorOffInTheFile_ConnectedRemoteLeftAloneWhileWaiting)
 {
-    AddUnit(L"100001", L"KALO", 1234, VL_STATUS_READY);
+    AddUnit(L"100001", L"KALO", 42, VL_STATUS_READY);
     m_vUnits.push_back(MakeUnit(L"200002", L"PEN", 7));
     CFakeVlParams& pen = *m_vUnits.back();
-    pen.AddRow({.id = kPidMaster, .kind = PARAM_KIND_ONOFF, .name = L"Master"});
+    pen.AddUnitRow(kPidMaster, 0, 0.0f);
     m_Invent.AddConnectedUnit(L"200002", L"PEN", 7, VL_STATUS_READY, &pen);
-    ASSERT_EQ(LoadText("file_ver=1.2\nprofile_unit=100001,1234,name\nprof_unit_type=KALO\n"
+    ASSERT_EQ(LoadText("file_ver=1.2\nprofile_unit=100001,42,name\nprof_unit_type=KALO\n"
                        "pult_unit=0,200002,7,p\npult_unit=1,200003,8,q\nprofile_type=mon_proc,0\n"),
               VL_OK);
     ASSERT_EQ(m_vSteps.size(), 1u);

@@ -11,6 +11,7 @@
 #include "shared/vocab/VlParamIds.h"
 #include "tests/support/CFakeVlInvent.h"
 #include "tests/support/CFakeVlParams.h"
+#include "tests/support/FakeUnitRows.h"
 
 struct GRP_EVENT {
     bool profile = false;  // ProfileChanged rather than GroupChanged
@@ -107,13 +108,7 @@ inline std::unique_ptr<CFakeVlParams> MakeUnit(const std::wstring& serial, const
                                                uint32_t unitId, const std::vector<SUnitBoard>& boards = {})
 {
     auto p = std::make_unique<CFakeVlParams>();
-    p->AddRow({.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = type, .name = L"Device Type"});
-    p->AddRow({.id = kPidSerialNumber, .kind = PARAM_KIND_TEXT, .text = serial, .name = L"Unit Serial"});
-    p->AddRow({.id = kPidUnitId,
-               .kind = PARAM_KIND_INT,
-               .max = 255,
-               .value = static_cast<float>(unitId),
-               .name = L"Unit ID"});
+    AddUnitIdentity(*p, type, serial, unitId);
     for (uint32_t slot = 0; slot < CProfileManager::BOARD_SLOTS; ++slot) {
         float present = 0.0f;
         std::wstring part;
@@ -122,16 +117,10 @@ inline std::unique_ptr<CFakeVlParams> MakeUnit(const std::wstring& serial, const
                 present = static_cast<float>(b.count);
                 part = b.partNumber;
             }
-        p->AddRow({.id = kPidModuleHwStatus,
-                   .channel = slot,
-                   .kind = PARAM_KIND_INT,
-                   .max = 8,
-                   .value = present,
-                   .name = L"Present"});
-        p->AddRow(
-            {.id = kPidModuleType, .channel = slot, .kind = PARAM_KIND_TEXT, .text = part, .name = L"Type"});
+        p->AddUnitRow(kPidModuleHwStatus, slot, present);
+        AddUnitText(*p, kPidModuleType, slot, part);
     }
-    p->AddRow({.id = kPidActSampleRate, .kind = PARAM_KIND_INT, .max = 10, .name = L"Resources"});
+    p->AddUnitRow(kPidActSampleRate, 0, 1.0f);
     return p;
 }
 

@@ -11,32 +11,24 @@
 #include "platform/mainloop/CManualMainLoop.h"
 #include "tests/profile/MonProcessingFixture.h"
 
-// A Pult's parameters; keys 0..12 report (key 12 does not exist on the unit's side).
+// A Pult's parameters, as the network family's table defines them; keys 0..12 report (key 12
+// does not exist on the unit's side).
 inline std::unique_ptr<CFakeVlParams> MakePen(const std::vector<float>& modes = {},
                                               const std::vector<float>& modeValues = {}, float count = 0.0f)
 {
     auto p = std::make_unique<CFakeVlParams>();
-    p->AddRow({.id = kPidMaster, .kind = PARAM_KIND_ONOFF, .name = L"Master"});
+    p->AddUnitRow(kPidMaster, 0, 0.0f);
     for (uint32_t k = 0; k < 12; ++k) {
-        p->AddRow({.id = kPidSwitchMode,
-                   .channel = k,
-                   .max = 4,
-                   .value = k < modes.size() ? modes[k] : 0.0f,
-                   .name = L"Switch Mode"});
-        p->AddRow({.id = kPidSwitchModeValue,
-                   .channel = k,
-                   .max = 255,
-                   .value = k < modeValues.size() ? modeValues[k] : 0.0f,
-                   .name = L"Switch Mode Value"});
+        p->AddUnitRow(kPidSwitchMode, k, k < modes.size() ? modes[k] : 0.0f);
+        p->AddUnitRow(kPidSwitchModeValue, k, k < modeValues.size() ? modeValues[k] : 0.0f);
     }
     for (uint32_t k = 0; k < 13; ++k)
-        p->AddRow({.id = kPidSwitchState, .channel = k, .kind = PARAM_KIND_ONOFF, .name = L"Switch State"});
+        p->AddUnitRow(kPidSwitchState, k, 0.0f);
     for (uint32_t ch = 0; ch < 11; ++ch)
-        p->AddRow(
-            {.id = kPidSwitchLedState, .channel = ch, .kind = PARAM_KIND_REAL, .max = 3, .name = L"LED"});
+        p->AddUnitRow(kPidSwitchLedState, ch, 0.0f);
     for (uint32_t ch = 0; ch < 31; ++ch)
-        p->AddRow({.id = kPidRingLedState, .channel = ch, .max = 3, .name = L"Ring LED State"});
-    p->AddRow({.id = kPidRotaryCount, .max = 65535, .value = count, .name = L"Rotary Count"});
+        p->AddUnitRow(kPidRingLedState, ch, 0.0f);
+    p->AddUnitRow(kPidRotaryCount, 0, count);
     return p;
 }
 
@@ -44,17 +36,17 @@ inline std::unique_ptr<CFakeVlParams> MakePen(const std::vector<float>& modes = 
 inline std::unique_ptr<CFakeVlParams> MakePanel(bool master = true, bool remote = true)
 {
     auto p = std::make_unique<CFakeVlParams>();
-    p->AddRow({.id = kPidMaster, .kind = PARAM_KIND_ONOFF, .value = master ? 1.0f : 0.0f, .name = L"Master"});
-    p->AddRow({.id = kPidRemote, .kind = PARAM_KIND_ONOFF, .value = remote ? 1.0f : 0.0f, .name = L"Remote"});
+    p->AddUnitRow(kPidMaster, 0, master ? 1.0f : 0.0f);
+    p->AddUnitRow(kPidRemote, 0, remote ? 1.0f : 0.0f);
     for (uint32_t k = 0; k < 13; ++k)
-        p->AddRow({.id = kPidSwitchState, .channel = k, .kind = PARAM_KIND_ONOFF, .name = L"Switch State"});
-    p->AddRow({.id = kPidRotaryCount, .max = 65535, .name = L"Rotary Count"});
+        p->AddUnitRow(kPidSwitchState, k, 0.0f);
+    p->AddUnitRow(kPidRotaryCount, 0, 0.0f);
     for (uint32_t ch = 5; ch <= 10; ++ch)
-        p->AddRow({.id = kPidSwitchLedColour, .channel = ch, .max = 16777215, .name = L"Switch LED Colour"});
+        p->AddUnitRow(kPidSwitchLedColour, ch, 0.0f);
     for (uint32_t ch = 22; ch <= 41; ++ch)
-        p->AddRow({.id = kPidLedColour, .channel = ch, .max = 16777215, .name = L"LED Colour"});
+        p->AddUnitRow(kPidLedColour, ch, 0.0f);
     for (uint32_t ch = 16; ch <= 17; ++ch)
-        p->AddRow({.id = kPidFrontPpmChan, .channel = ch, .max = 4095, .name = L"Front PPM Chan"});
+        p->AddUnitRow(kPidFrontPpmChan, ch, 0.0f);
     return p;
 }
 

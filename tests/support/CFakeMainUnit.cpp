@@ -6,6 +6,7 @@
 #include <set>
 
 #include "shared/vocab/VlParamIds.h"
+#include "tests/support/FakeUnitRows.h"
 
 namespace {
 
@@ -103,29 +104,18 @@ CFakeMainUnit::CFakeMainUnit(const MAIN_UNIT_SPEC& spec) : m_Spec(spec)
     const bool classA = IsClassA(spec.type);
     const bool classB = spec.type == L"LYRAST";
     const uint32_t sumInputs = classA ? 512 : 256;
-    AddRow({.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = spec.type, .name = L"Device Type"});
-    AddRow({.id = kPidSerialNumber, .kind = PARAM_KIND_TEXT, .text = spec.serial, .name = L"Unit Serial"});
-    AddRow({.id = kPidUnitId,
-            .kind = PARAM_KIND_INT,
-            .max = 255,
-            .value = static_cast<float>(spec.unitId),
-            .name = L"Unit ID"});
-    const uint32_t iEq =
-        AddRow({.id = kPidEqAvailable, .kind = PARAM_KIND_ONOFF, .value = 1, .name = L"Eq. Available"});
+    // Every row as the network family's table defines it; only the values are the model's.
+    auto row = [this](uint32_t id, uint32_t channel = 0, float value = 0.0f) {
+        return AddUnitRow(id, channel, value);
+    };
+    AddUnitIdentity(*this, spec.type, spec.serial, spec.unitId);
+    const uint32_t iEq = row(kPidEqAvailable, 0, 1.0f);
     if (!spec.eqAvailable)
         SetCaps(iEq, PR_NOT_PRESENT);
-    AddRow({.id = kPidSystemDelay,
-            .kind = PARAM_KIND_INT,
-            .max = 20,
-            .value = spec.systemDelay,
-            .name = L"System Delay"});
-    AddRow({.id = kPidMinSystemDelay, .kind = PARAM_KIND_INT, .max = 20, .name = L"Min system delay"});
-    const float lastPort = static_cast<float>(spec.ports) - 1.0f;
-    AddRow({.id = kPidRouteSources, .kind = PARAM_KIND_INT, .max = lastPort, .name = L"Route Sources"});
-    AddRow({.id = kPidRouteDestinations,
-            .kind = PARAM_KIND_INT,
-            .max = lastPort,
-            .name = L"Route Destinations"});
+    row(kPidSystemDelay, 0, spec.systemDelay);
+    row(kPidMinSystemDelay);
+    row(kPidRouteSources);
+    row(kPidRouteDestinations);
 
     std::map<uint32_t, uint32_t> mDestTypes;
     for (const auto& [index, type] : spec.destTypes)
@@ -137,138 +127,43 @@ CFakeMainUnit::CFakeMainUnit(const MAIN_UNIT_SPEC& spec) : m_Spec(spec)
         dests.insert(index);
     for (uint32_t c : dests) {
         const auto it = mDestTypes.find(c);
-        AddRow({.id = kPidRouteDestType,
-                .channel = c,
-                .kind = PARAM_KIND_INT,
-                .max = 127,
-                .value = it != mDestTypes.end() ? static_cast<float>(it->second) : 1.0f,
-                .name = L"Route Dest. Type"});
-        AddRow({.id = kPidCrossPoint,
-                .channel = c,
-                .kind = PARAM_KIND_INT,
-                .max = 4095,
-                .name = L"Cross point"});
+        row(kPidRouteDestType, c, it != mDestTypes.end() ? static_cast<float>(it->second) : 1.0f);
+        row(kPidCrossPoint, c);
     }
     for (uint32_t c = 0; c < spec.ports; ++c) {
-        AddRow({.id = kPidRouteSrcType,
-                .channel = c,
-                .kind = PARAM_KIND_INT,
-                .max = 127,
-                .value = 0,
-                .name = L"Route Src. Type"});
-        AddRow({.id = kPidInputGain,
-                .channel = c,
-                .kind = PARAM_KIND_REAL,
-                .min = -100,
-                .max = 12,
-                .name = L"Input Gain"});
-        AddRow({.id = kPidInputMute, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Input Mute"});
-        AddRow({.id = kPidInputPhase, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Input Phase"});
-        AddRow({.id = kPidOutputGain,
-                .channel = c,
-                .kind = PARAM_KIND_REAL,
-                .min = spec.outputGainMin,
-                .max = 12,
-                .name = L"Output Gain"});
-        AddRow({.id = kPidOutputMute, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Output Mute"});
-        AddRow({.id = kPidOutputPhase, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Output Phase"});
+        for (uint32_t id : {kPidRouteSrcType, kPidInputGain, kPidInputMute, kPidInputPhase, kPidOutputGain,
+                            kPidOutputMute, kPidOutputPhase})
+            row(id, c);
     }
-    for (uint32_t s = 0; s < sumInputs; ++s) {
-        AddRow({.id = kPidSumInput, .channel = s, .kind = PARAM_KIND_INT, .max = 4095, .name = L"Sum input"});
-        AddRow({.id = kPidSumOutput,
-                .channel = s,
-                .kind = PARAM_KIND_INT,
-                .max = classA ? 64.0f : 32.0f,
-                .name = L"Sum output"});
-        AddRow({.id = kPidSumInpGain,
-                .channel = s,
-                .kind = PARAM_KIND_REAL,
-                .min = -100,
-                .max = 12,
-                .name = L"Sum Inp Gain"});
-        AddRow({.id = kPidSumInpMute, .channel = s, .kind = PARAM_KIND_ONOFF, .name = L"Sum Inp Mute"});
-        AddRow({.id = kPidSumInpPhase, .channel = s, .kind = PARAM_KIND_ONOFF, .name = L"Sum Inp Phase"});
-    }
+    for (uint32_t s = 0; s < sumInputs; ++s)
+        for (uint32_t id : {kPidSumInput, kPidSumOutput, kPidSumInpGain, kPidSumInpMute, kPidSumInpPhase})
+            row(id, s);
     std::set<uint32_t> blocks;
     uint32_t matrixSlots = 0;
     for (const auto& [index, type] : mDestTypes) {
         const uint32_t b = classB ? kMatrixBlock : BlockOf(spec.type, index);
         if (type == 55 && b <= kMatrixBlock)
-            AddRow({.id = kPidEqDelay,
-                    .channel = b * kBlockDelays + ChannelOf(spec.type, index),
-                    .kind = PARAM_KIND_REAL,
-                    .max = 1300,
-                    .name = L"Eq Delay"});
+            row(kPidEqDelay, b * kBlockDelays + ChannelOf(spec.type, index));
         if (type == 55 && b < kMatrixBlock)
             blocks.insert(b);
         matrixSlots += type == 57 && matrixSlots < kBlockSlots ? 1 : 0;
     }
-    // The biquad slots: 1024 per block, the type-57 destinations' on the main matrix.
+    // The biquad slots at the table's defaults: 1024 per block, the type-57 destinations' on the
+    // main matrix.
     auto addSlot = [this](uint32_t slot) {
-        AddRow({.id = kPidEqScope, .channel = slot, .kind = PARAM_KIND_INT, .max = 15, .name = L"Eq Scope"});
-        AddRow({.id = kPidEqType,
-                .channel = slot,
-                .kind = PARAM_KIND_INT,
-                .max = 50,
-                .value = 8,
-                .name = L"Eq Type"});
-        AddRow({.id = kPidEqFrequency,
-                .channel = slot,
-                .kind = PARAM_KIND_REAL,
-                .min = 20,
-                .max = 20000,
-                .value = 1000,
-                .name = L"Eq Frequency"});
-        AddRow({.id = kPidEqQ,
-                .channel = slot,
-                .kind = PARAM_KIND_REAL,
-                .min = 0.5f,
-                .max = 10,
-                .value = 0.5f,
-                .name = L"Eq Q"});
-        AddRow({.id = kPidEqGain,
-                .channel = slot,
-                .kind = PARAM_KIND_REAL,
-                .min = -12,
-                .max = 12,
-                .name = L"Eq Gain"});
-        AddRow({.id = kPidEqSlope,
-                .channel = slot,
-                .kind = PARAM_KIND_INT,
-                .min = 6,
-                .max = 24,
-                .value = 12,
-                .name = L"Eq Slope"});
+        for (uint32_t id : {kPidEqScope, kPidEqType, kPidEqFrequency, kPidEqQ, kPidEqGain, kPidEqSlope})
+            AddRow(UnitRow(id, slot));
     };
     for (uint32_t i = 0; i < matrixSlots; ++i)
         addSlot(kMatrixBlock * kBlockSlots + i);
     for (uint32_t b : blocks) {
         for (uint32_t k = 0; k < kBlockCrossPoints; ++k)
-            AddRow({.id = kPidEqCrossPoint,
-                    .channel = b * kBlockCrossPoints + k,
-                    .kind = PARAM_KIND_INT,
-                    .max = 4095,
-                    .name = L"Eq cross point"});
+            row(kPidEqCrossPoint, b * kBlockCrossPoints + k);
         for (uint32_t k = 0; k < kBlockSlots; ++k)
             addSlot(b * kBlockSlots + k);
-        for (uint32_t k = 0; k < kBlockSums; ++k) {
-            const uint32_t c = b * kBlockSums + k;
-            AddRow({.id = kPidEqSumInp,
-                    .channel = c,
-                    .kind = PARAM_KIND_INT,
-                    .max = 4095,
-                    .name = L"Eq Sum inp"});
-            AddRow(
-                {.id = kPidEqSumOut, .channel = c, .kind = PARAM_KIND_INT, .max = 32, .name = L"Eq Sum out"});
-            AddRow({.id = kPidEqSumGain,
-                    .channel = c,
-                    .kind = PARAM_KIND_REAL,
-                    .min = -100,
-                    .max = 12,
-                    .name = L"Eq Sum Gain"});
-            AddRow({.id = kPidEqSumMute, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Eq Sum Mute"});
-            AddRow({.id = kPidEqSumPhase, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Eq Sum Phase"});
-        }
+        for (uint32_t k = 0; k < kBlockSums; ++k)
+            for (uint32_t id : {kPidEqSumInp, kPidEqSumOut, kPidEqSumGain, kPidEqSumMute, kPidEqSumPhase})
+                row(id, b * kBlockSums + k);
     }
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // A main unit for the monitor processing: the routing matrix, output and input stages, the
-// summing mixer and the equaliser rows of one model class, over the recording fake. Writes are
-// compare-and-set (an unchanged value answers 1 unless forced). Changes() reads the recorded
-// writes back as the unit would receive them: a held write (noSend) waits until the commit of
-// its own stage (same output, same sum input) closes it; the commit goes out when it changed
-// something or was forced, with the held writes that changed.
+// summing mixer and the equaliser rows of one model class, over the recording fake, each row as
+// the network family's table defines it. Writes are compare-and-set (an unchanged value answers
+// 1 unless forced). Changes() reads the recorded writes back as the unit would receive them: a
+// held write (noSend) waits until the commit of its own stage (same output, same sum input)
+// closes it; the commit goes out when it changed something or was forced, with the held writes
+// that changed.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,7 +23,6 @@ struct MAIN_UNIT_SPEC {
     // biquad); their blocks get the equaliser rows.
     std::vector<std::pair<uint32_t, uint32_t>> destTypes{};
     bool eqAvailable = true;  // false: "Eq. Available" answers 10
-    float outputGainMin = -120.0f;
     float systemDelay = 0.0f;
 };
 

@@ -150,8 +150,8 @@ TEST_F(MonConfChannels, MultiSet_AddRowAndAssignedRows)
     EXPECT_EQ(Cell(0, "Channel"), QStringLiteral("<assign channel>"));
     EXPECT_EQ(Cell(0, "Role"), QStringLiteral("Left"));
     EXPECT_EQ(Titles(OpenChanMenu(0)),
-              (QStringList{QStringLiteral("-"), QStringLiteral("AD"), QStringLiteral("DA"),
-                           QStringLiteral("SDI"), QStringLiteral("AES/EBU"), QStringLiteral("MADI")}));
+              (QStringList{QStringLiteral("-"), QStringLiteral("AD"), QStringLiteral("SDI"),
+                           QStringLiteral("AES/EBU"), QStringLiteral("Madi coax")}));
 }
 
 TEST_F(MonConfChannels, NextChannels_StartAfterThePreviousRowAndFillTheRowsLeft)

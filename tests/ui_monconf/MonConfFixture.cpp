@@ -9,44 +9,24 @@
 
 #include "shared/vocab/VlParamIds.h"
 #include "tests/profile/ProfileTestSupport.h"
+#include "tests/support/FakeUnitRows.h"
 
 std::unique_ptr<CFakeVlParams> MakeEditorUnit(const std::wstring& serial, const std::wstring& type,
                                               uint32_t unitId, uint32_t crosspoints)
 {
     std::unique_ptr<CFakeVlParams> p = MakeUnit(serial, type, unitId);
-    p->AddRow({.id = kPidUnitName, .kind = PARAM_KIND_TEXT, .text = L"Unit " + serial, .name = L"Unit Name"});
-    p->AddRow({.id = kPidEqAvailable, .kind = PARAM_KIND_ONOFF, .value = 1, .name = L"Eq. Available"});
-    const std::vector<std::wstring> names = {L"AD", L"DA", L"SDI", L"AES/EBU", L"MADI"};
-    p->AddRow({.id = kPidRouteSources,
-               .kind = PARAM_KIND_ENUM,
-               .max = 4,
-               .name = L"Route Sources",
-               .labels = names});
-    p->AddRow({.id = kPidRouteDestinations,
-               .kind = PARAM_KIND_ENUM,
-               .max = 4,
-               .name = L"Route Destinations",
-               .labels = names});
+    AddUnitText(*p, kPidUnitName, 0, L"Unit " + serial);
+    p->AddUnitRow(kPidEqAvailable, 0, 1.0f);
+    // The interfaces: "AD" or "DA" by side, "SDI", "AES/EBU" and "Madi coax".
+    OfferOnly(*p, p->AddUnitRow(kPidRouteSources, 0, 0.0f), {0, 2, 3, 24});
+    OfferOnly(*p, p->AddUnitRow(kPidRouteDestinations, 0, 0.0f), {1, 2, 3, 24});
+    // Channels 0..15 on the analog boards ("AD", "DA"), the rest "AES/EBU".
     for (uint32_t c = 0; c < crosspoints; ++c) {
-        p->AddRow({.id = kPidRouteSrcType,
-                   .channel = c,
-                   .kind = PARAM_KIND_INT,
-                   .max = 57,
-                   .value = c < 16 ? 0.0f : 3.0f,
-                   .name = L"Route Src. Type"});
-        p->AddRow({.id = kPidRouteDestType,
-                   .channel = c,
-                   .kind = PARAM_KIND_INT,
-                   .max = 57,
-                   .value = c < 16 ? 1.0f : 3.0f,
-                   .name = L"Route Dest. Type"});
-        p->AddRow({.id = kPidCrossPoint,
-                   .channel = c,
-                   .kind = PARAM_KIND_INT,
-                   .max = 4095,
-                   .name = L"Cross point"});
-        p->AddRow({.id = kPidInputLabel, .channel = c, .kind = PARAM_KIND_TEXT, .name = L"Input Label"});
-        p->AddRow({.id = kPidOutputLabel, .channel = c, .kind = PARAM_KIND_TEXT, .name = L"Output Label"});
+        p->AddUnitRow(kPidRouteSrcType, c, c < 16 ? 0.0f : 3.0f);
+        p->AddUnitRow(kPidRouteDestType, c, c < 16 ? 1.0f : 3.0f);
+        p->AddUnitRow(kPidCrossPoint, c, 0.0f);
+        AddUnitText(*p, kPidInputLabel, c, L"");
+        AddUnitText(*p, kPidOutputLabel, c, L"");
     }
     return p;
 }

@@ -33,7 +33,8 @@ inline void PrintTo(const QString& text, std::ostream* pOut)
 }
 
 // A main unit: identity, boards, "Eq. Available" and the routing parameters the editor names
-// crosspoints by. Interfaces: 0 "AD", 1 "DA", 2 "SDI", 3 "AES/EBU", 4 "MADI". Source side:
+// crosspoints by, as the network family's table defines them. Interfaces offered: 0 "AD"
+// (sources) or 1 "DA" (destinations), 2 "SDI", 3 "AES/EBU", 24 "Madi coax". Source side:
 // crosspoints 0..15 AD, 16..31 AES/EBU; destination side: 0..15 DA, 16..31 AES/EBU.
 std::unique_ptr<CFakeVlParams> MakeEditorUnit(const std::wstring& serial, const std::wstring& type,
                                               uint32_t unitId, uint32_t crosspoints = 32);

@@ -7,6 +7,7 @@
 #include "platform/qt/VlQtStrings.h"
 
 #include "shared/vocab/VlParamIds.h"
+#include "tests/support/FakeUnitRows.h"
 #include "tests/ui_monconf/CProfileFacade.h"
 #include "tests/ui_monconf/MonConfFixture.h"
 
@@ -462,11 +463,7 @@ TEST_F(MonConfGroups, CrosspointTexts)
         m_vUnits.push_back(MakeEditorUnit(serial, c.type, id, 600));
         CFakeVlParams* pUnit = m_vUnits.back().get();
         if (c.bAlias)
-            pUnit->AddRow({.id = kPidInputAlias,
-                           .channel = c.xpoint,
-                           .kind = PARAM_KIND_TEXT,
-                           .text = L"Kick",
-                           .name = L"Input Alias"});
+            AddUnitText(*pUnit, kPidInputAlias, c.xpoint, L"Kick");
         if (c.bUnavailable) {
             uint32_t i = 0;
             pUnit->GetParamIndex(kPidRouteSrcType, c.xpoint, &i);

@@ -19,17 +19,12 @@ protected:
     }
     void SetUp() override { SetUpProfile(L"KALO"); }
 
-    // A Pult unit with an LED intensity of four steps.
+    // A Pult unit with its "LED Intensity" at "Normal".
     CFakeVlParams* AddPen(const std::wstring& serial, uint32_t id, uint32_t link = 7,
                           const wchar_t* type = L"PEN")
     {
         CFakeVlParams* p = AddUnit(serial, type, id, link);
-        p->AddRow({.id = kPidLedIntensity,
-                   .kind = PARAM_KIND_ENUM,
-                   .max = 3,
-                   .value = 2,
-                   .name = L"LED Intensity",
-                   .labels = {L"Off", L"Low", L"Medium", L"High"}});
+        p->AddUnitRow(kPidLedIntensity, 0, 1.0f);
         return p;
     }
     std::wstring Key(uint32_t place) { return m_pProf->GetPultConfig()->GetPultUnits()[place]; }
@@ -123,14 +118,14 @@ TEST_F(MonConfPult, ReadyUnitIsIdentifiedAndGetsItsLedIntensity)
     EXPECT_EQ(MenuTitles(pList, 0), (QStringList{"Attach", "Remove", "Rename", "Change ID", "Identify",
                                                  "LED intensity", "-", "Default preset"}));
     EXPECT_EQ(SubmenuItems(pList, 0, QStringLiteral("LED intensity")),
-              (QStringList{"Off", "Low", "Medium (on)", "High"}));
+              (QStringList{"Low", "Normal (on)", "High"}));
     ASSERT_TRUE(PickIn(pList, 0, QStringLiteral("Identify")));
     EXPECT_EQ(pPen->m_vGuiCalls, std::vector<std::string>{"Identify(10)"});
     pPen->m_vSetCalls.clear();
     ASSERT_TRUE(PickIn(pList, 0, QStringLiteral("High")));
     ASSERT_EQ(pPen->m_vSetCalls.size(), 1u);
     EXPECT_EQ(pPen->m_vSetCalls[0].index, pPen->IndexOf(kPidLedIntensity, 0));
-    EXPECT_EQ(pPen->m_vSetCalls[0].value, 3.0f);
+    EXPECT_EQ(pPen->m_vSetCalls[0].value, 2.0f);
     EXPECT_EQ(pPen->m_vSetCalls[0].callerHandle, 0u);
 }
 
@@ -173,7 +168,7 @@ TEST_F(MonConfPult, ItemsFindTheirDeviceWhenTheyRunNotWhenTheMenuWasBuilt)
     pList->ContextClickRow(0);
     ProcessEvents();
     QAction* pIdentify = FindAction(pList->Menu(), QStringLiteral("Identify"));
-    QAction* pLed = FindAction(pList->Menu(), QStringLiteral("Off"));
+    QAction* pLed = FindAction(pList->Menu(), QStringLiteral("Low"));
     QAction* pAttachP1 = FindAction(pList->Menu(), QStringLiteral("Unit P1, ID: 11, SN: P1"));
     ASSERT_TRUE(pIdentify && pLed && pAttachP1);
     m_Invent.ClearDevices();
