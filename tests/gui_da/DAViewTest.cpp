@@ -331,8 +331,9 @@ TEST_F(DaView, Meters_ShownStreamsAreSwitchedOnAndKept)
 TEST_F(DaView, MeterRouteAtTheTablesEnd_ReadsNothingBeyondIt)
 {
     // On a LYRAST the cross point of a strip is the sum of the outputs before it: a first
-    // strip claiming 2047 outputs puts the second, two-channel strip at 2047.
-    CFakeVlParams& p = AddUnit({.type = L"LYRAST", .strips = 2, .counts = {2047, 2}, .countMax = 4096});
+    // strip misreporting 2047 outputs (its table allows two) puts the second, two-channel strip
+    // at 2047.
+    CFakeVlParams& p = AddUnit({.type = L"LYRAST", .strips = 2, .counts = {2047, 2}});
     Open();
     CDAStrip* s = Strip(1);
     ASSERT_TRUE(s->HasMeterRoute());
