@@ -27,7 +27,7 @@ struct UNIT_SPEC {
     std::vector<uint32_t> vInputLabels{};  // cross points with an input label
     uint32_t lineLevelFlags = 0;
     bool bIntLineLevel = true;  // false: the network table's real line level
-    uint32_t phantomFlags = 0;  // PARAM_COUNT_PER_PAIR: one phantom switch per pair
+    uint32_t phantomFlags = 0;  // PARAM_COUNT_PER_PAIR: the older family's switch per pair
     float fLineLevel = 18;
     float fMicGain = 20;
     float fGroup = 0;
@@ -63,30 +63,24 @@ inline std::unique_ptr<CFakeVlParams> MakeAdUnit(const UNIT_SPEC& s)
             link.value = it->second;
             p->AddRow(link);
         }
-        // The table's phantom switch is one per input; a unit with one per pair says so by flag.
+        // The network table's phantom switch is one per input; the older family's, like its
+        // low cut and delay, come from its own table.
         const bool bPerPair = s.phantomFlags == PARAM_COUNT_PER_PAIR;
-        if (!bPerPair || c % 2 == 0) {
-            FAKE_PARAM_ROW phantom = CFakeVlParams::UnitRow(kPidPhantomPower, bPerPair ? c / 2 : c);
-            phantom.flags |= s.phantomFlags;
-            p->AddRow(phantom);
-        }
-        // Low cut and delay are older-family switches no network table holds.
-        p->AddRow({.id = kPidLowCut, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Low Cut"});
+        if (!bPerPair)
+            p->AddUnitRow(kPidPhantomPower, c, 0);
+        else if (c % 2 == 0)
+            p->AddOlderRow(kPidPhantomPower, c / 2, 0);
+        p->AddOlderRow(kPidLowCut, c, 0);
         p->AddUnitRow(kPidPhaseInversion, c, 0);
         p->AddUnitRow(kPidAdMute, c, 0);
-        p->AddRow({.id = kPidAdDelay,
-                   .channel = c,
-                   .kind = PARAM_KIND_REAL,
-                   .max = 100,
-                   .name = L"Delay",
-                   .step = 0.1f});
+        p->AddOlderRow(kPidAdDelay, c, 0);
         p->AddUnitRow(kPidAdOverload, c, 0);
         p->AddUnitRow(kPidAdSignal, c, 0);
         p->AddUnitRow(kPidAdGroup, c, s.fGroup);
-        AddUnitText(*p, kPidInChannelName, c, L"In " + std::to_wstring(c + 1));
+        p->AddUnitText(kPidInChannelName, c, L"In " + std::to_wstring(c + 1));
     }
     for (uint32_t x : s.vInputLabels)
-        AddUnitText(*p, kPidInputLabel, x, L"Label " + std::to_wstring(x));
+        p->AddUnitText(kPidInputLabel, x, L"Label " + std::to_wstring(x));
     AddUnitRows(*p, kPidAdGroupGain, 32, [](uint32_t) { return 0.0f; });
     AddUnitRows(*p, kPidAdGroupMute, 32, [](uint32_t) { return 0.0f; });
     return p;

@@ -196,7 +196,7 @@ TEST_F(DaView, NoDaUnit_SectionIsEmptyAndBuildsOnceOutputsAppear)
 TEST_F(DaView, PropertyEvent_RebuildsBeforePassingTheChangeOn)
 {
     CFakeVlParams& p = AddUnit({.strips = 2, .daTypes = {0, 0}});
-    const uint32_t nProp = p.AddRow({.id = kPidPropertyEvent, .kind = PARAM_KIND_INT, .max = 255});
+    const uint32_t nProp = p.AddOlderRow(kPidPropertyEvent, 0, 0);
     Open();
     EXPECT_FALSE(View().IsGrouped());
     p.Store(p.IndexOf(kPidDaType, 1), 1.0f);  // the older family says so only by the event

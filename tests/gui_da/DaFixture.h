@@ -49,13 +49,13 @@ inline std::unique_ptr<CFakeVlParams> MakeDaUnit(const DA_UNIT& u)
         if (c < u.daTypes.size() && u.daTypes[c] >= 0)
             p->AddUnitRow(kPidDaType, c, static_cast<float>(u.daTypes[c]));
         p->AddUnitRow(kPidDaSignal, c, 0.0f);
-        AddUnitText(*p, kPidOutChannelName, c, L"Out " + std::to_wstring(c + 1));
+        p->AddUnitText(kPidOutChannelName, c, L"Out " + std::to_wstring(c + 1));
     }
     // Carriers by output channel: a strip of two channels reaches one past its local channel.
     AddUnitRows(*p, kPidDaCarrier, u.strips + 2, [](uint32_t) { return 0.0f; });
     if (u.outputLabels)
         for (uint32_t x = 0; x < 512; ++x)
-            AddUnitText(*p, kPidOutputLabel, x, L"Label " + std::to_wstring(x));
+            p->AddUnitText(kPidOutputLabel, x, L"Label " + std::to_wstring(x));
     return p;
 }
 

@@ -7,14 +7,6 @@
 #include "shared/vocab/VlParamIds.h"
 #include "tests/support/CFakeVlParams.h"
 
-// Appends the text parameter (id, channel) holding text; returns its flat index.
-inline uint32_t AddUnitText(CFakeVlParams& p, uint32_t id, uint32_t channel, const std::wstring& text)
-{
-    FAKE_PARAM_ROW row = CFakeVlParams::UnitRow(id, channel);
-    row.text = text;
-    return p.AddRow(row);
-}
-
 // Appends instances 0 .. count - 1 of id, instance c holding value(c).
 template <typename VALUE_OF>
 void AddUnitRows(CFakeVlParams& p, uint32_t id, uint32_t count, VALUE_OF value)
@@ -27,10 +19,10 @@ void AddUnitRows(CFakeVlParams& p, uint32_t id, uint32_t count, VALUE_OF value)
 inline void AddUnitIdentity(CFakeVlParams& p, const std::wstring& type, const std::wstring& serial,
                             float fUnitId, const std::wstring& name = {})
 {
-    AddUnitText(p, kPidDeviceType, 0, type);
+    p.AddUnitText(kPidDeviceType, 0, type);
     if (!serial.empty())
-        AddUnitText(p, kPidSerialNumber, 0, serial);
+        p.AddUnitText(kPidSerialNumber, 0, serial);
     p.AddUnitRow(kPidUnitId, 0, fUnitId);
     if (!name.empty())
-        AddUnitText(p, kPidUnitName, 0, name);
+        p.AddUnitText(kPidUnitName, 0, name);
 }
