@@ -27,6 +27,7 @@
 #include "bench/QtBenchMain.h"
 #include "gui/section/VlSection.h"
 #include "shared/vocab/VlParamIds.h"
+#include "tests/support/FakeUnitRows.h"
 #include "tests/support/GuiHarness.h"
 #include "viewkit/draw/CPictureCache.h"
 #include "viewkit/frame/VkFrameHost.h"
@@ -69,118 +70,43 @@ private:
     std::pair<int64_t, int64_t> m_Start;
 };
 
+// Rows from the unit tables: the network family's, and the older family's low cut and delay.
 std::unique_ptr<CFakeVlParams> MakeUnit(uint32_t nId)
 {
     const std::wstring sKey = L"U" + std::to_wstring(nId);
     auto p = std::make_unique<CFakeVlParams>();
-    p->AddRow({.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = L"KALO"});
-    p->AddRow({.id = kPidSerialNumber, .kind = PARAM_KIND_TEXT, .text = sKey});
-    p->AddRow({.id = kPidUnitId, .kind = PARAM_KIND_INT, .max = 255, .value = static_cast<float>(nId)});
-    p->AddRow({.id = kPidUnitName, .kind = PARAM_KIND_TEXT, .text = L"Unit " + sKey});
-    p->AddRow({.id = kPidPpmFeature, .kind = PARAM_KIND_ONOFF, .value = 1.0f});
-    for (uint32_t c = 0; c < CUnitMan::kNumAnalog; ++c) {
-        p->AddRow(
-            {.id = kPidAdPresent, .channel = c, .kind = PARAM_KIND_REAL, .value = c < kInputs ? 1.0f : 0.0f});
-        p->AddRow({.id = kPidDaPresent,
-                   .channel = c,
-                   .kind = PARAM_KIND_REAL,
-                   .value = c < kOutputs ? 1.0f : 0.0f});
-    }
-    std::vector<std::wstring> vGroups = {L"-"};
-    for (uint32_t g = 1; g <= 32; ++g)
-        vGroups.push_back(L"G" + std::to_wstring(g));
+    AddUnitIdentity(*p, L"KALO", sKey, static_cast<float>(nId), L"Unit " + sKey);
+    p->AddUnitRow(kPidPpmFeature, 0, 1.0f);
+    AddUnitRows(*p, kPidAdPresent, CUnitMan::kNumAnalog,
+                [](uint32_t c) { return c < kInputs ? 1.0f : 0.0f; });
+    AddUnitRows(*p, kPidDaPresent, CUnitMan::kNumAnalog,
+                [](uint32_t c) { return c < kOutputs ? 1.0f : 0.0f; });
     for (uint32_t c = 0; c < kInputs; ++c) {
-        p->AddRow({.id = kPidAdInput,
-                   .channel = c,
-                   .kind = PARAM_KIND_ENUM,
-                   .max = 2,
-                   .value = 1,
-                   .name = L"Input Type",
-                   .labels = {L"Line", L"Mic", L"Inst"}});
-        p->AddRow({.id = kPidMicGain,
-                   .channel = c,
-                   .kind = PARAM_KIND_REAL,
-                   .max = 60,
-                   .value = 20,
-                   .name = L"Mic Gain",
-                   .unit = L"dB",
-                   .step = 0.5f});
-        p->AddRow({.id = kPidInstGain,
-                   .channel = c,
-                   .kind = PARAM_KIND_REAL,
-                   .max = 30,
-                   .value = 10,
-                   .name = L"Inst Gain",
-                   .unit = L"dB",
-                   .step = 0.5f});
-        p->AddRow({.id = kPidLineClipLevel,
-                   .channel = c,
-                   .kind = PARAM_KIND_INT,
-                   .min = 9,
-                   .max = 30,
-                   .value = 18,
-                   .name = L"Line Level",
-                   .unit = L"dBu"});
-        p->AddRow({.id = kPidPhantomPower, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Phantom"});
-        p->AddRow({.id = kPidLowCut, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Low Cut"});
-        p->AddRow({.id = kPidPhaseInversion, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Phase"});
-        p->AddRow({.id = kPidAdMute, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Mute"});
-        p->AddRow({.id = kPidAdDelay,
-                   .channel = c,
-                   .kind = PARAM_KIND_REAL,
-                   .max = 100,
-                   .name = L"Delay",
-                   .step = 0.1f});
-        p->AddRow({.id = kPidAdOverload, .channel = c, .kind = PARAM_KIND_ONOFF});
-        p->AddRow({.id = kPidAdSignal, .channel = c, .kind = PARAM_KIND_ONOFF});
-        p->AddRow({.id = kPidAdGroup,
-                   .channel = c,
-                   .kind = PARAM_KIND_ENUM,
-                   .max = 32,
-                   .name = L"Group",
-                   .labels = vGroups});
-        p->AddRow({.id = kPidInChannelName,
-                   .channel = c,
-                   .kind = PARAM_KIND_TEXT,
-                   .text = L"In " + std::to_wstring(c + 1)});
+        p->AddUnitRow(kPidAdInput, c, 1);
+        p->AddUnitRow(kPidMicGain, c, 20);
+        p->AddUnitRow(kPidInstGain, c, 10);
+        p->AddUnitRow(kPidLineClipLevel, c, 18);
+        p->AddUnitRow(kPidPhantomPower, c, 0);
+        p->AddOlderRow(kPidLowCut, c, 0);
+        p->AddUnitRow(kPidPhaseInversion, c, 0);
+        p->AddUnitRow(kPidAdMute, c, 0);
+        p->AddOlderRow(kPidAdDelay, c, 0);
+        p->AddUnitRow(kPidAdOverload, c, 0);
+        p->AddUnitRow(kPidAdSignal, c, 0);
+        p->AddUnitRow(kPidAdGroup, c, 0);
+        p->AddUnitText(kPidInChannelName, c, L"In " + std::to_wstring(c + 1));
     }
-    for (uint32_t g = 0; g < 32; ++g) {
-        p->AddRow({.id = kPidAdGroupGain,
-                   .channel = g,
-                   .kind = PARAM_KIND_REAL,
-                   .min = -60,
-                   .max = 60,
-                   .name = L"Group Gain",
-                   .step = 0.5f});
-        p->AddRow({.id = kPidAdGroupMute, .channel = g, .kind = PARAM_KIND_ONOFF});
-    }
+    AddUnitRows(*p, kPidAdGroupGain, 32, [](uint32_t) { return 0.0f; });
+    AddUnitRows(*p, kPidAdGroupMute, 32, [](uint32_t) { return 0.0f; });
     for (uint32_t c = 0; c < kOutputs; ++c) {
-        p->AddRow({.id = kPidMaxOutputLevel,
-                   .channel = c,
-                   .kind = PARAM_KIND_REAL,
-                   .min = -60,
-                   .max = 24,
-                   .name = L"Max Output Level",
-                   .unit = L"dBu",
-                   .step = 0.1f});
-        p->AddRow({.id = kPidDaMute, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"DA Mute"});
-        p->AddRow({.id = kPidDaChannelCount,
-                   .channel = c,
-                   .kind = PARAM_KIND_INT,
-                   .min = 1,
-                   .max = 2,
-                   .value = 1,
-                   .name = L"DA channel count"});
-        p->AddRow({.id = kPidDaFilter, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"DA Filter"});
-        p->AddRow({.id = kPidDaSignal, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"DA Signal"});
-        p->AddRow({.id = kPidOutChannelName,
-                   .channel = c,
-                   .kind = PARAM_KIND_TEXT,
-                   .text = L"Out " + std::to_wstring(c + 1),
-                   .name = L"Out Channel Name"});
+        p->AddUnitRow(kPidMaxOutputLevel, c, 0);
+        p->AddUnitRow(kPidDaMute, c, 0);
+        p->AddUnitRow(kPidDaChannelCount, c, 1);
+        p->AddUnitRow(kPidDaFilter, c, 0);
+        p->AddUnitRow(kPidDaSignal, c, 0);
+        p->AddUnitText(kPidOutChannelName, c, L"Out " + std::to_wstring(c + 1));
     }
-    for (uint32_t c = 0; c < kOutputs + 2; ++c)
-        p->AddRow({.id = kPidDaCarrier, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"DA Carrier"});
+    AddUnitRows(*p, kPidDaCarrier, kOutputs + 2, [](uint32_t) { return 0.0f; });
     return p;
 }
 

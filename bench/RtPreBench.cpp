@@ -16,6 +16,7 @@
 #include "bench/QtBenchMain.h"
 #include "shared/vocab/VlParamIds.h"
 #include "tests/support/CFakeVlParams.h"
+#include "tests/support/FakeUnitRows.h"
 
 namespace {
 
@@ -44,42 +45,26 @@ public:
 std::unique_ptr<CFakeVlParams> MakeUnit()
 {
     auto p = std::make_unique<CFakeVlParams>();
-    std::vector<std::wstring> names;
-    for (int i = 0; i < 8; ++i)
-        names.push_back(L"Interface " + std::to_wstring(i + 1));
     for (bool bDest : {false, true}) {
-        p->AddRow({.id = bDest ? kPidRouteDestinations : kPidRouteSources,
-                   .kind = PARAM_KIND_ENUM,
-                   .max = 7,
-                   .labels = names});
+        p->AddUnitRow(bDest ? kPidRouteDestinations : kPidRouteSources, 0, 0);
+        // 256 channels on each of the table's first eight interfaces.
         for (uint32_t c = 0; c < kChannels; ++c) {
-            p->AddRow({.id = bDest ? kPidRouteDestType : kPidRouteSrcType,
-                       .channel = c,
-                       .max = 7,
-                       .value = static_cast<float>(c / 256)});
-            p->AddRow({.id = bDest ? kPidOutputLabel : kPidInputLabel,
-                       .channel = c,
-                       .kind = PARAM_KIND_TEXT,
-                       .text = L"Label " + std::to_wstring(c)});
-            p->AddRow(
-                {.id = bDest ? kPidOutputAlias : kPidInputAlias, .channel = c, .kind = PARAM_KIND_TEXT});
+            p->AddUnitRow(bDest ? kPidRouteDestType : kPidRouteSrcType, c, static_cast<float>(c / 256));
+            p->AddUnitText(bDest ? kPidOutputLabel : kPidInputLabel, c, L"Label " + std::to_wstring(c));
+            p->AddUnitText(bDest ? kPidOutputAlias : kPidInputAlias, c, L"");
             if (bDest)
-                p->AddRow({.id = kPidCrossPoint, .channel = c, .max = 2048});
+                p->AddUnitRow(kPidCrossPoint, c, 0);
         }
     }
-    p->AddRow({.id = kPidPresetName, .kind = PARAM_KIND_TEXT, .text = L"Show"});
-    p->AddRow({.id = kPidPresetEnable, .kind = PARAM_KIND_ONOFF, .value = 1});
-    p->AddRow({.id = kPidPresetSort, .max = 32, .value = 1});
-    p->AddRow({.id = kPidPresetChannels, .min = 1, .max = 256, .value = 256});
+    p->AddUnitText(kPidPresetName, 0, L"Show");
+    p->AddUnitRow(kPidPresetEnable, 0, 1);
+    p->AddUnitRow(kPidPresetSort, 0, 1);
+    p->AddUnitRow(kPidPresetChannels, 0, 256);
     for (uint32_t r = 0; r < kRtPreRows; ++r)
-        p->AddRow(
-            {.id = kPidPresetOutChan, .channel = r, .max = 2048, .value = static_cast<float>(r * 8 + 1)});
+        p->AddUnitRow(kPidPresetOutChan, r, static_cast<float>(r * 8 + 1));
     for (uint32_t s = 0; s < kRtPreSets; ++s)
         for (uint32_t r = 0; r < kRtPreRows; ++r)
-            p->AddRow({.id = kPidPresetInChan,
-                       .channel = RtPreInChannel(0, s, r),
-                       .max = 2048,
-                       .value = static_cast<float>(1800 + r)});
+            p->AddUnitRow(kPidPresetInChan, RtPreInChannel(0, s, r), static_cast<float>(1800 + r));
     return p;
 }
 

@@ -56,7 +56,7 @@ std::unique_ptr<CFakeVlParams> MakeInputUnit(const SInputUnitSpec& spec)
         p->AddRow({.id = kPidLowCut, .channel = ch, .kind = PARAM_KIND_ONOFF, .flags = 2});
         for (uint32_t id : {kPidPhaseInversion, kPidAdMute, kPidAdGroup})
             p->AddUnitRow(id, ch, 0.0f);
-        AddUnitText(*p, kPidInChannelName, ch, L"In " + std::to_wstring(ch + 1));
+        p->AddUnitText(kPidInChannelName, ch, L"In " + std::to_wstring(ch + 1));
     }
     for (uint32_t g = 0; g < 32; ++g)
         for (uint32_t id : {kPidAdGroupGain, kPidAdGroupMute})

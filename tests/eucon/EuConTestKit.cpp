@@ -71,7 +71,7 @@ void CStandInClient::Visibility(const std::vector<int32_t>& hidden, const std::v
 std::unique_ptr<CFakeVlParams> MakeUnit(const std::wstring& devType, int unitId, uint32_t nAdChans)
 {
     auto p = std::make_unique<CFakeVlParams>();
-    AddUnitText(*p, kPidDeviceType, 0, devType);
+    p->AddUnitText(kPidDeviceType, 0, devType);
     p->AddUnitRow(kPidUnitId, 0, static_cast<float>(unitId));
     for (uint32_t n = 0; n < 64; ++n)
         p->AddUnitRow(kPidAdPresent, n, n < nAdChans ? 1.0f : 0.0f);

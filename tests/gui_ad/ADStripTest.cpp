@@ -48,6 +48,17 @@ std::vector<std::string> PressedLevels(CADStrip* pStrip)
 
 // --- Line level steps ------------------------------------------------------------------------
 
+TEST_F(AdFixture, LevelButtons_NetworkUnitsRealLineLevel_NoneOfferedAndTheLineFaderHidden)
+{
+    AddUnit({.nChans = 1, .fType = 0, .bIntLineLevel = false});
+    Open();
+    CADStrip* s = Strip(0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->IsLevelAvail());
+    EXPECT_FALSE(OnFrame(s->GetLevelButtons()->GetButton(0)));
+    EXPECT_FALSE(OnFrame(s->GetFaderStrip()->GetFader()));
+}
+
 TEST_F(AdFixture, LevelButtons_ClipLevel9To30_EightButtonsFromThirtyDown)
 {
     AddUnit({.nChans = 1, .fType = 0});
@@ -213,13 +224,15 @@ TEST_F(AdFixture, TypedGain_QuantisedClampedWrittenAndShownInTheField)
         float fTyped;
         float fWritten;
     };
-    const CASE aCases[] = {{20.3f, 20.5f}, {33.74f, 33.5f}, {-4.0f, 0.0f}, {99.0f, 60.0f}};
+    // The unit's step is 0.1 dB and its usable range -18 to 71 dB.
+    const CASE aCases[] = {{20.34f, 20.3f}, {33.76f, 33.8f}, {-40.0f, -18.0f}, {99.0f, 71.0f}};
     for (const CASE& c : aCases) {
         ClearWrites();
         UserSets(pField, c.fTyped);
         ASSERT_EQ(Writes().size(), 1u) << c.fTyped;
-        EXPECT_EQ(Writes()[0], std::make_pair(Idx(kPidMicGain, 0), c.fWritten)) << c.fTyped;
-        EXPECT_FLOAT_EQ(pField->getValue(), c.fWritten) << c.fTyped;
+        EXPECT_EQ(Writes()[0].first, Idx(kPidMicGain, 0)) << c.fTyped;
+        EXPECT_NEAR(Writes()[0].second, c.fWritten, 1e-4) << c.fTyped;
+        EXPECT_NEAR(pField->getValue(), c.fWritten, 1e-4) << c.fTyped;
     }
 }
 
@@ -371,7 +384,7 @@ TEST_F(AdFixture, InputTypeButton_TextsRangeAndImageFollowTheTypesTheUnitAccepts
         EXPECT_EQ(b->GetOffText(), c.pOff) << c.name;
         EXPECT_EQ(b->GetOnText(), c.pOn) << c.name;
         EXPECT_EQ(b->getTooltipText(), c.pTip) << c.name;
-        EXPECT_EQ(b->getTooltipTitle(), "Input Type") << c.name;
+        EXPECT_EQ(b->getTooltipTitle(), "AD Input") << c.name;
         EXPECT_FLOAT_EQ(b->getMin(), c.fMin) << c.name;
         EXPECT_FLOAT_EQ(b->getMax(), c.fMax) << c.name;
         EXPECT_FLOAT_EQ(b->getValue(), c.fType) << c.name;

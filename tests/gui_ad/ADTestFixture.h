@@ -9,6 +9,7 @@
 #include "gui/ad/ADStrip.h"
 #include "gui/ad/ADView.h"
 #include "shared/vocab/VlParamIds.h"
+#include "tests/support/FakeUnitRows.h"
 #include "tests/support/GuiHarnessTest.h"
 
 namespace adtest {
@@ -25,7 +26,8 @@ struct UNIT_SPEC {
     std::map<uint32_t, float> mapLink{};   // channels with a link parameter, and its value
     std::vector<uint32_t> vInputLabels{};  // cross points with an input label
     uint32_t lineLevelFlags = 0;
-    uint32_t phantomFlags = 0;  // PARAM_COUNT_PER_PAIR: one phantom switch per pair
+    bool bIntLineLevel = true;  // false: the network table's real line level
+    uint32_t phantomFlags = 0;  // PARAM_COUNT_PER_PAIR: the older family's switch per pair
     float fLineLevel = 18;
     float fMicGain = 20;
     float fGroup = 0;
@@ -34,108 +36,53 @@ struct UNIT_SPEC {
 inline std::unique_ptr<CFakeVlParams> MakeAdUnit(const UNIT_SPEC& s)
 {
     auto p = std::make_unique<CFakeVlParams>();
-    p->AddRow({.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = L"KALO"});
-    p->AddRow({.id = kPidSerialNumber, .kind = PARAM_KIND_TEXT, .text = s.key});
-    p->AddRow({.id = kPidUnitId, .kind = PARAM_KIND_INT, .max = 255, .value = static_cast<float>(s.id)});
-    p->AddRow({.id = kPidUnitName, .kind = PARAM_KIND_TEXT, .text = L"Unit " + s.key});
+    AddUnitIdentity(*p, L"KALO", s.key, static_cast<float>(s.id), L"Unit " + s.key);
     if (s.bMeters)
-        p->AddRow({.id = kPidPpmFeature, .kind = PARAM_KIND_ONOFF, .value = 1.0f});
-    for (uint32_t i = 0; i < 64; ++i) {
-        p->AddRow({.id = kPidAdPresent,
-                   .channel = i,
-                   .kind = PARAM_KIND_REAL,
-                   .value = i < s.nChans ? 1.0f : 0.0f});
-        p->AddRow({.id = kPidDaPresent, .channel = i, .kind = PARAM_KIND_REAL, .value = 0.0f});
-    }
-    std::vector<std::wstring> vGroups = {L"-"};
-    for (uint32_t g = 1; g <= 32; ++g)
-        vGroups.push_back(L"G" + std::to_wstring(g));
+        p->AddUnitRow(kPidPpmFeature, 0, 1.0f);
+    AddUnitRows(*p, kPidAdPresent, 64, [&](uint32_t c) { return c < s.nChans ? 1.0f : 0.0f; });
+    AddUnitRows(*p, kPidDaPresent, 64, [](uint32_t) { return 0.0f; });
     for (uint32_t c = 0; c < s.nChans; ++c) {
-        p->AddRow({.id = kPidAdInput,
-                   .channel = c,
-                   .kind = PARAM_KIND_ENUM,
-                   .max = 2,
-                   .value = s.fType,
-                   .name = L"Input Type",
-                   .labels = {L"Line", L"Mic", L"Inst"}});
-        p->AddRow({.id = kPidMicGain,
-                   .channel = c,
-                   .kind = PARAM_KIND_REAL,
-                   .min = 0,
-                   .max = 60,
-                   .value = s.fMicGain,
-                   .name = L"Mic Gain",
-                   .unit = L"dB",
-                   .step = 0.5f});
-        p->AddRow({.id = kPidInstGain,
-                   .channel = c,
-                   .kind = PARAM_KIND_REAL,
-                   .min = 0,
-                   .max = 30,
-                   .value = 10,
-                   .name = L"Inst Gain",
-                   .unit = L"dB",
-                   .step = 0.5f});
-        p->AddRow({.id = kPidLineClipLevel,
-                   .channel = c,
-                   .kind = PARAM_KIND_INT,
-                   .min = 9,
-                   .max = 30,
-                   .value = s.fLineLevel,
-                   .name = L"Line Level",
-                   .unit = L"dBu",
-                   .flags = s.lineLevelFlags});
-        if (auto it = s.mapLink.find(c); it != s.mapLink.end())
-            p->AddRow({.id = kPidAdLinkMode,
-                       .channel = c,
-                       .kind = PARAM_KIND_ONOFF,
-                       .value = it->second,
-                       .name = L"Link"});
+        p->AddUnitRow(kPidAdInput, c, s.fType);
+        p->AddUnitRow(kPidMicGain, c, s.fMicGain);
+        p->AddUnitRow(kPidInstGain, c, 10);
+        FAKE_PARAM_ROW level = CFakeVlParams::UnitRow(kPidLineClipLevel, c);
+        level.value = s.fLineLevel;
+        level.flags |= s.lineLevelFlags;
+        // No unit table defines the integer line level the strip's level buttons need (a network
+        // unit's is real, an older unit's one enumeration): those cases ask for it.
+        if (s.bIntLineLevel) {
+            level.kind = PARAM_KIND_INT;
+            level.step = 1.0f;
+        }
+        p->AddRow(level);
+        if (auto it = s.mapLink.find(c); it != s.mapLink.end()) {
+            // The table holds one link; the strip reads one per channel, so later pairs take
+            // the same definition.
+            FAKE_PARAM_ROW link = CFakeVlParams::UnitRow(kPidAdLinkMode, 0);
+            link.channel = c;
+            link.value = it->second;
+            p->AddRow(link);
+        }
+        // The network table's phantom switch is one per input; the older family's, like its
+        // low cut and delay, come from its own table.
         const bool bPerPair = s.phantomFlags == PARAM_COUNT_PER_PAIR;
-        if (!bPerPair || c % 2 == 0)
-            p->AddRow({.id = kPidPhantomPower,
-                       .channel = bPerPair ? c / 2 : c,
-                       .kind = PARAM_KIND_ONOFF,
-                       .name = L"Phantom",
-                       .flags = s.phantomFlags});
-        p->AddRow({.id = kPidLowCut, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Low Cut"});
-        p->AddRow({.id = kPidPhaseInversion, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Phase"});
-        p->AddRow({.id = kPidAdMute, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"Mute"});
-        p->AddRow({.id = kPidAdDelay,
-                   .channel = c,
-                   .kind = PARAM_KIND_REAL,
-                   .max = 100,
-                   .name = L"Delay",
-                   .step = 0.1f});
-        p->AddRow({.id = kPidAdOverload, .channel = c, .kind = PARAM_KIND_ONOFF});
-        p->AddRow({.id = kPidAdSignal, .channel = c, .kind = PARAM_KIND_ONOFF});
-        p->AddRow({.id = kPidAdGroup,
-                   .channel = c,
-                   .kind = PARAM_KIND_ENUM,
-                   .max = 32,
-                   .value = s.fGroup,
-                   .name = L"Group",
-                   .labels = vGroups});
-        p->AddRow({.id = kPidInChannelName,
-                   .channel = c,
-                   .kind = PARAM_KIND_TEXT,
-                   .text = L"In " + std::to_wstring(c + 1)});
+        if (!bPerPair)
+            p->AddUnitRow(kPidPhantomPower, c, 0);
+        else if (c % 2 == 0)
+            p->AddOlderRow(kPidPhantomPower, c / 2, 0);
+        p->AddOlderRow(kPidLowCut, c, 0);
+        p->AddUnitRow(kPidPhaseInversion, c, 0);
+        p->AddUnitRow(kPidAdMute, c, 0);
+        p->AddOlderRow(kPidAdDelay, c, 0);
+        p->AddUnitRow(kPidAdOverload, c, 0);
+        p->AddUnitRow(kPidAdSignal, c, 0);
+        p->AddUnitRow(kPidAdGroup, c, s.fGroup);
+        p->AddUnitText(kPidInChannelName, c, L"In " + std::to_wstring(c + 1));
     }
     for (uint32_t x : s.vInputLabels)
-        p->AddRow({.id = kPidInputLabel,
-                   .channel = x,
-                   .kind = PARAM_KIND_TEXT,
-                   .text = L"Label " + std::to_wstring(x)});
-    for (uint32_t g = 0; g < 32; ++g) {
-        p->AddRow({.id = kPidAdGroupGain,
-                   .channel = g,
-                   .kind = PARAM_KIND_REAL,
-                   .min = -60,
-                   .max = 60,
-                   .name = L"Group Gain",
-                   .step = 0.5f});
-        p->AddRow({.id = kPidAdGroupMute, .channel = g, .kind = PARAM_KIND_ONOFF});
-    }
+        p->AddUnitText(kPidInputLabel, x, L"Label " + std::to_wstring(x));
+    AddUnitRows(*p, kPidAdGroupGain, 32, [](uint32_t) { return 0.0f; });
+    AddUnitRows(*p, kPidAdGroupMute, 32, [](uint32_t) { return 0.0f; });
     return p;
 }
 

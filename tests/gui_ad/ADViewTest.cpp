@@ -183,7 +183,7 @@ TEST_F(AdFixture, RightTypeButton_WritesTheRightChannelAndFollowsIt)
 TEST_F(AdFixture, PropertyEvent_RebuildsSectionFromTheUnitsState)
 {
     CFakeVlParams& p = AddUnit(Pairs());
-    const uint32_t nEvent = p.AddRow({.id = kPidPropertyEvent, .kind = PARAM_KIND_INT, .max = 100});
+    const uint32_t nEvent = p.AddOlderRow(kPidPropertyEvent, 0, 0);
     Open();
     ASSERT_NE(Strip(3), nullptr);
     // The link changed without its own report: only the event shows it.

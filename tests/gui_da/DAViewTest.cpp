@@ -196,7 +196,7 @@ TEST_F(DaView, NoDaUnit_SectionIsEmptyAndBuildsOnceOutputsAppear)
 TEST_F(DaView, PropertyEvent_RebuildsBeforePassingTheChangeOn)
 {
     CFakeVlParams& p = AddUnit({.strips = 2, .daTypes = {0, 0}});
-    const uint32_t nProp = p.AddRow({.id = kPidPropertyEvent, .kind = PARAM_KIND_INT, .max = 255});
+    const uint32_t nProp = p.AddOlderRow(kPidPropertyEvent, 0, 0);
     Open();
     EXPECT_FALSE(View().IsGrouped());
     p.Store(p.IndexOf(kPidDaType, 1), 1.0f);  // the older family says so only by the event
@@ -331,8 +331,9 @@ TEST_F(DaView, Meters_ShownStreamsAreSwitchedOnAndKept)
 TEST_F(DaView, MeterRouteAtTheTablesEnd_ReadsNothingBeyondIt)
 {
     // On a LYRAST the cross point of a strip is the sum of the outputs before it: a first
-    // strip claiming 2047 outputs puts the second, two-channel strip at 2047.
-    CFakeVlParams& p = AddUnit({.type = L"LYRAST", .strips = 2, .counts = {2047, 2}, .countMax = 4096});
+    // strip misreporting 2047 outputs (its table allows two) puts the second, two-channel strip
+    // at 2047.
+    CFakeVlParams& p = AddUnit({.type = L"LYRAST", .strips = 2, .counts = {2047, 2}});
     Open();
     CDAStrip* s = Strip(1);
     ASSERT_TRUE(s->HasMeterRoute());

@@ -8,6 +8,7 @@
 #include "gui/da/DAStrip.h"
 #include "gui/da/DAView.h"
 #include "shared/vocab/VlParamIds.h"
+#include "tests/support/FakeUnitRows.h"
 #include "tests/support/GuiHarnessTest.h"
 
 namespace datest {
@@ -27,75 +28,34 @@ struct DA_UNIT {
     bool level = true;               // has "Max Output Level"
     bool outputLabels = false;       // has "Output Label" on every cross point
     bool gain6 = false;              // has "6dB Gain"
-    float countMax = 2;
 };
 
 inline std::unique_ptr<CFakeVlParams> MakeDaUnit(const DA_UNIT& u)
 {
     auto p = std::make_unique<CFakeVlParams>();
-    p->AddRow({.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = u.type});
-    p->AddRow({.id = kPidSerialNumber, .kind = PARAM_KIND_TEXT, .text = u.key});
-    p->AddRow({.id = kPidUnitId,
-               .kind = PARAM_KIND_INT,
-               .max = 255,
-               .value = static_cast<float>(u.id),
-               .name = L"Unit ID"});
-    p->AddRow({.id = kPidUnitName, .kind = PARAM_KIND_TEXT, .text = L"Unit " + u.key, .name = L"Unit Name"});
+    AddUnitIdentity(*p, u.type, u.key, static_cast<float>(u.id), L"Unit " + u.key);
     if (u.meters)
-        p->AddRow({.id = kPidPpmFeature, .kind = PARAM_KIND_ONOFF, .value = 1.0f, .name = L"PPM Feature"});
+        p->AddUnitRow(kPidPpmFeature, 0, 1.0f);
     if (u.gain6)
-        p->AddRow({.id = kPidDa6dBGain, .kind = PARAM_KIND_ONOFF, .name = L"6dB Gain"});
-    for (uint32_t c = 0; c < 64; ++c)
-        p->AddRow({.id = kPidDaPresent,
-                   .channel = c,
-                   .kind = PARAM_KIND_REAL,
-                   .value = c < u.strips ? 1.0f : 0.0f});
+        p->AddUnitRow(kPidDa6dBGain, 0, 0.0f);
+    AddUnitRows(*p, kPidDaPresent, 64, [&](uint32_t c) { return c < u.strips ? 1.0f : 0.0f; });
     for (uint32_t c = 0; c < u.strips; ++c) {
         if (u.level)
-            p->AddRow({.id = kPidMaxOutputLevel,
-                       .channel = c,
-                       .kind = PARAM_KIND_REAL,
-                       .min = -60,
-                       .max = 24,
-                       .value = 0,
-                       .name = L"Max Output Level",
-                       .unit = L"dBu",
-                       .step = 0.1f});
-        p->AddRow({.id = kPidDaMute, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"DA Mute"});
-        const float fCount = c < u.counts.size() ? static_cast<float>(u.counts[c]) : 1.0f;
-        p->AddRow({.id = kPidDaChannelCount,
-                   .channel = c,
-                   .kind = PARAM_KIND_INT,
-                   .min = 1,
-                   .max = u.countMax,
-                   .value = fCount,
-                   .name = L"DA channel count"});
-        p->AddRow({.id = kPidDaFilter, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"DA Filter"});
+            p->AddUnitRow(kPidMaxOutputLevel, c, 0.0f);
+        p->AddUnitRow(kPidDaMute, c, 0.0f);
+        // A count beyond the table's range is a unit misreporting, which the view must survive.
+        p->AddUnitRow(kPidDaChannelCount, c, c < u.counts.size() ? static_cast<float>(u.counts[c]) : 1.0f);
+        p->AddUnitRow(kPidDaFilter, c, 0.0f);
         if (c < u.daTypes.size() && u.daTypes[c] >= 0)
-            p->AddRow({.id = kPidDaType,
-                       .channel = c,
-                       .kind = PARAM_KIND_ENUM,
-                       .max = 2,
-                       .value = static_cast<float>(u.daTypes[c]),
-                       .name = L"DA Type",
-                       .labels = {L"Line", L"Monitor", L"Headphone"}});
-        p->AddRow({.id = kPidDaSignal, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"DA Signal"});
-        p->AddRow({.id = kPidOutChannelName,
-                   .channel = c,
-                   .kind = PARAM_KIND_TEXT,
-                   .text = L"Out " + std::to_wstring(c + 1),
-                   .name = L"Out Channel Name"});
+            p->AddUnitRow(kPidDaType, c, static_cast<float>(u.daTypes[c]));
+        p->AddUnitRow(kPidDaSignal, c, 0.0f);
+        p->AddUnitText(kPidOutChannelName, c, L"Out " + std::to_wstring(c + 1));
     }
     // Carriers by output channel: a strip of two channels reaches one past its local channel.
-    for (uint32_t c = 0; c < u.strips + 2; ++c)
-        p->AddRow({.id = kPidDaCarrier, .channel = c, .kind = PARAM_KIND_ONOFF, .name = L"DA Carrier"});
+    AddUnitRows(*p, kPidDaCarrier, u.strips + 2, [](uint32_t) { return 0.0f; });
     if (u.outputLabels)
         for (uint32_t x = 0; x < 512; ++x)
-            p->AddRow({.id = kPidOutputLabel,
-                       .channel = x,
-                       .kind = PARAM_KIND_TEXT,
-                       .text = L"Label " + std::to_wstring(x),
-                       .name = L"Output Label"});
+            p->AddUnitText(kPidOutputLabel, x, L"Label " + std::to_wstring(x));
     return p;
 }
 

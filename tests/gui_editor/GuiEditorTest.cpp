@@ -13,6 +13,7 @@
 #include "gui/host/VstEditor.h"
 #include "shared/VlLibraries.h"
 #include "shared/vocab/VlParamIds.h"
+#include "tests/support/FakeUnitRows.h"
 #include "tests/support/GuiHarnessTest.h"
 #include "viewkit/frame/VkFrameHost.h"
 
@@ -67,15 +68,11 @@ std::unique_ptr<CFakeVlParams> MakeUnit(const std::wstring& sKey, uint32_t nId, 
                                         std::vector<uint32_t> vAd, bool bMeters = true)
 {
     auto p = std::make_unique<CFakeVlParams>();
-    p->AddRow({.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = sType});
-    p->AddRow({.id = kPidSerialNumber, .kind = PARAM_KIND_TEXT, .text = sKey});
-    p->AddRow({.id = kPidUnitId, .kind = PARAM_KIND_INT, .max = 255, .value = static_cast<float>(nId)});
-    p->AddRow({.id = kPidPpmFeature, .kind = PARAM_KIND_ONOFF, .value = bMeters ? 1.0f : 0.0f});
-    for (uint32_t i = 0; i < 64; ++i) {
-        const bool bAd = std::find(vAd.begin(), vAd.end(), i) != vAd.end();
-        p->AddRow({.id = kPidAdPresent, .channel = i, .kind = PARAM_KIND_REAL, .value = bAd ? 1.0f : 0.0f});
-        p->AddRow({.id = kPidDaPresent, .channel = i, .kind = PARAM_KIND_REAL, .value = 0.0f});
-    }
+    AddUnitIdentity(*p, sType, sKey, static_cast<float>(nId));
+    p->AddUnitRow(kPidPpmFeature, 0, bMeters ? 1.0f : 0.0f);
+    AddUnitRows(*p, kPidAdPresent, 64,
+                [&](uint32_t c) { return std::find(vAd.begin(), vAd.end(), c) != vAd.end() ? 1.0f : 0.0f; });
+    AddUnitRows(*p, kPidDaPresent, 64, [](uint32_t) { return 0.0f; });
     return p;
 }
 

@@ -10,6 +10,7 @@
 
 #include "gui/section/Header.h"
 #include "shared/vocab/VlParamIds.h"
+#include "tests/support/FakeUnitRows.h"
 #include "tests/support/GuiHarnessTest.h"
 
 namespace hdrtest {
@@ -69,32 +70,20 @@ struct UNIT_SPEC {
 inline std::unique_ptr<CFakeVlParams> MakeUnit(const UNIT_SPEC& spec)
 {
     auto p = std::make_unique<CFakeVlParams>();
-    p->AddRow({.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = L"KALO"});
-    p->AddRow({.id = kPidUnitId, .kind = PARAM_KIND_INT, .min = 0, .max = 99, .value = spec.fUnitId});
-    p->AddRow({.id = kPidUnitName, .kind = PARAM_KIND_TEXT, .text = spec.name});
-    p->AddRow({.id = kPidEqAvailable, .kind = PARAM_KIND_ONOFF, .value = 0});
-    p->AddRow({.id = kPidSyncInput, .kind = PARAM_KIND_INT, .max = 8, .value = 0});
-    p->AddRow({.id = kPidExternalSync, .kind = PARAM_KIND_ONOFF, .value = 0});
-    p->AddRow({.id = kPidDaUnlock, .kind = PARAM_KIND_ONOFF, .value = 0});
-    p->AddRow({.id = kPidLineClipLevel,
-               .kind = PARAM_KIND_ENUM,
-               .max = 3,
-               .value = 1,
-               .labels = {L"+24 dBu", L"+22 dBu", L"+18 dBu", L"+15 dBu"}});
+    AddUnitIdentity(*p, L"KALO", {}, spec.fUnitId, spec.name);
+    p->AddUnitRow(kPidEqAvailable, 0, 0);
+    p->AddUnitRow(kPidSyncInput, 0, 0);
+    p->AddUnitRow(kPidExternalSync, 0, 0);
+    // The DA unlock alarm and the level menu's line level (one enumeration) are the older
+    // family's, from its table.
+    p->AddOlderRow(kPidDaUnlock, 0, 0);
+    p->AddOlderRow(kPidLineClipLevel, 0, 0);
     if (spec.bGain6dB)
-        p->AddRow({.id = kPidDa6dBGain, .kind = PARAM_KIND_ONOFF, .value = 0});
-    for (uint32_t c = 0; c < 4; ++c)
-        p->AddRow({.id = kPidDaMute, .channel = c, .kind = PARAM_KIND_ONOFF});
-    for (uint32_t c = 0; c < 4; ++c)
-        p->AddRow({.id = kPidDaType,
-                   .channel = c,
-                   .kind = PARAM_KIND_ENUM,
-                   .max = 2,
-                   .labels = {L"Line", L"Monitor", L"Headphone"}});
-    for (uint32_t c = 0; c < 64; ++c) {
-        p->AddRow({.id = kPidAdPresent, .channel = c, .kind = PARAM_KIND_REAL, .value = c < 2 ? 1.0f : 0.0f});
-        p->AddRow({.id = kPidDaPresent, .channel = c, .kind = PARAM_KIND_REAL, .value = c < 4 ? 1.0f : 0.0f});
-    }
+        p->AddUnitRow(kPidDa6dBGain, 0, 0);
+    AddUnitRows(*p, kPidDaMute, 4, [](uint32_t) { return 0.0f; });
+    AddUnitRows(*p, kPidDaType, 4, [](uint32_t) { return 0.0f; });
+    AddUnitRows(*p, kPidAdPresent, 64, [](uint32_t c) { return c < 2 ? 1.0f : 0.0f; });
+    AddUnitRows(*p, kPidDaPresent, 64, [](uint32_t c) { return c < 4 ? 1.0f : 0.0f; });
     return p;
 }
 

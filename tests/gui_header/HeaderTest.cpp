@@ -189,7 +189,7 @@ TEST_F(HeaderFixture, UnitId_BorderColourIsFrameColourOfIdModEight)
         float fId;
         uint32_t nEntry;
     };
-    const CASE aCases[] = {{10, 2}, {13, 5}, {0, 0}, {7, 7}, {99, 3}};
+    const CASE aCases[] = {{10, 2}, {13, 5}, {8, 0}, {7, 7}, {99, 3}};
     CHeader* pHeader = MakeHeader(L"A", HM_NONE);
     EXPECT_EQ(pHeader->GetBox()->GetHighlightColor(), ccFrameColor[2]) << "unit ID 10 at start";
     EXPECT_TRUE(pHeader->GetBox()->GetHighlight());
@@ -219,9 +219,10 @@ TEST_F(HeaderFixture, UnitId_TypedTextWritesWholeNumbersWithinLimitsOnly)
         float fWritten;
     };
     const CASE aCases[] = {
-        {"12.7", true, 12}, {"12", true, 12}, {"0", true, 0},    {"99.9", true, 99},
-        {"abc", false, 0},  {"", false, 0},   {"-1", false, 0},  {"100", false, 0},
-        {"1e2", false, 0},  {" 5", false, 0}, {"12a", false, 0}, {"-0.5", true, 0},
+        // The unit's IDs are 1 to 99.
+        {"12.7", true, 12}, {"12", true, 12}, {"1", true, 1},    {"99.9", true, 99}, {"1.9", true, 1},
+        {"abc", false, 0},  {"", false, 0},   {"-1", false, 0},  {"100", false, 0},  {"0", false, 0},
+        {"1e2", false, 0},  {" 5", false, 0}, {"12a", false, 0}, {"-0.5", false, 0},
     };
     CHeader* pHeader = MakeHeader(L"A", HM_NONE);
     CVlTextEdit* pField = pHeader->GetIdField();
@@ -361,42 +362,50 @@ TEST_F(HeaderFixture, Initialize_FailsWithoutUnitOrItsParametersAndChangesThenAn
 TEST_F(HeaderFixture, LevelMenu_ListsOnlyAcceptedValuesAndShowsTheSelectedTitle)
 {
     const uint32_t nIndex = Index(L"A", kPidLineClipLevel);
-    Params(L"A").SetCapsForValue(nIndex, 2, PR_BAD_ENUM);
-    Params(L"A").Store(nIndex, 3);
+    Params(L"A").Store(nIndex, 1);
     CHeader* pHeader = MakeHeader(L"A", kAdMode);
     CVlOptionMenu* pMenu = pHeader->GetLevelMenu();
     ASSERT_NE(pMenu, nullptr);
-    ASSERT_EQ(pMenu->getNbEntries(), 3);
-    const char* aTitles[] = {"+24 dBu", "+22 dBu", "+15 dBu"};
-    const int32_t aTags[] = {0, 1, 3};
-    for (int32_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(pMenu->getNbEntries(), 2);
+    const char* aTitles[] = {"0 dB", "-9 dB"};
+    for (int32_t i = 0; i < 2; ++i) {
         EXPECT_STREQ(pMenu->getEntry(i)->getTitle(), aTitles[i]);
-        EXPECT_EQ(pMenu->getEntry(i)->getTag(), aTags[i]);
+        EXPECT_EQ(pMenu->getEntry(i)->getTag(), i);
     }
-    EXPECT_EQ(pMenu->getValue(), 2.f);
-    EXPECT_EQ(pMenu->valueToText(pMenu->getValue()), " Line: +15 dBu");
+    EXPECT_EQ(pMenu->getValue(), 1.f);
+    EXPECT_EQ(pMenu->valueToText(pMenu->getValue()), " Line: -9 dB");
     EXPECT_TRUE(OnFrame(pMenu));
 
-    // A report moves the selection; a value the menu does not list selects nothing.
+    // A report moves the selection.
     Params(L"A").UnitReports(nIndex, 0);
     EXPECT_EQ(pMenu->getValue(), 0.f);
-    EXPECT_EQ(pMenu->valueToText(pMenu->getValue()), " Line: +24 dBu");
-    Params(L"A").UnitReports(nIndex, 2);
-    EXPECT_EQ(pMenu->getValue(), -1.f);
+    EXPECT_EQ(pMenu->valueToText(pMenu->getValue()), " Line: 0 dB");
+
+    // A value the unit refuses is not listed; reported anyway, it selects nothing.
+    Params(L"A").SetCapsForValue(nIndex, 0, PR_BAD_ENUM);
+    Params(L"A").Store(nIndex, 1);
+    CHeader* pRefusing = MakeHeader(L"A", kAdMode, CPoint(400, 10));
+    CVlOptionMenu* pShort = pRefusing->GetLevelMenu();
+    ASSERT_EQ(pShort->getNbEntries(), 1);
+    EXPECT_STREQ(pShort->getEntry(0)->getTitle(), "-9 dB");
+    EXPECT_EQ(pShort->getEntry(0)->getTag(), 1);
+    EXPECT_EQ(pShort->getValue(), 0.f);
+    Params(L"A").UnitReports(nIndex, 0);
+    EXPECT_EQ(pShort->getValue(), -1.f);
 }
 
 TEST_F(HeaderFixture, LevelMenu_ChoosingAnEntryWritesItsValueNotItsPosition)
 {
     const uint32_t nIndex = Index(L"A", kPidLineClipLevel);
-    Params(L"A").SetCapsForValue(nIndex, 1, PR_BAD_ENUM);
+    Params(L"A").SetCapsForValue(nIndex, 0, PR_BAD_ENUM);
     CHeader* pHeader = MakeHeader(L"A", kAdMode);
     CVlOptionMenu* pMenu = pHeader->GetLevelMenu();
-    ASSERT_EQ(pMenu->getNbEntries(), 3);
-    pMenu->setValue(2);  // "+15 dBu", value 3
+    ASSERT_EQ(pMenu->getNbEntries(), 1);
+    pMenu->setValue(0);  // "-9 dB", value 1
     pHeader->valueChanged(pMenu);
     ASSERT_EQ(Params(L"A").m_vSetCalls.size(), 1u);
     EXPECT_EQ(Params(L"A").m_vSetCalls[0].index, nIndex);
-    EXPECT_EQ(Params(L"A").m_vSetCalls[0].value, 3.f);
+    EXPECT_EQ(Params(L"A").m_vSetCalls[0].value, 1.f);
 
     Params(L"A").m_vSetCalls.clear();
     pMenu->setValue(-1);

@@ -60,32 +60,25 @@ struct UNIT_SPEC {
 std::unique_ptr<CFakeVlParams> MakeUnit(const UNIT_SPEC& spec)
 {
     auto p = std::make_unique<CFakeVlParams>();
-    p->AddRow({.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = spec.sType});
-    p->AddRow({.id = kPidPpmFeature, .kind = PARAM_KIND_ONOFF, .value = spec.bMeters ? 1.0f : 0.0f});
-    // Every presence row exists; absent channels read 0. Real values so 0.7 stays 0.7.
+    p->AddUnitText(kPidDeviceType, 0, spec.sType);
+    p->AddUnitRow(kPidPpmFeature, 0, spec.bMeters ? 1.0f : 0.0f);
+    // Every presence row exists; absent channels read 0.
     for (uint32_t i = 0; i < 64; ++i) {
         const bool bAd = std::find(spec.vAd.begin(), spec.vAd.end(), i) != spec.vAd.end();
         const bool bDa = std::find(spec.vDa.begin(), spec.vDa.end(), i) != spec.vDa.end();
-        p->AddRow({.id = kPidAdPresent, .channel = i, .kind = PARAM_KIND_REAL, .value = bAd ? 1.0f : 0.0f});
-        p->AddRow({.id = kPidDaPresent, .channel = i, .kind = PARAM_KIND_REAL, .value = bDa ? 1.0f : 0.0f});
+        p->AddUnitRow(kPidAdPresent, i, bAd ? 1.0f : 0.0f);
+        p->AddUnitRow(kPidDaPresent, i, bDa ? 1.0f : 0.0f);
     }
     for (const auto& [ch, n] : spec.mapDaOutputs)
-        p->AddRow({.id = kPidDaChannelCount, .channel = ch, .kind = PARAM_KIND_INT, .max = 8, .value = n});
+        p->AddUnitRow(kPidDaChannelCount, ch, n);
     for (uint32_t i = 0; i < 32; ++i) {
         auto it = spec.mapPresets.find(i);
-        p->AddRow({.id = kPidPresetEnable,
-                   .channel = i,
-                   .kind = PARAM_KIND_REAL,
-                   .value = it != spec.mapPresets.end() ? 1.0f : 0.0f});
-        p->AddRow({.id = kPidPresetSort,
-                   .channel = i,
-                   .kind = PARAM_KIND_REAL,
-                   .max = 100,
-                   .value = it != spec.mapPresets.end() ? it->second : 0.0f});
+        p->AddUnitRow(kPidPresetEnable, i, it != spec.mapPresets.end() ? 1.0f : 0.0f);
+        p->AddUnitRow(kPidPresetSort, i, it != spec.mapPresets.end() ? it->second : 0.0f);
     }
     if (spec.bMatrix) {
-        p->AddRow({.id = kPidRouteSources, .kind = PARAM_KIND_ENUM, .max = 3});
-        p->AddRow({.id = kPidRouteDestinations, .kind = PARAM_KIND_ENUM, .max = 3});
+        p->AddUnitRow(kPidRouteSources, 0, 0);
+        p->AddUnitRow(kPidRouteDestinations, 0, 0);
     }
     return p;
 }
@@ -426,7 +419,7 @@ TEST(UnitMan, OtherChanges_PassedToEditorWithReason)
 {
     CFakeUnitEditor ed;
     auto p = MakeUnit({});
-    const uint32_t index = p->AddRow({.id = kPidUnitId, .kind = PARAM_KIND_INT, .max = 255, .value = 5});
+    const uint32_t index = p->AddUnitRow(kPidUnitId, 0, 5);
     CUnitMan u(&ed);
     ASSERT_TRUE(u.Initialize(p.get()));
     p->Inject(2, index, 9.0f);
@@ -545,7 +538,7 @@ TEST(UnitMan, Conv2XPoint_DaOutputsSummedWithinBlockOnWideUnits)
     // Channel 7 lies in the previous block and 11 is absent: neither may count.
     auto p = MakeUnit({.sType = L"SABA",
                        .vDa = {7, 8, 9, 10},
-                       .mapDaOutputs = {{7, 4.f}, {8, 2.f}, {9, 1.f}, {10, 2.f}, {11, 5.f}}});
+                       .mapDaOutputs = {{7, 2.f}, {8, 2.f}, {9, 1.f}, {10, 2.f}, {11, 2.f}}});
     CUnitMan u(&ed);
     ASSERT_TRUE(u.Initialize(p.get()));
     uint32_t x = 0, f = 0;

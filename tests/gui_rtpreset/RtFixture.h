@@ -8,6 +8,7 @@
 
 #include "gui/rtpreset/RtPreView.h"
 #include "shared/vocab/VlParamIds.h"
+#include "tests/support/FakeUnitRows.h"
 #include "tests/support/GuiHarnessTest.h"
 
 namespace rttest {
@@ -35,34 +36,24 @@ inline std::unique_ptr<CFakeVlParams> MakeRtUnit(const std::wstring& key, uint32
                                                  const std::vector<RT_PRESET>& vPresets, uint32_t nRows = 4)
 {
     auto p = std::make_unique<CFakeVlParams>();
-    p->AddRow({.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = L"KALO"});
-    p->AddRow({.id = kPidSerialNumber, .kind = PARAM_KIND_TEXT, .text = key});
-    p->AddRow({.id = kPidUnitId, .kind = PARAM_KIND_INT, .max = 255, .value = static_cast<float>(id)});
-    p->AddRow({.id = kPidUnitName, .kind = PARAM_KIND_TEXT, .text = L"Unit " + key});
-    p->AddRow({.id = kPidPpmFeature, .kind = PARAM_KIND_ONOFF, .value = 1.0f, .name = L"PPM Feature"});
-    for (uint32_t n = 0; n < 32; ++n) {
-        p->AddRow({.id = kPidPresetEnable, .channel = n, .kind = PARAM_KIND_ONOFF, .name = L"Preset Enable"});
-        p->AddRow(
-            {.id = kPidPresetSort, .channel = n, .kind = PARAM_KIND_INT, .max = 255, .name = L"Preset Sort"});
-    }
+    AddUnitIdentity(*p, L"KALO", key, static_cast<float>(id), L"Unit " + key);
+    p->AddUnitRow(kPidPpmFeature, 0, 1.0f);
+    AddUnitRows(*p, kPidPresetEnable, 32, [](uint32_t) { return 0.0f; });
+    AddUnitRows(*p, kPidPresetSort, 32, [](uint32_t) { return 0.0f; });
     for (uint32_t n = 0; n < nRows; ++n) {
-        p->AddRow({.id = kPidPresetName, .channel = n, .kind = PARAM_KIND_TEXT, .name = L"Preset Name"});
-        p->AddRow({.id = kPidPresetActIn,
-                   .channel = n,
-                   .kind = PARAM_KIND_INT,
-                   .max = 4,
-                   .name = L"Preset Act In"});
-        p->AddRow({.id = kPidPresetActInSt, .channel = n, .kind = PARAM_KIND_INT, .max = 4});
+        p->AddUnitText(kPidPresetName, n, L"");
+        p->AddUnitRow(kPidPresetActIn, n, 0);
+        p->AddUnitRow(kPidPresetActInSt, n, 0);
         for (uint32_t s = 0; s < 4; ++s)
-            p->AddRow({.id = kPidPresetInName, .channel = n * 4 + s, .kind = PARAM_KIND_TEXT});
+            p->AddUnitText(kPidPresetInName, n * 4 + s, L"");
         for (uint32_t k = 0; k < 16; ++k) {
-            p->AddRow({.id = kPidPresetTrgModeIn, .channel = n * 16 + k, .kind = PARAM_KIND_INT, .max = 8});
-            p->AddRow({.id = kPidPresetTrgInState, .channel = n * 16 + k, .kind = PARAM_KIND_INT, .max = 1});
+            p->AddUnitRow(kPidPresetTrgModeIn, n * 16 + k, 0);
+            p->AddUnitRow(kPidPresetTrgInState, n * 16 + k, 0);
         }
         for (uint32_t r = 0; r < 256; ++r)
-            p->AddRow({.id = kPidPresetOutChan, .channel = n * 256 + r, .kind = PARAM_KIND_INT, .max = 2048});
+            p->AddUnitRow(kPidPresetOutChan, n * 256 + r, 0);
         for (uint32_t c = 0; c < 1024; ++c)
-            p->AddRow({.id = kPidPresetInChan, .channel = n * 1024 + c, .kind = PARAM_KIND_INT, .max = 2048});
+            p->AddUnitRow(kPidPresetInChan, n * 1024 + c, 0);
     }
     for (const RT_PRESET& r : vPresets) {
         const uint32_t n = r.number;

@@ -108,7 +108,7 @@ inline std::unique_ptr<CFakeVlParams> MakeUnit(const std::wstring& serial, const
                                                uint32_t unitId, const std::vector<SUnitBoard>& boards = {})
 {
     auto p = std::make_unique<CFakeVlParams>();
-    AddUnitIdentity(*p, type, serial, unitId);
+    AddUnitIdentity(*p, type, serial, static_cast<float>(unitId));
     for (uint32_t slot = 0; slot < CProfileManager::BOARD_SLOTS; ++slot) {
         float present = 0.0f;
         std::wstring part;
@@ -118,7 +118,7 @@ inline std::unique_ptr<CFakeVlParams> MakeUnit(const std::wstring& serial, const
                 part = b.partNumber;
             }
         p->AddUnitRow(kPidModuleHwStatus, slot, present);
-        AddUnitText(*p, kPidModuleType, slot, part);
+        p->AddUnitText(kPidModuleType, slot, part);
     }
     p->AddUnitRow(kPidActSampleRate, 0, 1.0f);
     return p;

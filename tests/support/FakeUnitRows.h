@@ -1,6 +1,6 @@
 #pragma once
-// Helpers over CFakeVlParams::UnitRow for the rows most fakes need: every row as the network
-// family's table defines it, only its value or text chosen by the test.
+// Rows of a fake network unit as the family's own table defines them: a fixture chooses only
+// which rows a unit has and what they hold.
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
@@ -9,21 +9,24 @@
 #include "shared/vocab/VlParamIds.h"
 #include "tests/support/CFakeVlParams.h"
 
-// Appends the table's text row (id, channel) holding text; returns its flat index.
-inline uint32_t AddUnitText(CFakeVlParams& unit, uint32_t id, uint32_t channel, const std::wstring& text)
+// Appends instances 0 .. count - 1 of id, instance c holding value(c).
+template <typename VALUE_OF>
+void AddUnitRows(CFakeVlParams& p, uint32_t id, uint32_t count, VALUE_OF value)
 {
-    FAKE_PARAM_ROW row = CFakeVlParams::UnitRow(id, channel);
-    row.text = text;
-    return unit.AddRow(row);
+    for (uint32_t c = 0; c < count; ++c)
+        p.AddUnitRow(id, c, value(c));
 }
 
-// "Device Type", "Serial Number" and "Unit ID" as a unit reports them.
-inline void AddUnitIdentity(CFakeVlParams& unit, const std::wstring& type, const std::wstring& serial,
-                            uint32_t unitId)
+// Appends a unit's identity: device type, serial number, unit ID and, where given, its name.
+inline void AddUnitIdentity(CFakeVlParams& p, const std::wstring& type, const std::wstring& serial,
+                            float fUnitId, const std::wstring& name = {})
 {
-    AddUnitText(unit, kPidDeviceType, 0, type);
-    AddUnitText(unit, kPidSerialNumber, 0, serial);
-    unit.AddUnitRow(kPidUnitId, 0, static_cast<float>(unitId));
+    p.AddUnitText(kPidDeviceType, 0, type);
+    if (!serial.empty())
+        p.AddUnitText(kPidSerialNumber, 0, serial);
+    p.AddUnitRow(kPidUnitId, 0, fUnitId);
+    if (!name.empty())
+        p.AddUnitText(kPidUnitName, 0, name);
 }
 
 // An enumeration row that offers only some of its table's indices, as a unit offers the

@@ -15,7 +15,7 @@ std::unique_ptr<CFakeVlParams> MakeEditorUnit(const std::wstring& serial, const 
                                               uint32_t unitId, uint32_t crosspoints)
 {
     std::unique_ptr<CFakeVlParams> p = MakeUnit(serial, type, unitId);
-    AddUnitText(*p, kPidUnitName, 0, L"Unit " + serial);
+    p->AddUnitText(kPidUnitName, 0, L"Unit " + serial);
     p->AddUnitRow(kPidEqAvailable, 0, 1.0f);
     // The interfaces: "AD" or "DA" by side, "SDI", "AES/EBU" and "Madi coax".
     OfferOnly(*p, p->AddUnitRow(kPidRouteSources, 0, 0.0f), {0, 2, 3, 24});
@@ -25,8 +25,8 @@ std::unique_ptr<CFakeVlParams> MakeEditorUnit(const std::wstring& serial, const 
         p->AddUnitRow(kPidRouteSrcType, c, c < 16 ? 0.0f : 3.0f);
         p->AddUnitRow(kPidRouteDestType, c, c < 16 ? 1.0f : 3.0f);
         p->AddUnitRow(kPidCrossPoint, c, 0.0f);
-        AddUnitText(*p, kPidInputLabel, c, L"");
-        AddUnitText(*p, kPidOutputLabel, c, L"");
+        p->AddUnitText(kPidInputLabel, c, L"");
+        p->AddUnitText(kPidOutputLabel, c, L"");
     }
     return p;
 }

@@ -463,7 +463,7 @@ TEST_F(MonConfGroups, CrosspointTexts)
         m_vUnits.push_back(MakeEditorUnit(serial, c.type, id, 600));
         CFakeVlParams* pUnit = m_vUnits.back().get();
         if (c.bAlias)
-            AddUnitText(*pUnit, kPidInputAlias, c.xpoint, L"Kick");
+            pUnit->AddUnitText(kPidInputAlias, c.xpoint, L"Kick");
         if (c.bUnavailable) {
             uint32_t i = 0;
             pUnit->GetParamIndex(kPidRouteSrcType, c.xpoint, &i);

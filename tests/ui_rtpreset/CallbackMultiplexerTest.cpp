@@ -17,8 +17,8 @@ class Multiplexer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_nName = m_Unit.AddRow({.id = kPidPresetName, .channel = 2, .kind = PARAM_KIND_TEXT});
-        m_nSort = m_Unit.AddRow({.id = kPidPresetSort, .channel = 2, .max = 32});
+        m_nName = m_Unit.AddUnitText(kPidPresetName, 2, L"");
+        m_nSort = m_Unit.AddUnitRow(kPidPresetSort, 2, 0);
     }
     CallbackMultiplexer::tPrototypeFn Record(const std::string& tag)
     {

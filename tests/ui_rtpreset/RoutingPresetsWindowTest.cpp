@@ -86,7 +86,7 @@ protected:
 TEST_F(RtPreWindow, OffersReadyConnectedUnitsThatHavePresets)
 {
     CFakeVlParams noPresets;
-    noPresets.AddRow({.id = kPidUnitId, .max = 255});
+    noPresets.AddUnitRow(kPidUnitId, 0, 1);
     CFakeVlParams initialising, offline;
     AddRoutingPresets(initialising, 1);
     AddRoutingPresets(offline, 1);
@@ -141,7 +141,7 @@ TEST_F(RtPreWindow, ChoosesTheFirstOfSeveralUnits)
 TEST_F(RtPreWindow, SaysThatNoConnectedUnitHasPresets)
 {
     CFakeVlParams noPresets;
-    noPresets.AddRow({.id = kPidUnitId, .max = 255});
+    noPresets.AddUnitRow(kPidUnitId, 0, 1);
     ListUnit(noPresets, L"SN3");
     Open();
     EXPECT_TRUE(m_pWin->Devices().empty());

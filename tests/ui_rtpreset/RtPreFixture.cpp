@@ -15,69 +15,31 @@
 
 void AddRoutingPresets(CFakeVlParams& unit, uint32_t nPresets, bool bSortOrder)
 {
-    const std::vector<std::wstring> vModes = {L"Disabled", L"AE6", L"Signal", L"Port"};
-    std::vector<std::wstring> vSlots;
-    for (int i = 0; i <= 8; ++i)
-        vSlots.push_back(std::to_wstring(i));
     for (uint32_t n = 0; n < nPresets; ++n) {
-        unit.AddRow(
-            {.id = kPidPresetEnable, .channel = n, .kind = PARAM_KIND_ONOFF, .name = L"Preset Enable"});
+        unit.AddUnitRow(kPidPresetEnable, n, 0);
         if (bSortOrder)
-            unit.AddRow({.id = kPidPresetSort, .channel = n, .max = 32, .name = L"Preset Sort"});
-        unit.AddRow({.id = kPidPresetName, .channel = n, .kind = PARAM_KIND_TEXT, .name = L"Preset Name"});
-        unit.AddRow({.id = kPidPresetChannels, .channel = n, .min = 1, .max = 256, .value = 1});
-        unit.AddRow({.id = kPidPresetActIn, .channel = n, .max = 4, .name = L"Preset Act In"});
-        unit.AddRow({.id = kPidPresetActInSt, .channel = n, .max = 4, .name = L"Preset Act In St"});
+            unit.AddUnitRow(kPidPresetSort, n, 0);
+        unit.AddUnitText(kPidPresetName, n, L"");
+        unit.AddUnitRow(kPidPresetChannels, n, 1);
+        unit.AddUnitRow(kPidPresetActIn, n, 0);
+        unit.AddUnitRow(kPidPresetActInSt, n, 0);
         for (uint32_t r = 0; r < kRtPreRows; ++r)
-            unit.AddRow({.id = kPidPresetOutChan,
-                         .channel = RtPreOutChannel(n, r),
-                         .max = 2048,
-                         .name = L"Preset Out Chan"});
+            unit.AddUnitRow(kPidPresetOutChan, RtPreOutChannel(n, r), 0);
         for (uint32_t s = 0; s < kRtPreSets; ++s) {
-            unit.AddRow({.id = kPidPresetInName,
-                         .channel = RtPreSetChannel(n, s),
-                         .kind = PARAM_KIND_TEXT,
-                         .name = L"Preset In Name"});
-            unit.AddRow({.id = kPidPresetInPriority,
-                         .channel = RtPreSetChannel(n, s),
-                         .min = 1,
-                         .max = 4,
-                         .value = 1,
-                         .name = L"Preset In Priority"});
+            unit.AddUnitText(kPidPresetInName, RtPreSetChannel(n, s), L"");
+            unit.AddUnitRow(kPidPresetInPriority, RtPreSetChannel(n, s), 1);
             for (uint32_t r = 0; r < kRtPreRows; ++r)
-                unit.AddRow({.id = kPidPresetInChan,
-                             .channel = RtPreInChannel(n, s, r),
-                             .max = 2048,
-                             .name = L"Preset In Chan"});
+                unit.AddUnitRow(kPidPresetInChan, RtPreInChannel(n, s, r), 0);
             for (uint32_t t = 0; t < kRtPreTriggers; ++t) {
                 const uint32_t q = RtPreTriggerChannel(n, s, t);
-                unit.AddRow({.id = kPidPresetTrgModeIn,
-                             .channel = q,
-                             .kind = PARAM_KIND_ENUM,
-                             .max = 3,
-                             .name = L"Preset Trg Mode In",
-                             .labels = vModes});
-                unit.AddRow({.id = kPidPresetTrgSlotIn,
-                             .channel = q,
-                             .kind = PARAM_KIND_ENUM,
-                             .max = 8,
-                             .name = L"Preset Trg Slot In",
-                             .labels = vSlots});
-                unit.AddRow({.id = kPidPresetTrgChanIn,
-                             .channel = q,
-                             .min = 1,
-                             .max = 2048,
-                             .value = 1,
-                             .name = L"Preset Trg Chan In"});
-                unit.AddRow({.id = kPidPresetTrgInState,
-                             .channel = q,
-                             .kind = PARAM_KIND_ONOFF,
-                             .name = L"Preset Trg In State",
-                             .flags = PARAM_FLAG_READONLY});
+                unit.AddUnitRow(kPidPresetTrgModeIn, q, 0);
+                unit.AddUnitRow(kPidPresetTrgSlotIn, q, 0);
+                unit.AddUnitRow(kPidPresetTrgChanIn, q, 1);
+                unit.AddUnitRow(kPidPresetTrgInState, q, 0);
             }
         }
     }
-    unit.AddRow({.id = kPidAe6Valid, .max = 2047});
+    unit.AddUnitRow(kPidAe6Valid, 0, 0);
     std::vector<std::wstring> vPorts;
     for (uint32_t e = 0; e <= 72; ++e) {
         const SRtPreTriggerPort port = RtPreTriggerPortOf(e);
@@ -85,30 +47,29 @@ void AddRoutingPresets(CFakeVlParams& unit, uint32_t nPresets, bool bSortOrder)
                              ? L"Main GPI " + std::to_wstring(port.port)
                              : L"Slot " + std::to_wstring(port.slot) + L" GPI " + std::to_wstring(port.port));
     }
-    unit.AddRow({.id = kPidTriggerPort, .kind = PARAM_KIND_ENUM, .max = 72, .labels = vPorts});
+    // Each unit names its trigger ports itself.
+    FAKE_PARAM_ROW ports = CFakeVlParams::UnitRow(kPidTriggerPort);
+    ports.labels = vPorts;
+    unit.AddRow(ports);
 }
 
 void AddMatrixSide(CFakeVlParams& unit, bool bDest, const std::vector<std::wstring>& vInterfaces,
                    const std::vector<int>& vChannelInterfaces)
 {
-    unit.AddRow({.id = bDest ? kPidRouteDestinations : kPidRouteSources,
-                 .kind = PARAM_KIND_ENUM,
-                 .max = static_cast<float>(vInterfaces.size()) - 1,
-                 .labels = vInterfaces});
+    // Each unit names its interfaces itself; those the case leaves out have no name.
+    FAKE_PARAM_ROW selector = CFakeVlParams::UnitRow(bDest ? kPidRouteDestinations : kPidRouteSources);
+    for (size_t i = 0; i < selector.labels.size(); ++i)
+        selector.labels[i] = i < vInterfaces.size() ? vInterfaces[i] : L"";
+    unit.AddRow(selector);
     for (uint32_t c = 0; c < vChannelInterfaces.size(); ++c) {
         if (vChannelInterfaces[c] < 0)
             continue;
-        unit.AddRow({.id = bDest ? kPidRouteDestType : kPidRouteSrcType,
-                     .channel = c,
-                     .max = 64,
-                     .value = static_cast<float>(vChannelInterfaces[c])});
-        unit.AddRow({.id = bDest ? kPidOutputLabel : kPidInputLabel, .channel = c, .kind = PARAM_KIND_TEXT});
-        unit.AddRow({.id = bDest ? kPidOutputAlias : kPidInputAlias,
-                     .channel = c,
-                     .kind = PARAM_KIND_TEXT,
-                     .flags = PARAM_FLAG_READONLY});
+        unit.AddUnitRow(bDest ? kPidRouteDestType : kPidRouteSrcType, c,
+                        static_cast<float>(vChannelInterfaces[c]));
+        unit.AddUnitText(bDest ? kPidOutputLabel : kPidInputLabel, c, L"");
+        unit.AddUnitText(bDest ? kPidOutputAlias : kPidInputAlias, c, L"");
         if (bDest)
-            unit.AddRow({.id = kPidCrossPoint, .channel = c, .max = 2048});
+            unit.AddUnitRow(kPidCrossPoint, c, 0);
     }
 }
 
