@@ -49,11 +49,11 @@ std::unique_ptr<CFakeVlParams> MakeMainUnit()
         p->AddUnitRow(kPidRouteSrcType, c, type);
         p->AddUnitRow(kPidRouteDestType, c, type);
         p->AddUnitRow(kPidCrossPoint, c, 0.0f);
-        AddUnitText(*p, kPidOutputLabel, c, L"");
+        p->AddUnitText(kPidOutputLabel, c, L"");
     }
     for (uint32_t slot = 0; slot < CProfileManager::BOARD_SLOTS; ++slot) {
         p->AddUnitRow(kPidModuleHwStatus, slot, 0.0f);
-        AddUnitText(*p, kPidModuleType, slot, L"");
+        p->AddUnitText(kPidModuleType, slot, L"");
     }
     return p;
 }
