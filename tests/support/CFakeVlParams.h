@@ -96,8 +96,16 @@ public:
     // flags, set category, name, unit and labels) at its default value; a test changes what its
     // case needs (the value, an awkward usable range). An id the table lacks fails the test.
     static FAKE_PARAM_ROW UnitRow(uint32_t id, uint32_t channel = 0);
-    // Appends UnitRow(id, channel) holding value; returns its flat index.
+    // Appends UnitRow(id, channel) holding value (or text), its default still the table's;
+    // returns its flat index.
     uint32_t AddUnitRow(uint32_t id, uint32_t channel, float value);
+    uint32_t AddUnitText(uint32_t id, uint32_t channel, const std::wstring& text);
+    // The same from the older (serial) family's own table, as a TARVO lays it out.
+    static FAKE_PARAM_ROW OlderRow(uint32_t id, uint32_t channel = 0);
+    uint32_t AddOlderRow(uint32_t id, uint32_t channel, float value);
+    uint32_t AddOlderText(uint32_t id, uint32_t channel, const std::wstring& text);
+    // A row holding a table's definition of (def.id, channel) at its default value.
+    static FAKE_PARAM_ROW RowFromDef(const PARAM_DEF& def, PARAM_SET_CAT cat, uint32_t channel);
     // Index of (id, channel), or GetNumberParams() when absent.
     uint32_t IndexOf(uint32_t id, uint32_t channel = 0) const;
 
@@ -187,6 +195,9 @@ private:
         std::map<float, PARAM_RESULT> capsByValue;
     };
 
+    // Appends a table's row holding value (or text), its default still the table's.
+    uint32_t AddHolding(const FAKE_PARAM_ROW& row, float value);
+    uint32_t AddHoldingText(FAKE_PARAM_ROW row, const std::wstring& text);
     ENTRY* Entry(uint32_t index);
     const ENTRY* Entry(uint32_t index) const;
     PARAM_RESULT Caps(const ENTRY& e, float value) const;

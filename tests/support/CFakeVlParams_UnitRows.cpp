@@ -6,17 +6,9 @@
 #include "tests/support/CFakeVlParams.h"
 #include "unit/table/KALOParamTable.h"
 
-FAKE_PARAM_ROW CFakeVlParams::UnitRow(uint32_t id, uint32_t channel)
+FAKE_PARAM_ROW CFakeVlParams::RowFromDef(const PARAM_DEF& def, PARAM_SET_CAT cat, uint32_t channel)
 {
-    FAKE_PARAM_ROW row{.id = id, .channel = channel};
-    const CParamLayout* layout = CKALOParamTable::KaloLayout();
-    const PARAM_GROUP* grp = layout != nullptr ? layout->FindGroup(id) : nullptr;
-    if (grp == nullptr || channel >= grp->count) {
-        ADD_FAILURE() << "the network family's table has no parameter 0x" << std::hex << id << " instance "
-                      << std::dec << channel;
-        return row;
-    }
-    const PARAM_DEF& def = grp->def;
+    FAKE_PARAM_ROW row{.id = def.id, .channel = channel};
     row.kind = def.kind;
     row.min = def.min;
     row.max = def.max;
@@ -25,7 +17,7 @@ FAKE_PARAM_ROW CFakeVlParams::UnitRow(uint32_t id, uint32_t channel)
     row.value = def.def;
     row.step = def.step;
     row.flags = def.flags;
-    row.setCat = grp->cat;
+    row.setCat = cat;
     if (def.name != nullptr)
         row.name = *def.name;
     if (def.unit != nullptr)
@@ -35,9 +27,39 @@ FAKE_PARAM_ROW CFakeVlParams::UnitRow(uint32_t id, uint32_t channel)
     return row;
 }
 
+FAKE_PARAM_ROW CFakeVlParams::UnitRow(uint32_t id, uint32_t channel)
+{
+    const CParamLayout* layout = CKALOParamTable::KaloLayout();
+    const PARAM_GROUP* grp = layout != nullptr ? layout->FindGroup(id) : nullptr;
+    if (grp == nullptr || channel >= grp->count) {
+        ADD_FAILURE() << "the network family's table has no parameter 0x" << std::hex << id << " instance "
+                      << std::dec << channel;
+        return FAKE_PARAM_ROW{.id = id, .channel = channel};
+    }
+    PARAM_DEF def = grp->def;
+    def.id = id;
+    return RowFromDef(def, grp->cat, channel);
+}
+
+uint32_t CFakeVlParams::AddHolding(const FAKE_PARAM_ROW& row, float value)
+{
+    const uint32_t index = AddRow(row);
+    Store(index, value);
+    return index;
+}
+
+uint32_t CFakeVlParams::AddHoldingText(FAKE_PARAM_ROW row, const std::wstring& text)
+{
+    row.text = text;
+    return AddRow(row);
+}
+
 uint32_t CFakeVlParams::AddUnitRow(uint32_t id, uint32_t channel, float value)
 {
-    FAKE_PARAM_ROW row = UnitRow(id, channel);
-    row.value = value;
-    return AddRow(row);
+    return AddHolding(UnitRow(id, channel), value);
+}
+
+uint32_t CFakeVlParams::AddUnitText(uint32_t id, uint32_t channel, const std::wstring& text)
+{
+    return AddHoldingText(UnitRow(id, channel), text);
 }
