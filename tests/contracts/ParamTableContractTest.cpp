@@ -498,4 +498,58 @@ TYPED_TEST(ParamTableContract, UnknownIdsAndIndexesAreRefused)
     EXPECT_TRUE(this->m_Other.m_vNotes.empty());
 }
 
+// ---------------------------------------------------------------------------- the fake's rows
+
+std::wstring Text(const std::wstring* p)
+{
+    return p != nullptr ? *p : std::wstring();
+}
+
+// Every parameter of a real unit, rebuilt in the fake from its family's table, is defined as the
+// unit defines it through its facade. The usable range and the labels follow the unit's state
+// (sample rate, per-unit label copies) and are left out.
+template <class TABLE>
+void ExpectTheFakesRowsAsTheUnit(TABLE& table, FAKE_PARAM_ROW (*fnRow)(uint32_t, uint32_t))
+{
+    IVlParams& real = table.Params();
+    CFakeVlParams fake;
+    ASSERT_GT(real.GetNumberParams(), 0u);
+    for (uint32_t i = 0; i < real.GetNumberParams(); ++i) {
+        PARAM_DEF def;
+        PARAM_SET_CAT cat = PARAM_SET_NONE;
+        if (real.GetParamDef(i, &def) != PR_DONE || real.GetSetCat(i, &cat) != PR_DONE)
+            continue;  // kept away from the facade
+        SCOPED_TRACE(testing::Message()
+                     << "id 0x" << std::hex << def.id << " instance " << std::dec << def.channel);
+        const uint32_t n = fake.AddRow(fnRow(def.id, def.channel));
+        PARAM_DEF row;
+        PARAM_SET_CAT rowCat = PARAM_SET_NONE;
+        ASSERT_EQ(fake.GetParamDef(n, &row), PR_DONE);
+        ASSERT_EQ(fake.GetSetCat(n, &rowCat), PR_DONE);
+        EXPECT_EQ(row.kind, def.kind);
+        EXPECT_EQ(row.min, def.min);
+        EXPECT_EQ(row.max, def.max);
+        EXPECT_EQ(row.step, def.step);
+        EXPECT_EQ(row.def, def.def);
+        EXPECT_EQ(row.flags, def.flags);
+        EXPECT_EQ(rowCat, cat);
+        EXPECT_EQ(Text(row.name), Text(def.name));
+        EXPECT_EQ(Text(row.unit), Text(def.unit));
+        if (::testing::Test::HasFailure())
+            return;  // one parameter's report is enough
+    }
+}
+
+TEST(FakeRowsFromTheTables, NetworkUnit)
+{
+    CNetworkTable table;
+    ExpectTheFakesRowsAsTheUnit(table, &CFakeVlParams::UnitRow);
+}
+
+TEST(FakeRowsFromTheTables, OlderUnit)
+{
+    CSerialTable table;
+    ExpectTheFakesRowsAsTheUnit(table, &CFakeVlParams::OlderRow);
+}
+
 }  // namespace

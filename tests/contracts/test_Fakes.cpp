@@ -360,8 +360,7 @@ struct InventListener : IVlInventCallback {
 
 CFakeVlParams* UnitWithId(std::vector<std::unique_ptr<CFakeVlParams>>& v, float id)
 {
-    v.push_back(std::make_unique<CFakeVlParams>(
-        std::vector<FAKE_PARAM_ROW>{{.id = kPidUnitId, .kind = PARAM_KIND_INT, .max = 255, .value = id}}));
+    v.push_back(std::make_unique<CFakeVlParams>(std::vector<FAKE_PARAM_ROW>{Row(kPidUnitId, 0, id)}));
     return v.back().get();
 }
 

@@ -27,13 +27,8 @@ int CFakeIpCom::RxMsg(char* pBytes, int nCount, bool bMeter)
 CFakeNetUnit::CFakeNetUnit(const std::wstring& devType, int unitId, std::function<void(CFakeNetUnit*)> fnGone)
     : m_sDevType(devType), m_fnGone(std::move(fnGone))
 {
-    m_nUnitIdIndex = m_Params.AddRow({.id = kPidUnitId,
-                                      .kind = PARAM_KIND_INT,
-                                      .max = 99,
-                                      .value = static_cast<float>(unitId < 0 ? 0 : unitId),
-                                      .name = L"Unit ID"});
-    m_nNameIndex = m_Params.AddRow(
-        {.id = kPidUnitName, .kind = PARAM_KIND_TEXT, .max = 0, .text = L"", .name = L"Unit Name"});
+    m_nUnitIdIndex = m_Params.AddUnitRow(kPidUnitId, 0, static_cast<float>(unitId < 0 ? 0 : unitId));
+    m_nNameIndex = m_Params.AddUnitText(kPidUnitName, 0, L"");
     m_pVlParams = unitId < 0 ? nullptr : &m_Params;
     m_pGuiParams = &m_Params;
     m_pIpCom = &m_IpCom;

@@ -46,8 +46,8 @@ protected:
 TEST_F(PresetTest, ListForm_SizeIsFourPlusEntries)
 {
     auto pUnit = MakeNetworkUnit(L"SN-A", 5, L"Alpha");
-    // 8 identity rows (4 texts), 4 gains, 2 channel names, 1 reported value.
-    EXPECT_EQ(m_Setup.GetPresetSize(&pUnit->info), 4u + 9u * 20u + 6u * 144u);
+    // 6 identity rows (4 texts), 4 gains, 2 channel names, 1 reported value.
+    EXPECT_EQ(m_Setup.GetPresetSize(&pUnit->info), 4u + 7u * 20u + 6u * 144u);
 }
 
 TEST_F(PresetTest, ListForm_SetsOnlySettingsTheTargetHas)
@@ -94,23 +94,26 @@ TEST_F(PresetTest, ListForm_TextsNeverExceed63Characters)
               std::wstring(63, L'n'));
 }
 
+// The two families disagree on kPidDeviceType: a text on network units, the family number on
+// older ones, where number 3 takes the list form.
 TEST_F(PresetTest, ListForm_NumberWhereRecordHoldsTextStopsThere)
 {
-    auto pSource = MakeNetworkUnit(L"SN-A", 5, L"Alpha");
-    pSource->pParams->Store(pSource->pParams->IndexOf(kPidMicGain, 0), 3.0f);
-    auto pTarget = std::make_unique<FAKE_UNIT>();
-    pTarget->pParams = std::make_unique<CFakeVlParams>();
+    auto pSource = std::make_unique<FAKE_UNIT>();
+    pSource->pParams = std::make_unique<CFakeVlParams>();
+    CFakeVlParams& src = *pSource->pParams;
+    src.AddUnitRow(kPidMicGain, 0, 3.0f);
+    src.AddUnitText(kPidDeviceType, 0, L"KALO");
+    src.AddUnitText(kPidInChannelName, 0, L"");
+    pSource->info.pVlParams = &src;
+    auto pTarget = MakeSerialUnit(3.0f, 0);
     CFakeVlParams& dst = *pTarget->pParams;
-    dst.AddRow({.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = L"KALO", .setCat = PARAM_SET_NONE});
-    dst.AddRow({.id = kPidMicGain, .kind = PARAM_KIND_REAL, .min = -60, .max = 12});
-    dst.AddRow({.id = kPidInChannelName, .channel = 0, .kind = PARAM_KIND_REAL, .min = -60, .max = 12});
-    dst.AddRow({.id = kPidInputGain, .kind = PARAM_KIND_REAL, .min = -100, .max = 100});
-    pTarget->info.pVlParams = &dst;
+    dst.AddOlderText(kPidInChannelName, 0, L"");
 
     auto pBuffer = CloneBuffer(m_Setup, &pSource->info);
     EXPECT_EQ(m_Setup.ReadPreset(pBuffer.get(), &pTarget->info), VL_E_FAIL);
     // The gain before the mismatch stays applied; nothing after it is.
     EXPECT_EQ(SetTargets(dst), (std::vector<std::pair<uint32_t, uint32_t>>{{kPidMicGain, 0}}));
+    EXPECT_EQ(dst.Value(dst.IndexOf(kPidMicGain)), 3.0f);
 }
 
 TEST_F(PresetTest, RecordCutShortFails)
@@ -185,7 +188,7 @@ TEST_F(PresetTest, UnitWithoutDeviceTypeCannotCarryARecord)
 {
     auto pUnit = std::make_unique<FAKE_UNIT>();
     pUnit->pParams = std::make_unique<CFakeVlParams>();
-    pUnit->pParams->AddRow({.id = kPidMicGain, .kind = PARAM_KIND_REAL, .min = -60, .max = 12});
+    pUnit->pParams->AddUnitRow(kPidMicGain, 0, 0.0f);
     pUnit->info.pVlParams = pUnit->pParams.get();
     SUnitInfo noParams;
     CVlStream stream(64);
@@ -209,13 +212,10 @@ TEST_F(PresetTest, CardListSlotsFromModuleEntries)
     auto pSource = MakeNetworkUnit(L"SN-A", 5, L"Alpha", 1);
     CFakeVlParams& src = *pSource->pParams;
     for (uint32_t n = 0; n < 22; ++n)
-        src.AddRow({.id = kPidModuleDescription,
-                    .channel = n,
-                    .kind = PARAM_KIND_TEXT,
-                    .text = L"Card " + std::to_wstring(n)});
-    src.AddRow({.id = kPidModuleSwVersion, .channel = 7, .kind = PARAM_KIND_TEXT, .text = L"2.0.9.0"});
-    src.AddRow({.id = kPidAdBoardType, .channel = 3, .kind = PARAM_KIND_INT, .max = 9, .value = 2});
-    src.AddRow({.id = kPidGainSumFeature, .kind = PARAM_KIND_ONOFF, .value = 1});
+        src.AddUnitText(kPidModuleDescription, n, L"Card " + std::to_wstring(n));
+    src.AddUnitText(kPidModuleSwVersion, 7, L"2.0.9.0");
+    src.AddUnitRow(kPidAdBoardType, 3, 1);  // "Mic/Line"
+    src.AddUnitRow(kPidGainSumFeature, 0, 1);
     auto pBuffer = CloneBuffer(m_Setup, &pSource->info);
 
     std::vector<SCardInfo> vCards;

@@ -17,8 +17,9 @@
 #include "shared/vocab/VlParamIds.h"
 #include "tests/support/CFakeVlParams.h"
 
-// The fake units' settings: kPidMicGain (real, per channel, set category 2), kPidInChannelName
-// (text, per channel, set category 2) and kPidInputGain (real, set category 0: reported).
+// The fake units' rows come from their family's own table. Settings: kPidMicGain (real, per
+// channel, set category 2), kPidInChannelName (text, per channel, set category 2) and
+// kPidInputGain (real, set category 0: reported).
 
 class CFakeMidi : public CMidiMaster {
 public:
@@ -165,16 +166,19 @@ public:
 };
 
 // One unit as the inventory holds it: the fake parameters and the record pointing at them.
+// MakeNetworkUnit and MakeSerialUnit live in SettingsUnits.cpp.
 struct FAKE_UNIT {
     std::unique_ptr<CFakeVlParams> pParams;
     SUnitInfo info;
 };
 
-// A network unit with identity, four gain channels, two channel names and a reported value.
+// A network unit with identity (device type, model 12, serial, unit ID, name, address; the
+// family has no series or run number), four gain channels, two channel names and a reported value.
 std::unique_ptr<FAKE_UNIT> MakeNetworkUnit(const std::wstring& sSerial, uint32_t nUnitId,
                                            const std::wstring& sName, uint32_t nChannels = 4,
                                            const std::wstring& sDevType = L"KALO");
-// An older-family unit: numeric device type, no type text, a preset block of nPresetSize bytes.
+// An older-family unit: numeric device type (its family byte), no type text, one gain and a
+// preset block of nPresetSize bytes.
 std::unique_ptr<FAKE_UNIT> MakeSerialUnit(float fDevType, uint32_t nPresetSize);
 
 class CFakeSetupHost : public IVlSetupHost {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -172,8 +173,8 @@ TEST_F(SettingsFileTest, Save_ChunksInOrderWithTheirMeasuredSizes)
     EXPECT_EQ(std::vector<uint8_t>(v.begin() + 43, v.begin() + 49), (std::vector<uint8_t>{4, 5, 0, 0, 0, 1}));
     EXPECT_EQ(vChunks[2].nSize, 26u + 3u);
     EXPECT_EQ(vChunks[3].nSize, 10u + 2u * (12u + 7u));
-    // Unit: 669 + record; the record lists 8 identity entries (4 texts), 4 gains, 2 names, 1 value.
-    const uint32_t nRecord = 4 + 20 * (4 + 4 + 1) + 144 * (4 + 2);
+    // Unit: 669 + record; the record lists 6 identity entries (4 texts), 4 gains, 2 names, 1 value.
+    const uint32_t nRecord = 4 + 20 * (2 + 4 + 1) + 144 * (4 + 2);
     EXPECT_EQ(vChunks[5].nSize, 669u + nRecord);
     EXPECT_EQ(U32At(v, vChunks[5].nStart + 665), nRecord);
     EXPECT_EQ(vChunks[7].nSize, 9u + 7u * 16u);
@@ -182,16 +183,27 @@ TEST_F(SettingsFileTest, Save_ChunksInOrderWithTheirMeasuredSizes)
 
 TEST_F(SettingsFileTest, Save_UnitChunkCarriesIdentityAndPortText)
 {
-    // Unit B is reached over a serial port; unit A over the network.
+    // Unit A is a network unit; unit B an older-family unit (family 1) on a serial port.
+    auto pSerial = MakeSerialUnit(1.0f, 8);
+    CFakeVlParams& serial = *pSerial->pParams;
+    serial.AddOlderRow(kPidModelNumber, 0, 2);
+    serial.AddOlderRow(kPidSeriesNumber, 0, 3);
+    serial.AddOlderRow(kPidRunNumber, 0, 7);
     m_Host.m_vPorts[0]->connection = SerialCom(0);
-    m_pB->info.pSerialCom = SerialCom(0);
+    pSerial->info.pSerialCom = SerialCom(0);
+    m_Host.m_vUnits[1] = &pSerial->info;
     const std::vector<uint8_t> v = Save();
     const std::vector<CHUNK> vChunks = Chunks(v);
     ASSERT_EQ(vChunks[4].nTag, 3);
     const size_t a = vChunks[4].nStart, b = vChunks[5].nStart;
     EXPECT_EQ(U32At(v, a + 9), 12u);  // model
-    EXPECT_EQ(U32At(v, a + 13), 3u);  // series
-    EXPECT_EQ(U32At(v, a + 17), 7u);  // run
+    EXPECT_EQ(U32At(v, a + 13), 0u);  // series and run: the network family has neither
+    EXPECT_EQ(U32At(v, a + 17), 0u);
+    EXPECT_EQ(U32At(v, b + 5), 1u);  // device type as a number: the family
+    EXPECT_EQ(U32At(v, b + 9), 2u);
+    EXPECT_EQ(U32At(v, b + 13), 3u);
+    EXPECT_EQ(U32At(v, b + 17), 7u);
+    EXPECT_EQ(TextAt(v, b + 409), L"");
     EXPECT_EQ(TextAt(v, a + 21), L"SN-A");
     EXPECT_EQ(U32At(v, a + 149), 5u);
     EXPECT_EQ(TextAt(v, a + 153), L"Alpha");
@@ -665,9 +677,13 @@ TEST_F(SettingsFileTest, Import_AppliesPortsEuConMidiButConnectsNoUnit)
 
 class LoadStatusTest : public SettingsFileTest {
 protected:
-    void Load(CFakeSetupHost* pTarget, CVlSetup* pSetup)
+    // fnEdit changes the saved file before it is loaded.
+    void Load(CFakeSetupHost* pTarget, CVlSetup* pSetup,
+              const std::function<void(std::vector<uint8_t>&)>& fnEdit = nullptr)
     {
-        const std::vector<uint8_t> vFile = Save();
+        std::vector<uint8_t> vFile = Save();
+        if (fnEdit)
+            fnEdit(vFile);
         auto pStream = std::make_unique<CVlStream>(vFile.data(), static_cast<uint32_t>(vFile.size()));
         ASSERT_EQ(pSetup->LoadSetup(pStream.get(), &m_Sheet, false), VL_OK);
         ASSERT_EQ(m_Sheet.m_vCallbacks.size(), 1u);
@@ -726,21 +742,18 @@ TEST_F(LoadStatusTest, CancelDropsTheRecordsAndLeavesTheDocumentMark)
 
 TEST_F(LoadStatusTest, RejectedRecordAbandonsLoudlyAndKeepsTheDocumentEdited)
 {
-    // B's target has a number where the record holds a channel name: its record is rejected.
+    // B's record in the file is damaged (its first entry of no known kind): it is rejected.
     CFakeSetupHost target;
     auto pA2 = MakeNetworkUnit(L"SN-A", 5, L"Alpha");
-    auto pB2 = std::make_unique<FAKE_UNIT>();
-    pB2->pParams = std::make_unique<CFakeVlParams>();
-    pB2->pParams->AddRow(
-        {.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = L"KALO", .setCat = PARAM_SET_NONE});
-    pB2->pParams->AddRow(
-        {.id = kPidSerialNumber, .kind = PARAM_KIND_TEXT, .text = L"SN-B", .setCat = PARAM_SET_NONE});
-    pB2->pParams->AddRow({.id = kPidInChannelName, .kind = PARAM_KIND_REAL, .min = -100, .max = 100});
-    pB2->info.pVlParams = pB2->pParams.get();
-    pB2->info.nLinkState = ULS_READY;
+    auto pB2 = MakeNetworkUnit(L"SN-B", 3, L"Beta");
     target.m_vUnits = {&pA2->info, &pB2->info};
     CVlSetup setup(&target);
-    Load(&target, &setup);
+    Load(&target, &setup, [](std::vector<uint8_t>& v) {
+        const CHUNK b = Chunks(v)[5];
+        ASSERT_EQ(b.nTag, 3);
+        ASSERT_EQ(U32At(v, b.nStart + 681), PARAM_KIND_TEXT);  // leading u32, count, id, channel
+        v[b.nStart + 681] = 9;
+    });
 
     EXPECT_EQ(Poll(), std::nullopt);
     EXPECT_TRUE(target.m_vMessages.empty()) << "the alert waits for the sheet's callback to return";

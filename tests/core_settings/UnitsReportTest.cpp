@@ -11,12 +11,10 @@
 
 namespace {
 
-const std::vector<std::wstring> kHwLabels = {L"Not present", L"OK", L"Failure"};
-
 struct MODULE {
     uint32_t n;
     std::wstring sDesc, sType, sSerial, sSw;
-    float fHw;
+    float fHw;  // the unit's labels: "", "OK", "Error", "Invalid"
 };
 
 // A unit's parameters with fans, power supplies and the given modules (others absent).
@@ -25,20 +23,15 @@ std::unique_ptr<CFakeVlParams> MakeUnit(std::vector<float> vFans, std::vector<fl
 {
     auto p = std::make_unique<CFakeVlParams>();
     for (uint32_t c = 0; c < vFans.size(); ++c)
-        p->AddRow({.id = kPidFanStatus, .channel = c, .kind = PARAM_KIND_ONOFF, .value = vFans[c]});
+        p->AddUnitRow(kPidFanStatus, c, vFans[c]);
     for (uint32_t c = 0; c < vPsus.size(); ++c)
-        p->AddRow({.id = kPidPsuStatus, .channel = c, .kind = PARAM_KIND_ONOFF, .value = vPsus[c]});
+        p->AddUnitRow(kPidPsuStatus, c, vPsus[c]);
     for (const MODULE& m : vModules) {
-        p->AddRow({.id = kPidModuleHwStatus,
-                   .channel = m.n,
-                   .kind = PARAM_KIND_ENUM,
-                   .max = 2,
-                   .value = m.fHw,
-                   .labels = kHwLabels});
-        p->AddRow({.id = kPidModuleDescription, .channel = m.n, .kind = PARAM_KIND_TEXT, .text = m.sDesc});
-        p->AddRow({.id = kPidModuleType, .channel = m.n, .kind = PARAM_KIND_TEXT, .text = m.sType});
-        p->AddRow({.id = kPidModuleSerialNumber, .channel = m.n, .kind = PARAM_KIND_TEXT, .text = m.sSerial});
-        p->AddRow({.id = kPidModuleSwVersion, .channel = m.n, .kind = PARAM_KIND_TEXT, .text = m.sSw});
+        p->AddUnitRow(kPidModuleHwStatus, m.n, m.fHw);
+        p->AddUnitText(kPidModuleDescription, m.n, m.sDesc);
+        p->AddUnitText(kPidModuleType, m.n, m.sType);
+        p->AddUnitText(kPidModuleSerialNumber, m.n, m.sSerial);
+        p->AddUnitText(kPidModuleSwVersion, m.n, m.sSw);
     }
     return p;
 }
@@ -90,7 +83,7 @@ TEST_F(UnitsReportTest, ReadyUnitWithFan2FailedAndModuleTable)
               L"\n  Type: KALO\n  IP: 10.77.0.2\n  TB: \n"
               L"\n  Modules:\n"
               L"    Main board          OK              KALO-MB             MB0001              2.0.9.0\n"
-              L"    MADI card       1   Failure         MADI-2              C00042              1.2.0.0\n"
+              L"    MADI card       1   Error           MADI-2              C00042              1.2.0.0\n"
               L"    Dante               OK              DNT                 D77                 4.1.0.0\n"
               L"\n");
 }
@@ -182,7 +175,7 @@ TEST_F(UnitsReportTest, LongDescriptionPushesColumnsRight)
 TEST_F(UnitsReportTest, HardwareLabelOutsideTheEnumerationIsEmpty)
 {
     auto pParams = MakeUnit({}, {}, {{15, L"Card", L"T", L"S", L"V", 1}});
-    pParams->Store(pParams->IndexOf(kPidModuleHwStatus, 15), 3.0f);  // beyond the labels
+    pParams->Store(pParams->IndexOf(kPidModuleHwStatus, 15), 4.0f);  // beyond the labels
     EXPECT_EQ(GetModuleLine(pParams.get(), 15),
               L"    Card                                T                   S                   V\n");
 }

@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
         return 0;
     CFakeVlInvent invent;
     CFakeVlParams unit;
-    unit.AddRow({.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = L"KALO", .name = L"Device Type"});
-    unit.AddRow({.id = kPidSerialNumber, .kind = PARAM_KIND_TEXT, .text = L"100001", .name = L"Unit Serial"});
+    unit.AddUnitText(kPidDeviceType, 0, L"KALO");
+    unit.AddUnitText(kPidSerialNumber, 0, L"100001");
     invent.AddConnectedUnit(L"100001", L"KALO", 5, VL_STATUS_READY, &unit);
 
     CProfileManager prof(

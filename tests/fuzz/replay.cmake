@@ -36,6 +36,7 @@ velmar_fuzz_replay(bridge LIBS velmar_bridge COUNT 5000 MAX_SIZE 4096)
 velmar_fuzz_replay(meter LIBS velmar_unit_core COUNT 5000 MAX_SIZE 2048)
 velmar_fuzz_replay(serial LIBS velmar_unit_core COUNT 5000)
 velmar_fuzz_replay(settings SOURCES ${PROJECT_SOURCE_DIR}/tests/core_settings/SettingsFakes.cpp
+  ${PROJECT_SOURCE_DIR}/tests/core_settings/SettingsUnits.cpp
   LIBS velmar_core velmar_mainloop velmar_testsupport)
 velmar_fuzz_replay(profile LIBS velmar_profile velmar_mainloop velmar_testsupport)
 velmar_fuzz_replay(midi SOURCES ${PROJECT_SOURCE_DIR}/tests/midi/MidiTestKit.cpp

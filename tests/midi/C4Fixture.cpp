@@ -14,13 +14,14 @@ void C4Fixture::TearDown()
     MidiModeFixture::TearDown();
 }
 
-void C4Fixture::AddUnits(const std::vector<uint32_t>& vAdCounts)
+void C4Fixture::AddUnits(const std::vector<uint32_t>& vAdCounts, bool bOlder)
 {
     for (uint32_t n : vAdCounts) {
         const std::wstring key(1, static_cast<wchar_t>(L'A' + m_vUnits.size()));
-        m_vUnits.push_back(AddUnit(
-            key,
-            {.ad = FirstChans(n), .da = FirstChans(n), .unitId = static_cast<float>(m_vUnits.size() + 1)}));
+        m_vUnits.push_back(AddUnit(key, {.ad = FirstChans(n),
+                                         .da = FirstChans(n),
+                                         .unitId = static_cast<float>(m_vUnits.size() + 1),
+                                         .bOlder = bOlder}));
     }
 }
 

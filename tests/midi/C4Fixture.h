@@ -20,8 +20,9 @@ class C4Fixture : public MidiModeFixture {
 protected:
     void TearDown() override;
 
-    // Units "A", "B", ... with n AD channels each (and as many DA channels).
-    void AddUnits(const std::vector<uint32_t>& vAdCounts);
+    // Units "A", "B", ... with n AD channels each (and as many DA channels): network units, or
+    // older-family ones (at most 8 channels).
+    void AddUnits(const std::vector<uint32_t>& vAdCounts, bool bOlder = false);
     // Mode "Mackie C4"; what that sent is kept in m_vActivation.
     void Activate();
     // The surface answers the identification request; the surface model takes what follows.

@@ -1,13 +1,16 @@
 // The knob cells of "Mackie C4": value texts and LED rings from the unit's parameters, relative
 // turns, short and long pushes on the MIDI timer (manual clock). One converter of 8 AD channels
-// in layout 0: knobs 0-7 "Input", 8-15 "Gain", 16-23 "Delay", 24-31 "Phase" of channels 1-8.
+// in layout 0: knobs 0-7 "Input", 8-15 "Gain", 16-23 "Delay", 24-31 "Phase" of channels 1-8. A
+// network converter has no delay; the older family's has.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shared/vocab/VlParamIds.h"
@@ -143,20 +146,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, MidiC4Turns,
 
 TEST_F(MidiC4Knobs, Enumeration_TurnsThroughTheAllowedValuesOnly)
 {
+    // "Line", "Mic", "Inst"; the unit does not offer "Mic".
     m_fnBeforeActivation = [this] {
-        for (float v : {1.0f, 3.0f, 4.0f})
-            m_pUnit->SetCapsForValue(Index(kPidAdInput), v, PR_BAD_ENUM);
+        m_pUnit->SetCapsForValue(Index(kPidAdInput), 1.0f, PR_BAD_ENUM);
         m_pUnit->Store(Index(kPidAdInput), 2.0f);
     };
-    Start({.inputLabels = {L"Line", L"Mic", L"Inst", L"D", L"E", L"Opt"}});
-    EXPECT_EQ(m_Surface.Ring(KNOB_INPUT), 6u);  // place 1 of 3
+    Start();
+    EXPECT_EQ(m_Surface.Ring(KNOB_INPUT), 11u);  // place 1 of 2
     Turn(KNOB_INPUT, 0x01);
-    EXPECT_THAT(TakeSets(kPidAdInput), FloatsNear(std::vector<float>{5.0f}));
+    EXPECT_THAT(TakeSets(kPidAdInput), FloatsNear(std::vector<float>{2.0f}));
+    Turn(KNOB_INPUT, 0x41);  // one back: past the value not offered
+    EXPECT_THAT(TakeSets(kPidAdInput), FloatsNear(std::vector<float>{0.0f}));
     Show();
-    EXPECT_EQ(m_Surface.Cell(KNOB_INPUT, false), "  Opt  ");
-    EXPECT_EQ(m_Surface.Ring(KNOB_INPUT), 11u);
+    EXPECT_EQ(m_Surface.Cell(KNOB_INPUT, false), " Line  ");
+    EXPECT_EQ(m_Surface.Ring(KNOB_INPUT), 1u);
     Turn(KNOB_INPUT, 0x01);
-    EXPECT_THAT(TakeSets(kPidAdInput), FloatsNear(std::vector<float>{5.0f}));
+    EXPECT_THAT(TakeSets(kPidAdInput), FloatsNear(std::vector<float>{2.0f}));
     Turn(KNOB_INPUT, 0x45);  // five back: the first allowed value
     EXPECT_THAT(TakeSets(kPidAdInput), FloatsNear(std::vector<float>{0.0f}));
 }
@@ -199,10 +204,21 @@ TEST_F(MidiC4Knobs, ShortPush_RestoresTheDefaultOrTogglesAnOnOffValue)
         Note(PushNote(KNOB_PHASE), 0x00);
         EXPECT_THAT(TakeSets(kPidPhaseInversion), FloatsNear(std::vector<float>{expected}));
     }
-    Report(kPidAdDelay, 40.0f);
-    Note(PushNote(KNOB_DELAY));
-    Note(PushNote(KNOB_DELAY), 0x00);
-    EXPECT_THAT(TakeSets(kPidAdDelay), FloatsNear(std::vector<float>{0.0f}));
+}
+
+// The default a short push restores is the unit table's own: an older-family unit's gain starts
+// at -18 dB.
+TEST_F(MidiC4Knobs, ShortPushOnAnOlderUnit_RestoresItsTablesDefaults)
+{
+    Start({.bOlder = true});
+    const std::pair<uint8_t, uint32_t> knobs[] = {{KNOB_GAIN, kPidMicGain}, {KNOB_DELAY, kPidAdDelay}};
+    const float defaults[] = {-18.0f, 0.0f};
+    for (size_t i = 0; i < 2; ++i) {
+        Report(knobs[i].second, 12.5f);
+        Note(PushNote(knobs[i].first));
+        Note(PushNote(knobs[i].first), 0x00);
+        EXPECT_THAT(TakeSets(knobs[i].second), FloatsNear(std::vector<float>{defaults[i]}));
+    }
 }
 
 // Code 0 is no movement in the surface's relative code: nothing is written, not even the same
@@ -240,10 +256,15 @@ TEST_F(MidiC4Knobs, TurnsWhilePushedOrMuted_AreIgnored)
     EXPECT_THAT(TakeSets(kPidMicGain), FloatsNear(std::vector<float>{0.1f}));
 }
 
-TEST_F(MidiC4Knobs, ParameterTheUnitLacks_ShowsDashAndDarkRingAndIgnoresTheKnob)
+// A network unit has no delay at all; an older one may report it not present.
+class MidiC4KnobLacks : public MidiC4Knobs, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MidiC4KnobLacks, ParameterTheUnitLacks_ShowsDashAndDarkRingAndIgnoresTheKnob)
 {
-    m_fnBeforeActivation = [this] { m_pUnit->SetCaps(Index(kPidAdDelay), PR_NOT_PRESENT); };
-    Start();
+    const bool bOlder = GetParam();
+    if (bOlder)
+        m_fnBeforeActivation = [this] { m_pUnit->SetCaps(Index(kPidAdDelay), PR_NOT_PRESENT); };
+    Start({.bOlder = bOlder});
     EXPECT_EQ(m_Surface.Cell(KNOB_DELAY, false), "   -   ");
     EXPECT_EQ(m_Surface.Ring(KNOB_DELAY), 0u);
     Turn(KNOB_DELAY, 0x01);
@@ -252,26 +273,32 @@ TEST_F(MidiC4Knobs, ParameterTheUnitLacks_ShowsDashAndDarkRingAndIgnoresTheKnob)
     EXPECT_TRUE(m_pUnit->m_vSetCalls.empty());
 }
 
+INSTANTIATE_TEST_SUITE_P(Units, MidiC4KnobLacks, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "OlderUnitNotPresent" : "NetworkUnitHasNone");
+                         });
+
+// No table holds a label past 7-bit ASCII: the labels are replaced on purpose.
 TEST_F(MidiC4Knobs, NonAsciiText_ReachesTheDisplayAsQuestionMark)
 {
-    Start({.inputLabels = {L"Line", L"M\u00E9", L"Inst"}});
+    Start({.inputLabels = std::vector<std::wstring>{L"Line", L"M\u00E9", L"Inst"}});
     EXPECT_EQ(m_Surface.Cell(KNOB_INPUT, false), "  M?   ");  // every SysEx byte checked below 0x80
 }
 
-TEST_F(MidiC4Knobs, NegativeIntegerValue_ShowsItsSignAndADarkRing)
+TEST_F(MidiC4Knobs, NegativeValue_ShowsItsSignAndADarkRing)
 {
-    Start();
+    Start({.bOlder = true});
     Report(kPidAdDelay, -5.0f);  // below the range, as a unit may report
-    EXPECT_EQ(m_Surface.Cell(KNOB_DELAY, false), "  -5   ");
+    EXPECT_EQ(m_Surface.Cell(KNOB_DELAY, false), "  -5.0 ");
     EXPECT_EQ(m_Surface.Ring(KNOB_DELAY), 0u);
     Report(kPidAdDelay, 7.0f);
-    EXPECT_EQ(m_Surface.Cell(KNOB_DELAY, false), "   7   ");
+    EXPECT_EQ(m_Surface.Cell(KNOB_DELAY, false), "   7.0 ");
+    EXPECT_EQ(m_Surface.Ring(KNOB_DELAY), 1u);
 }
 
 struct ENUM_TEXT_CASE {
     const char* name;
-    std::vector<std::wstring> labels;
-    uint32_t values;  // 0: one per label
+    std::optional<std::vector<std::wstring>> labels;  // unset: the table's
     float reported;
     std::string cell;
 };
@@ -287,7 +314,7 @@ class MidiC4EnumTexts : public MidiC4Knobs, public ::testing::WithParamInterface
 TEST_P(MidiC4EnumTexts, EnumerationValue_ShowsTheTablesTextOrNothing)
 {
     const ENUM_TEXT_CASE& c = GetParam();
-    Start({.inputLabels = c.labels, .inputValues = c.values});
+    Start({.inputLabels = c.labels});
     Report(kPidAdInput, c.reported);
     EXPECT_EQ(m_Surface.Cell(KNOB_INPUT, false), c.cell);
     // The knob still turns to the next value.
@@ -298,10 +325,11 @@ TEST_P(MidiC4EnumTexts, EnumerationValue_ShowsTheTablesTextOrNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MidiC4EnumTexts,
-    ::testing::Values(ENUM_TEXT_CASE{"InTheTable", {L"Line", L"Mic", L"Inst"}, 0, 2.0f, " Inst  "},
-                      ENUM_TEXT_CASE{"NoTable", {}, 3, 1.0f, "       "},
-                      ENUM_TEXT_CASE{"PastTheTable", {L"Line", L"Mic", L"Inst"}, 0, 5.0f, "       "},
-                      ENUM_TEXT_CASE{"BelowTheTable", {L"Line", L"Mic", L"Inst"}, 0, -1.0f, "       "}),
+    ::testing::Values(ENUM_TEXT_CASE{"InTheTable", std::nullopt, 2.0f, " Inst  "},
+                      // An awkward state: the labels taken away.
+                      ENUM_TEXT_CASE{"NoTable", std::vector<std::wstring>{}, 1.0f, "       "},
+                      ENUM_TEXT_CASE{"PastTheTable", std::nullopt, 5.0f, "       "},
+                      ENUM_TEXT_CASE{"BelowTheTable", std::nullopt, -1.0f, "       "}),
     [](const ::testing::TestParamInfo<ENUM_TEXT_CASE>& info) { return std::string(info.param.name); });
 
 }  // namespace

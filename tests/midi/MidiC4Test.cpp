@@ -62,14 +62,14 @@ TEST_F(MidiC4, SurfaceAnswer_BringsReplyThenAllRingsThenAllLines)
 
 TEST_F(MidiC4, Layout0_ShowsOneTypePerRowWithLabelsNumbersAndValues)
 {
-    AddUnits({8, 8});
+    AddUnits({8, 8}, true);
     Activate();
     Connect();
     EXPECT_EQ(m_Surface.Line(0, true), kInputs1To8);
     EXPECT_EQ(m_Surface.Line(1, true), kGains1To8);
     EXPECT_EQ(m_Surface.Cell(0, false), "  Mic  ");
-    EXPECT_EQ(m_Surface.Cell(8, false), "   0.0 ");   // "%5.1f", centred
-    EXPECT_EQ(m_Surface.Cell(16, false), "   0   ");  // delay, "%2d"
+    EXPECT_EQ(m_Surface.Cell(8, false), " -18.0 ");   // "%5.1f", centred: the table's default
+    EXPECT_EQ(m_Surface.Cell(16, false), "   0.0 ");  // delay
     EXPECT_EQ(m_Surface.Cell(24, false), "  Off  ");  // phase
     EXPECT_EQ(m_Surface.Led(NOTE_LAYOUT), 0u);        // sent before the answer: not shown
     Note(NOTE_NEXT_BANK);
@@ -187,7 +187,7 @@ TEST_F(MidiC4, Layout1_ShowsOneTypeOverConsecutiveChannels)
 
 TEST_F(MidiC4, AddDataForDaSourceInLayout1_ShowsEachUnitsFirstDaChannelOnly)
 {
-    AddUnits({8, 8});
+    AddUnits({8, 8}, true);  // the DA source is the older family's, one per unit
     Activate();
     Connect();
     uint8_t aData[4] = {1, 1, 0, 2};
@@ -199,7 +199,7 @@ TEST_F(MidiC4, AddDataForDaSourceInLayout1_ShowsEachUnitsFirstDaChannelOnly)
     EXPECT_EQ(m_Surface.Line(0, true), " 1 DA Src  2   3         4   5         6   7         8 ");
     EXPECT_EQ(m_Surface.Line(1, true).substr(0, 14), " 9 DA Src  10 ");
     for (uint32_t k = 0; k < 16; ++k)
-        EXPECT_EQ(m_Surface.Cell(k, false), k % 8 == 0 ? "Analog " : "       ") << "knob " << k;
+        EXPECT_EQ(m_Surface.Cell(k, false), k % 8 == 0 ? " AD/DD " : "       ") << "knob " << k;
     // A turn on the second unit's source reaches that unit.
     Play({0xB0, 0x08, 0x01});
     ASSERT_EQ(m_vUnits[1]->m_vSetCalls.size(), 1u);

@@ -50,6 +50,7 @@ struct PT_CASE {
     bool padAfter = false;  // unit A, channel 0
     const wchar_t* devTypeA = L"KALO";
     bool instGainA = false;
+    bool olderA = false;  // unit A of the older family (no device type text)
 };
 
 void PrintTo(const PT_CASE& c, std::ostream* os)
@@ -61,10 +62,13 @@ class MidiProTools : public MidiModeFixture, public ::testing::WithParamInterfac
 protected:
     // Unit A: AD 0..7 (global 0..7). Unit B: AD 0..7 and 24..39 (global 8..31), so global 24
     // is its channel 32.
-    void Build(const wchar_t* devTypeA, bool bInstGainA)
+    void Build(const wchar_t* devTypeA, bool bInstGainA, bool bOlderA = false)
     {
-        m_pA =
-            AddUnit(L"A", {.ad = FirstChans(8), .devType = devTypeA, .unitId = 1, .bInstGain = bInstGainA});
+        m_pA = AddUnit(L"A", {.ad = FirstChans(8),
+                              .devType = devTypeA,
+                              .unitId = 1,
+                              .bInstGain = bInstGainA,
+                              .bOlder = bOlderA});
         std::vector<uint32_t> vAdB = FirstChans(8);
         for (uint32_t c = 24; c < 40; ++c)
             vAdB.push_back(c);
@@ -94,7 +98,7 @@ protected:
 TEST_P(MidiProTools, ControlChange_IsEchoedAndSetsTheAddressedChannel)
 {
     const PT_CASE& c = GetParam();
-    Build(c.devTypeA, c.instGainA);
+    Build(c.devTypeA, c.instGainA, c.olderA);
     const uint32_t nGain = m_pA->IndexOf(kPidMicGain, 0);
     m_pA->Store(nGain, 40.0f);
     if (!c.before.empty())
@@ -204,6 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {0xB0, 0x04, 0x40, 0xB0, 0x04, 0x3F},
                 {{0xB0, 0x04, 0x40}, {0xB0, 0x04, 0x3F}},
                 {{L"A", kPidPhantomPower, 0, 1, false}, {L"A", kPidPhantomPower, 0, 0, false}}},
+        // The low cut is the older family's; a network unit has none and ignores its controller.
         PT_CASE{"PhaseFilterMute",
                 {},
                 KEEP,
@@ -211,7 +216,17 @@ INSTANTIATE_TEST_SUITE_P(
                 {{0xB0, 0x05, 0x7F}, {0xB0, 0x06, 0x7F}, {0xB0, 0x07, 0x7F}},
                 {{L"A", kPidPhaseInversion, 0, 1, false},
                  {L"A", kPidLowCut, 0, 1, false},
-                 {L"A", kPidAdMute, 0, 1, false}}},
+                 {L"A", kPidAdMute, 0, 1, false}},
+                false,
+                L"KALO",
+                false,
+                true},
+        PT_CASE{"PhaseFilterMuteOnANetworkUnit",
+                {},
+                KEEP,
+                {0xB0, 0x05, 0x7F, 0xB0, 0x06, 0x7F, 0xB0, 0x07, 0x7F},
+                {{0xB0, 0x05, 0x7F}, {0xB0, 0x06, 0x7F}, {0xB0, 0x07, 0x7F}},
+                {{L"A", kPidPhaseInversion, 0, 1, false}, {L"A", kPidAdMute, 0, 1, false}}},
         PT_CASE{"StatusInsideDropsTheMessage", {}, KEEP, {0xB0, 0x09, 0x90, 0x0A}, {}, {}},
         PT_CASE{"RealTimeByteInsideDropsTheMessage", {}, KEEP, {0xB0, 0x09, 0xF8, 0x0A}, {}, {}},
         PT_CASE{"FourthByteIgnored",
@@ -245,17 +260,16 @@ TEST_F(MidiProTools, SourceInst_MovesTheRoutingFlagToTheMicrophoneGain)
               (std::vector<PT_SET>{{L"A", kPidMicGain, 0, 30, true}, {L"A", kPidInstGain, 0, 30, false}}));
 }
 
-// On a unit whose input source is chosen per channel pair, the gain of channel 3 follows the
-// source of pair 1 (channels 2 and 3), not the source stored at place 3 (pair 3).
-TEST_F(MidiProTools, PairGroupedSource_TheGainsFlagFollowsThePairsSource)
+// On an older-family unit the input source and the phantom power are chosen per channel pair:
+// the controllers of channel 3 set pair 1, not the value stored at place 3 (pair 3).
+TEST_F(MidiProTools, PairGroupedParameters_ChannelThreeSetsPairOne)
 {
-    m_pA = AddUnit(L"A", {.ad = FirstChans(8), .bInstGain = true, .inputGrouping = 3});
+    m_pA = AddUnit(L"A", {.ad = FirstChans(8), .bOlder = true});
     MakeLiveRoot();
-    m_pA->Store(m_pA->IndexOf(kPidAdInput, 1), 2.0f);  // pair 1: Inst
-    m_pA->Store(m_pA->IndexOf(kPidAdInput, 3), 1.0f);  // pair 3: Mic
-    Play({0xB0, 0x39, 0x0A});
+    TakeSets();
+    Play({0xB0, 0x30, 0x01, 0xB0, 0x34, 0x7F});  // block 3: source "Line", phantom on
     EXPECT_EQ(TakeSets(),
-              (std::vector<PT_SET>{{L"A", kPidMicGain, 3, 30, true}, {L"A", kPidInstGain, 3, 30, false}}));
+              (std::vector<PT_SET>{{L"A", kPidAdInput, 1, 0, false}, {L"A", kPidPhantomPower, 1, 1, false}}));
 }
 
 TEST_F(MidiProTools, NoUnitReady_EchoesAndChangesNothing)

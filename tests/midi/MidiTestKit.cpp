@@ -1,36 +1,55 @@
 #include "tests/midi/MidiTestKit.h"
+
+#include <algorithm>
+
 #include "shared/vocab/VlParamIds.h"
 
 #include "midi/ModeMappers.h"
 
 namespace {
 
+constexpr uint32_t kOlderChans = 8;  // a TARVO's channels
+
+FAKE_PARAM_ROW Row(bool bOlder, uint32_t id, uint32_t c)
+{
+    return bOlder ? CFakeVlParams::OlderRow(id, c) : CFakeVlParams::UnitRow(id, c);
+}
+
+// The row of id that serves unit channel c, added unless the unit has it already: the low flag
+// bits group a parameter's instances (1 one per unit, 3 one per channel pair, else per channel).
+uint32_t AddFor(CFakeVlParams& unit, bool bOlder, uint32_t id, uint32_t c,
+                const std::optional<std::vector<std::wstring>>& labels = std::nullopt)
+{
+    FAKE_PARAM_ROW row = Row(bOlder, id, 0);
+    const uint32_t grouping = row.flags & 0x0F;
+    const uint32_t instance = grouping == 1 ? 0 : grouping == 3 ? c / 2 : c;
+    const uint32_t index = unit.IndexOf(id, instance);
+    if (index < unit.GetNumberParams())
+        return index;
+    if (instance != 0)
+        row = Row(bOlder, id, instance);
+    if (labels)
+        row.labels = *labels;
+    return unit.AddRow(row);
+}
+
 // Identity and channel presence only.
 std::unique_ptr<CFakeVlParams> MakePresence(const std::vector<uint32_t>& vAd,
                                             const std::vector<uint32_t>& vDa, const std::wstring& sDevType,
-                                            float fUnitId)
+                                            float fUnitId, bool bOlder)
 {
     auto pUnit = std::make_unique<CFakeVlParams>();
-    pUnit->AddRow({.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = sDevType, .name = L"Device Type"});
-    pUnit->AddRow(
-        {.id = kPidUnitId, .kind = PARAM_KIND_INT, .max = 255, .value = fUnitId, .name = L"Unit ID"});
-    for (uint32_t c = 0; c < CMidiUnit::MAX_CHANS; ++c) {
-        float fAd = 0.0f;
-        float fDa = 0.0f;
-        for (uint32_t a : vAd)
-            fAd = a == c ? 1.0f : fAd;
-        for (uint32_t d : vDa)
-            fDa = d == c ? 1.0f : fDa;
-        pUnit->AddRow({.id = kPidAdPresent,
-                       .channel = c,
-                       .kind = PARAM_KIND_ONOFF,
-                       .value = fAd,
-                       .name = L"AD configuration"});
-        pUnit->AddRow({.id = kPidDaPresent,
-                       .channel = c,
-                       .kind = PARAM_KIND_ONOFF,
-                       .value = fDa,
-                       .name = L"DA configuration"});
+    if (bOlder)
+        pUnit->AddOlderRow(kPidDeviceType, 0, 1.0f);  // the family number, no text
+    else
+        pUnit->AddUnitText(kPidDeviceType, 0, sDevType);
+    pUnit->Store(pUnit->AddRow(Row(bOlder, kPidUnitId, 0)), fUnitId);
+    const uint32_t nChans = bOlder ? kOlderChans : CMidiUnit::MAX_CHANS;
+    for (uint32_t c = 0; c < nChans; ++c) {
+        const bool bAd = std::find(vAd.begin(), vAd.end(), c) != vAd.end();
+        const bool bDa = std::find(vDa.begin(), vDa.end(), c) != vDa.end();
+        pUnit->Store(pUnit->AddRow(Row(bOlder, kPidAdPresent, c)), bAd ? 1.0f : 0.0f);
+        pUnit->Store(pUnit->AddRow(Row(bOlder, kPidDaPresent, c)), bDa ? 1.0f : 0.0f);
     }
     return pUnit;
 }
@@ -41,81 +60,32 @@ std::unique_ptr<CFakeVlParams> MakeMidiUnit(const std::vector<uint32_t>& vAd,
                                             const std::vector<uint32_t>& vDa, const std::wstring& sDevType,
                                             float fUnitId)
 {
-    auto pUnit = MakePresence(vAd, vDa, sDevType, fUnitId);
-    pUnit->AddRow(
-        {.id = kPidMicGain, .kind = PARAM_KIND_REAL, .min = -18.0f, .max = 71.0f, .name = L"Mic Gain"});
+    auto pUnit = MakePresence(vAd, vDa, sDevType, fUnitId, false);
+    pUnit->AddRow(CFakeVlParams::UnitRow(kPidMicGain));
     return pUnit;
 }
 
 std::unique_ptr<CFakeVlParams> MakeConverter(const CONVERTER_SHAPE& shape)
 {
-    auto pUnit = MakePresence(shape.ad, shape.da, shape.devType, shape.unitId);
-    auto onOff = [&](uint32_t id, uint32_t c, const wchar_t* name) {
-        pUnit->AddRow({.id = id, .channel = c, .kind = PARAM_KIND_ONOFF, .name = name, .flags = 2});
-    };
+    const bool o = shape.bOlder;
+    auto pUnit = MakePresence(shape.ad, shape.da, shape.devType, shape.unitId, o);
+    CFakeVlParams& u = *pUnit;
     for (uint32_t c : shape.ad) {
-        pUnit->AddRow({.id = kPidAdInput,
-                       .channel = c,
-                       .kind = PARAM_KIND_ENUM,
-                       .max = static_cast<float>(
-                           (shape.inputValues ? shape.inputValues : shape.inputLabels.size()) - 1),
-                       .value = 1,
-                       .name = L"AD Input",
-                       .labels = shape.inputLabels,
-                       .flags = shape.inputGrouping});
-        const FAKE_PARAM_ROW gain{.id = kPidMicGain,
-                                  .channel = c,
-                                  .kind = PARAM_KIND_REAL,
-                                  .min = -18.0f,
-                                  .max = 71.0f,
-                                  .name = L"Mic Gain",
-                                  .flags = 2,
-                                  .step = 0.1f};
-        pUnit->AddRow(gain);
-        if (shape.bInstGain) {
-            FAKE_PARAM_ROW inst = gain;
-            inst.id = kPidInstGain;
-            inst.name = L"Inst Gain";
-            pUnit->AddRow(inst);
-        }
-        pUnit->AddRow({.id = kPidAdDelay,
-                       .channel = c,
-                       .kind = PARAM_KIND_INT,
-                       .max = 100,
-                       .name = L"Delay",
-                       .flags = 2});
-        onOff(kPidPhantomPower, c, L"48V");
-        onOff(kPidPhaseInversion, c, L"Phase");
-        onOff(kPidLowCut, c, L"Low Cut");
-        onOff(kPidAdMute, c, L"Mute");
-        onOff(kPidAdOverload, c, L"Overload");
-        pUnit->AddRow({.id = kPidLineClipLevel,
-                       .channel = c,
-                       .kind = PARAM_KIND_ENUM,
-                       .max = 2,
-                       .name = L"Line Clip Level",
-                       .labels = {L"+24", L"+18", L"+15"},
-                       .flags = 2});
+        u.Store(AddFor(u, o, kPidAdInput, c, shape.inputLabels), 1.0f);  // "Mic"
+        AddFor(u, o, kPidMicGain, c);
+        if (shape.bInstGain)
+            AddFor(u, o, kPidInstGain, c);
+        for (uint32_t id :
+             {kPidPhantomPower, kPidPhaseInversion, kPidAdMute, kPidAdOverload, kPidLineClipLevel})
+            AddFor(u, o, id, c);
+        if (o)
+            for (uint32_t id : {kPidAdDelay, kPidLowCut})
+                AddFor(u, o, id, c);
     }
     for (uint32_t c : shape.da) {
-        onOff(kPidDaMute, c, L"DA Mute");
-        pUnit->AddRow({.id = kPidMaxOutputLevel,
-                       .channel = c,
-                       .kind = PARAM_KIND_REAL,
-                       .min = -20.0f,
-                       .max = 24.0f,
-                       .value = 24.0f,
-                       .name = L"Max Level",
-                       .flags = 2,
-                       .step = 0.5f});
+        AddFor(u, o, kPidDaMute, c);
+        AddFor(u, o, o ? kPidDaSource : kPidMaxOutputLevel, c);
     }
-    if (!shape.da.empty())
-        pUnit->AddRow({.id = kPidDaSource,
-                       .kind = PARAM_KIND_ENUM,
-                       .max = 1,
-                       .name = L"DA Source",
-                       .labels = {L"Analog", L"Digital"},
-                       .flags = 1});
     return pUnit;
 }
 

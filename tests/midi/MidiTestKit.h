@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,20 +123,23 @@ std::unique_ptr<CFakeVlParams> MakeMidiUnit(const std::vector<uint32_t>& vAd,
 // Channels 0..n-1.
 std::vector<uint32_t> FirstChans(uint32_t n);
 
-// A converter with the analog parameters the MIDI modes drive, one row per present channel:
-// AD source ("Line", "Mic", "Inst"), microphone gain (-18..71 dB, step 0.1, 0 dB), delay
-// (0..100), phantom power, phase, high-pass filter, mute, overload, line clip level (one per
-// channel) and, with bInstGain, the instrument gain; DA mute, maximum output level (-20..24 dB,
-// step 0.5, 24 dB) and the DA source (one per unit).
+// A converter with the analog parameters the MIDI modes drive, its rows from its family's own
+// table. A network unit (the default): AD source ("Line", "Mic", "Inst"; per channel), microphone
+// gain (-18..71 dB usable, step 0.1, 0 dB), phantom power, phase, mute, overload, line clip level
+// (9..30 dBu) and, with bInstGain, the instrument gain; DA mute and maximum output level
+// (-60..24 dBu, step 0.1, 18 dBu). An older-family unit (bOlder, a TARVO, at most 8 channels)
+// has instead the AD source ("Line", "Mic") and phantom power per channel pair, the gain in
+// steps of 0.5 dB, delay (0..100 ms), low cut, a line level per unit ("0 dB", "-9 dB") and the DA
+// source (per unit) in place of the output level. Every AD source starts at "Mic".
 struct CONVERTER_SHAPE {
     std::vector<uint32_t> ad{};
     std::vector<uint32_t> da{};
-    std::wstring devType = L"KALO";
+    std::wstring devType = L"KALO";  // network units
     float unitId = 1.0f;
     bool bInstGain = false;
-    uint32_t inputGrouping = 2;  // flags of the AD source: 2 per channel, 3 per pair
-    std::vector<std::wstring> inputLabels = {L"Line", L"Mic", L"Inst"};
-    uint32_t inputValues = 0;  // AD source values 0..n-1; 0: one per label
+    bool bOlder = false;
+    // An awkward state no table holds: the AD source's labels replaced (empty: none at all).
+    std::optional<std::vector<std::wstring>> inputLabels{};
 };
 std::unique_ptr<CFakeVlParams> MakeConverter(const CONVERTER_SHAPE& shape);
 

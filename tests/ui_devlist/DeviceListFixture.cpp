@@ -11,44 +11,39 @@ void DeviceListFixture::TearDown()
     m_pList.reset();
 }
 
-SFakeUnit* DeviceListFixture::MakeNetUnit(const std::wstring& devType, uint32_t linkState, uint32_t hwKind)
+SFakeUnit* DeviceListFixture::MakeNetUnit(const std::wstring& devType, uint32_t linkState)
 {
     auto pUnit = std::make_unique<SFakeUnit>();
-    std::vector<FAKE_PARAM_ROW> rows = {
-        {.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = devType, .name = L"Device Type"},
-        {.id = kPidUnitId, .kind = PARAM_KIND_INT, .max = 255, .value = 1, .name = L"Unit ID"},
-        {.id = kPidUnitName, .kind = PARAM_KIND_TEXT, .text = L"Unit", .name = L"Unit Name"},
-        {.id = kPidSerialNumber, .kind = PARAM_KIND_TEXT, .text = L"SN", .name = L"Serial"},
-    };
+    pUnit->pParams = std::make_unique<CFakeVlParams>();
+    CFakeVlParams& p = *pUnit->pParams;
+    p.AddUnitText(kPidDeviceType, 0, devType);
+    p.AddUnitRow(kPidUnitId, 0, 1);
+    p.AddUnitText(kPidUnitName, 0, L"Unit");
+    p.AddUnitText(kPidSerialNumber, 0, L"SN");
     for (uint32_t i = 0; i < 2; ++i)
-        rows.push_back({.id = kPidPsuStatus, .channel = i, .kind = PARAM_KIND_ONOFF, .name = L"PSU"});
+        p.AddUnitRow(kPidPsuStatus, i, 0);
     for (uint32_t i = 0; i < 3; ++i)
-        rows.push_back({.id = kPidFanStatus, .channel = i, .kind = PARAM_KIND_ONOFF, .name = L"Fan"});
+        p.AddUnitRow(kPidFanStatus, i, 0);
     for (uint32_t i = 0; i < 22; ++i)
-        rows.push_back({.id = kPidModuleHwStatus,
-                        .channel = i,
-                        .kind = hwKind,
-                        .max = 3,
-                        .name = L"HW Status",
-                        .labels = {L"Empty", L"OK", L"Error", L"Invalid"}});
-    pUnit->pParams = std::make_unique<CFakeVlParams>(rows);
-    pUnit->info.pVlParams = pUnit->pParams.get();
-    pUnit->info.pGuiParams = pUnit->pParams.get();
-    pUnit->info.nLinkState = linkState;
-    m_vUnits.push_back(std::move(pUnit));
-    return m_vUnits.back().get();
+        p.AddUnitRow(kPidModuleHwStatus, i, 0);
+    return Keep(std::move(pUnit), linkState);
 }
 
 SFakeUnit* DeviceListFixture::MakeSerialUnit(float devType, uint32_t linkState)
 {
     auto pUnit = std::make_unique<SFakeUnit>();
-    pUnit->pParams = std::make_unique<CFakeVlParams>(std::vector<FAKE_PARAM_ROW>{
-        {.id = kPidDeviceType, .kind = PARAM_KIND_INT, .max = 10, .value = devType, .name = L"Type"},
-        {.id = kPidUnitType, .kind = PARAM_KIND_TEXT, .text = L"TARVO", .name = L"Unit Type"},
-        {.id = kPidUnitId, .kind = PARAM_KIND_INT, .max = 255, .value = 3, .name = L"Unit ID"},
-        {.id = kPidUnitName, .kind = PARAM_KIND_TEXT, .text = L"Serial unit", .name = L"Unit Name"},
-        {.id = kPidSerialNumber, .kind = PARAM_KIND_TEXT, .text = L"T-0042", .name = L"Serial"},
-    });
+    pUnit->pParams = std::make_unique<CFakeVlParams>();
+    CFakeVlParams& p = *pUnit->pParams;
+    p.AddOlderRow(kPidDeviceType, 0, devType);
+    p.AddOlderText(kPidUnitType, 0, L"TARVO");
+    p.AddOlderRow(kPidUnitId, 0, 3);
+    p.AddOlderText(kPidUnitName, 0, L"Serial unit");
+    p.AddOlderText(kPidSerialNumber, 0, L"T-0042");
+    return Keep(std::move(pUnit), linkState);
+}
+
+SFakeUnit* DeviceListFixture::Keep(std::unique_ptr<SFakeUnit> pUnit, uint32_t linkState)
+{
     pUnit->info.pVlParams = pUnit->pParams.get();
     pUnit->info.pGuiParams = pUnit->pParams.get();
     pUnit->info.nLinkState = linkState;

@@ -148,13 +148,14 @@ class DeviceListFixture : public ::testing::Test {
 protected:
     void TearDown() override;
 
-    // A network unit's parameters: device type text, unit ID, name, serial, power supplies,
-    // fans and module status per position (enumeration "Empty", "OK", "Error", "Invalid").
-    // hwKind: value kind of the module status (real numbers reach values between the labels).
-    SFakeUnit* MakeNetUnit(const std::wstring& devType, uint32_t linkState,
-                           uint32_t hwKind = PARAM_KIND_ENUM);
-    // A serial unit: numeric device type (kPidDeviceType), type text (kPidUnitType), ID, name, serial.
+    // A network unit's parameters, as its family's table defines them: device type text, unit
+    // ID, name, serial, power supplies, fans and module status per position (enumeration "",
+    // "OK", "Error", "Invalid").
+    SFakeUnit* MakeNetUnit(const std::wstring& devType, uint32_t linkState);
+    // A serial unit from the older family's table: numeric device type (kPidDeviceType, the
+    // family), type text (kPidUnitType), ID, name, serial.
     SFakeUnit* MakeSerialUnit(float devType, uint32_t linkState);
+    SFakeUnit* Keep(std::unique_ptr<SFakeUnit> pUnit, uint32_t linkState);
     // A device found by discovery; with a unit it is connected (connection, record, connected
     // flag, listed with that status).
     SDevInfo* AddDevice(const std::wstring& serial, const std::wstring& devType, int32_t unitId,

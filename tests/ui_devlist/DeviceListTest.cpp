@@ -37,7 +37,7 @@ class HardwareStatus : public DeviceListFixture, public ::testing::WithParamInte
 TEST_P(HardwareStatus, CellShowsFailuresOfSuppliesFansAndCards)
 {
     const HW_CASE& c = GetParam();
-    SFakeUnit* pUnit = MakeNetUnit(L"KALO", 7, PARAM_KIND_REAL);
+    SFakeUnit* pUnit = MakeNetUnit(L"KALO", 7);
     CFakeVlParams& p = *pUnit->pParams;
     for (uint32_t i = 0; i < 2; ++i)
         p.Store(p.IndexOf(kPidPsuStatus, i), c.psu[i]);
@@ -93,22 +93,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {},
                 "PSU 1 Fail"},
         HW_CASE{"ThirdFan", true, VL_STATUS_READY, {0, 0}, PR_DONE, {0, 0, 1}, {}, "Fan 3 Fail"},
-        HW_CASE{"CardExactlyOnePointFiveIsNoFailure",
-                true,
-                VL_STATUS_READY,
-                {0, 0},
-                PR_DONE,
-                {0, 0, 0},
-                {{7, 1.5f}},
-                "OK"},
-        HW_CASE{"CardOnePointSixFails",
-                true,
-                VL_STATUS_READY,
-                {0, 0},
-                PR_DONE,
-                {0, 0, 0},
-                {{7, 1.6f}},
-                "Card 1 Fail"},
+        // The unit's module status: "" (empty), "OK", "Error", "Invalid"; above "OK" fails.
+        HW_CASE{"CardErrorFails", true, VL_STATUS_READY, {0, 0}, PR_DONE, {0, 0, 0}, {{7, 2}}, "Card 1 Fail"},
+        HW_CASE{
+            "CardInvalidFails", true, VL_STATUS_READY, {0, 0}, PR_DONE, {0, 0, 0}, {{7, 3}}, "Card 1 Fail"},
         HW_CASE{"CardsOutsideSlotsIgnored",
                 true,
                 VL_STATUS_READY,
@@ -502,11 +490,11 @@ TEST_F(DeviceListTable, SelectedDeviceListsItsPresentModules)
 {
     SFakeUnit* pUnit = MakeNetUnit(L"KALO", 7);
     CFakeVlParams& p = *pUnit->pParams;
-    p.AddRow({.id = kPidModuleDescription, .channel = 0, .kind = PARAM_KIND_TEXT, .text = L"Main board"});
-    p.AddRow({.id = kPidModuleDescription, .channel = 9, .kind = PARAM_KIND_TEXT, .text = L"MADI card"});
-    p.AddRow({.id = kPidModuleType, .channel = 9, .kind = PARAM_KIND_TEXT, .text = L"1234567"});
-    p.AddRow({.id = kPidModuleSerialNumber, .channel = 9, .kind = PARAM_KIND_TEXT, .text = L"C-99"});
-    p.AddRow({.id = kPidModuleSwVersion, .channel = 9, .kind = PARAM_KIND_TEXT, .text = L"2.1.0.4"});
+    p.AddUnitText(kPidModuleDescription, 0, L"Main board");
+    p.AddUnitText(kPidModuleDescription, 9, L"MADI card");
+    p.AddUnitText(kPidModuleType, 9, L"1234567");
+    p.AddUnitText(kPidModuleSerialNumber, 9, L"C-99");
+    p.AddUnitText(kPidModuleSwVersion, 9, L"2.1.0.4");
     p.Store(p.IndexOf(kPidModuleHwStatus, 0), 1);
     p.Store(p.IndexOf(kPidModuleHwStatus, 9), 2);
     p.Store(p.IndexOf(kPidModuleHwStatus, 3), 0.0f);  // empty position

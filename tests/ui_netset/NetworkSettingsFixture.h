@@ -19,12 +19,13 @@
 #include "tests/support/CFakeVlParams.h"
 #include "tests/ui_devlist/DeviceListFixture.h"
 
-// One Dante interface of the fake unit.
+// One Dante interface of the fake unit; its rows are the network family's.
 struct SFakeDante {
     uint32_t k = 0;
     std::wstring name = L"Dante-1";
     uint32_t switchMode = 0;
-    // Lock parameters; a negative value leaves the parameter out.
+    // Lock parameters (PIN lock on/off; enrolment, connection and access policy as the unit's
+    // labels number them); a negative value leaves the parameter out.
     int pin = -1;
     int enrolment = -1;
     int connection = -1;
@@ -42,13 +43,8 @@ protected:
         m_pParams = std::make_unique<CFakeVlParams>();
         AddPort(0, false, L"192.168.1.10", L"255.255.255.0", L"192.168.1.1", false);
         for (const SFakeDante& d : vDante) {
-            m_pParams->AddRow({.id = kPidDanteName, .channel = d.k, .kind = PARAM_KIND_TEXT, .text = d.name});
-            m_pParams->AddRow({.id = kPidDanteSwitchMode,
-                               .channel = d.k,
-                               .kind = PARAM_KIND_ENUM,
-                               .max = 1,
-                               .value = static_cast<float>(d.switchMode),
-                               .labels = {L"Switched", L"Redundant"}});
+            m_pParams->AddUnitText(kPidDanteName, d.k, d.name);
+            m_pParams->AddUnitRow(kPidDanteSwitchMode, d.k, static_cast<float>(d.switchMode));
             const std::wstring k = std::to_wstring(d.k);
             AddPort(2 * d.k + 1, false, L"10.1." + k + L".2", L"255.255.0.0", L"10.1.0.1", true);
             AddPort(2 * d.k + 2, false, L"10.2." + k + L".2", L"255.255.0.0", L"10.2.0.1", true);
@@ -58,8 +54,7 @@ protected:
                                                       {kPidDdmPolicy, d.access}};
             for (const auto& [id, value] : locks)
                 if (value >= 0)
-                    m_pParams->AddRow(
-                        {.id = id, .channel = d.k, .max = 10, .value = static_cast<float>(value)});
+                    m_pParams->AddUnitRow(id, d.k, static_cast<float>(value));
         }
         m_Info.pVlParams = m_pParams.get();
         m_Info.pGuiParams = m_pParams.get();
@@ -68,14 +63,12 @@ protected:
     void AddPort(uint32_t channel, bool bDhcp, const std::wstring& ip, const std::wstring& mask,
                  const std::wstring& gate, bool bDns)
     {
-        m_pParams->AddRow({.id = kPidDhcpEnable, .channel = channel, .value = bDhcp ? 1.0f : 0.0f});
-        m_pParams->AddRow({.id = kPidIpAddress, .channel = channel, .kind = PARAM_KIND_TEXT, .text = ip});
-        m_pParams->AddRow({.id = kPidSubnetMask, .channel = channel, .kind = PARAM_KIND_TEXT, .text = mask});
-        m_pParams->AddRow(
-            {.id = kPidGatewayAddress, .channel = channel, .kind = PARAM_KIND_TEXT, .text = gate});
+        m_pParams->AddUnitRow(kPidDhcpEnable, channel, bDhcp ? 1.0f : 0.0f);
+        m_pParams->AddUnitText(kPidIpAddress, channel, ip);
+        m_pParams->AddUnitText(kPidSubnetMask, channel, mask);
+        m_pParams->AddUnitText(kPidGatewayAddress, channel, gate);
         if (bDns)
-            m_pParams->AddRow(
-                {.id = kPidDnsAddress, .channel = channel, .kind = PARAM_KIND_TEXT, .text = gate});
+            m_pParams->AddUnitText(kPidDnsAddress, channel, gate);
     }
 
     SNetworkSettingsEnv Env()

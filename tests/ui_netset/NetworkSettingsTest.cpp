@@ -277,7 +277,7 @@ TEST_F(NetworkSettingsFixture, LockStatesTextAndEnabling)
          QStringLiteral("The Dante interface is enrolled but not connected to a domain manager. The local "
                         "controller has full access."),
          false},
-        {{.pin = 0, .enrolment = 3, .connection = 7, .access = 9},
+        {{.pin = 0, .enrolment = 3, .connection = 0, .access = 0},  // "None", "Undefined"
          QStringLiteral(
              "The Dante interface is enrolled with unknown connection status to a domain manager. The "
              "local controller has unknown access."),
@@ -285,7 +285,7 @@ TEST_F(NetworkSettingsFixture, LockStatesTextAndEnabling)
         {{.pin = 0, .enrolment = 2, .connection = 3, .access = 2},
          QStringLiteral("The Dante interface is not enrolled in a domain."),
          false},
-        {{.pin = 0, .enrolment = 5},
+        {{.pin = 0, .enrolment = 1},  // "None"
          QStringLiteral("The Dante interface is in an unknown enrollment state."),
          false},
         // Without the PIN parameter the group stays hidden; enrolment and access still lock.

@@ -1,12 +1,16 @@
 #pragma once
-// A small adapter table behind a facade: a few entries with definitions, values, texts and block
-// ids, a scripted SetParam result, and a record of every SetParam that reached it.
+// A small adapter table behind a facade: a few entries as the network family's table defines
+// them, with values, texts and block ids, a scripted SetParam result, and a record of every
+// SetParam that reached it.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "shared/IVlParams.h"
 #include "unit/object/IUnitParams.h"
+#include "unit/table/KALOParamTable.h"
 
 class CFakeUnitParams : public IUnitParams {
 public:
@@ -33,19 +37,19 @@ public:
     PARAM_RESULT m_nSetResult = PR_DONE;
     float m_fAdjust = 0.0f;
 
-    uint32_t Add(uint32_t id, uint32_t kind, uint32_t flags = 0, float value = 0.0f,
-                 const std::wstring* name = nullptr)
+    // An entry as the network family's table defines (id, channel), holding value.
+    uint32_t Add(uint32_t id, float value = 0.0f, uint32_t channel = 0)
     {
         ENTRY e;
+        const CParamLayout* layout = CKALOParamTable::KaloLayout();
+        const PARAM_GROUP* grp = layout != nullptr ? layout->FindGroup(id) : nullptr;
+        EXPECT_TRUE(grp != nullptr && channel < grp->count) << "no parameter 0x" << std::hex << id;
+        if (grp != nullptr) {
+            e.def = grp->def;
+            e.cat = grp->cat;
+        }
         e.def.id = id;
-        e.def.flags = flags;
-        e.def.kind = kind;
-        e.def.min = -100.0f;
-        e.def.max = 100.0f;
-        e.def.usableMin = -100.0f;
-        e.def.usableMax = 100.0f;
-        e.def.step = 1.0f;
-        e.def.name = name;
+        e.def.channel = channel;
         e.value = value;
         m_vEntries.push_back(e);
         return static_cast<uint32_t>(m_vEntries.size() - 1);

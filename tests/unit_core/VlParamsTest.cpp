@@ -20,8 +20,8 @@ class Facade : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_nGain = m_Adapter.Add(kPidMicGain, PARAM_KIND_REAL, 0, 1.0f);
-        m_nName = m_Adapter.Add(kPidUnitName, PARAM_KIND_TEXT);
+        m_nGain = m_Adapter.Add(kPidMicGain, 1.0f);
+        m_nName = m_Adapter.Add(kPidUnitName);
         m_Params.SetAdapter(&m_Adapter, nullptr);
     }
     // Registers n listeners; listener i holds handle i + 1.
