@@ -312,10 +312,10 @@ TEST_F(EuConStripsTest, FaderMuteAndGainFollowTheGroupAndTheTouch)
     u.UnitReports(u.IndexOf(kPidMicGain, 1), 50.0f);
     EXPECT_EQ(Current(2, 3, 1, 0), 50.0);
     EXPECT_EQ(Current(2, 2, kNone, 0), fader);
-    // Option/Alt with the fader let go: the gain back to its default (10 dB).
+    // Option/Alt with the fader let go: the gain back to the unit's default.
     m_pClient->Inject("System", 0, kNone, 0, 1);
     Move(2, 2, kNone, 1, 0);
-    EXPECT_EQ(Read(u, kPidMicGain, 1), 10.0f);
+    EXPECT_EQ(Read(u, kPidMicGain, 1), CFakeVlParams::UnitRow(kPidMicGain, 1).value);
     // Without Option/Alt a release changes nothing.
     u.UnitReports(u.IndexOf(kPidMicGain, 1), 50.0f);
     m_pClient->Inject("System", 0, kNone, 0, 0);
