@@ -87,14 +87,7 @@ std::unique_ptr<CFakeVlParams> MakeUnit(uint32_t nId)
         p->AddUnitRow(kPidInstGain, c, 10);
         p->AddUnitRow(kPidLineClipLevel, c, 18);
         p->AddUnitRow(kPidPhantomPower, c, 0);
-        p->AddOlderRow(kPidLowCut, c, 0);
-        p->AddUnitRow(kPidPhaseInversion, c, 0);
-        p->AddUnitRow(kPidAdMute, c, 0);
-        p->AddOlderRow(kPidAdDelay, c, 0);
-        p->AddUnitRow(kPidAdOverload, c, 0);
-        p->AddUnitRow(kPidAdSignal, c, 0);
-        p->AddUnitRow(kPidAdGroup, c, 0);
-        p->AddUnitText(kPidInChannelName, c, L"In " + std::to_wstring(c + 1));
+        AddAdInputRows(*p, c);
     }
     AddUnitRows(*p, kPidAdGroupGain, 32, [](uint32_t) { return 0.0f; });
     AddUnitRows(*p, kPidAdGroupMute, 32, [](uint32_t) { return 0.0f; });

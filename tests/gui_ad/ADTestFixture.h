@@ -70,14 +70,7 @@ inline std::unique_ptr<CFakeVlParams> MakeAdUnit(const UNIT_SPEC& s)
             p->AddUnitRow(kPidPhantomPower, c, 0);
         else if (c % 2 == 0)
             p->AddOlderRow(kPidPhantomPower, c / 2, 0);
-        p->AddOlderRow(kPidLowCut, c, 0);
-        p->AddUnitRow(kPidPhaseInversion, c, 0);
-        p->AddUnitRow(kPidAdMute, c, 0);
-        p->AddOlderRow(kPidAdDelay, c, 0);
-        p->AddUnitRow(kPidAdOverload, c, 0);
-        p->AddUnitRow(kPidAdSignal, c, 0);
-        p->AddUnitRow(kPidAdGroup, c, s.fGroup);
-        p->AddUnitText(kPidInChannelName, c, L"In " + std::to_wstring(c + 1));
+        AddAdInputRows(*p, c, s.fGroup);
     }
     for (uint32_t x : s.vInputLabels)
         p->AddUnitText(kPidInputLabel, x, L"Label " + std::to_wstring(x));

@@ -29,6 +29,20 @@ inline void AddUnitIdentity(CFakeVlParams& p, const std::wstring& type, const st
         p.AddUnitText(kPidUnitName, 0, name);
 }
 
+// An AD input's switches, readings, group and name, each from its family's table: low cut and
+// delay exist only on the older family's units.
+inline void AddAdInputRows(CFakeVlParams& p, uint32_t c, float fGroup = 0.0f)
+{
+    p.AddOlderRow(kPidLowCut, c, 0);
+    p.AddUnitRow(kPidPhaseInversion, c, 0);
+    p.AddUnitRow(kPidAdMute, c, 0);
+    p.AddOlderRow(kPidAdDelay, c, 0);
+    p.AddUnitRow(kPidAdOverload, c, 0);
+    p.AddUnitRow(kPidAdSignal, c, 0);
+    p.AddUnitRow(kPidAdGroup, c, fGroup);
+    p.AddUnitText(kPidInChannelName, c, L"In " + std::to_wstring(c + 1));
+}
+
 // An enumeration row that offers only some of its table's indices, as a unit offers the
 // interfaces it has: every other index answers 5 in CheckCaps.
 inline void OfferOnly(CFakeVlParams& unit, uint32_t index, std::initializer_list<uint32_t> offered)
