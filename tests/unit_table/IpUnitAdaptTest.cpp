@@ -475,6 +475,47 @@ TEST_F(Engine, WriteOnOneEntry_EveryOtherEntryReadsAsBefore)
     }
 }
 
+// Offering or withdrawing a whole list touches every index of that entry and of no other, in
+// lists shorter and longer than one word of flags.
+TEST_F(Engine, OfferAll_EveryIndexOfTheEntryAndNoOther)
+{
+    // The first enumeration entry with a list of one word and the first with a longer list.
+    std::vector<uint32_t> targets;
+    bool bShort = false, bLong = false;
+    for (uint32_t i = 1; i + 1 < m_Unit.GetNumberParams() && !(bShort && bLong); ++i) {
+        PARAM_DEF d;
+        if (m_Unit.GetParamDef(i, &d) != PR_DONE || d.kind != PARAM_KIND_ENUM)
+            continue;
+        bool& bSeen = d.max + 1 > 64 ? bLong : bShort;
+        if (!bSeen)
+            targets.push_back(i);
+        bSeen = true;
+    }
+    ASSERT_TRUE(bShort && bLong);
+    for (uint32_t target : targets) {
+        SCOPED_TRACE(target);
+        CTestKaloAdapt unit;
+        ASSERT_TRUE(unit.Initialize());
+        PARAM_DEF def;
+        ASSERT_EQ(unit.GetParamDef(target, &def), PR_DONE);
+        ASSERT_EQ(def.kind, PARAM_KIND_ENUM);
+        const uint32_t items = static_cast<uint32_t>(def.max) + 1;
+        unit.SetAllOffered(target, true);
+        for (uint32_t i = 0; i < items + 64; ++i) {
+            EXPECT_EQ(unit.IsOffered(target, i), i < items) << i;
+            EXPECT_FALSE(unit.IsOffered(target - 1, i)) << i;
+            EXPECT_FALSE(unit.IsOffered(target + 1, i)) << i;
+        }
+        // Withdrawing leaves a neighbour's offers alone where the neighbour has a list.
+        unit.SetOffered(target - 1, 0, true);
+        const bool bNeighbourList = unit.IsOffered(target - 1, 0);
+        unit.SetAllOffered(target, false);
+        for (uint32_t i = 0; i < items; ++i)
+            EXPECT_FALSE(unit.IsOffered(target, i)) << i;
+        EXPECT_EQ(unit.IsOffered(target - 1, 0), bNeighbourList);
+    }
+}
+
 // A number stored as its default keeps its sign: -0 is not the default 0.
 TEST_F(Engine, NegativeZero_IsStoredAsGiven)
 {

@@ -449,9 +449,27 @@ void CIpUnitAdapt::SetOffered(uint32_t index, uint32_t item, bool offered)
 
 void CIpUnitAdapt::SetAllOffered(uint32_t index, bool offered)
 {
-    const uint32_t count = EntryGroup(index) != nullptr ? m_pLayout->GroupOf(index).enumCount : 0;
-    for (uint32_t item = 0; item < count; ++item)
-        SetOffered(index, item, offered);
+    // A word at a time: capability rules offer or withdraw whole lists of every entry.
+    const PARAM_GROUP* grp = EntryGroup(index);
+    if (grp == nullptr || grp->enumWords == 0 || grp->enumCount == 0)
+        return;
+    const uint32_t first = grp->enumBase + (index - grp->first) * grp->enumWords;
+    for (uint32_t k = 0; k * 64 < grp->enumCount; ++k) {
+        const uint32_t items = grp->enumCount - k * 64;
+        const uint64_t mask = items >= 64 ? ~uint64_t{0} : (uint64_t{1} << items) - 1;
+        uint64_t* word = m_Offered.Find(first + k);
+        if (word == nullptr) {
+            if (!offered)
+                continue;
+            word = m_Offered.Make(first + k, [](uint32_t, uint64_t*, uint32_t) {});
+            if (word == nullptr)
+                return;
+        }
+        if (offered)
+            *word |= mask;
+        else
+            *word &= ~mask;
+    }
 }
 
 void CIpUnitAdapt::SetBlockId(uint32_t index, uint32_t blockId)
