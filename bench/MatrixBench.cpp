@@ -13,6 +13,7 @@
 #include "gui/matrix/MatDet.h"
 #include "shared/vocab/VlParamIds.h"
 #include "tests/gui_matrix/MatHost.h"
+#include "tests/support/FakeUnitRows.h"
 #include "tests/support/GuiHarness.h"
 
 namespace {
@@ -21,38 +22,24 @@ constexpr uint32_t kChannels = 2048;
 constexpr uint32_t kSrcIf = 2;
 constexpr uint32_t kDestIf = 3;
 
-// A later-model unit (all 4096 channels listed): inputs on channels 0 .. 2047, outputs on
-// 2048 .. 4095, every output connected to some input, so scrolling changes cells.
+// A later-model unit (all 4096 channels listed) from the network family's table: inputs on
+// channels 0 .. 2047, outputs on 2048 .. 4095, which have no "Output Label" in the table; every
+// output connected to some input, so scrolling changes cells.
 std::unique_ptr<CFakeVlParams> MakeUnit()
 {
     auto p = std::make_unique<CFakeVlParams>();
-    p->AddRow({.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = L"SABA"});
-    p->AddRow({.id = kPidSerialNumber, .kind = PARAM_KIND_TEXT, .text = L"B1"});
-    p->AddRow({.id = kPidUnitId, .kind = PARAM_KIND_INT, .max = 255, .value = 1});
-    p->AddRow({.id = kPidPpmFeature, .kind = PARAM_KIND_ONOFF, .value = 1.0f});
-    std::vector<std::wstring> names(8, L"Interface");
-    p->AddRow({.id = kPidRouteSources, .kind = PARAM_KIND_ENUM, .max = 7, .labels = names});
-    p->AddRow({.id = kPidRouteDestinations, .kind = PARAM_KIND_ENUM, .max = 7, .labels = names});
-    p->AddRow({.id = kPidSampleRate,
-               .kind = PARAM_KIND_ENUM,
-               .max = 1,
-               .value = 1,
-               .labels = {L"44.1 kHz", L"48 kHz"}});
+    AddUnitIdentity(*p, L"SABA", L"B1", 1);
+    p->AddUnitRow(kPidPpmFeature, 0, 1.0f);
+    p->AddUnitRow(kPidRouteSources, 0, 0);
+    p->AddUnitRow(kPidRouteDestinations, 0, 0);
+    p->AddUnitRow(kPidSampleRate, 0, 1);
     for (uint32_t c = 0; c < kChannels; ++c) {
-        p->AddRow({.id = kPidRouteSrcType, .channel = c, .max = 58, .value = kSrcIf});
-        p->AddRow({.id = kPidInputLabel,
-                   .channel = c,
-                   .kind = PARAM_KIND_TEXT,
-                   .text = L"In " + std::to_wstring(c)});
+        p->AddUnitRow(kPidRouteSrcType, c, kSrcIf);
+        p->AddUnitText(kPidInputLabel, c, L"In " + std::to_wstring(c));
     }
     for (uint32_t c = kChannels; c < 2 * kChannels; ++c) {
-        const float fSource = static_cast<float>((c * 7) % kChannels + 1);
-        p->AddRow({.id = kPidRouteDestType, .channel = c, .max = 58, .value = kDestIf});
-        p->AddRow({.id = kPidCrossPoint, .channel = c, .max = 4096, .value = fSource});
-        p->AddRow({.id = kPidOutputLabel,
-                   .channel = c,
-                   .kind = PARAM_KIND_TEXT,
-                   .text = L"Out " + std::to_wstring(c)});
+        p->AddUnitRow(kPidRouteDestType, c, kDestIf);
+        p->AddUnitRow(kPidCrossPoint, c, static_cast<float>((c * 7) % kChannels + 1));
     }
     return p;
 }

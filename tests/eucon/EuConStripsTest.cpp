@@ -24,36 +24,34 @@ struct SInputUnitSpec {
     bool meters = true;
 };
 
+// Channels and channel pairs of the older family's table, whose rows a per-pair unit takes.
+constexpr uint32_t kOlderChannels = 8;
+constexpr uint32_t kOlderPairs = kOlderChannels / 2;
+
 // A unit with analog inputs as the strips read them: presence, input selection, mic and
 // instrument gain, delay, phase, low cut, mute, phantom power, group number with group gain and
-// mute, and the names. Per channel, the input selection and phantom power are the network
-// family's rows ("Line", "Mic", "Inst"). The rows no network unit has keep their own
-// definitions: input selection and phantom power per channel pair ("Mic", "Line", "Inst",
-// "Digital"), the delay and the low cut.
+// mute, and the names. Input selection and phantom power per channel are the network family's
+// rows ("Line", "Mic", "Inst"); per channel pair, and the delay and the low cut, exist only in
+// the older family's table, which holds them for its 8 channels.
 std::unique_ptr<CFakeVlParams> MakeInputUnit(const SInputUnitSpec& spec)
 {
     auto p = MakeUnit(spec.type, 1, spec.chans);
     p->AddUnitRow(kPidPpmFeature, 0, spec.meters ? 1.0f : 0.0f);
     p->SetHasMeters(spec.meters);
-    constexpr uint32_t nPairMode = 3;
     for (uint32_t ch = 0; ch < 64; ++ch) {
         if (spec.perChannelInput) {
             p->AddUnitRow(kPidAdInput, ch, 0.0f);
             p->AddUnitRow(kPidPhantomPower, ch, 0.0f);
-        } else if (ch % 2 == 0) {
-            p->AddRow({.id = kPidAdInput,
-                       .channel = ch / 2,
-                       .kind = PARAM_KIND_ENUM,
-                       .max = 3,
-                       .labels = {L"Mic", L"Line", L"Inst", L"Digital"},
-                       .flags = nPairMode});
-            p->AddRow(
-                {.id = kPidPhantomPower, .channel = ch / 2, .kind = PARAM_KIND_ONOFF, .flags = nPairMode});
+        } else if (ch % 2 == 0 && ch / 2 < kOlderPairs) {
+            p->AddOlderRow(kPidAdInput, ch / 2, 0.0f);
+            p->AddOlderRow(kPidPhantomPower, ch / 2, 0.0f);
         }
         for (uint32_t id : {kPidMicGain, kPidInstGain})
             p->AddUnitRow(id, ch, 10.0f);
-        p->AddRow({.id = kPidAdDelay, .channel = ch, .kind = PARAM_KIND_REAL, .max = 100.0f, .flags = 2});
-        p->AddRow({.id = kPidLowCut, .channel = ch, .kind = PARAM_KIND_ONOFF, .flags = 2});
+        if (ch < kOlderChannels) {
+            p->AddOlderRow(kPidAdDelay, ch, 0.0f);
+            p->AddOlderRow(kPidLowCut, ch, 0.0f);
+        }
         for (uint32_t id : {kPidPhaseInversion, kPidAdMute, kPidAdGroup})
             p->AddUnitRow(id, ch, 0.0f);
         p->AddUnitText(kPidInChannelName, ch, L"In " + std::to_wstring(ch + 1));
@@ -290,7 +288,7 @@ TEST_F(EuConStripsTest, FaderMuteAndGainFollowTheGroupAndTheTouch)
     EXPECT_NEAR(Read(u, kPidMicGain, 0), 27.0f, 0.001f);
     EXPECT_EQ(Current(1, 3, 1, 0), 27.0);  // the echo moves the Gain cell
 
-    // In group 2 with the line input: the fader sets the group gain, the key the group mute.
+    // In group 2 with selection 1 ("Mic"): the fader sets the group gain, the key the group mute.
     u.Store(u.IndexOf(kPidAdGroup, 2), 2.0f);
     u.Store(u.IndexOf(kPidAdInput, 1), 1.0f);
     Move(3, 2, kNone, 0, 450);

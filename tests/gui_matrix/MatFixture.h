@@ -11,6 +11,7 @@
 #include "gui/matrix/MatDet.h"
 #include "shared/vocab/VlParamIds.h"
 #include "tests/gui_matrix/MatHost.h"
+#include "tests/support/FakeUnitRows.h"
 #include "tests/support/GuiHarnessTest.h"
 
 namespace mattest {
@@ -18,18 +19,11 @@ namespace mattest {
 using VSTGUI::CPoint;
 using VSTGUI::CRect;
 
-inline constexpr uint32_t kNumIfs = 54;
-
-// The interface names of the fake units: 0 "AD", 1 "DA", 2 "SDI", 3 "AES/EBU", ...
-inline std::vector<std::wstring> IfNames()
-{
-    std::vector<std::wstring> v(kNumIfs);
-    const wchar_t* aFirst[] = {L"AD", L"DA", L"SDI", L"AES/EBU", L"ADAT 1", L"ADAT 2"};
-    for (uint32_t i = 0; i < kNumIfs; ++i)
-        v[i] = i < 6 ? aFirst[i] : L"If " + std::to_wstring(i);
-    v[53] = L"Generators";
-    return v;
-}
+// The interfaces of the network family's routing lists.
+inline constexpr uint32_t kNumIfs = 58;
+// Instances of "Input Label" and "Output Label" in the family's table: a matrix of 4096
+// channels has no labels from here on.
+inline constexpr uint32_t kLabelChannels = 2048;
 
 // A run of global channels: their source interface and destination interface (-1: none).
 struct MAT_RUN {
@@ -42,8 +36,6 @@ struct MAT_RUN {
 struct MAT_UNIT {
     std::wstring type = L"KALO";
     std::vector<MAT_RUN> runs;
-    uint32_t srcIfs = kNumIfs;  // interfaces the unit declares
-    uint32_t destIfs = kNumIfs;
     std::wstring slot7{};  // "Type" of module slot 7; empty: none
     bool meters = true;
     // Interfaces the unit offers besides those of its runs (CheckCaps refuses the others).
@@ -51,92 +43,67 @@ struct MAT_UNIT {
     bool offersAll = false;
 };
 
+// A unit whose rows are the network family's own; it has what its runs need.
 inline std::unique_ptr<CFakeVlParams> MakeMatUnit(const MAT_UNIT& u)
 {
     auto p = std::make_unique<CFakeVlParams>();
-    const std::vector<std::wstring> names = IfNames();
-    p->AddRow({.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = u.type});
-    p->AddRow({.id = kPidSerialNumber, .kind = PARAM_KIND_TEXT, .text = L"M1"});
-    p->AddRow({.id = kPidUnitId, .kind = PARAM_KIND_INT, .max = 255, .value = 1, .name = L"Unit ID"});
-    p->AddRow({.id = kPidUnitName, .kind = PARAM_KIND_TEXT, .text = L"Matrix", .name = L"Unit Name"});
+    AddUnitIdentity(*p, u.type, L"M1", 1, L"Matrix");
     if (u.meters)
-        p->AddRow({.id = kPidPpmFeature, .kind = PARAM_KIND_ONOFF, .value = 1.0f, .name = L"PPM Feature"});
-    auto firstNames = [&names](uint32_t n) {
-        std::vector<std::wstring> v(names.begin(), names.begin() + std::min<size_t>(n, names.size()));
-        v.resize(n, L"?");
-        return v;
-    };
-    p->AddRow({.id = kPidRouteSources,
-               .kind = PARAM_KIND_ENUM,
-               .max = static_cast<float>(u.srcIfs - 1),
-               .name = L"Route Sources",
-               .labels = firstNames(u.srcIfs)});
-    p->AddRow({.id = kPidRouteDestinations,
-               .kind = PARAM_KIND_ENUM,
-               .max = static_cast<float>(u.destIfs - 1),
-               .name = L"Route Destinations",
-               .labels = firstNames(u.destIfs)});
+        p->AddUnitRow(kPidPpmFeature, 0, 1.0f);
+    const uint32_t nSrc = p->AddUnitRow(kPidRouteSources, 0, 0);
+    const uint32_t nDest = p->AddUnitRow(kPidRouteDestinations, 0, 0);
     if (!u.slot7.empty())
-        p->AddRow(
-            {.id = kPidModuleType, .channel = 7, .kind = PARAM_KIND_TEXT, .text = u.slot7, .name = L"Type"});
-    p->AddRow({.id = kPidSampleRate,
-               .kind = PARAM_KIND_ENUM,
-               .max = 2,
-               .value = 1,
-               .name = L"Sample Rate",
-               .labels = {L"44.1 kHz", L"48 kHz", L"96 kHz"}});
+        p->AddUnitText(kPidModuleType, 7, u.slot7);
+    p->AddUnitRow(kPidSampleRate, 0, 1);
     if (!u.offersAll) {
-        std::vector<bool> src(u.srcIfs, false), dest(u.destIfs, false);
+        std::vector<uint32_t> src(u.offered), dest(u.offered);
         for (const MAT_RUN& r : u.runs) {
-            if (r.srcIf >= 0 && static_cast<uint32_t>(r.srcIf) < u.srcIfs)
-                src[r.srcIf] = true;
-            if (r.destIf >= 0 && static_cast<uint32_t>(r.destIf) < u.destIfs)
-                dest[r.destIf] = true;
+            if (r.srcIf >= 0)
+                src.push_back(static_cast<uint32_t>(r.srcIf));
+            if (r.destIf >= 0)
+                dest.push_back(static_cast<uint32_t>(r.destIf));
         }
-        for (uint32_t n : u.offered) {
-            if (n < u.srcIfs)
-                src[n] = true;
-            if (n < u.destIfs)
-                dest[n] = true;
-        }
-        const uint32_t nSrc = p->IndexOf(kPidRouteSources, 0), nDest = p->IndexOf(kPidRouteDestinations, 0);
-        for (uint32_t i = 0; i < u.srcIfs; ++i)
-            if (!src[i])
+        for (uint32_t i = 0; i < kNumIfs; ++i) {
+            if (std::find(src.begin(), src.end(), i) == src.end())
                 p->SetCapsForValue(nSrc, static_cast<float>(i), PR_NOT_PRESENT);
-        for (uint32_t j = 0; j < u.destIfs; ++j)
-            if (!dest[j])
-                p->SetCapsForValue(nDest, static_cast<float>(j), PR_NOT_PRESENT);
+            if (std::find(dest.begin(), dest.end(), i) == dest.end())
+                p->SetCapsForValue(nDest, static_cast<float>(i), PR_NOT_PRESENT);
+        }
     }
     for (const MAT_RUN& r : u.runs) {
         for (uint32_t c = r.first; c < r.first + r.count; ++c) {
             if (r.srcIf >= 0) {
-                p->AddRow({.id = kPidRouteSrcType,
-                           .channel = c,
-                           .kind = PARAM_KIND_INT,
-                           .max = 58,
-                           .value = static_cast<float>(r.srcIf),
-                           .name = L"Route Src. Type"});
-                p->AddRow(
-                    {.id = kPidInputLabel, .channel = c, .kind = PARAM_KIND_TEXT, .name = L"Input Label"});
+                p->AddUnitRow(kPidRouteSrcType, c, static_cast<float>(r.srcIf));
+                if (c < kLabelChannels)
+                    p->AddUnitText(kPidInputLabel, c, L"");
             }
             if (r.destIf >= 0) {
-                p->AddRow({.id = kPidRouteDestType,
-                           .channel = c,
-                           .kind = PARAM_KIND_INT,
-                           .max = 58,
-                           .value = static_cast<float>(r.destIf),
-                           .name = L"Route Dest. Type"});
-                p->AddRow({.id = kPidCrossPoint,
-                           .channel = c,
-                           .kind = PARAM_KIND_INT,
-                           .max = 4096,
-                           .name = L"Cross point"});
-                p->AddRow(
-                    {.id = kPidOutputLabel, .channel = c, .kind = PARAM_KIND_TEXT, .name = L"Output Label"});
+                p->AddUnitRow(kPidRouteDestType, c, static_cast<float>(r.destIf));
+                p->AddUnitRow(kPidCrossPoint, c, 0);
+                if (c < kLabelChannels)
+                    p->AddUnitText(kPidOutputLabel, c, L"");
             }
         }
     }
     return p;
+}
+
+// A value of one of the table's rows, for a case's list of what the unit has besides its runs.
+struct UNIT_VALUE {
+    uint32_t id;
+    uint32_t channel;
+    float value = 0.0f;
+    std::wstring text{};
+};
+
+inline void AddUnitValues(CFakeVlParams& p, const std::vector<UNIT_VALUE>& v)
+{
+    for (const UNIT_VALUE& u : v) {
+        if (CFakeVlParams::UnitRow(u.id, u.channel).kind == PARAM_KIND_TEXT)
+            p.AddUnitText(u.id, u.channel, u.text);
+        else
+            p.AddUnitRow(u.id, u.channel, u.value);
+    }
 }
 
 // The editor with every real section over matrix units; the connections section shows the

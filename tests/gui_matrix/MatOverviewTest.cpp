@@ -59,7 +59,7 @@ TEST_F(MatOverview, RowLabelStatusSignAndTooltip)
     struct CASE {
         const char* name;
         uint32_t row;
-        std::vector<FAKE_PARAM_ROW> extra;               // status parameters
+        std::vector<UNIT_VALUE> extra;                   // status parameters
         std::vector<std::pair<uint32_t, float>> routes;  // output channel -> source channel number
         const char* text;
         bool sign;
@@ -67,10 +67,10 @@ TEST_F(MatOverview, RowLabelStatusSignAndTooltip)
     };
     // Inputs: SDI (2) channels 0, 1; module 1 (25) channels 2, 3; generators (53) channel 4;
     // outputs: DA (1) channels 10 .. 13.
-    const FAKE_PARAM_ROW peer[] = {
-        {.id = kPidMainIfLabel, .channel = 21, .kind = PARAM_KIND_TEXT, .text = L"Stage"},
-        {.id = kPidBrantLinkName, .channel = 0, .kind = PARAM_KIND_TEXT, .text = L"Peer"},
-        {.id = kPidBrantLinkIfLabel, .channel = 0, .kind = PARAM_KIND_TEXT, .text = L"Port A"},
+    const UNIT_VALUE peer[] = {
+        {.id = kPidMainIfLabel, .channel = 21, .text = L"Stage"},
+        {.id = kPidBrantLinkName, .channel = 0, .text = L"Peer"},
+        {.id = kPidBrantLinkIfLabel, .channel = 0, .text = L"Port A"},
     };
     const CASE aCases[] = {
         {"SDI: loss wins over locked among items in use",
@@ -85,21 +85,21 @@ TEST_F(MatOverview, RowLabelStatusSignAndTooltip)
         {"no status parameter reads locked", 53, {}, {{10, 5}}, "Input locked - In use", true, kColorPpmBar},
         {"locked module names its peer",
          25,
-         {{.id = kPidInputStatus, .channel = 11, .max = 3, .value = 0}, peer[0], peer[1], peer[2]},
+         {{.id = kPidInputStatus, .channel = 11, .value = 0}, peer[0], peer[1], peer[2]},
          {{12, 3}},
          "Input locked - In use\\nConnected to: Peer (Port A)",
          true,
          kColorPpmBar},
         {"loss hides the peer",
          25,
-         {{.id = kPidInputStatus, .channel = 11, .max = 3, .value = 1}, peer[0], peer[1], peer[2]},
+         {{.id = kPidInputStatus, .channel = 11, .value = 1}, peer[0], peer[1], peer[2]},
          {{12, 4}},
          "Input loss - In use",
          true,
          kColorPpmBarOL},
         {"sync loss",
          25,
-         {{.id = kPidInputStatus, .channel = 11, .max = 3, .value = 2}},
+         {{.id = kPidInputStatus, .channel = 11, .value = 2}},
          {{12, 3}},
          "Sync loss - In use",
          true,
@@ -110,8 +110,7 @@ TEST_F(MatOverview, RowLabelStatusSignAndTooltip)
         if (!m_vParams.empty())
             Reset();
         auto p = MakeMatUnit({.runs = {{0, 2, 2, -1}, {2, 2, 25, -1}, {4, 1, 53, -1}, {10, 4, -1, 1}}});
-        for (const FAKE_PARAM_ROW& r : c.extra)
-            p->AddRow(r);
+        AddUnitValues(*p, c.extra);
         for (const auto& [out, src] : c.routes)
             p->Store(p->IndexOf(kPidCrossPoint, out), src);
         AddParams(std::move(p));
@@ -135,12 +134,12 @@ TEST_F(MatOverview, RedundantMadiPairShowsTwoSignsTheInactiveFaded)
 {
     // Madi 27 and 28 form a redundant pair; only the first input is active.
     auto p = MakeMatUnit({.runs = {{0, 2, 27, -1}, {10, 2, -1, 1}}});
-    p->AddRow({.id = kPidRedundancy, .channel = 1, .value = 1});
-    p->AddRow({.id = kPidMadiInputStatus, .channel = 0, .max = 3, .value = 0});
-    p->AddRow({.id = kPidMadiInputStatus, .channel = 1, .max = 3, .value = 0});
-    p->AddRow({.id = kPidInputActiveStatus, .channel = 2, .value = 1});
-    p->AddRow({.id = kPidInputActiveStatus, .channel = 3, .value = 0});
-    p->AddRow({.id = kPidMainIfLabel, .channel = 25, .kind = PARAM_KIND_TEXT, .text = L"Main"});
+    AddUnitValues(*p, {{kPidRedundancy, 1, 1},
+                       {kPidMadiInputStatus, 0, 0},
+                       {kPidMadiInputStatus, 1, 0},
+                       {kPidInputActiveStatus, 2, 1},
+                       {kPidInputActiveStatus, 3, 0},
+                       {.id = kPidMainIfLabel, .channel = 25, .text = L"Main"}});
     p->Store(p->IndexOf(kPidCrossPoint, 10), 1);
     AddParams(std::move(p));
     OpenPlain();
@@ -150,7 +149,7 @@ TEST_F(MatOverview, RedundantMadiPairShowsTwoSignsTheInactiveFaded)
     EXPECT_EQ(pRow->GetActiveIn(), CMatHorText::kActiveFirst);
     // The label follows the label table, whichever input is active.
     EXPECT_EQ(pRow->GetLabel(), "Main");
-    EXPECT_EQ(pRow->getTooltipTitle(), "If 27 (Main)");
+    EXPECT_EQ(pRow->getTooltipTitle(), "Madi (Main)");
     CRect r = pRow->getViewSize();
     r.inset(3, 3);
     const QColor first = At(CPoint(r.right - 5, r.top - 2 + 5));
@@ -168,16 +167,16 @@ TEST_F(MatOverview, RedundantMadiPairShowsTwoSignsTheInactiveFaded)
 TEST_F(MatOverview, LabelsFollowTheUnitsInterfaceLabels)
 {
     AddUnit({.runs = {{0, 2, 6, -1}, {10, 2, -1, 6}}});
-    Unit().AddRow({.id = kPidMainIfLabel, .channel = 0, .kind = PARAM_KIND_TEXT});
+    Unit().AddUnitText(kPidMainIfLabel, 0, L"");
     OpenPlain();
     CMatHorText* pRow = Gen().GetRowLabel(6);
     CMatVertText* pCol = Gen().GetColLabel(6);
     Render();
-    EXPECT_EQ(pRow->getTooltipTitle(), "If 6");
+    EXPECT_EQ(pRow->getTooltipTitle(), "DigiLink");
     Unit().UnitReportsText(Unit().IndexOf(kPidMainIfLabel, 0), L"Desk");
     EXPECT_EQ(pRow->GetLabel(), "Desk");
     EXPECT_EQ(pCol->GetLabel(), "Desk");
-    EXPECT_EQ(pCol->getTooltipTitle(), "If 6 (Desk)");
+    EXPECT_EQ(pCol->getTooltipTitle(), "DigiLink (Desk)");
 }
 
 // --- Visibility and selection -------------------------------------------------------------------
@@ -291,13 +290,10 @@ TEST_F(MatOverview, CrossPointNoticeOfNotifyOrBlock_RefreshesLikeAChange)
 TEST_F(MatOverview, OlderFamilySelectsTheDaSourceInOneColumn)
 {
     auto p = std::make_unique<CFakeVlParams>();
-    p->AddRow({.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = L"KALO"});
-    p->AddRow({.id = kPidUnitId, .kind = PARAM_KIND_INT, .max = 255, .value = 1});
-    std::vector<std::wstring> choices;
-    for (int i = 0; i < 14; ++i)
-        choices.push_back(L"Src " + std::to_wstring(i));
-    p->AddRow({.id = kPidDaSource, .kind = PARAM_KIND_ENUM, .max = 13, .value = 2, .labels = choices});
-    p->AddRow({.id = kPidAdOutputs, .kind = PARAM_KIND_ENUM, .max = 1, .labels = {L"Out A", L"Out B"}});
+    p->AddOlderText(kPidDeviceType, 0, L"TARVO");
+    p->AddOlderRow(kPidUnitId, 0, 1);
+    p->AddOlderRow(kPidDaSource, 0, 2);
+    p->AddOlderRow(kPidAdOutputs, 0, 0);
     CFakeVlParams& u = AddParams(std::move(p));
     OpenPlain();
     CMatGen& g = Gen();

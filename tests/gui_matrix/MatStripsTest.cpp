@@ -110,8 +110,8 @@ TEST_F(MatStrips, InputStatusWithActiveChannels)
 {
     // A Madi interface (27) of 16 channels: status item 2 (sync loss), 8 channels active.
     AddUnit({.type = L"KALO", .runs = {{512, 16, 27, -1}, {600, 4, -1, 1}}});
-    Unit().AddRow({.id = kPidMadiInputStatus, .channel = 0, .kind = PARAM_KIND_INT, .max = 3, .value = 2});
-    Unit().AddRow({.id = kPidMadiChannelCount, .channel = 3, .kind = PARAM_KIND_INT, .max = 64, .value = 8});
+    Unit().AddUnitRow(kPidMadiInputStatus, 0, 2);
+    Unit().AddUnitRow(kPidMadiChannelCount, 3, 8);
     CMatDet& det = Open(1, 27, 32);
     Render();
     CMatChanBlck* pBlock = det.GetSrcBlock();
@@ -185,6 +185,34 @@ TEST_F(MatStrips, LabelEditsAreWrittenAtEveryPosition)
     EXPECT_EQ(out.text, L"Mon");
 }
 
+TEST_F(MatStrips, OutputsPastTheLabelRowsShowNoLabel)
+{
+    // A 4096-channel unit's outputs run across channel 2048, where the table's "Output Label"
+    // instances end: the outputs from there on have no label to show or write.
+    AddUnit({.type = L"SABA", .runs = {{0, 8, 2, -1}, {2040, 16, -1, 3}}});
+    for (uint32_t c = 2040; c < kLabelChannels; ++c)
+        Unit().StoreText(Idx(kPidOutputLabel, c), L"Out " + std::to_wstring(c + 1));
+    ASSERT_EQ(Idx(kPidOutputLabel, kLabelChannels), Unit().GetNumberParams());
+    CMatDet& det = Open(3, 2, 32);
+    Render();
+    CMatChanBlck* pBlock = det.GetDestBlock();
+    ASSERT_EQ(pBlock->GetVisibleCount(), 16u);
+    for (uint32_t p = 0; p < 16; ++p) {
+        CMatChan* pStrip = pBlock->GetStrip(p);
+        const std::string sLabel = p < 8 ? "Out " + std::to_string(2041 + p) : "";
+        EXPECT_EQ(pStrip->GetBack()->GetLabel(), sLabel) << p;
+        EXPECT_EQ(pStrip->GetLabelEdit()->getTag(), CMatChanBlck::kTagOutputLabel + static_cast<int32_t>(p))
+            << p;
+    }
+    // An edit there writes nothing, least of all another channel's label.
+    ClearWrites();
+    Type(pBlock->GetStrip(10)->GetLabelEdit(), "Mon");
+    EXPECT_TRUE(Unit().m_vSetCalls.empty());
+    Type(pBlock->GetStrip(7)->GetLabelEdit(), "Mon");
+    ASSERT_EQ(Unit().m_vSetCalls.size(), 1u);
+    EXPECT_EQ(Unit().m_vSetCalls[0].index, Idx(kPidOutputLabel, 2047));
+}
+
 TEST_F(MatStrips, GroupBoxesFollowTheirChannels)
 {
     AddUnit({.type = L"LYRAST", .runs = {{0, 2, 2, -1}, {2, 2, -1, 3}}});
@@ -234,7 +262,7 @@ TEST_F(MatStrips, DetailNamesGroupsAndRates)
     Unit().ChangeCaps(sr, PR_NO_EFFECT_PARAM);
     EXPECT_EQ(det.GetRates()->GetGroupName(0), "N/A");
     Unit().ChangeCaps(sr, PR_DONE);
-    Unit().UnitReports(sr, 2);
+    Unit().UnitReports(sr, 3);
     EXPECT_EQ(det.GetRates()->GetGroupName(0), "96");
 
     // Layout: bars, blocks and grid where the detail puts them.

@@ -90,25 +90,25 @@ TEST(MatTables, RefusedInterfaceParametersPutTheChannelNowhere)
 
 TEST(MatTables, BadUnitValuesNeverIndexPastATable)
 {
-    // A unit of 4 source and 4 destination interfaces whose channels claim interfaces 9 and
-    // nonsense, and one interface of 2100 channels.
-    auto p =
-        MakeMatUnit({.type = L"SABA", .runs = {{0, 2100, 1, 2}, {2100, 3, 9, 9}}, .srcIfs = 4, .destIfs = 4});
+    // Channels that claim no interface (58, one past the lists) and nonsense, and one interface
+    // of 2100 channels.
+    auto p = MakeMatUnit({.type = L"SABA", .runs = {{0, 2100, 1, 2}, {2100, 3, 58, 58}}});
     p->Store(p->IndexOf(kPidRouteSrcType, 0), std::numeric_limits<float>::quiet_NaN());
     p->Store(p->IndexOf(kPidRouteDestType, 0), -3.0f);
     CMatTables t;
     ASSERT_TRUE(t.Create(p.get()));
-    EXPECT_EQ(t.GetNumSrc(), 4u);
-    EXPECT_EQ(t.GetNumDest(), 4u);
+    EXPECT_EQ(t.GetNumSrc(), kNumIfs);
+    EXPECT_EQ(t.GetNumDest(), kNumIfs);
     EXPECT_EQ(t.SrcCount(1), CMatTables::kMaxChannels);
     EXPECT_EQ(t.DestCount(2), CMatTables::kMaxChannels);
     EXPECT_EQ(t.SrcChannels(1)[0], 2u) << "the NaN channel belongs nowhere";
-    EXPECT_EQ(t.SrcChannels(9), nullptr);
-    EXPECT_EQ(t.DestCount(9), 0u);
+    EXPECT_EQ(t.SrcChannels(58), nullptr);
+    EXPECT_EQ(t.DestCount(58), 0u);
 
-    // A unit that claims a billion interfaces gets a bounded table.
+    // A unit that claims a billion interfaces gets a bounded table (no unit's table: rows made
+    // awkward on purpose).
     auto r = std::make_unique<CFakeVlParams>();
-    r->AddRow({.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = L"KALO"});
+    r->AddUnitText(kPidDeviceType, 0, L"KALO");
     r->AddRow({.id = kPidRouteSources, .kind = PARAM_KIND_INT, .max = 1e9f});
     r->AddRow({.id = kPidRouteDestinations, .kind = PARAM_KIND_INT, .max = 3});
     CMatTables huge;
@@ -118,7 +118,7 @@ TEST(MatTables, BadUnitValuesNeverIndexPastATable)
 
     // Without the interface counts there are no tables.
     auto none = std::make_unique<CFakeVlParams>();
-    none->AddRow({.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = L"KALO"});
+    none->AddUnitText(kPidDeviceType, 0, L"KALO");
     CMatTables missing;
     EXPECT_FALSE(missing.Create(none.get()));
 }
@@ -179,7 +179,7 @@ TEST(MatNaming, GroupsOfEachInterfaceKind)
         {"AD LYRAST", L"LYRAST", L"", true, 0, {{0, 18, 0, -1}}, {{2, "AD\r\nMic-Inst"}, {16, "AD\nLine"}}},
         {"AD analog base", L"SABA", analog, true, 0, {{0, 8, 0, -1}}, {{8, "AD\r\nMic-Inst"}}},
         {"Generators", L"KALO", L"", true, 53, {{0, 4, 53, -1}}, {{4, "Gen."}}},
-        {"other source", L"KALO", L"", true, 52, {{0, 4, 52, -1}}, {{4, "If 52"}}},
+        {"other source", L"KALO", L"", true, 52, {{0, 4, 52, -1}}, {{4, "Thunderbolt"}}},
         {"DA of 16", L"KALO", L"", false, 1, {{0, 16, -1, 1}}, {{8, "DA card 1"}, {8, "DA card 1"}}},
         {"DA of 4", L"KALO", L"", false, 1, {{0, 4, -1, 1}}, {{4, "DA card 1"}}},
         {"DA past 8 cards", L"KALO", L"", false, 1, {{600, 8, -1, 1}}, {{8, "DA"}}},
@@ -253,19 +253,19 @@ TEST(MatNaming, UserLabelsBecomeASecondLine)
          kPidMainIfLabel,
          59,
          {{16, "SDI card 1 - 1"}, {16, "SDI card 1 - 2\nCam"}}},
-        {"ADAT, first generation", L"KALO", true, 4, kPidMainIfLabel, 2, {{32, "ADAT 1\nCam"}}},
-        {"ADAT, later model", L"SABA", true, 4, kPidMainIfLabel, 0, {{32, "ADAT 1\nCam"}}},
-        {"DigiLink in", L"KALO", true, 7, kPidMainIfLabel, 1, {{32, "If 7\nCam"}}},
-        {"Madi coax in", L"KALO", true, 24, kPidMainIfLabel, 19, {{32, "If 24\nCam"}}},
-        {"Madi coax out", L"KALO", false, 24, kPidMainIfLabel, 20, {{32, "If 24\nCam"}}},
-        {"Madi in", L"KALO", true, 30, kPidMainIfLabel, 31, {{32, "If 30\nCam"}}},
-        {"Madi out", L"KALO", false, 30, kPidMainIfLabel, 32, {{32, "If 30\nCam"}}},
-        {"Dante", L"KALO", false, 45, kPidDanteName, 2, {{32, "If 45\nCam"}}},
+        {"ADAT, first generation", L"KALO", true, 4, kPidMainIfLabel, 2, {{32, "ADAT\nCam"}}},
+        {"ADAT, later model", L"SABA", true, 4, kPidMainIfLabel, 0, {{32, "ADAT\nCam"}}},
+        {"DigiLink in", L"KALO", true, 7, kPidMainIfLabel, 1, {{32, "DigiLink\nCam"}}},
+        {"Madi coax in", L"KALO", true, 24, kPidMainIfLabel, 19, {{32, "Madi coax\nCam"}}},
+        {"Madi coax out", L"KALO", false, 24, kPidMainIfLabel, 20, {{32, "Madi coax\nCam"}}},
+        {"Madi in", L"KALO", true, 30, kPidMainIfLabel, 31, {{32, "Madi\nCam"}}},
+        {"Madi out", L"KALO", false, 30, kPidMainIfLabel, 32, {{32, "Madi\nCam"}}},
+        {"Dante", L"KALO", false, 45, kPidDanteName, 2, {{32, "Dante\nCam"}}},
     };
     for (const CASE& c : aCases) {
         auto p = MakeMatUnit(
             {.type = c.type, .runs = {{0, 32, static_cast<int>(c.nIf), static_cast<int>(c.nIf)}}});
-        p->AddRow({.id = c.labelId, .channel = c.labelChannel, .kind = PARAM_KIND_TEXT, .text = L"Cam"});
+        p->AddUnitText(c.labelId, c.labelChannel, L"Cam");
         CMatTables t;
         ASSERT_TRUE(t.Create(p.get()));
         const MAT_UNIT_INFO unit = MatUnitInfo(p.get());
@@ -304,18 +304,13 @@ TEST(MatNaming, RateGroupsAndTexts)
     p->SetCaps(sr, PR_NO_EFFECT_PARAM);
     EXPECT_EQ(MatRateText(p.get(), sr), "N/A");
     p->SetCaps(sr, PR_DONE);
-    p->Store(sr, 7);
+    p->Store(sr, 10);
     EXPECT_EQ(MatRateText(p.get(), sr), "");
     EXPECT_EQ(MatRateText(p.get(), ~0u), "");
 
     // A slotted SDI interface reads "SDI Audio Rate" of its slot; without the parameter no text.
     auto q = MakeMatUnit({.runs = {{64, 8, 2, -1}}});
-    const uint32_t rate = q->AddRow({.id = kPidSdiAudioRate,
-                                     .channel = 9,
-                                     .kind = PARAM_KIND_ENUM,
-                                     .max = 1,
-                                     .value = 1,
-                                     .labels = {L"44.1 kHz", L"96 kHz"}});
+    const uint32_t rate = q->AddUnitRow(kPidSdiAudioRate, 9, 4);  // "96 kHz"
     const auto v = MatRateGroups(MatUnitInfo(q.get()), 2, 8,
                                  std::vector<uint32_t>{65, 66, 67, 68, 69, 70, 71, 72}.data());
     ASSERT_EQ(v.size(), 2u);

@@ -154,27 +154,36 @@ TEST(UnitMan, ChannelCounts_ByKindForEachUnitType)
 
 TEST(UnitMan, Matrix_NeedsOfferedSourceAndDestination)
 {
+    constexpr uint32_t kUnknownId = 0x999999;
     struct CASE {
         const char* name;
+        bool bOlder;  // the rows of the older family's table
         uint32_t srcId, dstId;
         bool bRefuseAllSrc;
         bool bSrcMaxMinusOne;
         bool expected;
     };
     const CASE aCases[] = {
-        {"new ids", kPidRouteSources, kPidRouteDestinations, false, false, true},
-        {"older ids", kPidDaSource, kPidAdOutputs, false, false, true},
-        {"no source offered", kPidRouteSources, kPidRouteDestinations, true, false, false},
-        {"source max -1", kPidRouteSources, kPidRouteDestinations, false, true, false},
-        {"destination missing", kPidRouteSources, 0x999999, false, false, false},
+        {"new ids", false, kPidRouteSources, kPidRouteDestinations, false, false, true},
+        {"older ids", true, kPidDaSource, kPidAdOutputs, false, false, true},
+        {"no source offered", false, kPidRouteSources, kPidRouteDestinations, true, false, false},
+        {"source max -1", false, kPidRouteSources, kPidRouteDestinations, false, true, false},
+        {"destination missing", false, kPidRouteSources, kUnknownId, false, false, false},
     };
     for (const CASE& c : aCases) {
+        auto rowOf = [&c](uint32_t id) {
+            if (id == kUnknownId)  // an id no table holds
+                return FAKE_PARAM_ROW{.id = id, .max = 3};
+            return c.bOlder ? CFakeVlParams::OlderRow(id) : CFakeVlParams::UnitRow(id);
+        };
         CFakeVlParams p;
         // Index 0 counts as missing, so something else takes it.
-        p.AddRow({.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = L"KALO"});
-        const uint32_t a = p.AddRow(
-            {.id = c.srcId, .kind = PARAM_KIND_INT, .min = -1, .max = c.bSrcMaxMinusOne ? -1.f : 3.f});
-        p.AddRow({.id = c.dstId, .kind = PARAM_KIND_INT, .max = 3});
+        p.AddUnitText(kPidDeviceType, 0, L"KALO");
+        FAKE_PARAM_ROW src = rowOf(c.srcId);
+        if (c.bSrcMaxMinusOne)
+            src.max = -1.0f;  // a broken list: no entry at all
+        const uint32_t a = p.AddRow(src);
+        p.AddRow(rowOf(c.dstId));
         if (c.bRefuseAllSrc)
             p.SetCaps(a, PR_NOT_PRESENT);
         CFakeUnitEditor ed;
@@ -188,8 +197,8 @@ TEST(UnitMan, Matrix_NeedsOfferedSourceAndDestination)
 TEST(UnitMan, Matrix_SelectorAtIndexZeroCountsAsMissing)
 {
     CFakeVlParams p;
-    p.AddRow({.id = kPidRouteSources, .kind = PARAM_KIND_INT, .max = 3});
-    p.AddRow({.id = kPidRouteDestinations, .kind = PARAM_KIND_INT, .max = 3});
+    p.AddUnitRow(kPidRouteSources, 0, 0);
+    p.AddUnitRow(kPidRouteDestinations, 0, 0);
     CFakeUnitEditor ed;
     CUnitMan u(&ed);
     ASSERT_TRUE(u.Initialize(&p));
