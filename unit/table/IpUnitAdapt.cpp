@@ -430,21 +430,25 @@ bool CIpUnitAdapt::IsOffered(uint32_t index, uint32_t item) const
 void CIpUnitAdapt::SetOffered(uint32_t index, uint32_t item, bool offered)
 {
     const uint32_t w = OfferedWord(index, item);
-    if (w >= m_Offered.Count())
-        return;
+    if (w < m_Offered.Count())
+        SetOfferedBits(w, uint64_t{1} << (item % 64), offered);
+}
+
+bool CIpUnitAdapt::SetOfferedBits(uint32_t w, uint64_t mask, bool offered)
+{
     uint64_t* word = m_Offered.Find(w);
     if (word == nullptr) {
         if (!offered)
-            return;
+            return true;
         word = m_Offered.Make(w, [](uint32_t, uint64_t*, uint32_t) {});
         if (word == nullptr)
-            return;
+            return false;
     }
-    const uint64_t bit = uint64_t{1} << (item % 64);
     if (offered)
-        *word |= bit;
+        *word |= mask;
     else
-        *word &= ~bit;
+        *word &= ~mask;
+    return true;
 }
 
 void CIpUnitAdapt::SetAllOffered(uint32_t index, bool offered)
@@ -457,18 +461,8 @@ void CIpUnitAdapt::SetAllOffered(uint32_t index, bool offered)
     for (uint32_t k = 0; k * 64 < grp->enumCount; ++k) {
         const uint32_t items = grp->enumCount - k * 64;
         const uint64_t mask = items >= 64 ? ~uint64_t{0} : (uint64_t{1} << items) - 1;
-        uint64_t* word = m_Offered.Find(first + k);
-        if (word == nullptr) {
-            if (!offered)
-                continue;
-            word = m_Offered.Make(first + k, [](uint32_t, uint64_t*, uint32_t) {});
-            if (word == nullptr)
-                return;
-        }
-        if (offered)
-            *word |= mask;
-        else
-            *word &= ~mask;
+        if (!SetOfferedBits(first + k, mask, offered))
+            return;
     }
 }
 

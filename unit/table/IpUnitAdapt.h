@@ -143,6 +143,8 @@ private:
     bool SetState(uint32_t index, uint8_t bits, bool on);
     // The flag word of an offered index; count when the entry has no such index.
     uint32_t OfferedWord(uint32_t index, uint32_t item) const;
+    // Sets or clears mask in flag word w; false when memory runs out.
+    bool SetOfferedBits(uint32_t w, uint64_t mask, bool offered);
     // The text slot of a text entry, else the slot count.
     uint32_t TextSlotIndex(uint32_t index) const;
     // The stored text; null for an empty text or another kind.
