@@ -3,10 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
+#include "shared/VlHugePages.h"
 #include "viewkit/draw/CDrawContext.h"
 #include "viewkit/draw/VkDrawQt.h"
 
@@ -14,23 +11,19 @@ namespace VSTGUI {
 
 namespace {
 
-constexpr size_t kHugePage = size_t(2) << 20;
-
 // A large image (the frame's backing image) in huge pages where the system has them: its rows
 // lie far apart, and drawing a tall narrow thing touches a page per row.
 QImage LargeImage(int w, int h)
 {
 #ifdef __linux__
     const size_t nBytes = size_t(w) * size_t(h) * 4;
-    if (nBytes < 2 * kHugePage)
+    if (nBytes < 2 * kVlHugePage)
         return QImage();
-    const size_t nAlloc = (nBytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* pData = std::aligned_alloc(kHugePage, nAlloc);
+    const size_t nAlloc = (nBytes + kVlHugePage - 1) / kVlHugePage * kVlHugePage;
+    void* pData = std::aligned_alloc(kVlHugePage, nAlloc);
     if (!pData)
         return QImage();
-    // Huge pages only where the image fills them: a huge page made for the image's last,
-    // partial stretch would hold up to 2 MB that nothing draws into.
-    madvise(pData, nBytes / kHugePage * kHugePage, MADV_HUGEPAGE);
+    VlAdviseHugePages(pData, nBytes);
     return QImage(
         static_cast<uchar*>(pData), w, h, w * 4, QImage::Format_ARGB32_Premultiplied,
         [](void* p) { std::free(p); }, pData);

@@ -9,6 +9,7 @@
 #include "app/core/settings/CVlSetup_IO.h"
 #include "app/core/settings/SUnitInfo.h"
 #include "shared/VlGuiHost.h"
+#include "shared/VlHugePages.h"
 #include "shared/VlInvent.h"
 #include "shared/VlRoots.h"
 #include "shared/vocab/VlParamIds.h"
@@ -181,6 +182,7 @@ tVlResult CVlSetup::SaveSetupToBytes(std::vector<uint8_t>* pBytes)
     std::vector<uint8_t> vBuffer = std::move(*pBytes);
     pBytes->clear();
     try {
+        VlReserveLarge(vBuffer, nSize);
         vBuffer.resize(nSize);
     } catch (...) {
         return VL_E_FAIL;

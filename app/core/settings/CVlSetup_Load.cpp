@@ -11,6 +11,7 @@
 #include "app/core/settings/SUnitInfo.h"
 #include "platform/mainloop/MainLoop.h"
 #include "shared/VlGuiHost.h"
+#include "shared/VlHugePages.h"
 #include "shared/VlInvent.h"
 #include "shared/VlRoots.h"
 #include "shared/VlUnit.h"
@@ -385,6 +386,7 @@ tVlResult CVlSetup::ReadUnitChunk(CVlStream* pStream, uint32_t* pCounter)
                 vRecord = std::move(m_vSpareRecords.back());
                 m_vSpareRecords.pop_back();
             }
+            VlReserveLarge(vRecord, nSize);
             vRecord.assign(pStream->GetData() + nStart, pStream->GetData() + nStart + nSize);
             loaded.pStream = std::make_unique<CVlStream>(std::move(vRecord));
             m_vLoaded.push_back(std::move(loaded));

@@ -1,6 +1,7 @@
 #include "app/ui/shell/AppDelegate.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QAction>
 #include <QApplication>
@@ -44,6 +45,7 @@
 #include "app/ui/shell/Preferences.h"
 #include "app/ui/shell/RecentFilesMenuHelper.h"
 #include "shared/VlGuiHost.h"
+#include "shared/VlHugePages.h"
 
 namespace {
 
@@ -533,21 +535,36 @@ void AppDelegate::OpenSettingsFile(const QUrl& url, bool bImport)
     if (!pSetup)
         return;
 
-    QByteArray data;
+    // Read straight into the stream's buffer: a file of many units is tens of megabytes, and
+    // each fresh copy of it costs as much as reading it.
+    std::vector<unsigned char> vBytes;
     QString errorText;
     QFile file(url.isLocalFile() ? url.toLocalFile() : url.path());
-    if (file.open(QIODevice::ReadOnly))
-        data = file.readAll();
-    else
+    if (file.open(QIODevice::ReadOnly)) {
+        const qint64 nSize = file.size();
+        if (nSize > 0 && nSize <= static_cast<qint64>(UINT32_MAX)) {
+            try {
+                VlReserveLarge(vBytes, static_cast<size_t>(nSize));
+                vBytes.resize(static_cast<size_t>(nSize));
+            } catch (...) {
+                vBytes.clear();
+            }
+            if (!vBytes.empty() && file.read(reinterpret_cast<char*>(vBytes.data()), nSize) != nSize) {
+                errorText = file.errorString();
+                vBytes.clear();
+            }
+        }
+    } else {
         errorText = file.errorString();
-    if (data.isEmpty() || data.size() > static_cast<qsizetype>(UINT32_MAX)) {
+    }
+    if (vBytes.empty()) {
         UnhideFromDock();
         m_Env.pServices->ShowAlert(m_pWindow, QStringLiteral("Unable to read the file."), errorText, {},
                                    IVlUiServices::ALERT_CRITICAL);
         return;
     }
 
-    CVlStream stream(data.constData(), static_cast<uint32_t>(data.size()));
+    CVlStream stream(std::move(vBytes));
     const tVlResult result = pSetup->LoadSetup(&stream, m_pLoadingStatusDialog.get(), bImport);
     if (result != 0) {
         ShowLoadError(url, result);
