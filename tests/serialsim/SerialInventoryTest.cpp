@@ -403,8 +403,9 @@ TEST(UdevSerialPorts, ListsDeviceNodesWithTheirKernelNames)
             const std::string node(p.path.begin(), p.path.end());
             const int fd = ::open(node.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
             serial_struct info{};
-            if (fd >= 0 && ::ioctl(fd, TIOCGSERIAL, &info) == 0)
+            if (fd >= 0 && ::ioctl(fd, TIOCGSERIAL, &info) == 0) {
                 EXPECT_NE(info.type, PORT_UNKNOWN) << node;
+            }
             if (fd >= 0)
                 ::close(fd);
         }

@@ -193,9 +193,11 @@ TEST_F(SerialUnitE2ETest, AnotherUnitUnderThePortIsIntroducedAnew)
         return m_Factory.m_nMade == 2 && !watch.vReports.empty() && watch.vReports.back().first == ULS_READY;
     }));
     EXPECT_EQ(m_pUnit->m_pVlParams->GetNumberParams(), 188u);
-    for (const auto& [state, params] : watch.vReports)
-        if (state == ULS_READY)
+    for (const auto& [state, params] : watch.vReports) {
+        if (state == ULS_READY) {
             EXPECT_EQ(params, 188u) << "ready reported over an empty table";
+        }
+    }
 }
 
 // A unit that describes itself by its identity alone, without any module record, is taken.
