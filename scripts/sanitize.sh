@@ -19,7 +19,7 @@ if command -v ccache >/dev/null; then
 fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMAR_BUILD_BENCH=OFF \
   "$option" "${launcher[@]}" >/dev/null
-cmake --build "$build" -j3 --target "$@"
+cmake --build "$build" -j"${VELMAR_JOBS:-$(nproc)}" --target "$@"
 VELMAR_HOST_NETNS=$(readlink /proc/self/ns/net)
 export VELMAR_HOST_NETNS
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1}
