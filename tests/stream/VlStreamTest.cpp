@@ -191,6 +191,58 @@ TEST(Stream, AdoptedBytesStartAtZeroAndAreHandedBackWhole)
     EXPECT_EQ(stream.Write("y", 1, nullptr), VL_E_NOTREADY);
 }
 
+// Windows on one shared file: each reads only its own bytes, none writes, and the bytes live as
+// long as any window does.
+TEST(Stream, WindowsReadTheirOwnBytesOnly)
+{
+    auto pFile = std::make_shared<const std::vector<unsigned char>>(
+        std::vector<unsigned char>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    CVlStream first(pFile, 0, 4);
+    auto pSecond = std::make_unique<CVlStream>(pFile, 6, 4);
+    pFile.reset();
+
+    EXPECT_EQ(first.GetPosition(), 0u);
+    unsigned char ab[8] = {};
+    uint32_t n = 0;
+    ASSERT_EQ(pSecond->Read(ab, 8, &n), VL_OK);
+    EXPECT_EQ(n, 4u);
+    EXPECT_EQ(std::vector<unsigned char>(ab, ab + 4), (std::vector<unsigned char>{6, 7, 8, 9}));
+    // The end of a window is the window's last byte, not the file's.
+    ASSERT_EQ(first.Seek(0, CVlStream::SEEK_ORIGIN_END, &n), VL_OK);
+    EXPECT_EQ(n, 3u);
+    ASSERT_EQ(first.Read(ab, 8, &n), VL_OK);
+    EXPECT_EQ(n, 1u);
+    EXPECT_EQ(ab[0], 3);
+
+    n = kUntouched;
+    first.Seek(0, CVlStream::SEEK_ORIGIN_SET, nullptr);
+    EXPECT_EQ(first.Write("x", 1, &n), VL_E_NOTREADY);
+    EXPECT_EQ(n, kUntouched);
+    EXPECT_EQ(first.GetData()[0], 0);
+    EXPECT_EQ(pSecond->GetData()[0], 6);
+
+    // Handed over as a copy: the other window still reads the shared bytes.
+    EXPECT_EQ(first.TakeBytes(), (std::vector<unsigned char>{0, 1, 2, 3}));
+    EXPECT_EQ(first.GetSize(), 0u);
+    EXPECT_EQ(pSecond->GetData()[3], 9);
+}
+
+TEST(Stream, WindowOutsideTheBytesIsEmpty)
+{
+    const auto pFile = std::make_shared<const std::vector<unsigned char>>(std::vector<unsigned char>(10, 7));
+    const struct {
+        uint32_t nStart, nSize;
+    } kCases[] = {{0, 11}, {10, 1}, {11, 0}, {4, UINT32_MAX}, {UINT32_MAX, 2}};
+    for (const auto& c : kCases) {
+        CVlStream window(pFile, c.nStart, c.nSize);
+        EXPECT_EQ(window.GetSize(), 0u) << c.nStart << "+" << c.nSize;
+        EXPECT_EQ(window.GetData(), nullptr);
+    }
+    EXPECT_EQ(CVlStream(nullptr, 0, 0).GetSize(), 0u);
+    EXPECT_EQ(CVlStream(pFile, 10, 0).GetSize(), 0u);
+    EXPECT_EQ(CVlStream(pFile, 0, 10).GetSize(), 10u);
+}
+
 TEST(Stream, WrittenValuesReadBackAfterRewind)
 {
     CVlStream stream(13u);

@@ -142,9 +142,9 @@ private:
 
     IVlSetupHost* m_pHost;  // not owned
     std::vector<SLoadedUnit> m_vLoaded;
-    // The buffers of the last load's unit records, filled again by the next load: a fresh
-    // buffer of a record's size is paged in anew each time.
-    std::vector<std::vector<unsigned char>> m_vSpareRecords;
+    // The file being loaded, copied once: its unit records are windows on it (copying each
+    // record took fresh memory for every one of them on every load).
+    std::shared_ptr<const std::vector<unsigned char>> m_pLoadingFile;
     uint32_t m_nFormatVersion = 0;
     uint32_t m_nReserved = 0;
     // Bumped by every load, so a status callback of an earlier load finds itself stale.

@@ -96,16 +96,13 @@ tVlResult CVlSetup::LoadSetup(CVlStream* pStream, IVlLoadingStatus* pDialog, boo
         return VL_E_POINTER;
     if (!m_pHost || !m_pHost->HasInventory())
         return VL_E_NOTREADY;
-    m_vSpareRecords.clear();
-    for (SLoadedUnit& loaded : m_vLoaded)
-        if (loaded.pStream)
-            m_vSpareRecords.push_back(loaded.pStream->TakeBytes());
     m_vLoaded.clear();
-    // Buffers this load did not fill again are not kept past it.
-    struct SDropSpares {
-        std::vector<std::vector<unsigned char>>& v;
-        ~SDropSpares() { std::vector<std::vector<unsigned char>>().swap(v); }
-    } dropSpares{m_vSpareRecords};
+    // The records keep the copy of the file alive, and only they.
+    m_pLoadingFile.reset();
+    struct SDropFile {
+        std::shared_ptr<const std::vector<unsigned char>>& p;
+        ~SDropFile() { p.reset(); }
+    } dropFile{m_pLoadingFile};
     m_nFormatVersion = 0;
     m_nReserved = 0;
     ++m_nLoadGeneration;
@@ -381,14 +378,13 @@ tVlResult CVlSetup::ReadUnitChunk(CVlStream* pStream, uint32_t* pCounter)
     if (m_vLoaded.size() < MAX_LOADED_UNITS) {
         SLoadedUnit loaded;
         try {
-            std::vector<unsigned char> vRecord;
-            if (!m_vSpareRecords.empty()) {
-                vRecord = std::move(m_vSpareRecords.back());
-                m_vSpareRecords.pop_back();
+            if (!m_pLoadingFile) {
+                auto pFile = std::make_shared<std::vector<unsigned char>>();
+                VlReserveLarge(*pFile, pStream->GetSize());
+                pFile->assign(pStream->GetData(), pStream->GetData() + pStream->GetSize());
+                m_pLoadingFile = std::move(pFile);
             }
-            VlReserveLarge(vRecord, nSize);
-            vRecord.assign(pStream->GetData() + nStart, pStream->GetData() + nStart + nSize);
-            loaded.pStream = std::make_unique<CVlStream>(std::move(vRecord));
+            loaded.pStream = std::make_unique<CVlStream>(m_pLoadingFile, nStart, nSize);
             m_vLoaded.push_back(std::move(loaded));
         } catch (...) {
             return VL_E_FAIL;

@@ -41,6 +41,16 @@ CVlStream::CVlStream(std::vector<unsigned char>&& vBytes)
     m_nSize = static_cast<uint32_t>(m_vBuffer.size());
 }
 
+CVlStream::CVlStream(std::shared_ptr<const std::vector<unsigned char>> pShared, uint32_t nStart,
+                     uint32_t nSize)
+{
+    if (!pShared || nStart > pShared->size() || nSize > pShared->size() - nStart)
+        return;
+    m_pShared = std::move(pShared);
+    m_nStart = nStart;
+    m_nSize = nSize;
+}
+
 CVlStream::~CVlStream()
 {
     m_nSize = 0;
@@ -49,8 +59,14 @@ CVlStream::~CVlStream()
 
 std::vector<unsigned char> CVlStream::TakeBytes()
 {
-    std::vector<unsigned char> v = std::move(m_vBuffer);
+    std::vector<unsigned char> v;
+    if (m_pShared)
+        v.assign(Bytes(), Bytes() + m_nSize);
+    else
+        v = std::move(m_vBuffer);
     m_vBuffer.clear();
+    m_pShared.reset();
+    m_nStart = 0;
     m_nSize = 0;
     m_nPosition = 0;
     return v;
@@ -60,7 +76,7 @@ tVlResult CVlStream::Write(const void* pData, uint32_t nCount, uint32_t* pWritte
 {
     if (!pData)
         return VL_E_POINTER;
-    if (m_nSize == 0)
+    if (m_nSize == 0 || m_pShared)
         return VL_E_NOTREADY;
     const uint32_t nCopy = std::min(nCount, Available());
     if (nCopy > 0)
@@ -79,7 +95,7 @@ tVlResult CVlStream::Read(void* pBuffer, uint32_t nCount, uint32_t* pRead)
         return VL_E_NOTREADY;
     const uint32_t nCopy = std::min(nCount, Available());
     if (nCopy > 0)
-        std::memmove(pBuffer, m_vBuffer.data() + m_nPosition, nCopy);
+        std::memmove(pBuffer, Bytes() + m_nPosition, nCopy);
     m_nPosition += nCopy;
     if (pRead)
         *pRead = nCopy;

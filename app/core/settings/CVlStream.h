@@ -4,6 +4,7 @@
 // passes its size; only Seek from the start may place the position past the end, where reads
 // and writes move nothing.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "shared/VlResult.h"
@@ -24,6 +25,10 @@ public:
     // Takes the bytes over without copying them (the whole settings file: tens of megabytes at
     // many units); position 0. Bytes beyond 4 GiB - 1 give an empty stream.
     explicit CVlStream(std::vector<unsigned char>&& vBytes);
+    // A read-only window of nSize bytes from nStart of bytes it shares with other windows (the
+    // unit records of one loaded file, which need not each be copied); position 0. Writes move
+    // nothing. A window not inside the bytes gives an empty stream.
+    CVlStream(std::shared_ptr<const std::vector<unsigned char>> pShared, uint32_t nStart, uint32_t nSize);
     ~CVlStream();
 
     CVlStream(const CVlStream&) = delete;
@@ -43,14 +48,17 @@ public:
     uint32_t GetSize() const { return m_nSize; }
     uint32_t GetPosition() const { return m_nPosition; }
     // The whole buffer (GetSize bytes); null for a stream of size 0.
-    const unsigned char* GetData() const { return m_nSize ? m_vBuffer.data() : nullptr; }
-    // Hands the buffer over and leaves the stream empty (size 0).
+    const unsigned char* GetData() const { return m_nSize ? Bytes() : nullptr; }
+    // Hands the buffer over (a window's bytes as a copy) and leaves the stream empty (size 0).
     std::vector<unsigned char> TakeBytes();
 
 private:
     uint32_t Available() const { return m_nPosition < m_nSize ? m_nSize - m_nPosition : 0; }
+    const unsigned char* Bytes() const { return m_pShared ? m_pShared->data() + m_nStart : m_vBuffer.data(); }
 
     std::vector<unsigned char> m_vBuffer;  // empty when the size is 0 or memory ran out
+    std::shared_ptr<const std::vector<unsigned char>> m_pShared;  // a window's bytes, else null
+    uint32_t m_nStart = 0;                                        // where the window starts in them
     uint32_t m_nSize = 0;
     uint32_t m_nPosition = 0;
 };
