@@ -161,8 +161,8 @@ void BM_LoadSettings(benchmark::State& state)
         return nullptr;
     };
     // Each run of the benchmark starts with fresh buffers; one load outside the timing pages
-    // them in. The first timed load still takes fresh memory for the unit records (the load
-    // before freed them), so a run of few iterations shows more than a run of many.
+    // them in. Every load, timed or not, copies the file for its unit records into fresh
+    // memory, as a program's load does.
     if (const char* pError = load()) {
         state.SkipWithError(pError);
         return;
