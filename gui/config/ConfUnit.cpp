@@ -274,7 +274,8 @@ bool CConfUnit::UpdRangeMenu(CVlOptionMenu* pMenu, IVlParams* p, uint32_t nIndex
     p->GetParam(nIndex, &fCurrent, nullptr);
     uint32_t g = 0;
     if (p->CheckCaps(nIndex, def.def, 0) == PR_DONE) {
-        g = def.max > 0 ? static_cast<uint32_t>(def.max) : 0;
+        // The unit narrows the range to what its frame holds at the current rate.
+        g = def.usableMax > 0 ? static_cast<uint32_t>(def.usableMax) : 0;
         uint32_t nCount = 0;
         float fCount = 0.0f;
         if (def.id == kPidMadiFirstInChan &&

@@ -1,5 +1,6 @@
 // The configuration section against emulated units: a sample rate chosen in a panel reaches its
-// unit, the unit's report selects the entry, and a picture for people.
+// unit, the unit's report selects the entry, the MADI groups address the settings the unit
+// holds, and a picture for people.
 #include <QDir>
 #include <QImage>
 
@@ -103,6 +104,54 @@ TEST_F(ConfE2e, DanteLockReportedByTheUnit_RebuildsTheDanteGroup)
         Sim(0).ReportValue(0, "gbklock", lock);
         EXPECT_TRUE(Pump([&] { return enabled() == expected; })) << "lock " << lock << "; " << Diagnose(0);
     }
+}
+
+// The general MADI groups address what the unit holds: the module's fast link mode and a card's
+// redundancy reach the unit as its own commands and follow its reports; the fast link mode of a
+// card and the module's second port, and that port's redundancy, are settings no unit has, so
+// those items stay hidden.
+TEST_F(ConfE2e, MadiGeneralGroups_WriteAndShowWhatTheUnitHolds)
+{
+    StartRig(1);
+    ASSERT_FALSE(HasFatalFailure());
+    // Firmware with the fast link mode; an SFP module and a MADI card in the third card slot.
+    Sim(0).SetSlot(0, 0, {1, "7100101", "GE2E1M", {{"cpufw", "2.3.7.5"}}}, false);
+    Sim(0).SetSlot(0, 1, {1, "7300101", "GE2E1SFP", {}}, false);
+    Sim(0).SetSlot(0, 9, {1, "7400501", "GE2E1C3", {{"cardfw", "1.0.0.7"}}}, false);
+    Connect(0);
+    ASSERT_FALSE(HasFatalFailure());
+    Settle();
+    CConfUnit& panel = *View()->GetPanels()[0];
+    ConfFixture::Choose(panel.GetViewRow(), "Madi");
+    ConfFixture::Choose(panel.GetScopeColumn(), "Madi module");
+    const auto shown = [&](uint32_t g) {
+        std::vector<std::string> v;
+        for (uint32_t k = 0; k < panel.GetGroup(g)->GetNumSettings(); ++k)
+            if (m_pEditor->getFrame()->isChild(panel.GetGroup(g)->GetLabel(k)))
+                v.push_back(panel.GetGroup(g)->GetLabel(k)->getText());
+        return v;
+    };
+    const std::vector<std::string> vAll{"Fast link mode", "Port mode", "Redundancy", "Redundancy select"};
+    EXPECT_EQ(shown(0), vAll) << Diagnose(0);
+    EXPECT_EQ(shown(2), std::vector<std::string>{"Port mode"});
+    ConfFixture::Pick(ConfFixture::MenuOf(panel, "Fast link mode"), "ZEL Hotlink");
+    ASSERT_TRUE(SyncUnit(0));
+    EXPECT_EQ(ReceivedOf(0, "%soptfastmode,"), std::vector<std::string>{"%soptfastmode,1"}) << Diagnose(0);
+
+    ConfFixture::Choose(panel.GetScopeColumn(), "Card 3");
+    EXPECT_EQ(shown(0), std::vector<std::string>(vAll.begin() + 1, vAll.end()));
+    CVlOptionMenu* pRedundancy = ConfFixture::MenuOf(panel, "Redundancy");
+    ConfFixture::Pick(pRedundancy, "Enable");
+    ASSERT_TRUE(SyncUnit(0));
+    EXPECT_EQ(ReceivedOf(0, "%scifred,"), std::vector<std::string>{"%scifred,3,1,0"}) << Diagnose(0);
+    const auto reads = [&](const std::string& sEntry) {
+        CVlOptionMenu* pMenu = ConfFixture::MenuOf(panel, "Redundancy");
+        return pMenu && pMenu->getCurrent() && std::string(pMenu->getCurrent()->getTitle()) == sEntry;
+    };
+    EXPECT_TRUE(Pump([&] { return reads("Enable"); }));
+    // The unit switches it off again: the menu follows.
+    Sim(0).ReportValue(0, "gcifred", "3,0,0");
+    EXPECT_TRUE(Pump([&] { return reads("Disable"); })) << Diagnose(0);
 }
 
 TEST_F(ConfE2e, Screenshot_TwoUnits_TheFirstOnItsMadiView)

@@ -1,11 +1,16 @@
 #pragma once
-// The configuration section in the GUI harness, over fake units with configuration settings.
+// The configuration section in the GUI harness, over fake units whose configuration settings
+// are rows of their family's own table.
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "gui/config/ConfView.h"
 #include "shared/vocab/VlParamIds.h"
+#include "tests/support/FakeUnitRows.h"
 #include "tests/support/GuiHarnessTest.h"
 
 namespace conftest {
@@ -13,13 +18,18 @@ namespace conftest {
 using VSTGUI::CPoint;
 using VSTGUI::CRect;
 
-// One setting of a fake unit: an enumeration of three values unless told otherwise.
+// The table default of a setting's row.
+inline constexpr float kTableDefault = std::numeric_limits<float>::quiet_NaN();
+// The device type that makes an older-family unit (a TARVO): its rows come from that family's
+// table.
+inline constexpr const wchar_t* kOlderUnit = L"TARVO";
+
+// One setting of a fake unit: the row its family's table defines for (id, channel), holding a
+// value (text rows hold "Name <channel>").
 struct SETTING {
     uint32_t id;
     uint32_t channel = 0;
-    uint32_t kind = PARAM_KIND_ENUM;
-    float max = 2;
-    float value = 0;
+    float value = kTableDefault;
     PARAM_RESULT caps = PR_DONE;  // what CheckCaps answers for every value
 };
 
@@ -29,33 +39,32 @@ inline std::unique_ptr<CFakeVlParams> MakeConfUnit(const std::wstring& key, uint
                                                    const std::wstring& type = L"KALO")
 {
     auto p = std::make_unique<CFakeVlParams>();
-    p->AddRow({.id = kPidDeviceType, .kind = PARAM_KIND_TEXT, .text = type});
-    p->AddRow({.id = kPidSerialNumber, .kind = PARAM_KIND_TEXT, .text = key});
-    p->AddRow({.id = kPidUnitId, .kind = PARAM_KIND_INT, .max = 255, .value = static_cast<float>(id)});
-    p->AddRow({.id = kPidUnitName, .kind = PARAM_KIND_TEXT, .text = L"Unit " + key});
-    p->AddRow({.id = kPidSampleRate,
-               .kind = PARAM_KIND_ENUM,
-               .max = 3,
-               .value = 1,
-               .name = L"Sample Rate",
-               .labels = {L"44.1 kHz", L"48 kHz", L"88.2 kHz", L"96 kHz"}});
-    p->AddRow({.id = kPidSampleRateAdapt, .kind = PARAM_KIND_ONOFF, .name = L"Sample Rate Adapt"});
-    p->AddRow({.id = kPidSyncInput,
-               .kind = PARAM_KIND_ENUM,
-               .max = 2,
-               .name = L"Sync Input",
-               .labels = {L"Internal", L"Word clock", L"AES"}});
-    p->AddRow({.id = kPidSyncOutput, .kind = PARAM_KIND_ENUM, .max = 1, .labels = {L"Word clock", L"AES"}});
-    p->AddRow({.id = kPidSyncInTerm, .kind = PARAM_KIND_ONOFF, .name = L"Sync In Term."});
-    p->AddRow({.id = kPidSystemDelay, .kind = PARAM_KIND_INT, .max = 3, .name = L"System Delay"});
-    for (const SETTING& s : vSettings) {
-        FAKE_PARAM_ROW row{.id = s.id, .channel = s.channel, .kind = s.kind, .max = s.max, .value = s.value};
-        if (s.kind == PARAM_KIND_ENUM)
-            for (uint32_t i = 0; i <= static_cast<uint32_t>(s.max); ++i)
-                row.labels.push_back(L"Value " + std::to_wstring(i));
-        if (s.kind == PARAM_KIND_TEXT)
-            row.text = L"Name " + std::to_wstring(s.channel);
-        const uint32_t index = p->AddRow(row);
+    const bool bOlder = type == kOlderUnit;
+    if (bOlder) {
+        p->AddOlderRow(kPidDeviceType, 0, 1.0f);  // the family number, no text
+        p->AddOlderRow(kPidUnitId, 0, static_cast<float>(id));
+        p->AddOlderText(kPidUnitName, 0, L"Unit " + key);
+    } else {
+        AddUnitIdentity(*p, type, key, static_cast<float>(id), L"Unit " + key);
+    }
+    std::vector<SETTING> vAll;
+    for (uint32_t sync : {kPidSampleRate, kPidSampleRateAdapt, kPidSyncInput, kPidSyncOutput})
+        vAll.push_back({sync});
+    if (!bOlder) {
+        vAll.push_back({kPidSyncInTerm});
+        vAll.push_back({kPidSystemDelay});
+    }
+    vAll.insert(vAll.end(), vSettings.begin(), vSettings.end());
+    for (const SETTING& s : vAll) {
+        const FAKE_PARAM_ROW row =
+            bOlder ? CFakeVlParams::OlderRow(s.id, s.channel) : CFakeVlParams::UnitRow(s.id, s.channel);
+        const float value = std::isnan(s.value) ? row.value : s.value;
+        const std::wstring name = L"Name " + std::to_wstring(s.channel);
+        uint32_t index = 0;
+        if (row.kind == PARAM_KIND_TEXT)
+            index = bOlder ? p->AddOlderText(s.id, s.channel, name) : p->AddUnitText(s.id, s.channel, name);
+        else
+            index = bOlder ? p->AddOlderRow(s.id, s.channel, value) : p->AddUnitRow(s.id, s.channel, value);
         if (s.caps != PR_DONE)
             p->SetCaps(index, s.caps);
     }
@@ -64,13 +73,12 @@ inline std::unique_ptr<CFakeVlParams> MakeConfUnit(const std::wstring& key, uint
 
 // Settings on channels 0 .. n - 1 of which only those listed are offered; the others answer
 // "not present".
-inline std::vector<SETTING> Probes(uint32_t id, uint32_t n, const std::vector<uint32_t>& vOffered,
-                                   uint32_t kind = PARAM_KIND_ENUM)
+inline std::vector<SETTING> Probes(uint32_t id, uint32_t n, const std::vector<uint32_t>& vOffered)
 {
     std::vector<SETTING> v;
     for (uint32_t c = 0; c < n; ++c) {
         const bool bOffered = std::find(vOffered.begin(), vOffered.end(), c) != vOffered.end();
-        v.push_back({id, c, kind, 2, 0, bOffered ? PR_DONE : PR_NOT_PRESENT});
+        v.push_back({id, c, kTableDefault, bOffered ? PR_DONE : PR_NOT_PRESENT});
     }
     return v;
 }
@@ -86,48 +94,45 @@ inline std::vector<SETTING> DanteSlot3(float fSrControl = 0)
 {
     auto v = Probes(kPidDanteSrControl, 9, {3});
     v[3].value = fSrControl;
-    v.push_back({kPidDanteLatency, 3, PARAM_KIND_INT, 5000, 1000});
-    v.push_back({kPidDantePrefMaster, 3, PARAM_KIND_ONOFF, 1});
-    v.push_back({kPidDanteSrcEnable, 3, PARAM_KIND_ONOFF, 1});
+    v.push_back({kPidDanteLatency, 3, 1000});
+    v.push_back({kPidDantePrefMaster, 3});
+    v.push_back({kPidDanteSrcEnable, 3});
     return v;
 }
 
-// The MADI settings of one port channel.
-inline std::vector<SETTING> MadiPort(uint32_t p, bool bSecondLayout)
+// The MADI settings of one port channel of a network unit.
+inline std::vector<SETTING> MadiPort(uint32_t p)
 {
-    std::vector<SETTING> v{{kPidMadiFrameRate, p},
-                           {kPidMadiFrameUsage, p},
-                           {kPidMadiRxMode, p},
-                           {kPidMadiRxSrc, p, PARAM_KIND_ONOFF, 1},
-                           {kPidMadiTxSrc, p, PARAM_KIND_ONOFF, 1},
-                           {kPidMadiTxSrcRate, p},
-                           {kPidMainIfLabel, 2 * p + 19, PARAM_KIND_TEXT, 0},
-                           {kPidMainIfLabel, 2 * p + 20, PARAM_KIND_TEXT, 0}};
-    if (bSecondLayout) {
-        v.push_back({kPidMadiFirstOutChan, p, PARAM_KIND_INT, 63});
-        v.push_back({kPidMadiEnableIns, p, PARAM_KIND_ONOFF, 1});
-        v.push_back({kPidMadiFirstInChan, p, PARAM_KIND_INT, 63});
-    } else {
-        v.push_back({kPidMadiChannelStatus, p});
-        v.push_back({kPidMadiDsdMode, p});
-    }
-    return v;
+    return {{kPidMadiFrameRate, p},       {kPidMadiFrameUsage, p}, {kPidMadiChannelStatus, p},
+            {kPidMadiDsdMode, p},         {kPidMadiRxMode, p},     {kPidMadiRxSrc, p},
+            {kPidMadiTxSrc, p},           {kPidMadiTxSrcRate, p},  {kPidMainIfLabel, 2 * p + 19},
+            {kPidMainIfLabel, 2 * p + 20}};
+}
+
+// The one MADI port of an older-family unit (kOlderUnit): channel ranges instead of status and
+// DSD format, and no sources, rates or names.
+inline std::vector<SETTING> OlderMadiPort(float fInsertSwitch = kTableDefault)
+{
+    return {{kPidMadiFrameRate},    {kPidMadiFrameUsage},
+            {kPidMadiFirstOutChan}, {kPidMadiEnableIns, 0, fInsertSwitch},
+            {kPidMadiFirstInChan},  {kPidMadiRxMode},
+            {kPidMadiChCount}};
 }
 
 // A MADI coax port, a MADI module (Option Mode 0) and a MADI card in slot 2 (Option Mode 3),
-// the module's redundancy on or off, the card's port mode as given.
-inline std::vector<SETTING> MadiModuleAndCard2(bool bRedundancy, float fCardMode = 1, bool bSecond = false)
+// the module's redundancy on or off, the card's port mode as given. The unit has the one
+// "Fast Link Mode" of its module and the redundancy settings of the module (0) and the card (2).
+inline std::vector<SETTING> MadiModuleAndCard2(bool bRedundancy, float fCardMode = 1)
 {
-    auto v = MadiPort(0, bSecond) + MadiPort(1, bSecond) + MadiPort(2, bSecond) + MadiPort(5, bSecond) +
-             MadiPort(6, bSecond);
+    auto v = MadiPort(0) + MadiPort(1) + MadiPort(2) + MadiPort(5) + MadiPort(6);
     auto modes = Probes(kPidOptionMode, 10, {0, 1, 3});
     modes[0].value = 1;
     modes[1].value = 1;
     modes[3].value = fCardMode;
     v = v + modes;
-    for (uint32_t c : {0u, 1u, 2u, 9u}) {
-        v.push_back({kPidFastLinkMode, c, PARAM_KIND_ONOFF, 1});
-        v.push_back({kPidRedundancy, c, PARAM_KIND_ONOFF, 1, c == 0 && bRedundancy ? 1.0f : 0.0f});
+    v.push_back({kPidFastLinkMode, 0});
+    for (uint32_t c : {0u, 2u}) {
+        v.push_back({kPidRedundancy, c, c == 0 && bRedundancy ? 1.0f : 0.0f});
         v.push_back({kPidRedundancyMode, c});
     }
     return v;

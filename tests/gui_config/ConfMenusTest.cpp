@@ -35,7 +35,7 @@ TEST(ConfMenus, ViewsAndScopes_FollowTheSettingsTheUnitOffers)
          CONF_VIEW_MADI,
          {1, 2, 4}},
         {"MADI card 8 only",
-         MadiPort(0, false) + Probes(kPidOptionMode, 10, {9}),
+         MadiPort(0) + Probes(kPidOptionMode, 10, {9}),
          {CONF_VIEW_SYNC, CONF_VIEW_MADI},
          CONF_VIEW_MADI,
          {1, 10}},
@@ -45,24 +45,25 @@ TEST(ConfMenus, ViewsAndScopes_FollowTheSettingsTheUnitOffers)
          CONF_VIEW_AES,
          {3, 5}},
         {"SDI card 2", Probes(kPidSdiEmbEna, 16, {2}), {CONF_VIEW_SYNC, CONF_VIEW_SDI}, CONF_VIEW_SDI, {4}},
-        {"ADAT main and card 1",
-         Probes(kPidAdatInMode, 4, {0, 2}),
+        // The table holds the main board's two ADAT interfaces only: no card is ever found.
+        {"ADAT main board",
+         Probes(kPidAdatInMode, 2, {0}),
          {CONF_VIEW_SYNC, CONF_VIEW_ADAT},
          CONF_VIEW_ADAT,
-         {1, 3}},
+         {1}},
         {"DigiLink on card 2, its mode offered",
-         Probes(kPidDigiLinkMode, 18, {2}),
+         Probes(kPidDigiLinkMode, 9, {2}),
          {CONF_VIEW_SYNC, CONF_VIEW_DIGILINK},
          CONF_VIEW_DIGILINK,
          {4}},
         // A view needs its probe free (0); "no effect now" (3) hides it, the scopes need usable.
         {"AES status without effect",
-         {{kPidAesChannelStatus, 0, PARAM_KIND_ENUM, 2, 0, PR_NO_EFFECT_PARAM}},
+         {{kPidAesChannelStatus, 0, kTableDefault, PR_NO_EFFECT_PARAM}},
          {CONF_VIEW_SYNC},
          CONF_VIEW_AES,
          {}},
         {"generator",
-         {{kPidSineFrequency, 0, PARAM_KIND_REAL, 20000, 1000}, {kPidSineLevel, 0, PARAM_KIND_REAL, 0}},
+         {{kPidSineFrequency, 0, 1000}, {kPidSineLevel, 0, 0}},
          {CONF_VIEW_SYNC, CONF_VIEW_GENERATOR},
          CONF_VIEW_GENERATOR,
          {}},
@@ -213,7 +214,7 @@ TEST(ConfMenus, ItemsAddressTheChannelsOfTheirPortOrCard)
 
 TEST(ConfMenus, SecondMadiLayout_ChannelRangesAndItsItemTexts)
 {
-    auto p = MakeConfUnit(L"A", 1, MadiPort(0, true));
+    auto p = MakeConfUnit(L"A", 1, OlderMadiPort(), kOlderUnit);
     const CONF_UNIT_FACTS f = ReadConfFacts(p.get());
     ASSERT_TRUE(f.secondMadi);
     const CONF_GROUP g = ConfGroups(p.get(), CONF_VIEW_MADI, 1, f)[1];

@@ -9,11 +9,14 @@ namespace {
 
 using namespace conftest;
 
+const std::vector<std::string> kRates{"44.1 kHz", "48 kHz",    "88.2 kHz",   "96 kHz", "176.4 kHz",
+                                      "192 kHz",  "DSD 64 fs", "DSD 128 fs", "DXD",    "384 kHz"};
+
 class ConfPanel : public ConfFixture {
 protected:
-    CConfUnit& OnePanel(const std::vector<SETTING>& vSettings)
+    CConfUnit& OnePanel(const std::vector<SETTING>& vSettings, const std::wstring& type = L"KALO")
     {
-        AddUnit(L"A", 1, vSettings);
+        AddUnit(L"A", 1, vSettings, type);
         Open();
         EXPECT_EQ(View().GetNumUnits(), 1u);
         return Panel(0);
@@ -28,8 +31,7 @@ TEST_F(ConfPanel, SyncOnlyUnit_OneViewNoScopes_SyncAndSamplingGroups)
     EXPECT_EQ(panel.GetScopeColumn()->GetNumButtons(), 0u);
     EXPECT_EQ(panel.GetCurrentScope(), kConfNoScope);
     EXPECT_EQ(Titles(panel), (std::vector<std::string>{"Synchronization", "", "Sampling", ""}));
-    EXPECT_EQ(Entries(MenuOf(panel, "Sample rate")),
-              (std::vector<std::string>{"44.1 kHz", "48 kHz", "88.2 kHz", "96 kHz"}));
+    EXPECT_EQ(Entries(MenuOf(panel, "Sample rate")), kRates);
     EXPECT_EQ(MenuOf(panel, "Sample rate")->getValue(), 1.0f) << "48 kHz selected";
     // Places: the first column at x = 100 below the view row, the second right of it.
     CRect panelRect, g0, g2;
@@ -63,18 +65,21 @@ TEST_F(ConfPanel, DanteCardInSlot3_ItsOnlyScope_RateFromOutsideDisablesAllButThe
 
 TEST_F(ConfPanel, OnOffSettingWhoseOneIsRefused_OffersOnlyDisable)
 {
-    AddUnit(L"A", 1, {});
+    AddUnit(L"A", 1, DanteSlot3());
     CFakeVlParams& a = *m_vParams.back();
-    a.SetCapsForValue(a.IndexOf(kPidSampleRateAdapt), 1.0f, PR_OUT_OF_RANGE);
+    const uint32_t nSrc = a.IndexOf(kPidDanteSrcEnable, 3);
+    a.SetCapsForValue(nSrc, 1.0f, PR_OUT_OF_RANGE);
     a.SetCapsForValue(a.IndexOf(kPidSampleRate), 2.0f, PR_OUT_OF_RANGE);
     Open();
-    EXPECT_EQ(Entries(MenuOf(Panel(0), "Adapt to")), std::vector<std::string>{"Disable"});
-    EXPECT_EQ(Entries(MenuOf(Panel(0), "Sample rate")),
-              (std::vector<std::string>{"44.1 kHz", "48 kHz", "96 kHz"}));
+    std::vector<std::string> vRates = kRates;
+    vRates.erase(vRates.begin() + 2);
+    EXPECT_EQ(Entries(MenuOf(Panel(0), "Sample rate")), vRates);
+    Choose(Panel(0).GetViewRow(), "Dante");
+    EXPECT_EQ(Entries(MenuOf(Panel(0), "SRC Enable")), std::vector<std::string>{"Disable"});
     // The unit offers it again (reason 2): the entry comes back.
-    a.SetCapsForValue(a.IndexOf(kPidSampleRateAdapt), 1.0f, PR_DONE);
-    a.ChangeCaps(a.IndexOf(kPidSampleRateAdapt), PR_DONE);
-    EXPECT_EQ(Entries(MenuOf(Panel(0), "Adapt to")), (std::vector<std::string>{"Disable", "Enable"}));
+    a.SetCapsForValue(nSrc, 1.0f, PR_DONE);
+    a.ChangeCaps(nSrc, PR_DONE);
+    EXPECT_EQ(Entries(MenuOf(Panel(0), "SRC Enable")), (std::vector<std::string>{"Disable", "Enable"}));
 }
 
 TEST_F(ConfPanel, ChoosingAnEntry_WritesItsValue_TheUnitsReportSelectsIt)
@@ -125,7 +130,7 @@ TEST_F(ConfPanel, OptionModeChanged_FromThePanelOrTheUnit_ReplacesThePortMenusAt
     Choose(panel.GetViewRow(), "Madi");
     Choose(panel.GetScopeColumn(), "Card 2");
     EXPECT_EQ(Titles(panel)[1], "Madi port 1");
-    Pick(MenuOf(panel, "Port mode"), "Value 2");
+    Pick(MenuOf(panel, "Port mode"), "ZEL Hotlink");
     EXPECT_EQ(Writes(a).back(), (std::pair<uint32_t, float>{a.IndexOf(kPidOptionMode, 3), 2.0f}));
     EXPECT_EQ(Titles(panel), (std::vector<std::string>{"Madi card", "Hotlink port 1", "", "Hotlink port 2"}));
     EXPECT_TRUE(OnFrame(panel.GetGroup(1)->GetEdit(0)));
@@ -138,7 +143,7 @@ TEST_F(ConfPanel, OptionModeChanged_FromThePanelOrTheUnit_ReplacesThePortMenusAt
 
 TEST_F(ConfPanel, AdInsertChannels_BlocksOfEight_NoneAndABlockWriteTheSwitchFirst)
 {
-    CConfUnit& panel = OnePanel(MadiPort(0, true));
+    CConfUnit& panel = OnePanel(OlderMadiPort(0), kOlderUnit);
     CFakeVlParams& a = *m_vParams.back();
     Choose(panel.GetViewRow(), "Madi");
     CVlOptionMenu* pInsert = MenuOf(panel, "AD insert channels");
@@ -165,10 +170,8 @@ TEST_F(ConfPanel, AdInsertChannels_BlocksOfEight_NoneAndABlockWriteTheSwitchFirs
 
 TEST_F(ConfPanel, NameField_WrittenOnReturnOnly)
 {
-    CConfUnit& panel = OnePanel(Probes(kPidAdatInMode, 2, {0}) + std::vector<SETTING>{
-                                                                     {kPidAdatOutMode, 0},
-                                                                     {kPidMainIfLabel, 0, PARAM_KIND_TEXT, 0},
-                                                                 });
+    CConfUnit& panel = OnePanel(Probes(kPidAdatInMode, 2, {0}) +
+                                std::vector<SETTING>{{kPidAdatOutMode, 0}, {kPidMainIfLabel, 0}});
     CFakeVlParams& a = *m_vParams.back();
     Choose(panel.GetViewRow(), "ADAT");
     const auto [g, k] = Item(panel, "Port name");

@@ -125,6 +125,7 @@ TEST_F(ConfSection, Drawn_ButtonsMenusAndFieldsUncovered)
     const QImage frame = strippix::FrameImage(Frame());
     // Each view with the part of it that must show: a label only left of its menu or field.
     std::vector<std::pair<VSTGUI::CView*, CRect>> vViews;
+    uint32_t nLacking = 0;
     for (CButArr* pArr : {Panel(0).GetViewRow(), Panel(0).GetScopeColumn()})
         for (uint32_t i = 0; i < pArr->GetNumButtons(); ++i)
             vViews.emplace_back(pArr->GetButton(i), pArr->GetButton(i)->getViewSize());
@@ -133,6 +134,13 @@ TEST_F(ConfSection, Drawn_ButtonsMenusAndFieldsUncovered)
             continue;
         CMenuArr* pGroup = Panel(0).GetGroup(g);
         for (uint32_t k = 0; k < pGroup->GetNumSettings(); ++k) {
+            if (!OnFrame(pGroup->GetLabel(k))) {
+                // A setting the unit lacks (the module's second port has no fast link mode or
+                // redundancy of its own) stands nowhere.
+                EXPECT_FALSE(OnFrame(pGroup->GetMenu(k)) || OnFrame(pGroup->GetEdit(k))) << g << "/" << k;
+                ++nLacking;
+                continue;
+            }
             VSTGUI::CView* pControl = OnFrame(pGroup->GetMenu(k))
                                           ? static_cast<VSTGUI::CView*>(pGroup->GetMenu(k))
                                           : pGroup->GetEdit(k);
@@ -144,6 +152,7 @@ TEST_F(ConfSection, Drawn_ButtonsMenusAndFieldsUncovered)
         }
     }
     ASSERT_GT(vViews.size(), 40u);
+    EXPECT_EQ(nLacking, 3u);
     for (const auto& [pView, rect] : vViews) {
         const strippix::PIXEL_SHARE share = strippix::ShownShare(Frame(), frame, pView, rect);
         EXPECT_EQ(share.nShown, share.nOpaque) << "view at " << rect.left << "," << rect.top << " covered";
