@@ -142,9 +142,9 @@ private:
 
     IVlSetupHost* m_pHost;  // not owned
     std::vector<SLoadedUnit> m_vLoaded;
-    // The file being loaded, copied once: its unit records are windows on it (copying each
-    // record took fresh memory for every one of them on every load).
-    std::shared_ptr<const std::vector<unsigned char>> m_pLoadingFile;
+    // The loaded file, copied once: its unit records are windows on it and keep it alive, and
+    // nothing else does (copying each record took fresh memory for each on every load).
+    std::weak_ptr<const std::vector<unsigned char>> m_pLoadedFile;
     uint32_t m_nFormatVersion = 0;
     uint32_t m_nReserved = 0;
     // Bumped by every load, so a status callback of an earlier load finds itself stale.

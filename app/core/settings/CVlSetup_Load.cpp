@@ -97,12 +97,6 @@ tVlResult CVlSetup::LoadSetup(CVlStream* pStream, IVlLoadingStatus* pDialog, boo
     if (!m_pHost || !m_pHost->HasInventory())
         return VL_E_NOTREADY;
     m_vLoaded.clear();
-    // The records keep the copy of the file alive, and only they.
-    m_pLoadingFile.reset();
-    struct SDropFile {
-        std::shared_ptr<const std::vector<unsigned char>>& p;
-        ~SDropFile() { p.reset(); }
-    } dropFile{m_pLoadingFile};
     m_nFormatVersion = 0;
     m_nReserved = 0;
     ++m_nLoadGeneration;
@@ -378,13 +372,18 @@ tVlResult CVlSetup::ReadUnitChunk(CVlStream* pStream, uint32_t* pCounter)
     if (m_vLoaded.size() < MAX_LOADED_UNITS) {
         SLoadedUnit loaded;
         try {
-            if (!m_pLoadingFile) {
-                auto pFile = std::make_shared<std::vector<unsigned char>>();
-                VlReserveLarge(*pFile, pStream->GetSize());
-                pFile->assign(pStream->GetData(), pStream->GetData() + pStream->GetSize());
-                m_pLoadingFile = std::move(pFile);
+            // This load's first record copies the file; the earlier load's copy went with its
+            // records.
+            std::shared_ptr<const std::vector<unsigned char>> pFile =
+                m_vLoaded.empty() ? nullptr : m_pLoadedFile.lock();
+            if (!pFile) {
+                auto pCopy = std::make_shared<std::vector<unsigned char>>();
+                VlReserveLarge(*pCopy, pStream->GetSize());
+                pCopy->assign(pStream->GetData(), pStream->GetData() + pStream->GetSize());
+                pFile = std::move(pCopy);
+                m_pLoadedFile = pFile;
             }
-            loaded.pStream = std::make_unique<CVlStream>(m_pLoadingFile, nStart, nSize);
+            loaded.pStream = std::make_unique<CVlStream>(pFile, nStart, nSize);
             m_vLoaded.push_back(std::move(loaded));
         } catch (...) {
             return VL_E_FAIL;
