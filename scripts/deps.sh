@@ -8,6 +8,7 @@ pkgs=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth iproute2 util-linux imagemagick ccache
   librsvg2-bin desktop-file-utils appstream shared-mime-info libxml2-utils file dpkg-dev binutils mold
+  lintian man-db xdg-utils libglib2.0-bin
   clang-format
 )
 missing=()

@@ -36,7 +36,7 @@ std::string FindServiceExecutable(const std::string& sName)
     const std::string sFolder = ProgramFolder();
     if (sFolder.empty())
         return {};
-    // Beside the program in the build tree, in libexec once installed.
+    // Beside the program in the build tree, in libexec/velmar once installed.
     for (const std::string& s : {sFolder + "/" + sName, sFolder + "/" VELMAR_LIBEXEC_FROM_BIN "/" + sName}) {
         if (IsExecutable(s))
             return s;

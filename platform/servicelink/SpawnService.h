@@ -7,7 +7,7 @@
 
 constexpr int kServiceLinkFd = 3;
 
-// The executable sName beside the running program (build tree), else in ../libexec from it
+// The executable sName beside the running program (build tree), else in ../libexec/velmar from it
 // (installed); empty when neither exists.
 std::string FindServiceExecutable(const std::string& sName);
 

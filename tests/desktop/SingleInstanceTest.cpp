@@ -1,6 +1,7 @@
 // One running copy per user session: a second start hands the files on its command line to
 // the running copy, which opens them as the desktop's hand-over does, and exits 0. Both copies
-// are the real program under the offscreen platform.
+// are the real program under the offscreen platform. Options are answered by the start itself,
+// as the emulators answer theirs.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -131,6 +132,33 @@ QString UrlText(const QString& path)
     return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
 }
 
+struct SRun {
+    bool bFinished = false;
+    int nExitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs a program to its end with its output kept.
+SRun RunToEnd(const QString& program, const QStringList& args, const QProcessEnvironment& env)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, args);
+    SRun run;
+    if (!process.waitForStarted(10000))
+        return run;
+    run.bFinished = process.waitForFinished(20000);
+    if (!run.bFinished) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    run.nExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
 }  // namespace
 
 TEST_F(SingleInstance, SecondStartHandsItsFilesToTheRunningCopyAndExits)
@@ -175,5 +203,74 @@ TEST_F(SingleInstance, CrashedCopyLeavesNothingThatBlocksTheNextStart)
     ASSERT_TRUE(RunSecond({profile}, QString(), 20000));
     EXPECT_EQ(m_Second.exitCode(), 0);
     EXPECT_TRUE(WaitForStored("LastProfile", UrlText(profile), 20000));
+    EXPECT_EQ(m_First.state(), QProcess::Running);
+}
+
+TEST_F(SingleInstance, FilesWithoutExtensionAreKnownByTheirFirstBytes)
+{
+    const QString settings = Write(QStringLiteral("studio-settings"), EmptySettingsFile());
+    const QString profile = Write(QStringLiteral("room-profile"), kProfile);
+    Start(m_First, {});
+    ASSERT_TRUE(WaitForListening(30000));
+
+    ASSERT_TRUE(RunSecond({settings, profile}, QString(), 20000));
+    EXPECT_EQ(m_Second.exitCode(), 0);
+    EXPECT_TRUE(WaitForStored("LastProfile", UrlText(profile), 20000))
+        << Stored("LastProfile").toString().toStdString();
+    EXPECT_TRUE(WaitForStored("LastFile", UrlText(settings), 20000))
+        << Stored("LastFile").toString().toStdString();
+}
+
+// --help and --version print and end with 0, an unknown option is one line on standard error
+// and ends with 2: answered by the start itself, never handed to the running copy, and without
+// a display. The emulators do the same with their options.
+TEST_F(SingleInstance, OptionsAreAnsweredByTheStartItself)
+{
+    struct SCase {
+        const char* pcProgram;
+        QStringList args;
+        int nExit;
+        const char* pcOut;  // what standard output starts with ("" nothing)
+        bool bOneErrorLine;
+    };
+    const QString settings = Write(QStringLiteral("given.vls"), EmptySettingsFile());
+    const SCase cases[] = {
+        {VELMAR_PROGRAM, {QStringLiteral("--help")}, 0, "Usage: Velmar [options] [files...]\n", false},
+        {VELMAR_PROGRAM, {QStringLiteral("-h")}, 0, "Usage: Velmar [options] [files...]\n", false},
+        {VELMAR_PROGRAM, {QStringLiteral("--version")}, 0, "Velmar " VELMAR_VERSION "\n", false},
+        {VELMAR_PROGRAM, {settings, QStringLiteral("--bogus")}, 2, "", true},
+        {VELMAR_PROGRAM, {QStringLiteral("-platform")}, 2, "", true},
+        {VELMAR_UNITSIM, {QStringLiteral("--help")}, 0, "Usage: velmar-unitsim [options]\n", false},
+        {VELMAR_UNITSIM, {QStringLiteral("--bogus")}, 2, "", false},
+        {VELMAR_SERIALSIM, {QStringLiteral("--help")}, 0, "Usage: velmar-serialsim [options]\n", false},
+        {VELMAR_SERIALSIM, {QStringLiteral("--bogus")}, 2, "", false},
+    };
+    // A running copy that a start with files would reach.
+    Start(m_First, {});
+    ASSERT_TRUE(WaitForListening(30000));
+    QProcessEnvironment noDisplay = m_Env;
+    for (const char* pcName : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        noDisplay.remove(QLatin1String(pcName));
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string(c.pcProgram) + " " + c.args.join(QLatin1Char(' ')).toStdString());
+        const SRun run = RunToEnd(QLatin1String(c.pcProgram), c.args, noDisplay);
+        ASSERT_TRUE(run.bFinished) << "still running";
+        EXPECT_EQ(run.nExitCode, c.nExit) << run.err.toStdString();
+        if (*c.pcOut) {
+            EXPECT_TRUE(run.out.startsWith(QLatin1String(c.pcOut))) << run.out.toStdString();
+        } else {
+            EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        }
+        EXPECT_EQ(run.err.isEmpty(), c.nExit == 0) << run.err.toStdString();
+        if (c.bOneErrorLine) {
+            EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1) << run.err.toStdString();
+            EXPECT_TRUE(run.err.startsWith(QLatin1String("Velmar: "))) << run.err.toStdString();
+        }
+    }
+    // Nothing reached the running copy: a later hand-over arrives, the settings file never did.
+    const QString profile = Write(QStringLiteral("later.vlprof"), kProfile);
+    ASSERT_TRUE(RunSecond({profile}, QString(), 20000));
+    EXPECT_TRUE(WaitForStored("LastProfile", UrlText(profile), 20000));
+    EXPECT_FALSE(Stored("LastFile").isValid()) << Stored("LastFile").toString().toStdString();
     EXPECT_EQ(m_First.state(), QProcess::Running);
 }

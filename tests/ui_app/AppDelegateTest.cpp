@@ -158,6 +158,40 @@ TEST_F(AppDelegateFixture, FileGivenAtLaunchIsNotReplacedByTheLastFile)
     EXPECT_EQ(m_pDelegate->GetDeviceList(), nullptr);
 }
 
+// Handed-over files without one of Velmar's extensions open by their first bytes; the rest are
+// named in one message saying why they were not opened.
+TEST_F(AppDelegateFixture, FilesAreKnownByContentOrNamedInAMessage)
+{
+    Launch();
+    const QByteArray settingsBytes = CurrentSettingsBytes();
+    ASSERT_FALSE(settingsBytes.isEmpty());
+    m_pDelegate.reset();
+    const QString settings = PathOf(QStringLiteral("studio-backup"));
+    const QString profile = PathOf(QStringLiteral("room.txt"));
+    const QString notes = PathOf(QStringLiteral("notes.txt"));
+    WriteFile(settings, settingsBytes);
+    WriteFile(profile, QByteArray("program_name=Velmar\nprogram_ver=5.8.1.6\nfile_ver=1.2\n"
+                                  "profile_type=mon_proc,1\ngroup_desc=7,2,32,0,0,0,0,0\ngroup_name=Main\n"));
+    WriteFile(notes, QByteArray("program_name=Other\n"));
+
+    Launch();
+    m_pDelegate->OpenFiles({notes, settings, PathOf(QStringLiteral("gone")), profile});
+    m_pDelegate->DidFinishLaunching();
+
+    EXPECT_EQ(m_pDelegate->GetCurrentSettingsFileUrl(), QUrl::fromLocalFile(settings));
+    EXPECT_EQ(m_pDelegate->GetCurrentProfileFileUrl(), QUrl::fromLocalFile(profile));
+    const auto messages =
+        AlertsTitled(QStringLiteral("Velmar opens settings files and monitor profiles only."));
+    ASSERT_EQ(messages.size(), 1u);
+    const QStringList lines = messages[0].text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << messages[0].text.toStdString();
+    EXPECT_EQ(
+        lines[0],
+        QStringLiteral("\"notes.txt\" is neither a settings file (.vls) nor a monitor profile (.vlprof)."));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("\"gone\" cannot be read: "))) << lines[1].toStdString();
+    EXPECT_TRUE(AlertsTitled(QStringLiteral("File Load Error")).empty());
+}
+
 TEST_F(AppDelegateFixture, DeviceListOpensAtStartWhenNothingWasRestored)
 {
     LaunchFully();

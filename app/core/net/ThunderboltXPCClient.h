@@ -17,7 +17,7 @@ class CServiceLink;
 class ThunderboltXPCClient : public BBSListener {
 public:
     struct SConfig {
-        std::string sServicePath;     // empty: BoltBridgeService beside the program or in libexec
+        std::string sServicePath;     // empty: BoltBridgeService beside the program or in libexec/velmar
         uint16_t nReplyPort = 10004;  // where discovery replies are handed on
     };
 

@@ -21,7 +21,7 @@ const char* const kFirstQuad =
 const char* const kBadMask = "The entered subnet mask is invalid.";
 const char* const kBadCombination = "The entered IP address and subnet mask combination is invalid.";
 const char* const kNameTooLong =
-    "The Dante name entered is too long. Dante names are limited to 30 charaters.";
+    "The Dante name entered is too long. Dante names are limited to 30 characters.";
 const char* const kNameFirstLetter = "Dante names must start with a letter.";
 const char* const kNameCharacter =
     "Invalid character entered in the Dante name.\r\nOnly letters (a, b..z, A, B..Z), digts (0, 1..9) and "

@@ -366,20 +366,40 @@ void AppDelegate::OpenFiles(const QStringList& paths)
     }
     bool bSettingsHandled = false;
     bool bProfileHandled = false;
+    QStringList notOpened;
     for (const QString& path : paths) {
         const QFileInfo info(path);
-        if (!bSettingsHandled &&
-            info.suffix().compare(VlDocumentExtension(VL_DOC_SETTINGS), Qt::CaseInsensitive) == 0) {
+        VL_DOCUMENT eDocument = VL_DOC_SETTINGS;
+        // The desktop hands over files of Velmar's types, recognised by extension or, without
+        // one, by their first bytes; the program recognises them the same way.
+        QString error;
+        const VL_DOCUMENT_MATCH eMatch = VlDocumentOfFile(info.absoluteFilePath(), &eDocument, &error);
+        if (eMatch == VL_MATCH_NONE || eMatch == VL_MATCH_UNREADABLE) {
+            QString line = QStringLiteral("\"%1\" ").arg(info.fileName());
+            if (eMatch == VL_MATCH_NONE) {
+                line += QStringLiteral("is neither a settings file (.%1) nor a monitor profile (.%2).")
+                            .arg(VlDocumentExtension(VL_DOC_SETTINGS), VlDocumentExtension(VL_DOC_PROFILE));
+            } else {
+                line += QStringLiteral("cannot be read: %1.").arg(error);
+            }
+            notOpened << line;
+            continue;
+        }
+        const QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
+        if (eDocument == VL_DOC_SETTINGS && !bSettingsHandled) {
             bSettingsHandled = true;
             if (SaveChangesDialog(false))
-                OpenSettingsFile(QUrl::fromLocalFile(info.absoluteFilePath()));
-        }
-        if (!bProfileHandled &&
-            info.suffix().compare(VlDocumentExtension(VL_DOC_PROFILE), Qt::CaseInsensitive) == 0) {
+                OpenSettingsFile(url);
+        } else if (eDocument == VL_DOC_PROFILE && !bProfileHandled) {
             bProfileHandled = true;
             if (SaveChangesDialog(true))
-                OpenProfileFile(QUrl::fromLocalFile(info.absoluteFilePath()));
+                OpenProfileFile(url);
         }
+    }
+    if (!notOpened.isEmpty()) {
+        m_Env.pServices->ShowAlert(m_pWindow,
+                                   QStringLiteral("Velmar opens settings files and monitor profiles only."),
+                                   notOpened.join(QLatin1Char('\n')), {}, IVlUiServices::ALERT_WARNING);
     }
 }
 

@@ -1,6 +1,7 @@
 // Velmar: the application delegate runs the start, the files named on the command line (the
 // first settings file only) and the quit questions. One copy runs per user: a later start hands
-// its files to it and ends.
+// its files to it and ends. --help, --version and unknown options end the start before it
+// needs a display or reaches the running copy.
 #include <cstdio>
 
 #include <QApplication>
@@ -11,12 +12,26 @@
 #include "app/core/net/ThunderboltXPCClient.h"
 #include "app/ui/services/CQtUiServices.h"
 #include "app/ui/shell/AppDelegate.h"
+#include "app/ui/shell/CommandLine.h"
 #include "app/ui/shell/SingleInstance.h"
 #include "data/AppIcon.h"
 #include "shared/VlAppIds.h"
 
 int main(int argc, char** argv)
 {
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const SVlCommandLine commandLine = VlParseCommandLine(args);
+    if (commandLine.eAction == SVlCommandLine::ACTION_PRINT) {
+        std::fputs(qPrintable(commandLine.text), stdout);
+        return 0;
+    }
+    if (commandLine.eAction == SVlCommandLine::ACTION_REFUSE) {
+        std::fprintf(stderr, "%s\n", qPrintable(commandLine.text));
+        return 2;
+    }
+
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Velmar"));
     QApplication::setApplicationName(QStringLiteral("Velmar"));
@@ -26,7 +41,7 @@ int main(int argc, char** argv)
     // The delegate decides about quitting (the tray may keep the program without a window).
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const QStringList files = QApplication::arguments().mid(1);
+    const QStringList& files = commandLine.files;
     SingleInstance instance;
     switch (instance.Claim(files)) {
     case SingleInstance::CLAIM_HANDED_OVER: return 0;
