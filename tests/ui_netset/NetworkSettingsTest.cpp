@@ -17,7 +17,7 @@ const QString kFirstQuad = QStringLiteral(
 const QString kBadMask = QStringLiteral("The entered subnet mask is invalid.");
 const QString kCombination = QStringLiteral("The entered IP address and subnet mask combination is invalid.");
 const QString kTooLong =
-    QStringLiteral("The Dante name entered is too long. Dante names are limited to 30 characters.");
+    QStringLiteral("The Dante name entered is too long. Dante names are limited to 30 charaters.");
 const QString kFirstLetter = QStringLiteral("Dante names must start with a letter.");
 const QString kBadCharacter = QStringLiteral(
     "Invalid character entered in the Dante name.\r\nOnly letters (a, b..z, A, B..Z), digts (0, 1..9) and "

@@ -20,8 +20,9 @@ const char* const kFirstQuad =
     "The first quad of the value entered is out of range and cannot be used as the address for the unit.";
 const char* const kBadMask = "The entered subnet mask is invalid.";
 const char* const kBadCombination = "The entered IP address and subnet mask combination is invalid.";
+// Word for word as the unit's users know it, typo included.
 const char* const kNameTooLong =
-    "The Dante name entered is too long. Dante names are limited to 30 characters.";
+    "The Dante name entered is too long. Dante names are limited to 30 charaters.";
 const char* const kNameFirstLetter = "Dante names must start with a letter.";
 const char* const kNameCharacter =
     "Invalid character entered in the Dante name.\r\nOnly letters (a, b..z, A, B..Z), digts (0, 1..9) and "
