@@ -66,15 +66,9 @@ protected:
     // the unit before, also in reply to what the unit sent before the question, arrived by then.
     bool RoundTrip(size_t sim)
     {
-        auto answers = [&] {
-            size_t n = 0;
-            for (const auto& r : m_vSims[sim]->GetReceived(0))
-                n += r.text.rfind(":aliverequest", 0) == 0 ? 1 : 0;
-            return n;
-        };
-        const size_t nBefore = answers();
+        const size_t nBefore = AliveAnswers(*m_vSims[sim]);
         m_vSims[sim]->ProbeClients(0);
-        return Pump([&] { return answers() > nBefore; });
+        return Pump([&] { return AliveAnswers(*m_vSims[sim]) > nBefore; });
     }
 };
 
