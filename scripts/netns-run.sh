@@ -12,4 +12,5 @@ XDG_RUNTIME_DIR=$(mktemp -d)
 export XDG_CONFIG_HOME XDG_RUNTIME_DIR
 trap 'rm -rf "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"' EXIT
 cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" "$@"
+# VELMAR_TEST_JOBS: how many tests at once (scripts/stress-tests.sh runs twice the cores).
+ctest --output-on-failure --parallel "${VELMAR_TEST_JOBS:-$(nproc)}" "$@"

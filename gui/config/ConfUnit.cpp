@@ -54,10 +54,13 @@ const CColor& CConfUnit::SchemeColor(uint32_t nRole) const
     return m_pHost->GetColor(nRole);
 }
 
-bool CConfUnit::Initialize(CUnitMan* pUnit)
+bool CConfUnit::Initialize(CUnitMan* pUnit, bool bKeepView)
 {
     if (!pUnit || !m_pHost)
         return false;
+    const bool bKeep = bKeepView && pUnit == m_pUnitMan && m_pViewRow;
+    const uint32_t nView = m_nView;
+    const uint32_t nScope = m_nScope;
     m_pUnitMan = pUnit;
     IVlParams* p = Params();
     if (!p)
@@ -93,8 +96,22 @@ bool CConfUnit::Initialize(CUnitMan* pUnit)
     m_pViewRow->GetGroupSize(r);
     m_pViewRow->MoveView(CPoint(std::floor((kWidth - r.getWidth()) / 2), 0));
     m_fRowOffset = static_cast<float>(r.getHeight() + 6);
-    SelectView(kTagView);
+    if (!bKeep || !HasButton(*m_pViewRow, nView)) {
+        SelectView(kTagView);
+        return true;
+    }
+    SelectView(nView);
+    if (nScope != m_nScope && m_pScopeColumn && HasButton(*m_pScopeColumn, nScope))
+        SelectScope(nScope, false);
     return true;
+}
+
+bool CConfUnit::HasButton(CButArr& arr, uint32_t nTag)
+{
+    for (uint32_t i = 0; i < arr.GetNumButtons(); ++i)
+        if (arr.GetButtonTag(i) == nTag)
+            return true;
+    return false;
 }
 
 void CConfUnit::InitButtons(CButArr& arr, const CPoint& at, uint32_t nPerColumn, uint32_t nFirstTag,

@@ -33,8 +33,9 @@ public:
     CConfUnit& operator=(const CConfUnit&) = delete;
 
     // Binds the panel to the unit and shows the "Sync." view; may run again on a built panel.
+    // bKeepView: the same unit stays on the view and port shown while it still has them.
     // False without unit, editor or the unit's parameters.
-    bool Initialize(CUnitMan* pUnit);
+    bool Initialize(CUnitMan* pUnit, bool bKeepView = false);
     void Terminate();
 
     void SelectView(uint32_t nViewTag);
@@ -76,6 +77,7 @@ private:
     // The channel-range menus of the second MADI layout.
     bool UpdRangeMenu(CVlOptionMenu* pMenu, IVlParams* pParams, uint32_t nIndex, const PARAM_DEF& def);
     void Rebuild();
+    static bool HasButton(CButArr& arr, uint32_t nTag);
 
     IVlSectionHost* m_pHost;         // not owned
     CUnitMan* m_pUnitMan = nullptr;  // not owned

@@ -62,7 +62,7 @@ void CConfView::UpdateView()
         CUnitMan* pUnit = m_pHost->GetUnitMan(CHAN_CONFIG, i);
         if (!pUnit)
             continue;
-        m_vPanels[i]->Initialize(pUnit);
+        m_vPanels[i]->Initialize(pUnit, m_bKeepViews);
         CRect panel, box;
         m_vPanels[i]->GetGroupSize(panel);
         m_vHeaders[i]->GetGroupSize(box);
@@ -74,6 +74,13 @@ void CConfView::UpdateView()
         m_pFrame->setFocusView(nullptr);
     m_nUnits = n;
     InstallBuild(vControls, fState);
+}
+
+void CConfView::UpdateKeepingViews()
+{
+    m_bKeepViews = true;
+    UpdateView();
+    m_bKeepViews = false;
 }
 
 void CConfView::PlaceViews(bool bForce)
@@ -127,9 +134,9 @@ tVlResult CConfView::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t 
         // Not under an open popup menu: the rebuild may drop the menu running it.
         SharedPointer<CConfView> pKeep(this);
         if (m_pFrame)
-            m_pFrame->runAfterPopup([pKeep] { pKeep->UpdateView(); });
+            m_pFrame->runAfterPopup([pKeep] { pKeep->UpdateKeepingViews(); });
         else
-            UpdateView();
+            UpdateKeepingViews();
     }
     TellBoxesAndStrips(m_vHeaders, m_vPanels, pUnit, bEnableChange, reason, index, value, text);
     return PR_DONE;

@@ -24,6 +24,8 @@ public:
     CConfView& operator=(const CConfView&) = delete;
 
     void UpdateView() override;
+    // A rebuild after a unit's configuration report: every panel keeps its view and port.
+    void UpdateKeepingViews();
     void PlaceViews(bool bForce) override;
     void TimerTick() override;
     tVlResult ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t reason, uint32_t index, float value,
@@ -42,6 +44,7 @@ private:
     void DropColumnsFrom(size_t n);
 
     uint32_t m_nUnits = 0;
+    bool m_bKeepViews = false;
     std::vector<SharedPointer<CHeader>> m_vHeaders;
     std::vector<SharedPointer<CConfUnit>> m_vPanels;
 };

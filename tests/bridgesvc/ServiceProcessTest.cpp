@@ -1,13 +1,13 @@
 // The service process itself: spawned with its end of a socket pair, it reports the simulated
 // unit, carries a datagram, and ends when Velmar's end closes.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include "platform/lanedriver/SimLaneWire.h"
@@ -19,15 +19,19 @@
 
 namespace {
 
-// Waits up to 30 s for the child to end; its exit status or -1.
+// Waits up to 30 s for the child to end (its process descriptor turns readable); its exit
+// status or -1.
 int WaitExit(pid_t pid)
 {
-    for (int i = 0; i < 3000; ++i) {
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd >= 0) {
+        pollfd p{fd, POLLIN, 0};
+        ::poll(&p, 1, 30000);
+        ::close(fd);
     }
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid)
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     return -1;

@@ -3,11 +3,9 @@
 // takes the remote over and its keys and lamps travel the wire both ways.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/core/CInventoryMaster.h"
@@ -64,6 +62,14 @@ protected:
     {
         return Pump([&] { return Received(sim, prefix); });
     }
+    // The unit asks the core whether it is alive and waits for the answer: what the core sent
+    // the unit before, also in reply to what the unit sent before the question, arrived by then.
+    bool RoundTrip(size_t sim)
+    {
+        const size_t nBefore = AliveAnswers(*m_vSims[sim]);
+        m_vSims[sim]->ProbeClients(0);
+        return Pump([&] { return AliveAnswers(*m_vSims[sim]) > nBefore; });
+    }
 };
 
 TEST_F(PultE2e, PenRemote_TakenOverKeysMoveTheMonitorLampsFollow)
@@ -109,9 +115,11 @@ TEST_F(PultE2e, MonitorOff_RemotesStayLocalUntilItIsOn)
     key = Key(m_vUnits[1]);
     ASSERT_EQ(g.SetMainUnit(key, true, 0), VL_OK);
     m_vSims[1]->ReportValue(0, "gkeystate", "8,1");  // the remote's own traffic goes on
-    // Let whatever was sent arrive.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    Pump([&] { return std::chrono::steady_clock::now() > until; });
+    // Whatever the core sent meanwhile, at once or after its send delays, arrived.
+    ASSERT_TRUE(RoundTrip(0) && RoundTrip(1));
+    for (int i = 0; i < 20; ++i)
+        m_Loop.Advance(0.05);
+    ASSERT_TRUE(RoundTrip(0) && RoundTrip(1));
     EXPECT_FALSE(Received(0, "%smaster,1")) << Log(0);
     EXPECT_FALSE(Received(1, "%smaster,1")) << Log(1);
 

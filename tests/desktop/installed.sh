@@ -156,7 +156,11 @@ start_installed() {
     sleep 0.2
   done
   [ -n "$service" ] || { kill "$pid"; cat "$work/velmar.log" >&2; fail "the installed program did not start its service from libexec/velmar"; }
-  sleep 2
+  # A second start hands over to the running copy and ends once that copy answered from its
+  # event loop: later than the launch finished, so a copy that ended after start shows by now.
+  QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$run" XDG_CONFIG_HOME="$work/config" \
+    timeout 60 "$prefix/bin/Velmar" >"$work/velmar2.log" 2>&1 \
+    || { cat "$work/velmar.log" "$work/velmar2.log" >&2; kill "$pid" 2>/dev/null; fail "a second start was not handed over to the running copy"; }
   kill -0 "$pid" 2>/dev/null || { cat "$work/velmar.log" >&2; fail "the installed program ended after start"; }
   kill "$pid"; wait "$pid" 2>/dev/null || true
 }

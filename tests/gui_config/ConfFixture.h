@@ -169,10 +169,11 @@ struct ConfLook {
             v.push_back(panel.HasGroup(g) ? panel.GetGroup(g)->GetBackground()->GetTitle() : "");
         return v;
     }
+    // The entries of a menu; none for a missing menu (an item the panel does not show).
     static std::vector<std::string> Entries(CVlOptionMenu* pMenu)
     {
         std::vector<std::string> v;
-        for (int32_t i = 0; i < pMenu->getNbEntries(); ++i)
+        for (int32_t i = 0; pMenu && i < pMenu->getNbEntries(); ++i)
             v.push_back(pMenu->getEntry(i)->getTitle());
         return v;
     }

@@ -28,6 +28,18 @@ struct CReadyWatch : IDataCallback {
     }
 };
 
+// Counts the unit's property events, which follow each configuration report of the unit.
+struct CPropertyWatch : IVlParCallback {
+    uint32_t m_nIndex = 0;
+    int m_nEvents = 0;
+    tVlResult UnitParamChanged(uint32_t reason, uint32_t index, float, std::wstring*) override
+    {
+        if (reason == PCR_VALUE && index == m_nIndex)
+            ++m_nEvents;
+        return VL_OK;
+    }
+};
+
 // Memory addresses of the peer's MADI settings.
 constexpr uint32_t kMemFirstOut = 190;
 constexpr uint32_t kMemFrameUsage = 192;
@@ -109,6 +121,33 @@ TEST_F(ConfSerial, AdInsertChannels_EndWhereTheUnitsFrameEnds)
     EXPECT_TRUE(WaitUntil([&] { return m_pSim->Memory(kMemFirstOut) == 56; }))
         << "first out " << int(m_pSim->Memory(kMemFirstOut));
     EXPECT_EQ(m_pSim->Memory(kMemEnableIns), 1);
+}
+
+// The unit reports its configuration again while the user looks at its MADI port: the panel
+// rebuilds and stays on the view and port the user chose.
+TEST_F(ConfSerial, ConfigurationReport_KeepsTheViewTheUserChose)
+{
+    CConfUnit& panel = Panel(0);
+    Choose(panel.GetViewRow(), "Madi");
+    ASSERT_EQ(Titles(panel)[1], "Madi coax");
+    const std::vector<std::string> vBefore = Entries(MenuOf(panel, "AD insert channels"));
+    ASSERT_FALSE(vBefore.empty());
+
+    CPropertyWatch watch;
+    IVlParams* pParams = m_pUnit->m_pVlParams;
+    ASSERT_EQ(pParams->GetParamIndex(kPidPropertyEvent, 0, &watch.m_nIndex), PR_DONE);
+    const uint32_t hWatch = pParams->SetVlParCallback(&watch);
+    std::vector<uint8_t> report{0xF0, 0x7D, 9};
+    const std::vector<uint8_t> config = m_pSim->Config();
+    report.insert(report.end(), config.begin(), config.end());
+    report.push_back(0xF7);
+    m_pSim->SendRaw(report);
+    EXPECT_TRUE(Until([&] { return watch.m_nEvents > 0; }));
+    pParams->ReleaseVlParCallback(hWatch);
+
+    EXPECT_EQ(panel.GetCurrentView(), CConfUnit::kTagView + CONF_VIEW_MADI);
+    EXPECT_EQ(Titles(panel)[1], "Madi coax");
+    EXPECT_EQ(Entries(MenuOf(panel, "AD insert channels")), vBefore);
 }
 
 }  // namespace

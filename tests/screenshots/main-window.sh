@@ -97,18 +97,30 @@ if ! wait_for 120 "gdevinfo"; then
   exit 1
 fi
 wait_for 40 "sppm" || echo "main-window.sh: no meters switched on (no AD or DA section?)"
-# Let the meters and a few idle steps of the GUI run.
-sleep 2
 
+# The picture is taken once the window shows what it must, not after a fixed time: each KALO
+# unit brings 8 AD and 8 DA strips, each with a meter, so both units' boxes hold their 8 AD
+# strips at least and the picture all 32 bars (velmar-shotcheck). At most 60 s.
+shot=$work/main-window.png
+shown=""
+for _ in $(seq 1 120); do
+  kill -0 "$app_pid" 2>/dev/null || { echo "main-window.sh: Velmar ended early" >&2; cat "$work/app.log" >&2; exit 1; }
+  rm -f "$shot"
+  import -window Velmar "$shot" 2>/dev/null || import -window root "$shot" 2>/dev/null || true
+  colours=$(identify -format "%k" "$shot" 2>/dev/null || echo 0)
+  if [ "${colours:-0}" -gt 1 ] && "$build/bin/velmar-shotcheck" "$shot" 2 8 32 >"$work/check.log" 2>&1; then
+    shown=yes
+    break
+  fi
+  sleep 0.5
+done
+# Written whole under its name, so that a reader never sees half a picture.
 mkdir -p "$(dirname "$out")"
-rm -f "$out"
-import -window Velmar "$out" 2>/dev/null || import -window root "$out"
-colours=$(identify -format "%k" "$out" 2>/dev/null || echo 0)
-if [ "${colours:-0}" -le 1 ]; then
-  echo "main-window.sh: $out is blank" >&2
+cp "$shot" "$out.$$" 2>/dev/null && mv -f "$out.$$" "$out"
+if [ -z "$shown" ]; then
+  echo "main-window.sh: $out never showed both units' strips and meters (${colours:-0} colours):" >&2
+  cat "$work/check.log" >&2 2>/dev/null
   exit 1
 fi
 echo "wrote $out ($(identify -format "%wx%h" "$out"), $colours colours)"
-# Each KALO unit brings 8 AD and 8 DA strips, each with a meter: both units' boxes hold their
-# 8 AD strips at least, and the picture all 32 bars.
-"$build/bin/velmar-shotcheck" "$out" 2 8 32
+cat "$work/check.log"

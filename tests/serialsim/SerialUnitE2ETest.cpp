@@ -9,10 +9,8 @@
 #include <QProcess>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 #include "platform/mainloop/CManualMainLoop.h"
 #include "shared/VlLibraries.h"
@@ -122,9 +120,10 @@ TEST_F(SerialUnitE2ETest, AfterSixSilentSecondsAHeartbeatRestartsAtLinkUp)
 {
     ASSERT_TRUE(Ready());
     m_pSim->SetSilent(true);
-    // Let a heartbeat already on its way arrive.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    m_Loop.RunPending();
+    // A change the peer sends after the silence began: once it arrived, so did any heartbeat
+    // already on its way.
+    m_pSim->SendControlChange(0, 96, 3);
+    ASSERT_TRUE(Pump([&] { return Value(kIdInt) == 3.0f; }));
     for (int t = 0; t < 6; ++t)
         m_Loop.Advance(1.0);
     ASSERT_EQ(State(), ULS_READY | ULS_NOT_RESPONDING);
@@ -163,7 +162,11 @@ TEST_F(SerialUnitE2ETest, MalformedFramesAndBurstsAreSurvived)
     ASSERT_TRUE(Ready());
     m_pSim->SendRaw({0xF0, 0xF7, 0xF0, 0x7D, 0x90, 0xF7, 0xB0, 96});
     m_pSim->SendRaw(std::vector<uint8_t>(2000, 0x00));  // more than the input queue holds
-    Pump([] { return false; }, 300);
+    // The overflow drops the rest of the read it happens in. A heartbeat the peer sends after
+    // the burst and the unit answers came in a later read, and so does all that follows it.
+    m_pSim->Flush();
+    const int nBeats = m_pSim->HeartbeatsSent();
+    ASSERT_TRUE(Pump([&] { return m_pSim->HeartbeatAnswers() > nBeats; }));
     m_pSim->SendControlChange(0, 107, 17);
     ASSERT_TRUE(Pump([&] { return Value(kIdReal) == 1.7f; }));
     EXPECT_EQ(State() & ULS_READY, ULS_READY);

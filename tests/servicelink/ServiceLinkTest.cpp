@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/mainloop/CManualMainLoop.h"
 #include "platform/servicelink/BoltBridgeProtocol.h"
 #include "platform/servicelink/CServiceLink.h"
 #include "tests/support/WaitUntil.h"
@@ -243,9 +244,12 @@ TEST_F(ServiceLink, PeerNeverReading_SendsReturnAndTheLinkEnds)
 }
 
 // Bytes that wait within the bound but are never taken: after the stall time the link ends.
+// The stall time runs on the manual clock, so however slowly the sends go, it has not passed
+// before the clock moves.
 TEST_F(ServiceLink, PeerTakingNothingForTheStallTime_EndsTheLink)
 {
     m_pService.reset();
+    CManualMainLoop loop;
     int a[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, a), 0);
     ::close(m_nRaw);
@@ -259,7 +263,11 @@ TEST_F(ServiceLink, PeerTakingNothingForTheStallTime_EndsTheLink)
     for (int i = 0; i < 40; ++i)
         ASSERT_TRUE(m_pService->Send(msg)) << i;
     EXPECT_TRUE(m_pService->IsOpen());
-    EXPECT_TRUE(WaitUntil([&] { return m_nClosed.load() == 1; }, std::chrono::seconds(5)));
+    loop.Advance(0.2);  // the queue's writes that fell due have run when Advance returns
+    EXPECT_TRUE(m_pService->IsOpen()) << "ended before the stall time";
+    EXPECT_EQ(m_nClosed.load(), 0);
+    loop.Advance(0.2);
+    EXPECT_EQ(m_nClosed.load(), 1);
     EXPECT_FALSE(m_pService->IsOpen());
     // The far end reads what was sent whole, then the end.
     std::string got;

@@ -69,3 +69,11 @@ float SimOutputGain(const CUnitSim& sim, uint32_t port)
     float g = 0.0f;
     return std::sscanf(v.c_str(), "%d,%d,%f", &a, &b, &g) == 3 ? g : NAN;
 }
+
+size_t AliveAnswers(const CUnitSim& sim)
+{
+    size_t n = 0;
+    for (const SUnitSimReceived& r : sim.GetReceived(0))
+        n += !r.udp && r.text.rfind(":aliverequest", 0) == 0 ? 1 : 0;
+    return n;
+}

@@ -42,3 +42,7 @@ float SimOutputGain(const CUnitSim& sim, uint32_t port);
 
 // The inventory's record of the unit as its discovery reply announces it.
 SDevInfo DiscoveryReplyOf(const SEmulatedUnit& unit);
+
+// How many answers to its alive probes (CUnitSim::ProbeClients) the emulated unit received.
+// A probe answered is a round trip: what either side sent the other before has arrived.
+size_t AliveAnswers(const CUnitSim& sim);

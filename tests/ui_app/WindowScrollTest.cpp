@@ -16,6 +16,7 @@
 #include <QtTest/QTest>
 
 #include "gui/kit/VlGuiSliders.h"
+#include "tests/support/EmulatedUnits.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/ui_app/AppWithGuiFixture.h"
 #include "viewkit/frame/VkFrameHost.h"
@@ -120,10 +121,15 @@ protected:
                     s += r.text;
         return s;
     }
-    // Lets every send timer of the library pass, so a set would have reached a unit.
+    // A fader move sends its set at once: each unit's alive probe, answered after the scroll,
+    // proves a set the scroll caused would have reached it.
     void LetSendsGo()
     {
-        WaitUntil([] { return false; }, std::chrono::milliseconds(250));
+        for (auto& pSim : m_vSims) {
+            const size_t nBefore = AliveAnswers(*pSim);
+            pSim->ProbeClients(0);
+            EXPECT_TRUE(WaitUntil([&] { return AliveAnswers(*pSim) > nBefore; }));
+        }
     }
 
     uint64_t m_nTime = 100000;

@@ -156,15 +156,13 @@ protected:
         }
         return true;
     }
-    // Runs the loop for a moment without moving the clock, so that late answers arrive.
+    // A round trip without moving the clock: the unit asks the core whether it is alive and
+    // waits for the answer. What either side sent before, late answers included, arrived by then.
     void Settle()
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-        while (std::chrono::steady_clock::now() < end) {
-            m_Loop.RunPending();
-            QCoreApplication::processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        const size_t nBefore = AliveAnswers(Sim());
+        Sim().ProbeClients(0);
+        EXPECT_TRUE(Pump([&] { return AliveAnswers(Sim()) > nBefore; }, 0.0)) << "no answer to the probe";
     }
     bool Ready()
     {
@@ -391,7 +389,11 @@ TEST_F(FirmwareUpdate, SilenceAfterRecordTenTimesOutAtTheSixthTick)
     EXPECT_EQ(LastAlert(), kTimedOut);
     EXPECT_TRUE(Sim().WaitForReceived(0, "&sprog,2", 5000)) << "the end goes out";
     EXPECT_FALSE(m_pDialog->FileButton()->isEnabled());
-    m_Loop.Advance(30.0);
+    // Tick by tick, the unit answering in between: a jump would find it not responding.
+    for (int tick = 0; tick < 15; ++tick) {
+        m_Loop.Advance(2.0);
+        Settle();
+    }
     EXPECT_EQ(Alerts(), 2u) << "one time-out only";
 }
 

@@ -21,21 +21,12 @@ namespace {
 
 TEST(MonConfEmulator, MainUnitIsDisabledUntilReadyThenTheEditorWorks)
 {
-    CUnitSim sim;
-    SUnitSimConfig config;
-    config.address = "127.0.0.1";
-    config.udpPort = 0;
-    config.tcpPort = 0;
-    config.serial = "EMU101";
-    config.name = "Control";
-    config.unitId = 7;
-    config.meterIntervalMs = 0;
-    sim.AddUnit(config);
-    ASSERT_EQ(sim.Start(), VL_OK);
+    // Loopback is the only interface the core looks at: the test needs nothing of the namespace
+    // but loopback.
+    const SEmulatedUnit unit{"KALO", "EMU101", "Control", 7, "127.0.0.1"};
+    std::vector<std::unique_ptr<CUnitSim>> sims;
     SNetSettings settings;
-    settings.nQueryPort = sim.GetUdpPort(0);
-    settings.nDataPort = sim.GetTcpPort(0);
-    settings.nReplyPort = 0;
+    ASSERT_TRUE(StartEmulatedUnits({unit}, &sims, &settings));
     auto pInventory = std::make_unique<CInventoryMaster>([] {}, [](bool) {}, settings);
     auto pProfile = std::make_unique<CProfileManager>(
         pInventory.get(), pInventory.get(), [] {}, [](bool) {});
@@ -48,13 +39,7 @@ TEST(MonConfEmulator, MainUnitIsDisabledUntilReadyThenTheEditorWorks)
         [&](const QModelIndex&, int first, int) { seen << pEditor->SelectUnitPopUp->itemText(first); });
     EXPECT_EQ(pEditor->SelectUnitPopUp->count(), 0);
 
-    SDevInfo reply;
-    reply.serial = L"EMU101";
-    reply.protocol = 1;
-    reply.unitId = 7;
-    reply.unitName = L"Control";
-    reply.devType = L"KALO";
-    reply.address = L"127.0.0.1";
+    SDevInfo reply = DiscoveryReplyOf(unit);
     ASSERT_EQ(pInventory->UpdateDevice(&reply), VL_OK);
     SDevInfo* pDev = pInventory->GetDeviceByIndex(0);
     ASSERT_TRUE(pDev);
@@ -74,7 +59,8 @@ TEST(MonConfEmulator, MainUnitIsDisabledUntilReadyThenTheEditorWorks)
     pEditor.reset();
     pProfile.reset();
     pInventory.reset();
-    sim.Stop();
+    for (auto& pSim : sims)
+        pSim->Stop();
 }
 
 // A Pult remote played by the emulator: attached from the editor's menu, then identified, given

@@ -148,8 +148,11 @@ void CSerialSim::Run()
                 std::lock_guard<std::mutex> lock(m_Mutex);
                 silent = m_bSilent;
             }
-            if (!silent)
+            if (!silent) {
                 Write(Heartbeat());
+                std::lock_guard<std::mutex> lock(m_Mutex);
+                ++m_nBeats;
+            }
             nextBeat = now + std::chrono::duration_cast<clock::duration>(
                                  std::chrono::duration<double>(m_Config.heartbeatSeconds));
         }
@@ -363,6 +366,20 @@ void CSerialSim::Unplug()
     cv.wait(lock, [&] { return finished; });
 }
 
+void CSerialSim::Flush()
+{
+    std::mutex done;
+    std::condition_variable cv;
+    bool finished = false;
+    RunOnPeer([&] {
+        std::lock_guard<std::mutex> lock(done);
+        finished = true;
+        cv.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(done);
+    cv.wait(lock, [&] { return finished; });
+}
+
 bool CSerialSim::Replug()
 {
     std::mutex done;
@@ -404,6 +421,12 @@ int CSerialSim::Requests(uint8_t n) const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     return n < 8 ? m_aRequests[n] : 0;
+}
+
+int CSerialSim::HeartbeatsSent() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_nBeats;
 }
 
 int CSerialSim::HeartbeatAnswers() const

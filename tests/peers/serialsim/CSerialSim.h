@@ -47,6 +47,8 @@ public:
     void SetIdentity(std::array<uint8_t, 4> identity);
     void SendHeartbeat();
     void SendRaw(const tBytes& bytes);
+    // Returns once the peer has written what SendRaw and the others queued before.
+    void Flush();
     // A change made on the unit: stored, then reported as a control change.
     void SendControlChange(uint8_t channel, uint8_t controller, uint8_t value);
     // Closes the terminal (the unit's side sees a hang-up); the symlink stays and dangles.
@@ -58,6 +60,7 @@ public:
     std::array<uint8_t, 12> Name() const;
     tBytes Config() const;
     int Requests(uint8_t n) const;
+    int HeartbeatsSent() const;  // on its own period (heartbeatSeconds)
     int HeartbeatAnswers() const;
     // Every message received, frames whole (F0 .. F7) and control changes as three bytes.
     std::vector<tBytes> Received() const;
@@ -86,6 +89,7 @@ private:
     bool m_bSilent = false;
     int m_aRequests[8] = {};
     int m_nAnswers = 0;
+    int m_nBeats = 0;
     std::vector<tBytes> m_vReceived;
     std::deque<std::function<void()>> m_qCommands;
     std::string m_sSlave;
