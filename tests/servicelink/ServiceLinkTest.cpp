@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/mainloop/CManualMainLoop.h"
 #include "platform/servicelink/BoltBridgeProtocol.h"
 #include "platform/servicelink/CServiceLink.h"
 #include "tests/support/WaitUntil.h"
@@ -245,6 +246,8 @@ TEST_F(ServiceLink, PeerNeverReading_SendsReturnAndTheLinkEnds)
 // Bytes that wait within the bound but are never taken: after the stall time the link ends.
 TEST_F(ServiceLink, PeerTakingNothingForTheStallTime_EndsTheLink)
 {
+    // Time moves only by hand: however slow the sends, the link cannot stall while they run.
+    CManualMainLoop loop;
     m_pService.reset();
     int a[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, a), 0);
@@ -259,7 +262,10 @@ TEST_F(ServiceLink, PeerTakingNothingForTheStallTime_EndsTheLink)
     for (int i = 0; i < 40; ++i)
         ASSERT_TRUE(m_pService->Send(msg)) << i;
     EXPECT_TRUE(m_pService->IsOpen());
-    EXPECT_TRUE(WaitUntil([&] { return m_nClosed.load() == 1; }, std::chrono::seconds(5)));
+    loop.Advance(0.25);
+    EXPECT_TRUE(m_pService->IsOpen()) << "ended before the stall time";
+    loop.Advance(0.1);
+    EXPECT_TRUE(WaitUntil([&] { return m_nClosed.load() == 1; }));
     EXPECT_FALSE(m_pService->IsOpen());
     // The far end reads what was sent whole, then the end.
     std::string got;
@@ -269,6 +275,7 @@ TEST_F(ServiceLink, PeerTakingNothingForTheStallTime_EndsTheLink)
         got.append(buf, size_t(n));
     EXPECT_GT(got.size(), 0u);
     EXPECT_LT(got.size(), 40u * 32 * 1024);
+    m_pService.reset();  // before the manual loop goes
 }
 
 }  // namespace
