@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds everything into build/ (or $VELMAR_BUILD_DIR). Extra arguments go to cmake.
-# ccache is used where the machine has it; VELMAR_JOBS caps the parallel jobs (default: all cores).
+# ccache is used where the machine has it; VELMAR_JOBS caps the parallel jobs (default: all cores);
+# VELMAR_BUILD_TARGETS (names split by spaces) builds only those targets and what they need.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELMAR_BUILD_DIR:-$root/build}
@@ -16,4 +17,6 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 elif [ $# -gt 0 ]; then
   cmake "$build" "$@"
 fi
-cmake --build "$build" --parallel "${VELMAR_JOBS:-$(nproc)}"
+targets=()
+[ -n "${VELMAR_BUILD_TARGETS:-}" ] && read -r -a targets <<<"$VELMAR_BUILD_TARGETS"
+cmake --build "$build" --parallel "${VELMAR_JOBS:-$(nproc)}" ${targets[@]+--target "${targets[@]}"}

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds test binaries with a sanitizer in a folder of their own and runs them in the tests'
-# private network namespace. First argument: asan (AddressSanitizer with UndefinedBehavior-
-# Sanitizer, build-asan/) or tsan (ThreadSanitizer, build-tsan/); then the test targets
-# (for example test_eucon). Each binary runs VELMAR_SANITIZE_REPEAT times (default 5).
+# Builds chosen test programs with a sanitizer in a folder of their own and runs them as
+# scripts/test.sh runs the suite (private network namespace, ctest). First argument: asan
+# (AddressSanitizer with UndefinedBehaviorSanitizer, build-asan/) or tsan (ThreadSanitizer,
+# build-tsan/); then the test targets (for example test_eucon), and any -D options for cmake.
+# Only those programs and what they need are built. Each program runs until it fails, at most
+# VELMAR_SANITIZE_REPEAT times (default 5). Any sanitizer report fails its program.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:?asan or tsan}
@@ -12,20 +14,20 @@ case "$kind" in
   tsan) option=-DVELMAR_TSAN=ON ;;
   *) echo "asan or tsan" >&2; exit 2 ;;
 esac
-build=$root/build-$kind
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMAR_BUILD_BENCH=OFF \
-  "$option" "${launcher[@]}" >/dev/null
-cmake --build "$build" -j"${VELMAR_JOBS:-$(nproc)}" --target "$@"
-VELMAR_HOST_NETNS=$(readlink /proc/self/ns/net)
-export VELMAR_HOST_NETNS
-export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1}
-export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1}
-repeat=${VELMAR_SANITIZE_REPEAT:-5}
-for target in "$@"; do
-  unshare --net -- bash -c 'ip link set lo up; QT_QPA_PLATFORM=offscreen "$0" --gtest_repeat="$1" --gtest_brief=1' \
-    "$build/bin/$target" "$repeat"
+cmake_args=()
+targets=()
+for arg in "$@"; do
+  case "$arg" in
+    -D*) cmake_args+=("$arg") ;;
+    *) targets+=("$arg") ;;
+  esac
 done
+[ ${#targets[@]} -gt 0 ] || { echo "name the test targets" >&2; exit 2; }
+export VELMAR_BUILD_DIR=$root/build-$kind
+export VELMAR_BUILD_TARGETS="${targets[*]}"
+"$root/scripts/deps.sh"
+"$root/scripts/build.sh" -DVELMAR_BUILD_BENCH=OFF "$option" ${cmake_args[@]+"${cmake_args[@]}"}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1}
+names=$(IFS='|'; echo "${targets[*]}")
+"$root/scripts/test.sh" -R "^($names)\$" --repeat "until-fail:${VELMAR_SANITIZE_REPEAT:-5}"

@@ -13,5 +13,5 @@ export VELMAR_HOST_NETNS
 if [ "$(id -u)" -eq 0 ]; then
   exec unshare --net -- bash "$root/scripts/netns-run.sh" "$build" "$@"
 else
-  exec sudo --preserve-env=VELMAR_HOST_NETNS,ASAN_OPTIONS,UBSAN_OPTIONS unshare --net -- bash "$root/scripts/netns-run.sh" "$build" "$@"
+  exec sudo --preserve-env=VELMAR_HOST_NETNS,ASAN_OPTIONS,UBSAN_OPTIONS,TSAN_OPTIONS unshare --net -- bash "$root/scripts/netns-run.sh" "$build" "$@"
 fi

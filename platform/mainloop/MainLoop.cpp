@@ -8,8 +8,10 @@
 
 #include <atomic>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "platform/mainloop/IMainLoopBackend.h"
 
@@ -115,17 +117,66 @@ private:
     std::map<int, tVlTimer> m_mByQtId;
 };
 
-class CQtMainLoop : public IMainLoopBackend {
+// Hand-over to the main thread. Blocks wait in this copy's own queue under a std::mutex, which
+// ThreadSanitizer sees (Qt's event queue locks with futexes it does not). Each block goes with one
+// wake-up, a queued call on the application object posted under the same mutex, so the n-th
+// wake-up runs the n-th block and every block keeps its place among all else posted to the main
+// thread, other copies' blocks included; Qt delivers those in posting order, nested event loops
+// included.
+class CHandOver {
 public:
-    void Post(std::function<void()> fn) override
+    void Post(std::function<void()> fn)
     {
+        std::lock_guard<std::mutex> lock(m_Mutex);
         QCoreApplication* pApp = QCoreApplication::instance();
         if (pApp == nullptr)
             return;
-        // A queued call on the application object is an event posted to the main thread; Qt
-        // delivers those in posting order, nested event loops included.
-        QMetaObject::invokeMethod(pApp, std::move(fn), Qt::QueuedConnection);
+        if (pApp != m_pWatched) {
+            // Qt drops the wake-ups still queued when the application object dies; their blocks go too.
+            QObject::connect(pApp, &QObject::destroyed, [] { Mine().DropAll(); });
+            m_pWatched = pApp;
+        }
+        m_qBlocks.push_back(std::move(fn));
+        QMetaObject::invokeMethod(
+            pApp, [] { Mine().RunOne(); }, Qt::QueuedConnection);
     }
+
+private:
+    // This copy's hand-over. The calls Qt makes take no captures: a capture would be read on
+    // the main thread before the mutex is taken.
+    static CHandOver& Mine();
+
+    void RunOne()
+    {
+        std::function<void()> fn;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            if (m_qBlocks.empty())
+                return;
+            fn = std::move(m_qBlocks.front());
+            m_qBlocks.pop_front();
+        }
+        fn();
+    }
+
+    void DropAll()
+    {
+        std::deque<std::function<void()>> qDropped;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            qDropped.swap(m_qBlocks);
+            m_pWatched = nullptr;
+        }
+    }
+
+    std::mutex m_Mutex;
+    std::deque<std::function<void()>> m_qBlocks;
+    QCoreApplication* m_pWatched = nullptr;  // the application whose death is watched
+};
+
+class CQtMainLoop : public IMainLoopBackend {
+public:
+    void Post(std::function<void()> fn) override { m_HandOver.Post(std::move(fn)); }
 
     bool IsMainThread() override
     {
@@ -170,6 +221,9 @@ private:
     }
 
     QPointer<CTimerHost> m_pHost;
+
+public:
+    CHandOver m_HandOver;
 };
 
 CQtMainLoop& RealBackend()
@@ -177,6 +231,11 @@ CQtMainLoop& RealBackend()
     // Never destroyed: timers may be removed by objects that die after static destruction began.
     static CQtMainLoop* s_pReal = new CQtMainLoop;
     return *s_pReal;
+}
+
+CHandOver& CHandOver::Mine()
+{
+    return RealBackend().m_HandOver;
 }
 
 std::atomic<IMainLoopBackend*> s_pBackend{nullptr};

@@ -4,8 +4,9 @@
 // thread; a test installs CManualMainLoop to drive the same calls by hand.
 //
 // Every library links its own copy of this layer. The real backend keeps no state the copies
-// would have to share: hand-over goes through Qt's own event dispatch, and each copy's timers are
-// installed, moved and removed by that copy only.
+// would have to share: each copy queues its own blocks and wakes the main thread through Qt's own
+// event dispatch, which keeps the order across copies, and each copy's timers are installed,
+// moved and removed by that copy only.
 #include <chrono>
 #include <cstdint>
 #include <functional>

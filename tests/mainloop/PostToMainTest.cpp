@@ -57,6 +57,55 @@ TEST(PostToMain, BlocksFromSeveralThreads_RunOnceEachOnMainInPerThreadOrder)
     }
 }
 
+// What a thread wrote before posting is what its block reads on the main thread. The thread
+// posts each block once the one before has run, so most blocks arrive while the main thread is
+// still taking blocks and nothing else (no wake-up of the loop) orders the two threads: under
+// ThreadSanitizer the hand-over itself must.
+TEST(PostToMain, BlocksPostedWhileMainRunsBlocks_ReadWhatTheThreadWroteBeforePosting)
+{
+    constexpr int kBlocks = 500;
+    int nRight = 0;  // main thread only
+    std::atomic<int> nRan{0};
+    std::atomic<bool> bGiveUp{false};
+    std::thread worker([&] {
+        for (int i = 0; i < kBlocks && !bGiveUp.load(); ++i) {
+            auto pData = std::make_shared<std::vector<int>>(16, i);
+            PostToMain([pData, i, &nRight, &nRan] {
+                nRight += (*pData)[15] == i ? 1 : 0;
+                nRan.fetch_add(1);
+            });
+            while (nRan.load() <= i && !bGiveUp.load())
+                std::this_thread::yield();
+        }
+    });
+    const bool bAllRan = WaitUntil([&] { return nRan.load() == kBlocks; });
+    bGiveUp = true;
+    worker.join();
+    ASSERT_TRUE(bAllRan);
+    EXPECT_EQ(nRight, kBlocks);
+}
+
+// Blocks wait in a queue of their own; each must still keep its place among the other calls a
+// thread queues on the main thread.
+TEST(PostToMain, BlocksAndOtherQueuedCallsFromOneThread_RunInPostingOrder)
+{
+    constexpr int kSteps = 1000;
+    std::vector<int> vSeen;  // main thread only
+    std::thread worker([&] {
+        for (int i = 0; i < kSteps; ++i) {
+            auto record = [&vSeen, i] { vSeen.push_back(i); };
+            if (i % 3 == 0)
+                QMetaObject::invokeMethod(QCoreApplication::instance(), record, Qt::QueuedConnection);
+            else
+                PostToMain(record);
+        }
+    });
+    worker.join();
+    ASSERT_TRUE(WaitUntil([&] { return vSeen.size() >= kSteps; }));
+    for (int i = 0; i < kSteps; ++i)
+        ASSERT_EQ(vSeen[i], i) << "out of posting order";
+}
+
 TEST(PostToMain, BlockPostedOnMain_RunsOnlyAfterThePostingCallReturned)
 {
     std::vector<int> vOrder;

@@ -4,10 +4,14 @@
 // going and coming back, and a connected port returns at the next start from "Ports".
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <QProcess>
-
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -24,9 +28,67 @@
 #include "tests/support/PrivateConfigHome.h"
 #include "tests/support/WaitUntil.h"
 
+extern char** environ;
+
 namespace fs = std::filesystem;
 
 namespace {
+
+// The peer's program with its standard output on a pipe. Spawned, not forked by QProcess: Qt
+// forks by a clone that shares the memory, which ThreadSanitizer cannot follow once threads run.
+class CSimProgram {
+public:
+    ~CSimProgram() { Stop(); }
+
+    // Starts the program with args; returns its first line of output ("" on failure).
+    std::string Start(const std::vector<std::string>& vArgs)
+    {
+        Stop();
+        int aPipe[2];
+        if (::pipe2(aPipe, O_CLOEXEC) != 0)
+            return {};
+        std::vector<std::string> vAll{VELMAR_SERIALSIM_EXE};
+        vAll.insert(vAll.end(), vArgs.begin(), vArgs.end());
+        std::vector<char*> vArgv;
+        for (std::string& s : vAll)
+            vArgv.push_back(s.data());
+        vArgv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, aPipe[1], STDOUT_FILENO);
+        const int err =
+            ::posix_spawn(&m_nPid, VELMAR_SERIALSIM_EXE, &actions, nullptr, vArgv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(aPipe[1]);
+        m_nOut = aPipe[0];
+        if (err != 0) {
+            m_nPid = -1;
+            return {};
+        }
+        std::string sOut;
+        char c = 0;
+        pollfd fd{m_nOut, POLLIN, 0};
+        while (::poll(&fd, 1, 5000) > 0 && ::read(m_nOut, &c, 1) == 1 && c != '\n')
+            sOut += c;
+        return sOut;
+    }
+
+    void Stop()
+    {
+        if (m_nPid > 0) {
+            ::kill(m_nPid, SIGTERM);
+            while (::waitpid(m_nPid, nullptr, 0) < 0 && errno == EINTR) {}
+            m_nPid = -1;
+        }
+        if (m_nOut >= 0)
+            ::close(m_nOut);
+        m_nOut = -1;
+    }
+
+private:
+    pid_t m_nPid = -1;
+    int m_nOut = -1;  // the program's standard output, open while it runs
+};
 
 class NamedSerialPortTest : public ::testing::Test {
 protected:
@@ -52,24 +114,8 @@ protected:
         fs::remove_all(m_Dir);
     }
     // velmar-serialsim --link PATH, as the README runs it; it prints the path to name.
-    void StartSim()
-    {
-        m_pSim = std::make_unique<QProcess>();
-        m_pSim->start(VELMAR_SERIALSIM_EXE, {"--link", QString::fromStdString(m_Link)});
-        ASSERT_TRUE(m_pSim->waitForStarted(5000));
-        QByteArray out;
-        while (!out.contains('\n') && m_pSim->waitForReadyRead(5000))
-            out += m_pSim->readAllStandardOutput();
-        ASSERT_EQ(out.trimmed().toStdString(), m_Link);
-    }
-    void StopSim()
-    {
-        if (!m_pSim)
-            return;
-        m_pSim->terminate();
-        m_pSim->waitForFinished(5000);
-        m_pSim.reset();
-    }
+    void StartSim() { ASSERT_EQ(m_Sim.Start({"--link", m_Link}), m_Link); }
+    void StopSim() { m_Sim.Stop(); }
     CInventoryMaster* Inv() { return m_pMainWindow ? m_pMainWindow->GetInventory() : m_pInventory.get(); }
     std::vector<SSerialInfo*> Ports(const std::wstring& path)
     {
@@ -103,7 +149,7 @@ protected:
     fs::path m_Dir;
     std::string m_Link;
     std::wstring m_WLink;
-    std::unique_ptr<QProcess> m_pSim;
+    CSimProgram m_Sim;
     CInventLog m_Log;
     std::unique_ptr<CInventoryMaster> m_pInventory;
     CLayoutOnlyParams m_Layout;

@@ -244,12 +244,11 @@ TEST_F(ServiceLink, PeerNeverReading_SendsReturnAndTheLinkEnds)
 }
 
 // Bytes that wait within the bound but are never taken: after the stall time the link ends.
-// The stall time runs on the manual clock, so however slowly the sends go, it has not passed
-// before the clock moves.
 TEST_F(ServiceLink, PeerTakingNothingForTheStallTime_EndsTheLink)
 {
-    m_pService.reset();
+    // Time moves only by hand: however slow the sends, the link cannot stall while they run.
     CManualMainLoop loop;
+    m_pService.reset();
     int a[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, a), 0);
     ::close(m_nRaw);
@@ -263,11 +262,10 @@ TEST_F(ServiceLink, PeerTakingNothingForTheStallTime_EndsTheLink)
     for (int i = 0; i < 40; ++i)
         ASSERT_TRUE(m_pService->Send(msg)) << i;
     EXPECT_TRUE(m_pService->IsOpen());
-    loop.Advance(0.2);  // the queue's writes that fell due have run when Advance returns
+    loop.Advance(0.25);
     EXPECT_TRUE(m_pService->IsOpen()) << "ended before the stall time";
-    EXPECT_EQ(m_nClosed.load(), 0);
-    loop.Advance(0.2);
-    EXPECT_EQ(m_nClosed.load(), 1);
+    loop.Advance(0.1);
+    EXPECT_TRUE(WaitUntil([&] { return m_nClosed.load() == 1; }));
     EXPECT_FALSE(m_pService->IsOpen());
     // The far end reads what was sent whole, then the end.
     std::string got;
@@ -277,6 +275,7 @@ TEST_F(ServiceLink, PeerTakingNothingForTheStallTime_EndsTheLink)
         got.append(buf, size_t(n));
     EXPECT_GT(got.size(), 0u);
     EXPECT_LT(got.size(), 40u * 32 * 1024);
+    m_pService.reset();  // before the manual loop goes
 }
 
 }  // namespace
