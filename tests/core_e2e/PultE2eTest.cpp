@@ -109,9 +109,11 @@ TEST_F(PultE2e, MonitorOff_RemotesStayLocalUntilItIsOn)
     key = Key(m_vUnits[1]);
     ASSERT_EQ(g.SetMainUnit(key, true, 0), VL_OK);
     m_vSims[1]->ReportValue(0, "gkeystate", "8,1");  // the remote's own traffic goes on
-    // Let whatever was sent arrive.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    Pump([&] { return std::chrono::steady_clock::now() > until; });
+    // Whatever the report and the places made the library send, at once or from a timer, has
+    // arrived once the clock passed the timers and each unit has answered a later probe.
+    m_Loop.Advance(1.0);
+    ASSERT_TRUE(RoundTrip(1));
+    ASSERT_TRUE(RoundTrip(0));
     EXPECT_FALSE(Received(0, "%smaster,1")) << Log(0);
     EXPECT_FALSE(Received(1, "%smaster,1")) << Log(1);
 
