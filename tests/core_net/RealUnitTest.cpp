@@ -149,14 +149,14 @@ TEST_F(RealUnit, SilentUnit_NotRespondingThenResynchronisedWhenBack)
     DiscoverAndReachReady();
     if (HasFatalFailure())
         return;
-    Sim().SetSilent(0, true);
+    StopAnswering(0);
     ASSERT_TRUE(WaitForStatus(0, VL_STATUS_NOT_RESPONDING));
     uint32_t nSilentConnection = 0;
     for (const SUnitSimReceived& received : Sim().GetReceived(0))
         if (!received.udp && received.connection > nSilentConnection)
             nSilentConnection = received.connection;
     ASSERT_NE(nSilentConnection, 0u);
-    Sim().SetSilent(0, false);
+    AnswerAgain(0);
     EXPECT_TRUE(WaitForStatus(0, VL_STATUS_READY));
     // Back through a new connection, on which the unit object synchronised anew.
     size_t nOnNewConnection = 0;
@@ -164,6 +164,21 @@ TEST_F(RealUnit, SilentUnit_NotRespondingThenResynchronisedWhenBack)
         if (!received.udp && received.connection > nSilentConnection)
             ++nOnNewConnection;
     EXPECT_GT(nOnNewConnection, 0u);
+}
+
+// The unit's data port goes (its connection closes, new ones are refused): the unit is not
+// responding while it is away and ready again over a new connection once the port is back.
+TEST_F(RealUnit, PortGoneAndBack_NotRespondingThenReadyOnANewConnection)
+{
+    DiscoverAndReachReady();
+    if (HasFatalFailure())
+        return;
+    PortGone(0);
+    ASSERT_TRUE(WaitForStatus(0, VL_STATUS_NOT_RESPONDING));
+    EXPECT_EQ(Sim().GetConnectionCount(0), 0u);
+    PortBack(0);
+    EXPECT_TRUE(WaitForStatus(0, VL_STATUS_READY));
+    EXPECT_EQ(Sim().GetConnectionCount(0), 1u);
 }
 
 // Three streams: the first emptied and deleted on the unit, then the link drops. Both streams

@@ -29,7 +29,8 @@ void CUnitRig::MakeInventory(bool bProfile)
 {
     m_pInvent = std::make_unique<CInventoryMaster>([] {}, [](bool) {}, m_Settings);
     if (bProfile)
-        m_pProf = std::make_unique<CProfileManager>(m_pInvent.get(), m_pInvent.get(), [] {}, [](bool) {});
+        m_pProf = std::make_unique<CProfileManager>(
+            m_pInvent.get(), m_pInvent.get(), [] {}, [](bool) {});
 }
 
 void CUnitRig::UseManualLoop(CManualMainLoop* pLoop, bool bClockStands, std::function<void()> fnTurn)
@@ -176,7 +177,8 @@ void CUnitRig::PortBack(size_t i)
     const size_t nBefore = answers();
     Sim(i).ProbeClients(0);
     if (!Wait([&] { return answers() > nBefore; }))
-        return ::testing::AssertionFailure() << Unit(i).serial << " got no answer to its probe; " << Diagnose(i);
+        return ::testing::AssertionFailure()
+               << Unit(i).serial << " got no answer to its probe; " << Diagnose(i);
     return ::testing::AssertionSuccess();
 }
 
@@ -225,8 +227,8 @@ std::string CUnitRig::Diagnose(size_t i) const
     const SUnitInfo* pInfo = UnitOf(i);
     char link[16];
     std::snprintf(link, sizeof link, "0x%X", pInfo ? pInfo->nLinkState : 0u);
-    std::string s = std::string("link ") + link + ", connections " + std::to_string(sim.GetConnectionCount(0)) +
-                    ", received:";
+    std::string s = std::string("link ") + link + ", connections " +
+                    std::to_string(sim.GetConnectionCount(0)) + ", received:";
     const std::vector<SUnitSimReceived> v = sim.GetReceived(0);
     for (size_t n = v.size() > 12 ? v.size() - 12 : 0; n < v.size(); ++n)
         s += " [" + v[n].text.substr(0, 48) + "]";
@@ -242,9 +244,9 @@ std::vector<std::string> CUnitRig::ReceivedOf(size_t i, const std::string& prefi
     return vOut;
 }
 
-void CUnitRig::StopRig()
+void CUnitRig::DropCore()
 {
-    // The units go before the inventory, the inventory before the emulators stop answering.
+    // The units go before the inventory.
     if (m_pInvent) {
         for (uint32_t i = 0; i < m_pInvent->GetNumDevices(); ++i)
             m_pInvent->RemoveUnit(nullptr, m_pInvent->GetDeviceByIndex(i));
@@ -254,6 +256,12 @@ void CUnitRig::StopRig()
     m_pInvent.reset();
     if (m_pLoop)
         m_pLoop->RunPending();
+}
+
+void CUnitRig::StopRig()
+{
+    // The inventory goes before the emulators stop answering.
+    DropCore();
     for (auto& pSim : m_vSims)
         pSim->Stop();
     m_fnInvent = nullptr;

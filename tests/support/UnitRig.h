@@ -100,7 +100,9 @@ public:
     // character included).
     std::vector<std::string> ReceivedOf(size_t i, const std::string& prefix) const;
 
-    // Every connection removed, the profile and the inventory gone, the emulators stopped.
+    // Every connection removed, the profile and the inventory gone; the emulators still answer.
+    void DropCore();
+    // DropCore, and the emulators stopped.
     void StopRig();
 
     SNetSettings m_Settings;
