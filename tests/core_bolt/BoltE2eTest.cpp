@@ -46,17 +46,7 @@ protected:
     // discovery replies come from a network address.
     void StartUnit(double dDrop, bool bSaved = true)
     {
-        uint16_t nReplyPort = 0;
-        {
-            int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-            socklen_t n = sizeof(a);
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-            nReplyPort = ntohs(a.sin_port);
-            ::close(fd);
-        }
+        const uint16_t nReplyPort = FreeUdpPort();
         SEmulatedUnit unit{"LYRAST", "TB0001", "Studio A", 1, "127.0.0.2"};
         unit.replyPort = nReplyPort;
         ASSERT_TRUE(StartUnits({unit}));

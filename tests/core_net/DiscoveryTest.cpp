@@ -347,11 +347,7 @@ TEST_F(ManualDiscoveryFixture, SavedDeviceThatNeverAnswers_NoRepetition)
 TEST_F(InventoryFixture, Broadcast_EmulatedUnitAnswers_SavedUnitConnectsWithEcho)
 {
     // A reply port for the inventory, known before the emulator starts.
-    uint16_t nReplyPort = 0;
-    {
-        CTestUdp probe("0.0.0.0");
-        nReplyPort = probe.Port();
-    }
+    const uint16_t nReplyPort = CUnitRig::FreeUdpPort();
     SEmulatedUnit unit{"KALO", "E2E001", "Desk", 7, "0.0.0.0"};
     unit.replyPort = nReplyPort;
     CUnitRig rig;

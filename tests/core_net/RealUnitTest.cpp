@@ -62,11 +62,7 @@ protected:
     void SetUp() override
     {
         // A reply port for the inventory, known before the emulator starts.
-        uint16_t nReplyPort = 0;
-        {
-            CTestUdp probe("0.0.0.0");
-            nReplyPort = probe.Port();
-        }
+        const uint16_t nReplyPort = FreeUdpPort();
         SEmulatedUnit unit{"KALO", "REAL01", "Studio A", 4, "0.0.0.0"};
         unit.replyPort = nReplyPort;
         ASSERT_TRUE(StartUnits({unit}));

@@ -2,6 +2,10 @@
 
 #include <QCoreApplication>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <thread>
@@ -38,6 +42,22 @@ void CUnitRig::UseManualLoop(CManualMainLoop* pLoop, bool bClockStands, std::fun
     m_pLoop = pLoop;
     m_bClockStands = bClockStands;
     m_fnTurn = std::move(fnTurn);
+}
+
+uint16_t CUnitRig::FreeUdpPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return 0;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    socklen_t n = sizeof(a);
+    uint16_t port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0)
+        port = ntohs(a.sin_port);
+    ::close(fd);
+    return port;
 }
 
 SDevInfo* CUnitRig::Announce(size_t i)

@@ -55,6 +55,10 @@ public:
     // A file name in the test's own folder.
     QString PathOf(const QString& name) const { return m_Folder.filePath(name); }
 
+    // A UDP port free now: for units that answer the discovery broadcast, the port their replies
+    // go to and the inventory listens on (the unit's replyPort and m_Settings.nReplyPort).
+    static uint16_t FreeUdpPort();
+
     // The inventory hears unit i's discovery reply; its record.
     SDevInfo* Announce(size_t i);
     // Announces unit i and starts its connection, without waiting for it.
