@@ -24,8 +24,6 @@ constexpr const char* kHeldWord = "gsyncterm";
 ::testing::AssertionResult CUnitRig::StartUnits(const std::vector<SEmulatedUnit>& vUnits)
 {
     m_vUnits.insert(m_vUnits.end(), vUnits.begin(), vUnits.end());
-    if (!m_Folder.isValid())
-        return ::testing::AssertionFailure() << "no folder of the test's own";
     return StartEmulatedUnits(vUnits, &m_vSims, &m_Settings);
 }
 

@@ -1,14 +1,11 @@
 #pragma once
 // The application's core over emulated network units, as every test over the unit emulator sets
-// it up: a folder of the test's own, the emulators (tests/support/EmulatedUnits.h), the real
-// inventory with the unit library's unit objects (or the inventory of a core the test makes),
-// the profile when asked for, and the waits: on the Qt event loop, or driving a manual clock.
+// it up: the emulators (tests/support/EmulatedUnits.h), the real inventory with the unit
+// library's unit objects (or the inventory of a core the test makes), the profile when asked
+// for, and the waits: on the Qt event loop, or driving a manual clock.
 // It also brings units into the states that are awkward to reach: a unit still starting, a unit
 // that stops answering, a port that goes and comes back.
 #include <gtest/gtest.h>
-
-#include <QString>
-#include <QTemporaryDir>
 
 #include <chrono>
 #include <functional>
@@ -33,8 +30,8 @@ public:
     CUnitRig(const CUnitRig&) = delete;
     CUnitRig& operator=(const CUnitRig&) = delete;
 
-    // Starts one emulator per unit and aims m_Settings at them (see StartEmulatedUnits); a test
-    // may change m_Settings before the inventory is made.
+    // Starts one emulator per unit (once per test) and aims m_Settings at them (see
+    // StartEmulatedUnits); a test may change m_Settings before the inventory is made.
     ::testing::AssertionResult StartUnits(const std::vector<SEmulatedUnit>& vUnits);
     // The real inventory over m_Settings, and the profile over it when bProfile.
     void MakeInventory(bool bProfile = false);
@@ -52,9 +49,6 @@ public:
     const SEmulatedUnit& Unit(size_t i) const { return m_vUnits.at(i); }
     static std::wstring Key(const SEmulatedUnit& u) { return std::wstring(u.serial.begin(), u.serial.end()); }
     std::wstring Key(size_t i) const { return Key(Unit(i)); }
-    // A file name in the test's own folder.
-    QString PathOf(const QString& name) const { return m_Folder.filePath(name); }
-
     // A UDP port free now: for units that answer the discovery broadcast, the port their replies
     // go to and the inventory listens on (the unit's replyPort and m_Settings.nReplyPort).
     static uint16_t FreeUdpPort();
@@ -116,7 +110,6 @@ public:
 private:
     void RunPending();
 
-    QTemporaryDir m_Folder;
     std::function<CInventoryMaster*()> m_fnInvent;
     std::unique_ptr<CInventoryMaster> m_pInvent;
     std::unique_ptr<CProfileManager> m_pProf;
