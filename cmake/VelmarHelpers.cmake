@@ -39,7 +39,7 @@ function(velmar_test)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   # Emulated units listen on the protocol's own ports at fixed loopback addresses and hear every
   # discovery broadcast of the namespace, so programs that start them must not overlap.
-  foreach(peer velmar_unitsim_peer velmar_gui_e2e_fixture)
+  foreach(peer velmar_unitsim_peer velmar_test_unitrig velmar_gui_e2e_fixture)
     if(peer IN_LIST T_LIBS)
       set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK velmar_unit_net)
     endif()

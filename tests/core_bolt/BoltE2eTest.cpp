@@ -10,7 +10,7 @@
 
 #include <cstdlib>
 
-#include "app/core/CInventoryMaster.h"
+#include "app/core/net/CNetInterfaces.h"
 #include "app/core/net/CSockCont.h"
 #include "app/core/net/CTessaSocket.h"
 #include "app/core/net/CThunderboltIF.h"
@@ -19,7 +19,7 @@
 #include "shared/VlUnit.h"
 #include "shared/vocab/VlParamIds.h"
 #include "tests/peers/boltsim/CBoltSim.h"
-#include "tests/peers/unitsim/CUnitSim.h"
+#include "tests/support/UnitRig.h"
 #include "tests/support/WaitUntil.h"
 
 namespace {
@@ -39,76 +39,47 @@ public:
     size_t m_nSeen = 0;
 };
 
-class BoltE2e : public ::testing::Test {
+class BoltE2e : public UnitRigTest {
 protected:
     // dDrop: the share of packages the simulator loses each way. bSaved: the inventory connects
     // the unit as soon as it is found. The emulator itself sits on 127.0.0.2, so that its own
     // discovery replies come from a network address.
     void StartUnit(double dDrop, bool bSaved = true)
     {
-        uint16_t nReplyPort = 0;
-        {
-            int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-            socklen_t n = sizeof(a);
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-            nReplyPort = ntohs(a.sin_port);
-            ::close(fd);
-        }
-        SUnitSimConfig config;
-        config.devType = "LYRAST";
-        config.serial = "TB0001";
-        config.address = "127.0.0.2";
-        config.replyPort = nReplyPort;
-        config.udpPort = 0;
-        config.tcpPort = 0;
-        config.meterIntervalMs = 0;
-        m_Sim.AddUnit(config);
-        ASSERT_EQ(m_Sim.Start(), VL_OK);
+        const uint16_t nReplyPort = FreeUdpPort();
+        SEmulatedUnit unit{"LYRAST", "TB0001", "Studio A", 1, "127.0.0.2"};
+        unit.replyPort = nReplyPort;
+        ASSERT_TRUE(StartUnits({unit}));
         m_Settings.nReplyPort = nReplyPort;
-        m_Settings.nQueryPort = m_Sim.GetUdpPort(0);
-        m_Settings.nDataPort = m_Sim.GetTcpPort(0);
         m_Settings.fnInterfaces = CNetInterfaces::Only({"lo"});
-        m_pInventory = std::make_unique<CInventoryMaster>([] {}, [](bool) {}, m_Settings);
-        m_pInventory->SetThunderboltLookup(LookUpThunderbolt);
+        MakeInventory();
+        Invent()->SetThunderboltLookup(LookUpThunderbolt);
         if (bSaved)
-            m_pInventory->AddSavedDevice(kSerial);
+            Invent()->AddSavedDevice(kSerial);
 
-        m_Bolt.SetReplyPort(m_pInventory->GetReplyPort());
+        m_Bolt.SetReplyPort(Invent()->GetReplyPort());
         m_Bolt.SetDropShare(dDrop);
         ASSERT_EQ(::setenv("VELMAR_LANEDRIVER_SIM", m_Bolt.Path().c_str(), 1), 0);
         ThunderboltXPCClient::SConfig client;
-        client.nReplyPort = m_pInventory->GetReplyPort();
+        client.nReplyPort = Invent()->GetReplyPort();
         ASSERT_TRUE(ThunderboltXPCClient::StartShared(client));
         ::unsetenv("VELMAR_LANEDRIVER_SIM");
         // Added, the unit is asked "?edev" at once; its reply makes the saved unit connect.
-        m_Bolt.AddUnit({"UID-TB0001", "", m_Sim.GetDiscoveryReply(0), m_Sim.GetTcpPort(0), "127.0.0.2"});
+        m_Bolt.AddUnit({"UID-TB0001", "", Sim(0).GetDiscoveryReply(0), Sim(0).GetTcpPort(0), "127.0.0.2"});
     }
     void TearDown() override
     {
-        m_pInventory.reset();
+        // The client goes after the inventory, before the emulator.
+        DropCore();
         ThunderboltXPCClient::StopShared();
-        m_Sim.Stop();
+        UnitRigTest::TearDown();
     }
 
-    SDevInfo* Device() { return m_pInventory ? m_pInventory->FindDevInfo(kSerial) : nullptr; }
-    SUnitInfo* Info()
-    {
-        SDevInfo* p = Device();
-        return p && p->connection ? p->connection->GetUnitInfo() : nullptr;
-    }
-    bool Ready()
-    {
-        VL_STATUS status = 0;
-        return m_pInventory->GetUnitStatus(kSerial, &status) == VL_OK && status == VL_STATUS_READY;
-    }
+    SDevInfo* Device() { return DeviceOf(0); }
+    SUnitInfo* Info() { return UnitOf(0); }
+    bool Ready() { return StatusOf(0) == VL_STATUS_READY; }
 
-    CUnitSim m_Sim;
     CBoltSim m_Bolt;
-    SNetSettings m_Settings;
-    std::unique_ptr<CInventoryMaster> m_pInventory;
 };
 
 TEST_F(BoltE2e, Lyrast_ReachesReadyThroughTheStream_SetAndReportTravel_MetersArrive)
@@ -122,7 +93,7 @@ TEST_F(BoltE2e, Lyrast_ReachesReadyThroughTheStream_SetAndReportTravel_MetersArr
     EXPECT_EQ(pConn->GetKind(), CSockCont::KIND_THUNDERBOLT);
     EXPECT_EQ(pConn->GetSocket()->GetLocalAddress(), L"127.0.0.1");
     // No echo probe: the emulator never heard a datagram.
-    for (const SUnitSimReceived& r : m_Sim.GetReceived(0))
+    for (const SUnitSimReceived& r : Sim(0).GetReceived(0))
         EXPECT_FALSE(r.udp) << r.text;
 
     // A set goes down the stream and the unit's report comes back up it.
@@ -131,11 +102,11 @@ TEST_F(BoltE2e, Lyrast_ReachesReadyThroughTheStream_SetAndReportTravel_MetersArr
     uint32_t nName = 0;
     ASSERT_EQ(pParams->GetParamIndex(kPidUnitName, 0, &nName), PR_DONE);
     std::wstring name = L"Booth";
-    m_Sim.ClearReceived(0);
+    Sim(0).ClearReceived(0);
     ASSERT_EQ(pParams->SetParam(nName, 0.0f, &name, 0, false, false, 0, false, false), PR_DONE);
-    ASSERT_TRUE(m_Sim.WaitForReceived(0, "%sdevid", 10000));
-    EXPECT_EQ(m_Sim.GetName(0), "Booth");
-    m_Sim.ReportValue(0, "sdevid", "7,'Renamed'");
+    ASSERT_TRUE(Sim(0).WaitForReceived(0, "%sdevid", 10000));
+    EXPECT_EQ(Sim(0).GetName(0), "Booth");
+    Sim(0).ReportValue(0, "sdevid", "7,'Renamed'");
     ASSERT_TRUE(WaitUntil([&] { return pDevice->unitId == 7 || pDevice->unitName == L"Renamed"; }, kBound));
 
     // Meters: announced for 127.0.0.1, relayed as packages to the announced port only.
@@ -148,7 +119,7 @@ TEST_F(BoltE2e, Lyrast_ReachesReadyThroughTheStream_SetAndReportTravel_MetersArr
     EXPECT_EQ(m_Bolt.GetAnnouncedMeterPort(0), pConn->GetMeterPort());
     EXPECT_TRUE(WaitUntil(
         [&] {
-            m_Sim.SendMetersNow(0);
+            Sim(0).SendMetersNow(0);
             return meters.m_nSeen > 0;
         },
         kBound));
@@ -166,19 +137,18 @@ TEST_F(BoltE2e, NotResponding_ReconnectedAtTheNextTickWithoutAProbe)
 {
     StartUnit(0.0);
     ASSERT_TRUE(WaitUntil([&] { return Ready(); }, kBound));
-    const size_t nConnections = m_Sim.GetConnectionCount(0);
-    m_Sim.SetSilent(0, true);
+    const size_t nConnections = Sim(0).GetConnectionCount(0);
+    StopAnswering(0);
     ASSERT_TRUE(WaitUntil(
         [&] {
             VL_STATUS status = 0;
-            return m_pInventory->GetUnitStatus(kSerial, &status) == VL_OK &&
-                   status == VL_STATUS_NOT_RESPONDING;
+            return Invent()->GetUnitStatus(kSerial, &status) == VL_OK && status == VL_STATUS_NOT_RESPONDING;
         },
         kBound));
-    m_Sim.SetSilent(0, false);
+    AnswerAgain(0);
     ASSERT_TRUE(WaitUntil([&] { return Ready(); }, kBound));
-    EXPECT_GT(m_Sim.GetConnectionCount(0) + 1, nConnections);
-    for (const SUnitSimReceived& r : m_Sim.GetReceived(0))
+    EXPECT_GT(Sim(0).GetConnectionCount(0) + 1, nConnections);
+    for (const SUnitSimReceived& r : Sim(0).GetReceived(0))
         EXPECT_FALSE(r.udp) << r.text;
     EXPECT_EQ(Device()->connection->GetKind(), CSockCont::KIND_THUNDERBOLT);
 }
@@ -191,12 +161,12 @@ TEST_F(BoltE2e, UnitAnsweringOverNetworkAndThunderbolt_IsOneRecordWithBoth)
     int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in to{};
     to.sin_family = AF_INET;
-    to.sin_port = htons(m_Sim.GetUdpPort(0));
+    to.sin_port = htons(Sim(0).GetUdpPort(0));
     to.sin_addr.s_addr = inet_addr("127.0.0.2");
     ASSERT_EQ(::sendto(fd, "?edev\r", 6, 0, reinterpret_cast<sockaddr*>(&to), sizeof(to)), 6);
     ::close(fd);
     ASSERT_TRUE(WaitUntil([&] { return !Device()->address.empty(); }, kBound));
-    EXPECT_EQ(m_pInventory->GetNumDevices(), 1u);
+    EXPECT_EQ(Invent()->GetNumDevices(), 1u);
     EXPECT_EQ(Device()->address, L"127.0.0.2");
     EXPECT_EQ(Device()->tbName, std::wstring(L"Thunderbolt@") + kSerial);
 }

@@ -3,9 +3,11 @@
 // takes the remote over and its keys and lamps travel the wire both ways.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/core/CInventoryMaster.h"
@@ -62,14 +64,6 @@ protected:
     {
         return Pump([&] { return Received(sim, prefix); });
     }
-    // The unit asks the core whether it is alive and waits for the answer: what the core sent
-    // the unit before, also in reply to what the unit sent before the question, arrived by then.
-    bool RoundTrip(size_t sim)
-    {
-        const size_t nBefore = AliveAnswers(*m_vSims[sim]);
-        m_vSims[sim]->ProbeClients(0);
-        return Pump([&] { return AliveAnswers(*m_vSims[sim]) > nBefore; });
-    }
 };
 
 TEST_F(PultE2e, PenRemote_TakenOverKeysMoveTheMonitorLampsFollow)
@@ -115,11 +109,11 @@ TEST_F(PultE2e, MonitorOff_RemotesStayLocalUntilItIsOn)
     key = Key(m_vUnits[1]);
     ASSERT_EQ(g.SetMainUnit(key, true, 0), VL_OK);
     m_vSims[1]->ReportValue(0, "gkeystate", "8,1");  // the remote's own traffic goes on
-    // Whatever the core sent meanwhile, at once or after its send delays, arrived.
-    ASSERT_TRUE(RoundTrip(0) && RoundTrip(1));
-    for (int i = 0; i < 20; ++i)
-        m_Loop.Advance(0.05);
-    ASSERT_TRUE(RoundTrip(0) && RoundTrip(1));
+    // Whatever the report and the places made the library send, at once or from a timer, has
+    // arrived once the clock passed the timers and each unit has answered a later probe.
+    m_Loop.Advance(1.0);
+    ASSERT_TRUE(RoundTrip(1));
+    ASSERT_TRUE(RoundTrip(0));
     EXPECT_FALSE(Received(0, "%smaster,1")) << Log(0);
     EXPECT_FALSE(Received(1, "%smaster,1")) << Log(1);
 

@@ -24,8 +24,7 @@
 #include "platform/midi/CLoopbackMidiBus.h"
 #include "shared/vocab/VlParamIds.h"
 #include "tests/core_settings/SettingsFakes.h"
-#include "tests/peers/unitsim/CUnitSim.h"
-#include "tests/support/EmulatedUnits.h"
+#include "tests/support/UnitRig.h"
 
 namespace {
 
@@ -98,31 +97,6 @@ public:
         return IVlSetupHost::BUTTON_CONTINUE;
     }
 
-    // The unit as a discovery reply would announce it.
-    void Announce(const SIM_UNIT& unit)
-    {
-        SDevInfo reply;
-        reply.serial = Wide(unit.serial);
-        reply.protocol = 1;
-        reply.devType = L"KALO";
-        reply.address = Wide(unit.address);
-        reply.unitId = static_cast<int32_t>(unit.unitId);
-        reply.unitName = Wide(unit.name);
-        ASSERT_EQ(m_pInventory->UpdateDevice(&reply), VL_OK);
-    }
-    SUnitInfo* UnitOf(const SIM_UNIT& unit)
-    {
-        SDevInfo* pDevice = m_pInventory->FindDevInfo(Wide(unit.serial));
-        if (!pDevice || !pDevice->connection)
-            return nullptr;
-        return pDevice->connection->GetUnitInfo();
-    }
-    bool IsReady(const SIM_UNIT& unit)
-    {
-        SUnitInfo* pInfo = UnitOf(unit);
-        return pInfo && pInfo->pVlParams && pInfo->nLinkState == ULS_READY;
-    }
-
     // Started by MakeMidi; gone before the inventory.
     void MakeMidi(CLoopbackMidiBus* pBus)
     {
@@ -150,74 +124,44 @@ struct SCore {
     CVlSetup setup;
 };
 
-class SettingsFileE2e : public ::testing::Test {
+class SettingsFileE2e : public UnitRigTest {
 protected:
     void SetUp() override
     {
+        // The clock stands unless a test moves it.
+        UseManualLoop(&m_Loop, true);
         // Every unit answers on the same ports at its own address, as on a real segment.
         std::vector<SEmulatedUnit> vUnits;
         for (const SIM_UNIT& unit : kUnits)
             vUnits.push_back({"KALO", unit.serial, unit.name, unit.unitId, unit.address});
-        ASSERT_TRUE(StartEmulatedUnits(vUnits, &m_vSims, &m_Settings));
+        ASSERT_TRUE(StartUnits(vUnits));
+        UseInventory([this] { return m_pCore ? m_pCore->host.m_pInventory.get() : nullptr; });
     }
     void TearDown() override
     {
         m_pCore.reset();
-        for (auto& pSim : m_vSims)
-            pSim->Stop();
+        UnitRigTest::TearDown();
     }
 
-    CUnitSim& Sim(size_t unit) { return *m_vSims.at(unit); }
-    std::string Stored(size_t unit) const { return m_vSims.at(unit)->GetValue(0, kUnits[unit].word, ""); }
+    std::string Stored(size_t unit) const { return Sim(unit).GetValue(0, kUnits[unit].word, ""); }
     static std::string Expected(const char* value) { return value; }
-    void Reset(size_t unit)
-    {
-        m_vSims.at(unit)->SetValue(0, kUnits[unit].word, Expected(kUnits[unit].other));
-    }
-
-    // Runs posted work until cond holds; the bound is a safety net against a hang.
-    bool Pump(const std::function<bool()>& cond)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!cond()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            if (m_Loop.RunPending() == 0)
-                std::this_thread::yield();
-        }
-        return true;
-    }
-
-    // What the emulated unit saw, for a failure message.
-    std::string Diagnose(size_t unit) const
-    {
-        const CUnitSim& sim = *m_vSims.at(unit);
-        std::string s = "connections " + std::to_string(sim.GetConnectionCount(0)) + ", received:";
-        const std::vector<SUnitSimReceived> v = sim.GetReceived(0);
-        for (size_t i = 0; i < v.size() && i < 12; ++i)
-            s += " [" + v[i].text.substr(0, 40) + "]";
-        return s + " (" + std::to_string(v.size()) + ")";
-    }
+    void Reset(size_t unit) { Sim(unit).SetValue(0, kUnits[unit].word, Expected(kUnits[unit].other)); }
 
     void NewCore() { m_pCore = std::make_unique<SCore>(m_Settings); }
 
     void ConnectAll()
     {
-        for (const SIM_UNIT& unit : kUnits) {
-            m_pCore->host.Announce(unit);
-            ASSERT_EQ(m_pCore->host.AddUnit(nullptr, m_pCore->host.FindDevInfo(Wide(unit.serial))), VL_OK);
+        for (size_t i = 0; i < std::size(kUnits); ++i) {
+            ASSERT_NE(Announce(i), nullptr);
+            ASSERT_EQ(m_pCore->host.AddUnit(nullptr, DeviceOf(i)), VL_OK);
         }
-        for (const SIM_UNIT& unit : kUnits) {
-            ASSERT_TRUE(Pump([&] { return m_pCore->host.IsReady(unit); }))
-                << unit.serial << " link 0x" << std::hex
-                << (m_pCore->host.UnitOf(unit) ? m_pCore->host.UnitOf(unit)->nLinkState : 0) << std::dec
-                << "; " << Diagnose(&unit - kUnits);
-        }
+        for (size_t i = 0; i < std::size(kUnits); ++i)
+            ASSERT_TRUE(Wait([&] { return Ready(i); })) << kUnits[i].serial << "; " << Diagnose(i);
     }
 
     void SetSetting(size_t unit, float fValue)
     {
-        SUnitInfo* pInfo = m_pCore->host.UnitOf(kUnits[unit]);
+        SUnitInfo* pInfo = UnitOf(unit);
         ASSERT_NE(pInfo, nullptr);
         uint32_t nIndex = 0;
         ASSERT_EQ(pInfo->pVlParams->GetParamIndex(kUnits[unit].settingId, 0, &nIndex), PR_DONE);
@@ -238,7 +182,7 @@ protected:
             return vBytes;
         for (size_t i = 0; i < std::size(kUnits); ++i) {
             SetSetting(i, std::stof(kUnits[i].saved));
-            EXPECT_TRUE(Pump([&] { return Stored(i) == Expected(kUnits[i].saved); }))
+            EXPECT_TRUE(Wait([&] { return Stored(i) == Expected(kUnits[i].saved); }))
                 << kUnits[i].serial << " holds " << Stored(i);
         }
         EXPECT_EQ(m_pCore->setup.SaveSetupToBytes(&vBytes), VL_OK);
@@ -255,7 +199,7 @@ protected:
         if (m_Sheet.m_vCallbacks.empty())
             return sShown;
         std::optional<std::wstring> text;
-        Pump([&] {
+        Wait([&] {
             text = m_Sheet.m_vCallbacks[0](false);
             if (text)
                 sShown = *text;
@@ -284,8 +228,6 @@ protected:
     // Declared first: every timer of the core runs on it.
     CManualMainLoop m_Loop;
     CLoopbackMidiBus m_MidiBus;
-    std::vector<std::unique_ptr<CUnitSim>> m_vSims;
-    SNetSettings m_Settings;
     std::unique_ptr<SCore> m_pCore;
     CFakeLoadingStatus m_Sheet;
 };
@@ -300,8 +242,8 @@ TEST_F(SettingsFileE2e, LoadedFile_ReachesBothUnits_AndLeavesTheDocumentClean)
         Reset(i);
 
     NewCore();
-    for (const SIM_UNIT& unit : kUnits)
-        m_pCore->host.Announce(unit);
+    for (size_t i = 0; i < std::size(kUnits); ++i)
+        ASSERT_NE(Announce(i), nullptr);
     m_pCore->host.SetSettingsEdited(true);
     CVlStream stream(vFile.data(), static_cast<uint32_t>(vFile.size()));
     ASSERT_EQ(m_pCore->setup.LoadSetup(&stream, &m_Sheet, false), VL_OK);
@@ -312,8 +254,8 @@ TEST_F(SettingsFileE2e, LoadedFile_ReachesBothUnits_AndLeavesTheDocumentClean)
     EXPECT_FALSE(last.has_value()) << "the sheet never finished; it showed: "
                                    << std::string(sShown.begin(), sShown.end());
     for (size_t i = 0; i < std::size(kUnits); ++i) {
-        EXPECT_TRUE(m_pCore->host.IsReady(kUnits[i])) << kUnits[i].serial;
-        EXPECT_TRUE(Pump([&] { return Stored(i) == Expected(kUnits[i].saved); }))
+        EXPECT_TRUE(Ready(i)) << kUnits[i].serial;
+        EXPECT_TRUE(Wait([&] { return Stored(i) == Expected(kUnits[i].saved); }))
             << kUnits[i].serial << " holds " << Stored(i);
     }
     EXPECT_FALSE(m_pCore->host.IsSettingsEdited());
@@ -334,7 +276,7 @@ TEST_F(SettingsFileE2e, UnitThatNeverAnswers_StaysListed_RediscoveryRepeats_Docu
 
     NewCore();
     // Only the first unit answers the discovery the loader repeats.
-    m_pCore->host.m_fnOnDiscovery = [this] { m_pCore->host.Announce(kUnits[0]); };
+    m_pCore->host.m_fnOnDiscovery = [this] { EXPECT_NE(Announce(0), nullptr); };
     m_pCore->host.SetSettingsEdited(true);
     CVlSetup& setup = m_pCore->setup;
     CVlStream stream(vFile.data(), static_cast<uint32_t>(vFile.size()));
@@ -356,7 +298,7 @@ TEST_F(SettingsFileE2e, UnitThatNeverAnswers_StaysListed_RediscoveryRepeats_Docu
     ASSERT_EQ(setup.GetNumFileUnits(), std::size(kUnits)) << "the load must not finish";
     EXPECT_EQ(AppliedOf(setup, kUnits[0].serial), std::optional<bool>(true));
     EXPECT_EQ(AppliedOf(setup, kUnits[1].serial), std::optional<bool>(false));
-    EXPECT_TRUE(Pump([&] { return Stored(0) == Expected(kUnits[0].saved); })) << Stored(0);
+    EXPECT_TRUE(Wait([&] { return Stored(0) == Expected(kUnits[0].saved); })) << Stored(0);
 
     // From now on only the missing unit is listed, and discovery repeats every 10 s.
     text = m_Sheet.m_vCallbacks.at(0)(false);
@@ -394,11 +336,11 @@ protected:
         ASSERT_EQ(pMidi->SetMidiInputID(m_idHostOut, false), VL_OK);
         ASSERT_EQ(pMidi->SetMidiOutputID(m_idHostIn, false), VL_OK);
     }
-    std::string MicLevel(size_t unit) const { return m_vSims.at(unit)->GetValue(0, "gadmiclevel", "1,1"); }
+    std::string MicLevel(size_t unit) const { return Sim(unit).GetValue(0, "gadmiclevel", "1,1"); }
     // The input mode of the unit's first AD channel as the unit library holds it; -1 unknown.
     float AdInput(size_t unit)
     {
-        SUnitInfo* pInfo = m_pCore->host.UnitOf(kUnits[unit]);
+        SUnitInfo* pInfo = UnitOf(unit);
         uint32_t nIndex = 0;
         float fValue = -1.0f;
         if (!pInfo || !pInfo->pVlParams ||
@@ -424,12 +366,12 @@ TEST_F(MidiE2e, ProToolsGain_ReachesTheFirstAdChannelOfTheFirstUnit)
     Sim(0).ReportValue(0, "sadinpmode", "1,1,1");  // Mic
     // The gain of a line input has no effect and is not sent: the controller moves once the
     // unit's report has been taken in.
-    ASSERT_TRUE(Pump([&] { return AdInput(0) == 1.0f; })) << "input mode " << AdInput(0);
+    ASSERT_TRUE(Wait([&] { return AdInput(0) == 1.0f; })) << "input mode " << AdInput(0);
     const std::string sOther = MicLevel(1);
 
     m_MidiBus.Feed(m_idHostOut, {0xB0, 0x09, 0x0A});
     // The wire carries 3 dB minus the gain.
-    EXPECT_TRUE(Pump([&] { return MicLevel(0) == "1,1,-27.00"; }))
+    EXPECT_TRUE(Wait([&] { return MicLevel(0) == "1,1,-27.00"; }))
         << "the unit holds " << MicLevel(0) << "; " << Diagnose(0);
     EXPECT_EQ(m_MidiBus.Sent(m_idHostIn), (std::vector<std::vector<uint8_t>>{{0xB0, 0x09, 0x0A}}));
     EXPECT_EQ(MicLevel(1), sOther);

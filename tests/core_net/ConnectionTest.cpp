@@ -14,7 +14,7 @@
 #include "tests/core_net/InventoryFixture.h"
 #include "tests/core_net/LoopTurns.h"
 #include "tests/core_net/NetTestPeers.h"
-#include "tests/peers/unitsim/CUnitSim.h"
+#include "tests/support/UnitRig.h"
 #include "tests/support/WaitUntil.h"
 
 namespace {
@@ -161,16 +161,11 @@ TEST_F(InventoryFixture, StateChanged_NotRespondingTwice_ClosesStreamOnce)
 
 TEST_F(InventoryFixture, ProtocolFlagOne_EchoAnswered_ConnectsToTheUnit)
 {
-    CUnitSim sim;
-    SUnitSimConfig config;
-    config.address = "127.0.0.1";
-    config.udpPort = 0;
-    config.tcpPort = 0;
-    config.protocolFlag = 1;
-    sim.AddUnit(config);
-    ASSERT_EQ(sim.Start(), VL_OK);
-    m_Settings.nQueryPort = sim.GetUdpPort(0);
-    m_Settings.nDataPort = sim.GetTcpPort(0);
+    CUnitRig rig;
+    ASSERT_TRUE(rig.StartUnits({{"KALO", "123456", "Studio A", 1, "127.0.0.1"}}));
+    CUnitSim& sim = rig.Sim(0);
+    m_Settings.nQueryPort = rig.m_Settings.nQueryPort;
+    m_Settings.nDataPort = rig.m_Settings.nDataPort;
     Rebuild();
     SDevInfo* pDevice = AddDevice(L"123456", 1);
     ASSERT_EQ(Connect(pDevice), VL_OK);
@@ -181,7 +176,6 @@ TEST_F(InventoryFixture, ProtocolFlagOne_EchoAnswered_ConnectsToTheUnit)
     sim.SendRaw(0, ":aliverequest,0\r");
     EXPECT_TRUE(WaitUntil([&] { return !pUnit->m_IpCom.m_vMessages.empty(); }));
     m_pInventory.reset();
-    sim.Stop();
 }
 
 TEST_F(InventoryFixture, ProtocolFlagOne_SilentUnit_NoAnswerAndMainLoopKeepsRunning)

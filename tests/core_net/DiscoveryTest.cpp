@@ -10,7 +10,7 @@
 #include "app/core/net/CDiscoveryCycle.h"
 #include "platform/mainloop/CManualMainLoop.h"
 #include "tests/core_net/InventoryFixture.h"
-#include "tests/peers/unitsim/CUnitSim.h"
+#include "tests/support/UnitRig.h"
 #include "tests/support/WaitUntil.h"
 
 namespace {
@@ -347,26 +347,15 @@ TEST_F(ManualDiscoveryFixture, SavedDeviceThatNeverAnswers_NoRepetition)
 TEST_F(InventoryFixture, Broadcast_EmulatedUnitAnswers_SavedUnitConnectsWithEcho)
 {
     // A reply port for the inventory, known before the emulator starts.
-    uint16_t nReplyPort = 0;
-    {
-        CTestUdp probe("0.0.0.0");
-        nReplyPort = probe.Port();
-    }
-    CUnitSim sim;
-    SUnitSimConfig config;
-    config.address = "0.0.0.0";
-    config.udpPort = 0;
-    config.tcpPort = 0;
-    config.serial = "E2E001";
-    config.name = "Desk";
-    config.unitId = 7;
-    config.protocolFlag = 1;
-    config.replyPort = nReplyPort;
-    sim.AddUnit(config);
-    ASSERT_EQ(sim.Start(), VL_OK);
+    const uint16_t nReplyPort = CUnitRig::FreeUdpPort();
+    SEmulatedUnit unit{"KALO", "E2E001", "Desk", 7, "0.0.0.0"};
+    unit.replyPort = nReplyPort;
+    CUnitRig rig;
+    ASSERT_TRUE(rig.StartUnits({unit}));
+    CUnitSim& sim = rig.Sim(0);
     m_Settings.nReplyPort = nReplyPort;
-    m_Settings.nQueryPort = sim.GetUdpPort(0);
-    m_Settings.nDataPort = sim.GetTcpPort(0);
+    m_Settings.nQueryPort = rig.m_Settings.nQueryPort;
+    m_Settings.nDataPort = rig.m_Settings.nDataPort;
     m_Settings.fnInterfaces = CNetInterfaces::Only({"vlt0"});
     Rebuild();
     ASSERT_EQ(m_pInventory->GetReplyPort(), nReplyPort);
@@ -385,7 +374,6 @@ TEST_F(InventoryFixture, Broadcast_EmulatedUnitAnswers_SavedUnitConnectsWithEcho
     EXPECT_TRUE(sim.WaitForConnectionCount(0, 1, 10000));
     EXPECT_EQ(m_pInventory->GetNumUnits(), 1u);
     m_pInventory.reset();
-    sim.Stop();
 }
 
 }  // namespace

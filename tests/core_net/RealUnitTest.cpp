@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/CInventoryMaster.h"
 #include "app/core/net/CDiscoveryCycle.h"
 #include "app/core/net/CNetInterfaces.h"
 #include "app/core/net/CSockCont.h"
@@ -22,8 +21,7 @@
 #include "tests/core_net/InventoryFixture.h"
 #include "tests/core_net/LoopTurns.h"
 #include "tests/core_net/NetTestPeers.h"
-#include "tests/peers/unitsim/CUnitSim.h"
-#include "tests/support/EmulatedUnits.h"
+#include "tests/support/UnitRig.h"
 #include "tests/support/WaitUntil.h"
 
 namespace {
@@ -59,81 +57,47 @@ public:
 
 // One emulated unit that answers the discovery broadcast, and an inventory with the real unit
 // library that holds it as a saved device.
-class RealUnit : public ::testing::Test {
+class RealUnit : public UnitRigTest {
 protected:
-    static constexpr auto LINK_BOUND = std::chrono::milliseconds(20000);
-
     void SetUp() override
     {
         // A reply port for the inventory, known before the emulator starts.
-        uint16_t nReplyPort = 0;
-        {
-            CTestUdp probe("0.0.0.0");
-            nReplyPort = probe.Port();
-        }
-        SUnitSimConfig config;
-        config.address = "0.0.0.0";
-        config.udpPort = 0;
-        config.tcpPort = 0;
-        config.serial = "REAL01";
-        config.unitId = 4;
-        config.replyPort = nReplyPort;
-        config.meterIntervalMs = 0;
-        m_Sim.AddUnit(config);
-        ASSERT_EQ(m_Sim.Start(), VL_OK);
+        const uint16_t nReplyPort = FreeUdpPort();
+        SEmulatedUnit unit{"KALO", "REAL01", "Studio A", 4, "0.0.0.0"};
+        unit.replyPort = nReplyPort;
+        ASSERT_TRUE(StartUnits({unit}));
         // The unit hears the broadcast as the host's own copy of one sent from vlt0.
         m_Settings.nReplyPort = nReplyPort;
-        m_Settings.nQueryPort = m_Sim.GetUdpPort(0);
-        m_Settings.nDataPort = m_Sim.GetTcpPort(0);
         m_Settings.fnInterfaces = CNetInterfaces::Only({"vlt0"});
-        m_pInventory = std::make_unique<CInventoryMaster>([] {}, [](bool) {}, m_Settings);
-        m_pInventory->SetInventCallback(&m_Listener);
-        m_pInventory->AddSavedDevice(L"REAL01");
+        MakeInventory();
+        Invent()->SetInventCallback(&m_Listener);
+        Invent()->AddSavedDevice(L"REAL01");
     }
     void TearDown() override
     {
         m_pCycle.reset();
-        m_pInventory.reset();
-        m_Sim.Stop();
+        UnitRigTest::TearDown();
     }
     // Broadcasts, and waits for the saved unit to connect and become ready.
     void DiscoverAndReachReady()
     {
-        m_pCycle = std::make_unique<CDiscoveryCycle>(m_pInventory.get(), m_Settings);
+        m_pCycle = std::make_unique<CDiscoveryCycle>(Invent(), m_Settings);
         m_pCycle->StartDiscovery();
-        ASSERT_TRUE(WaitUntil([&] { return m_pInventory->FindDevInfo(L"REAL01") != nullptr; }));
-        m_pDevice = m_pInventory->FindDevInfo(L"REAL01");
+        ASSERT_TRUE(WaitUntil([&] { return Invent()->FindDevInfo(L"REAL01") != nullptr; }));
+        m_pDevice = Invent()->FindDevInfo(L"REAL01");
         ASSERT_TRUE(WaitUntil([&] { return m_pDevice->connected && m_pDevice->connection; }));
-        ASSERT_TRUE(WaitForStatus(VL_STATUS_READY)) << Describe();
-    }
-    bool WaitForStatus(VL_STATUS wanted)
-    {
-        return WaitUntil(
-            [&] {
-                return m_pInventory->GetUnitStatus(L"REAL01", &m_nStatus) == VL_OK && m_nStatus == wanted;
-            },
-            LINK_BOUND);
-    }
-    std::string Describe()
-    {
-        std::string s = "status " + std::to_string(m_nStatus);
-        if (m_pDevice && m_pDevice->connection && m_pDevice->connection->GetUnitInfo())
-            s += " link " + std::to_string(m_pDevice->connection->GetUnitInfo()->nLinkState);
-        return s;
+        ASSERT_TRUE(WaitForStatus(0, VL_STATUS_READY));
     }
     IPpmCntl* Ppm()
     {
         SUnitInfo* pInfo = m_pDevice->connection->GetUnitInfo();
         return pInfo && pInfo->pVlParams ? pInfo->pVlParams->GetPpmCntl() : nullptr;
     }
+    CUnitSim& Sim() { return CUnitRig::Sim(0); }
 
-    CUnitSim m_Sim;
-    SNetSettings m_Settings;
-    std::unique_ptr<CInventoryMaster> m_pInventory;
     std::unique_ptr<CDiscoveryCycle> m_pCycle;
     CRecordingInventCallback m_Listener;
     SDevInfo* m_pDevice = nullptr;
-    VL_STATUS m_nStatus = 0;
 };
 
 TEST_F(RealUnit, SavedUnitAnswersBroadcast_ReachesReadyAndDeliversMeters)
@@ -142,7 +106,7 @@ TEST_F(RealUnit, SavedUnitAnswersBroadcast_ReachesReadyAndDeliversMeters)
     if (HasFatalFailure())
         return;
     EXPECT_EQ(m_pDevice->unitId, 4);
-    EXPECT_EQ(m_pInventory->GetNumUnits(), 1u);
+    EXPECT_EQ(Invent()->GetNumUnits(), 1u);
 
     // The meter listener is announced to the unit: its stream goes to our port.
     const uint16_t nMeterPort = m_pDevice->connection->GetMeterPort();
@@ -152,23 +116,23 @@ TEST_F(RealUnit, SavedUnitAnswersBroadcast_ReachesReadyAndDeliversMeters)
     CRecordingPpm meters;
     const uint32_t nHandle = pPpm->SetPpmCallback(&meters);
     ASSERT_EQ(pPpm->EnaPpmChan(false, 3), VL_OK);
-    ASSERT_TRUE(WaitUntil(
+    ASSERT_TRUE(Wait(
         [&] {
-            for (const SUnitSimStream& stream : m_Sim.GetMeterStreams(0))
+            for (const SUnitSimStream& stream : Sim().GetMeterStreams(0))
                 if (stream.enabled && stream.port == nMeterPort)
                     return true;
             return false;
         },
-        LINK_BOUND));
-    m_Sim.SetMeterLevel(0, 3, -12.0f, -128.0f);
+        kLinkBound));
+    Sim().SetMeterLevel(0, 3, -12.0f, -128.0f);
     // Datagrams may be lost; send until one arrives.
-    EXPECT_TRUE(WaitUntil(
+    EXPECT_TRUE(Wait(
         [&] {
             if (meters.m_vSeen.empty())
-                m_Sim.SendMetersNow(0);
+                Sim().SendMetersNow(0);
             return !meters.m_vSeen.empty();
         },
-        LINK_BOUND));
+        kLinkBound));
     if (!meters.m_vSeen.empty()) {
         EXPECT_EQ(meters.m_vSeen[0].first, 3u);
         EXPECT_FLOAT_EQ(meters.m_vSeen[0].second, -12.0f);
@@ -181,21 +145,36 @@ TEST_F(RealUnit, SilentUnit_NotRespondingThenResynchronisedWhenBack)
     DiscoverAndReachReady();
     if (HasFatalFailure())
         return;
-    m_Sim.SetSilent(0, true);
-    ASSERT_TRUE(WaitForStatus(VL_STATUS_NOT_RESPONDING)) << Describe();
+    StopAnswering(0);
+    ASSERT_TRUE(WaitForStatus(0, VL_STATUS_NOT_RESPONDING));
     uint32_t nSilentConnection = 0;
-    for (const SUnitSimReceived& received : m_Sim.GetReceived(0))
+    for (const SUnitSimReceived& received : Sim().GetReceived(0))
         if (!received.udp && received.connection > nSilentConnection)
             nSilentConnection = received.connection;
     ASSERT_NE(nSilentConnection, 0u);
-    m_Sim.SetSilent(0, false);
-    EXPECT_TRUE(WaitForStatus(VL_STATUS_READY)) << Describe();
+    AnswerAgain(0);
+    EXPECT_TRUE(WaitForStatus(0, VL_STATUS_READY));
     // Back through a new connection, on which the unit object synchronised anew.
     size_t nOnNewConnection = 0;
-    for (const SUnitSimReceived& received : m_Sim.GetReceived(0))
+    for (const SUnitSimReceived& received : Sim().GetReceived(0))
         if (!received.udp && received.connection > nSilentConnection)
             ++nOnNewConnection;
     EXPECT_GT(nOnNewConnection, 0u);
+}
+
+// The unit's data port goes (its connection closes, new ones are refused): the unit is not
+// responding while it is away and ready again over a new connection once the port is back.
+TEST_F(RealUnit, PortGoneAndBack_NotRespondingThenReadyOnANewConnection)
+{
+    DiscoverAndReachReady();
+    if (HasFatalFailure())
+        return;
+    PortGone(0);
+    ASSERT_TRUE(WaitForStatus(0, VL_STATUS_NOT_RESPONDING));
+    EXPECT_EQ(Sim().GetConnectionCount(0), 0u);
+    PortBack(0);
+    EXPECT_TRUE(WaitForStatus(0, VL_STATUS_READY));
+    EXPECT_EQ(Sim().GetConnectionCount(0), 1u);
 }
 
 // Three streams: the first emptied and deleted on the unit, then the link drops. Both streams
@@ -211,39 +190,39 @@ TEST_F(RealUnit, TwoMeterStreams_SurviveADroppedConnection)
     const uint32_t nHandle = pPpm->SetPpmCallback(&meters);
     auto enabledStreams = [&] {
         size_t n = 0;
-        for (const SUnitSimStream& stream : m_Sim.GetMeterStreams(0))
+        for (const SUnitSimStream& stream : Sim().GetMeterStreams(0))
             n += stream.enabled && stream.port == m_pDevice->connection->GetMeterPort() ? 1 : 0;
         return n;
     };
     ASSERT_EQ(pPpm->EnaPpmChan(false, 1), VL_OK);
-    ASSERT_TRUE(WaitUntil([&] { return enabledStreams() == 1; }, LINK_BOUND));
-    const uint32_t nMax = m_Sim.GetMeterStreams(0).at(0).maxChannels;
+    ASSERT_TRUE(Wait([&] { return enabledStreams() == 1; }));
+    const uint32_t nMax = Sim().GetMeterStreams(0).at(0).maxChannels;
     ASSERT_GT(nMax, 0u);
     // Stream 1 carries 1..max, stream 2 max+1..2max, stream 3 only 2max+1.
     for (uint32_t c = 2; c <= 2 * nMax + 1; ++c)
         ASSERT_EQ(pPpm->EnaPpmChan(false, c), VL_OK) << c;
-    ASSERT_TRUE(WaitUntil([&] { return enabledStreams() == 3; }, LINK_BOUND));
+    ASSERT_TRUE(Wait([&] { return enabledStreams() == 3; }));
     // Nobody keeps the first stream's channels: it empties and the unit deletes it.
     meters.m_nKeepFrom = nMax + 1;
-    ASSERT_TRUE(WaitUntil(
+    ASSERT_TRUE(Wait(
         [&] {
-            m_Sim.SendMetersNow(0);
+            Sim().SendMetersNow(0);
             return enabledStreams() == 2;
         },
-        LINK_BOUND));
+        kLinkBound));
 
-    m_Sim.DropConnections(0);
-    ASSERT_TRUE(WaitForStatus(VL_STATUS_NOT_RESPONDING)) << Describe();
-    ASSERT_TRUE(WaitForStatus(VL_STATUS_READY)) << Describe();
-    m_Sim.SetMeterLevel(0, nMax + 1, -12.0f, -128.0f);
-    m_Sim.SetMeterLevel(0, 2 * nMax + 1, -24.0f, -128.0f);
+    Sim().DropConnections(0);
+    ASSERT_TRUE(WaitForStatus(0, VL_STATUS_NOT_RESPONDING));
+    ASSERT_TRUE(WaitForStatus(0, VL_STATUS_READY));
+    Sim().SetMeterLevel(0, nMax + 1, -12.0f, -128.0f);
+    Sim().SetMeterLevel(0, 2 * nMax + 1, -24.0f, -128.0f);
     meters.m_sSeen.clear();
-    EXPECT_TRUE(WaitUntil(
+    EXPECT_TRUE(Wait(
         [&] {
-            m_Sim.SendMetersNow(0);
+            Sim().SendMetersNow(0);
             return meters.m_sSeen.count(nMax + 1) && meters.m_sSeen.count(2 * nMax + 1);
         },
-        LINK_BOUND))
+        kLinkBound))
         << "streams on the unit: " << enabledStreams();
     EXPECT_EQ(enabledStreams(), 2u);
     EXPECT_EQ(meters.m_sSeen.count(1), 0u);
@@ -258,12 +237,12 @@ TEST_F(RealUnit, LinkDroppedMidMessage_NewStreamStartsClean)
     if (HasFatalFailure())
         return;
     CSockCont* pConn = m_pDevice->connection;
-    m_Sim.SendRaw(0, "!sgain,0");
+    Sim().SendRaw(0, "!sgain,0");
     ASSERT_TRUE(WaitUntil([&] { return pConn->GetReceiveBufferSize() > 0; }));
-    m_Sim.DropConnections(0);
-    ASSERT_TRUE(WaitForStatus(VL_STATUS_NOT_RESPONDING)) << Describe();
+    Sim().DropConnections(0);
+    ASSERT_TRUE(WaitForStatus(0, VL_STATUS_NOT_RESPONDING));
     EXPECT_EQ(pConn->GetReceiveBufferSize(), 0u);
-    ASSERT_TRUE(WaitForStatus(VL_STATUS_READY)) << Describe();
+    ASSERT_TRUE(WaitForStatus(0, VL_STATUS_READY));
     EXPECT_EQ(m_pDevice->unitId, 4);
 }
 
@@ -280,13 +259,13 @@ TEST_F(RealUnit, UnitStopsReading_MainLoopKeepsTurningAndUnitEndsNotResponding)
     ASSERT_NE(pIpCom, nullptr);
     CTessaSocket* pSocket = m_pDevice->connection->GetSocket();
     ASSERT_NE(pSocket, nullptr);
-    m_Sim.SetReading(0, false);
+    Sim().SetReading(0, false);
     // A sender blocked on the unit's stream would hold the loop until the unit's links drop;
     // they are dropped late, so that such a fault fails this test instead of hanging it.
     const int release = eventfd(0, EFD_CLOEXEC);
     std::thread giveUp([this, release] {
         if (!WaitReadable(release, 60000))
-            m_Sim.DropConnections(0);
+            Sim().DropConnections(0);
     });
     std::string burst;
     while (burst.size() < 32 * 1024)
@@ -307,7 +286,7 @@ TEST_F(RealUnit, UnitStopsReading_MainLoopKeepsTurningAndUnitEndsNotResponding)
     });
     CLoopTurns turns([&] { return pSocket->GetQueuedBytes() > 0; });
     pump.start(5);
-    EXPECT_TRUE(WaitForStatus(VL_STATUS_NOT_RESPONDING)) << Describe();
+    EXPECT_TRUE(WaitForStatus(0, VL_STATUS_NOT_RESPONDING));
     pump.stop();
     turns.Stop();
     // The loop served its timers and posted work while the write to the unit waited.
@@ -321,63 +300,49 @@ TEST_F(RealUnit, UnitStopsReading_MainLoopKeepsTurningAndUnitEndsNotResponding)
     (void)!write(release, &one, sizeof(one));
     giveUp.join();
     close(release);
-    m_Sim.SetReading(0, true);
+    Sim().SetReading(0, true);
 }
 
 // Units connect one after the other: the second one's whole start-up leaves the first one's
 // connection alone. It keeps its one stream and reports no status but ready, also over the
 // supervision ticks that follow (each alive request it gets is one tick it was not given up).
-TEST(RealUnits, SecondUnitConnects_FirstKeepsItsConnection)
+class RealUnits : public UnitRigTest {
+protected:
+    CRecordingInventCallback m_Listener;
+};
+
+TEST_F(RealUnits, SecondUnitConnects_FirstKeepsItsConnection)
 {
-    const std::vector<SEmulatedUnit> vUnits = {{"KALO", "PAIR01", "First", 1, "127.0.0.1"},
-                                               {"KALO", "PAIR02", "Second", 2, "127.0.0.2"}};
-    std::vector<std::unique_ptr<CUnitSim>> vSims;
-    SNetSettings settings;
-    ASSERT_TRUE(StartEmulatedUnits(vUnits, &vSims, &settings));
-    CRecordingInventCallback listener;
-    CInventoryMaster inventory([] {}, [](bool) {}, settings);
-    auto connect = [&](const SEmulatedUnit& unit) {
-        SDevInfo reply;
-        reply.serial = std::wstring(unit.serial.begin(), unit.serial.end());
-        reply.protocol = 1;
-        reply.devType = L"KALO";
-        reply.address = std::wstring(unit.address.begin(), unit.address.end());
-        reply.unitId = static_cast<int32_t>(unit.unitId);
-        ASSERT_EQ(inventory.UpdateDevice(&reply), VL_OK);
-        ASSERT_EQ(inventory.AddUnit(nullptr, inventory.FindDevInfo(reply.serial)), VL_OK);
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                VL_STATUS status = 0;
-                return inventory.GetUnitStatus(reply.serial, &status) == VL_OK && status == VL_STATUS_READY;
-            },
-            std::chrono::milliseconds(20000)))
-            << unit.serial << " never became ready";
-    };
+    ASSERT_TRUE(StartUnits(
+        {{"KALO", "PAIR01", "First", 1, "127.0.0.1"}, {"KALO", "PAIR02", "Second", 2, "127.0.0.2"}}));
+    MakeInventory();
     auto aliveRequests = [&] {
         size_t n = 0;
-        for (const SUnitSimReceived& received : vSims[0]->GetReceived(0))
+        for (const SUnitSimReceived& received : Sim(0).GetReceived(0))
             n += !received.udp && received.text == "?aliverequest" ? 1 : 0;
         return n;
     };
 
-    ASSERT_NO_FATAL_FAILURE(connect(vUnits[0]));
-    const uint32_t nHandle = inventory.SetInventCallback(&listener);
-    ASSERT_NO_FATAL_FAILURE(connect(vUnits[1]));
+    ASSERT_TRUE(StartConnect(0));
+    ASSERT_TRUE(WaitForStatus(0, VL_STATUS_READY));
+    const uint32_t nHandle = Invent()->SetInventCallback(&m_Listener);
+    ASSERT_TRUE(StartConnect(1));
+    ASSERT_TRUE(WaitForStatus(1, VL_STATUS_READY));
     const size_t nBefore = aliveRequests();
     // An idle unit is asked every other tick: three requests span more than the five silent
     // ticks after which a unit counts as not responding.
-    EXPECT_TRUE(WaitUntil([&] { return aliveRequests() >= nBefore + 3; }, std::chrono::milliseconds(20000)));
+    EXPECT_TRUE(Wait([&] { return aliveRequests() >= nBefore + 3; }));
 
-    EXPECT_EQ(vSims[0]->GetConnectionCount(0), 1u);
-    for (const std::string& event : listener.m_vEvents) {
+    EXPECT_EQ(Sim(0).GetConnectionCount(0), 1u);
+    for (const std::string& event : m_Listener.m_vEvents) {
         if (event.rfind("S PAIR01 ", 0) == 0) {
             EXPECT_EQ(event, "S PAIR01 8");
         }
     }
     VL_STATUS status = 0;
-    EXPECT_EQ(inventory.GetUnitStatus(L"PAIR01", &status), VL_OK);
+    EXPECT_EQ(Invent()->GetUnitStatus(L"PAIR01", &status), VL_OK);
     EXPECT_EQ(status, VL_STATUS_READY);
-    inventory.ReleaseInventCallback(static_cast<int32_t>(nHandle));
+    Invent()->ReleaseInventCallback(static_cast<int32_t>(nHandle));
 }
 
 }  // namespace

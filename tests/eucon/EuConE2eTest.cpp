@@ -30,14 +30,9 @@ protected:
     void StartEuCon()
     {
         m_pRoot = std::make_shared<CEuConMasterImpl>();
-        ASSERT_TRUE(m_pRoot->Initialize(m_pInvent.get(), m_pProf.get(), nullptr));
+        ASSERT_TRUE(m_pRoot->Initialize(m_pInvent, m_pProf, nullptr));
     }
-    IVlParams* Unit()
-    {
-        SDevInfo* pDev = m_pInvent->FindDevInfo(Key(m_vUnits[0]));
-        SUnitInfo* pInfo = pDev && pDev->connection ? pDev->connection->GetUnitInfo() : nullptr;
-        return pInfo ? pInfo->pVlParams : nullptr;
-    }
+    IVlParams* Unit() { return ParamsOf(0); }
     // Delivers what the stand-in queued, then runs the core's loop until cond holds.
     bool PumpSurface(const std::function<bool()>& cond)
     {
@@ -158,7 +153,7 @@ TEST_F(EuConE2e, MixStripsOfTheMainUnitsMonitorWriteItAndFollowItAway)
     ASSERT_EQ(m_pInvent->RemoveUnit(nullptr, pDev), VL_OK);
     EXPECT_EQ(m_pRoot->Main()->MixManager(), nullptr);
     EXPECT_TRUE(m_pClient->Control("ch:2047", 2).empty());
-    ASSERT_NO_FATAL_FAILURE(Connect(m_vUnits[0]));
+    ASSERT_TRUE(Connect(0));
     EXPECT_TRUE(PumpSurface([&] { return !m_pClient->Control("ch:2047", 2).empty(); }));
     EXPECT_FALSE(m_pClient->Control("ch:1024", 2).empty());
 }

@@ -19,67 +19,43 @@
 #include "gui/da/DAView.h"
 #include "shared/vocab/VlParamIds.h"
 
-namespace {
-
-std::wstring Wide(const std::string& s)
-{
-    return std::wstring(s.begin(), s.end());
-}
-
-}  // namespace
-
 void GuiE2eFixture::TearDown()
 {
-    // The editor leaves the inventory before the inventory goes; the units go before the
-    // emulator stops answering.
+    // The editor leaves the inventory before the inventory goes.
     Close();
-    if (m_pInventory) {
-        for (uint32_t i = 0; i < m_pInventory->GetNumDevices(); ++i)
-            m_pInventory->RemoveUnit(nullptr, m_pInventory->GetDeviceByIndex(i));
-        m_Loop.RunPending();
-    }
-    m_pInventory.reset();
-    m_Loop.RunPending();
-    for (auto& pSim : m_vSims)
-        pSim->Stop();
+    m_pInventory = nullptr;
+    UnitRigTest::TearDown();
 }
 
 void GuiE2eFixture::StartRig(size_t nUnits, const char* pDevType)
 {
     m_pDevType = pDevType;
     ASSERT_LE(nUnits, std::size(kE2eUnits));
+    UseManualLoop(&m_Loop, false, [this] {
+        if (m_bIdle && m_pEditor)
+            m_pEditor->idle();
+    });
     std::vector<SEmulatedUnit> vUnits;  // meters only when a test sends them
     for (size_t i = 0; i < nUnits; ++i)
         vUnits.push_back(
             {m_pDevType, kE2eUnits[i].serial, kE2eUnits[i].name, kE2eUnits[i].unitId, kE2eUnits[i].address});
-    ASSERT_TRUE(StartEmulatedUnits(vUnits, &m_vSims, &m_Settings));
-    m_pInventory = std::make_unique<CInventoryMaster>([] {}, [](bool) {}, m_Settings);
+    ASSERT_TRUE(StartUnits(vUnits));
+    MakeInventory();
+    m_pInventory = Invent();
     // As the main window: the editor exists before any unit connects.
-    OpenEditor({.real = kAllSections,
-                .width = 900,
-                .height = 600,
-                .pInvent = m_pInventory.get(),
-                .sizeWidget = true});
+    OpenEditor(
+        {.real = kAllSections, .width = 900, .height = 600, .pInvent = m_pInventory, .sizeWidget = true});
     ASSERT_NE(Frame(), nullptr);
 }
 
 void GuiE2eFixture::Connect(size_t i, bool bIdle)
 {
-    const SE2eUnit& unit = kE2eUnits[i];
-    SDevInfo reply;
-    reply.serial = Wide(unit.serial);
-    reply.protocol = 1;
-    reply.devType = Wide(m_pDevType);
-    reply.address = Wide(unit.address);
-    reply.unitId = static_cast<int32_t>(unit.unitId);
-    reply.unitName = Wide(unit.name);
-    ASSERT_EQ(m_pInventory->UpdateDevice(&reply), VL_OK);
-    ASSERT_EQ(m_pInventory->AddUnit(nullptr, m_pInventory->FindDevInfo(reply.serial)), VL_OK);
-    ASSERT_TRUE(Pump([&] { return IsReady(i); }, bIdle))
-        << unit.serial << " never became ready; " << Diagnose(i);
+    ASSERT_TRUE(StartConnect(i));
+    ASSERT_TRUE(Pump([&] { return Ready(i); }, bIdle))
+        << kE2eUnits[i].serial << " never became ready; " << Diagnose(i);
     // The editor hears of the ready unit through the inventory's notifications.
     ASSERT_TRUE(Pump([&] { return ModelOf(i) != nullptr && ModelOf(i)->IsEnabled(); }, bIdle))
-        << unit.serial << " never reached the editor";
+        << kE2eUnits[i].serial << " never reached the editor";
 }
 
 void GuiE2eFixture::MicInputs(size_t i, const std::vector<uint32_t>& vChannels)
@@ -90,37 +66,15 @@ void GuiE2eFixture::MicInputs(size_t i, const std::vector<uint32_t>& vChannels)
 
 void GuiE2eFixture::Disconnect(size_t i)
 {
-    SDevInfo* pDevice = m_pInventory->FindDevInfo(Wide(kE2eUnits[i].serial));
-    ASSERT_NE(pDevice, nullptr);
-    ASSERT_EQ(m_pInventory->RemoveUnit(nullptr, pDevice), VL_OK);
+    ASSERT_TRUE(CUnitRig::Disconnect(i));
 }
 
 bool GuiE2eFixture::Pump(const std::function<bool()>& cond, bool bIdle)
 {
-    using Clock = std::chrono::steady_clock;
-    const auto end = Clock::now() + std::chrono::seconds(30);
-    auto last = Clock::now();
-    for (;;) {
-        if (cond())
-            return true;
-        if (Clock::now() > end)
-            return false;
-        size_t nRan = m_Loop.RunPending();
-        // The core's timers (coalesced sends, probes) follow the time that really passed, as in
-        // the program.
-        const auto now = Clock::now();
-        const double dElapsed = std::chrono::duration<double>(now - last).count();
-        if (dElapsed >= 0.001) {
-            m_Loop.Advance(std::min(dElapsed, 0.1));
-            last = now;
-            ++nRan;
-        }
-        if (bIdle && m_pEditor)
-            m_pEditor->idle();
-        QApplication::processEvents();
-        if (nRan == 0)
-            std::this_thread::yield();
-    }
+    m_bIdle = bIdle;
+    const bool bHeld = Wait(cond);
+    m_bIdle = true;
+    return bHeld;
 }
 
 bool GuiE2eFixture::SyncUnit(size_t i)
@@ -148,28 +102,11 @@ void GuiE2eFixture::Settle()
         m_pEditor->idle();
 }
 
-bool GuiE2eFixture::IsReady(size_t i)
-{
-    SDevInfo* pDevice = m_pInventory ? m_pInventory->FindDevInfo(Wide(kE2eUnits[i].serial)) : nullptr;
-    if (!pDevice || !pDevice->connection)
-        return false;
-    SUnitInfo* pInfo = pDevice->connection->GetUnitInfo();
-    return pInfo && pInfo->pVlParams && pInfo->nLinkState == ULS_READY;
-}
-
-IVlParams* GuiE2eFixture::ParamsOf(size_t i)
-{
-    SDevInfo* pDevice = m_pInventory ? m_pInventory->FindDevInfo(Wide(kE2eUnits[i].serial)) : nullptr;
-    if (!pDevice || !pDevice->connection || !pDevice->connection->GetUnitInfo())
-        return nullptr;
-    return pDevice->connection->GetUnitInfo()->pVlParams;
-}
-
 CUnitMan* GuiE2eFixture::ModelOf(size_t i) const
 {
     if (!m_pEditor)
         return nullptr;
-    const std::wstring key = Wide(kE2eUnits[i].serial);
+    const std::wstring key = Key(i);
     for (const GUI_UNIT_DESC& d : m_pEditor->GetUnits())
         if (d.key == key)
             return d.pUnitMan;
@@ -193,26 +130,6 @@ float GuiE2eFixture::ValueOf(size_t i, uint32_t nId, uint32_t nChannel)
     if (pParams && nIndex != UINT32_MAX)
         pParams->GetParam(nIndex, &fValue, nullptr);
     return fValue;
-}
-
-std::string GuiE2eFixture::Diagnose(size_t i) const
-{
-    const CUnitSim& sim = *m_vSims.at(i);
-    std::string s = "connections " + std::to_string(sim.GetConnectionCount(0)) + ", received:";
-    const std::vector<SUnitSimReceived> v = sim.GetReceived(0);
-    const size_t nFirst = v.size() > 12 ? v.size() - 12 : 0;
-    for (size_t k = nFirst; k < v.size(); ++k)
-        s += " [" + v[k].text.substr(0, 48) + "]";
-    return s + " (" + std::to_string(v.size()) + ")";
-}
-
-std::vector<std::string> GuiE2eFixture::ReceivedOf(size_t i, const std::string& prefix) const
-{
-    std::vector<std::string> vOut;
-    for (const SUnitSimReceived& r : m_vSims.at(i)->GetReceived(0))
-        if (!r.udp && r.text.compare(0, prefix.size(), prefix) == 0)
-            vOut.push_back(r.text);
-    return vOut;
 }
 
 CVlSection* GuiE2eFixture::AdSection() const

@@ -1,9 +1,9 @@
 #pragma once
-// The whole road from an emulated unit to the pixels, offscreen: emulated network units (the
-// unit emulator, in process), the application's inventory with the unit library's unit objects,
-// and the GUI editor on a frame in a host widget, as the main window makes it. Timers of the
-// core run on a manual clock; sockets run on their own threads and post to the main loop, which
-// the test drives with Pump.
+// The whole road from an emulated unit to the pixels, offscreen: emulated network units and the
+// application's inventory with the unit library's unit objects (tests/support/UnitRig.h), and
+// the GUI editor on a frame in a host widget, as the main window makes it. Timers of the core
+// run on a manual clock; sockets run on their own threads and post to the main loop, which the
+// test drives with Pump.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -15,15 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "app/core/CInventoryMaster.h"
 #include "gui/host/VstEditor.h"
 #include "gui/section/VlSection.h"
 #include "gui/strips/VlStrip.h"
 #include "platform/mainloop/CManualMainLoop.h"
 #include "shared/VlGuiHost.h"
-#include "tests/peers/unitsim/CUnitSim.h"
 #include "tests/support/CFakeVlProfile.h"
 #include "tests/support/GuiHarness.h"
+#include "tests/support/UnitRig.h"
 
 // One emulated unit. A device type with an analog Mic input card and an analog output card.
 struct SE2eUnit {
@@ -44,7 +43,7 @@ inline const SE2eUnit kE2eUnits[] = {
 
 // The GUI harness over the real inventory: the whole editor, its window sized as the editor
 // asks, as the main window's document view does.
-class GuiE2eFixture : public ::testing::Test, public CGuiHarness {
+class GuiE2eFixture : public UnitRigTest, public CGuiHarness {
 protected:
     void TearDown() override;
 
@@ -70,17 +69,10 @@ protected:
     // Runs what is posted now, then one idle step of the editor.
     void Settle();
 
-    bool IsReady(size_t i);
-    IVlParams* ParamsOf(size_t i);
     CUnitMan* ModelOf(size_t i) const;
     // The flat index of (id, channel) in unit i's table.
     uint32_t IndexOf(size_t i, uint32_t nId, uint32_t nChannel);
     float ValueOf(size_t i, uint32_t nId, uint32_t nChannel);
-    CUnitSim& Sim(size_t i) { return *m_vSims.at(i); }
-    // What emulated unit i received, for a failure message.
-    std::string Diagnose(size_t i) const;
-    // The received messages of unit i that start with prefix (start character included).
-    std::vector<std::string> ReceivedOf(size_t i, const std::string& prefix) const;
 
     // The section when it is the real one (null while the editor still makes placeholders).
     CVlSection* AdSection() const;
@@ -101,12 +93,11 @@ protected:
     // The part of an image that shows a section (the image at the frame's scale).
     QImage Crop(const QImage& image, CVlSection* pSection) const;
 
-    // Declared first: every timer of the core runs on it.
+    // Every timer of the core runs on it.
     CManualMainLoop m_Loop;
-    std::vector<std::unique_ptr<CUnitSim>> m_vSims;
-    SNetSettings m_Settings;
-    std::unique_ptr<CInventoryMaster> m_pInventory;
+    CInventoryMaster* m_pInventory = nullptr;
     const char* m_pDevType = kE2eDevType;  // of every unit of the rig
+    bool m_bIdle = true;                   // waits run the editor's idle step
 };
 
 // True when the image holds more than one colour.

@@ -213,7 +213,7 @@ TEST_F(EqPlot, Draw_PutsCurvesIntoThePlotArea)
     m_pPlot->setViewSize(CRect(30, 40, 530, 365));
     std::vector<float> v(475, 10.0f);
     m_pPlot->UpdateEqBitmap(0, v.data(), 475, kDrawFilled, CVlEqPlot::kCurveThin);
-    render();
+    renderAll();
     // Filled from +10 dB down to 0 dB: view origin + plot offset + plot point.
     const QColor in = framePixel(30 + 20 + 200.5, 40 + 5 + m_pPlot->LevelToY(5.0f));
     EXPECT_GT(in.red(), 100);

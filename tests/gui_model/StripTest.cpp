@@ -568,7 +568,7 @@ TEST_F(StripDraw, Background_PaintsMeterBoxAndChannelNumbers)
     m_pStrip->SetVlColor(CColor(90, 90, 90), kWhiteCColor, kWhiteCColor, kBlackCColor, kBlackCColor,
                          CColor(0, 200, 0));
     m_pStrip->ShowGroup(true);
-    render();
+    renderAll();
     CRect area;
     m_pStrip->GetPpmSize(area);
     // Right of the meters, inside the box, between the scale's -12 and -20.
@@ -685,7 +685,7 @@ TEST_F(StripDraw, Row_RendersWithoutLosingChildren)
     pArr->SetVlColor(CColor(90, 90, 90), kWhiteCColor, kWhiteCColor, kBlackCColor, kBlackCColor, kGreyCColor);
     pArr->ShowGroup(true);
     const int32_t nViews = m_pFrame->getNbViews();
-    render();
+    renderAll();
     EXPECT_EQ(m_pFrame->getNbViews(), nViews);
     pArr->Terminate();
     EXPECT_EQ(m_pFrame->getNbViews(), 0);

@@ -48,8 +48,8 @@ TEST_F(MonSectionE2e, LevelFaderMove_ReachesTheMainUnitsOutputGains)
     m_Gui.OpenEditor({.real = kAllSections,
                       .width = 1200,
                       .height = 600,
-                      .pInvent = m_pInvent.get(),
-                      .pProf = m_pProf.get(),
+                      .pInvent = m_pInvent,
+                      .pProf = m_pProf,
                       .sizeWidget = true});
     auto view = [&] { return m_Gui.Editor().Section<CMonView>(SECTION_MONITOR); };
     ASSERT_TRUE(PumpGui([&] { return view() && view()->GetStrips().size() == 1; }));

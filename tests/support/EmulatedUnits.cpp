@@ -28,6 +28,8 @@
         config.moduleSlots = unit.moduleSlots;
         config.firmware = unit.firmware;
         config.restartMs = unit.restartMs;
+        config.protocolFlag = unit.protocolFlag;
+        config.replyPort = unit.replyPort;
         pSims->push_back(std::make_unique<CUnitSim>());
         pSims->back()->AddUnit(config);
         const tVlResult r = pSims->back()->Start();
@@ -54,7 +56,7 @@ SDevInfo DiscoveryReplyOf(const SEmulatedUnit& unit)
 {
     SDevInfo reply;
     reply.serial = std::wstring(unit.serial.begin(), unit.serial.end());
-    reply.protocol = 1;
+    reply.protocol = static_cast<int32_t>(unit.protocolFlag);
     reply.devType = std::wstring(unit.devType.begin(), unit.devType.end());
     reply.address = std::wstring(unit.address.begin(), unit.address.end());
     reply.unitId = static_cast<int32_t>(unit.unitId);

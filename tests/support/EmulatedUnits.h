@@ -23,8 +23,10 @@ struct SEmulatedUnit {
     std::string address;  // its own: 127.0.0.x
     // Module slots; empty: the emulator's typical set for the device type.
     std::vector<std::pair<uint32_t, SUnitSimSlot>> moduleSlots{};
-    std::string firmware{};  // main board "cpufw"; empty: the type's default
-    int restartMs = 1000;    // how long a restart keeps it away
+    std::string firmware{};     // main board "cpufw"; empty: the type's default
+    int restartMs = 1000;       // how long a restart keeps it away
+    uint32_t protocolFlag = 1;  // 0: TCP port 23 and no meters
+    int replyPort = 10004;      // its discovery replies go to this port of the asker
 };
 
 // Starts one emulator per unit, in order, and appends each to *pSims, one that fails to start

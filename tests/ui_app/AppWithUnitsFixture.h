@@ -6,52 +6,53 @@
 #include <string>
 #include <vector>
 
-#include "app/core/CInventoryMaster.h"
-#include "app/core/net/CSockCont.h"
-#include "app/core/settings/SUnitInfo.h"
 #include "app/profile/model/CProfileManager.h"
-#include "tests/peers/unitsim/CUnitSim.h"
-#include "tests/support/EmulatedUnits.h"
 #include "tests/support/ProfileGroups.h"
+#include "tests/support/UnitRig.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/ui_app/AppDelegateFixture.h"
 
-class AppWithUnitsFixture : public AppDelegateFixture {
+class AppWithUnitsFixture : public AppDelegateFixture, public CUnitRig {
 protected:
-    // Starts the emulators before the delegate launches.
+    // Starts the emulators before the delegate launches; the delegate's core reaches them over
+    // m_oUnitNet (a test may change it before launching) and serves the rig its inventory.
     void StartUnits(const std::vector<SEmulatedUnit>& vUnits)
     {
-        SNetSettings net;
-        ASSERT_TRUE(StartEmulatedUnits(vUnits, &m_vSims, &net));
-        m_oUnitNet = net;
+        ASSERT_TRUE(CUnitRig::StartUnits(vUnits));
+        m_oUnitNet = m_Settings;
+        UseInventory([this] {
+            return m_pDelegate && m_pDelegate->GetMainWindow() ? m_pDelegate->GetMainWindow()->GetInventory()
+                                                               : nullptr;
+        });
     }
     void TearDown() override
     {
         AppDelegateFixture::TearDown();
-        for (auto& pSim : m_vSims)
-            pSim->Stop();
+        StopRig();
     }
 
-    static std::wstring Key(const SEmulatedUnit& u) { return std::wstring(u.serial.begin(), u.serial.end()); }
-    CInventoryMaster* Invent() const { return m_pDelegate->GetMainWindow()->GetInventory(); }
+    using AppDelegateFixture::PathOf;
+    using CUnitRig::Connect;
+    using CUnitRig::Key;
+    using CUnitRig::Ready;
+    using CUnitRig::UnitOf;
+    // The rig's unit with this unit's serial number.
+    size_t IndexOf(const SEmulatedUnit& u) const
+    {
+        size_t i = 0;
+        while (i < m_vUnits.size() && m_vUnits[i].serial != u.serial)
+            ++i;
+        return i;
+    }
     SUnitInfo* UnitOf(const SEmulatedUnit& u) const
     {
-        SDevInfo* pDev = Invent() ? Invent()->FindDevInfo(Key(u)) : nullptr;
-        return pDev && pDev->connection ? pDev->connection->GetUnitInfo() : nullptr;
+        return IndexOf(u) < m_vUnits.size() ? UnitOf(IndexOf(u)) : nullptr;
     }
-    bool Ready(const SEmulatedUnit& u) const
-    {
-        const SUnitInfo* pInfo = UnitOf(u);
-        return pInfo && pInfo->pVlParams && pInfo->nLinkState == ULS_READY;
-    }
+    bool Ready(const SEmulatedUnit& u) const { return IndexOf(u) < m_vUnits.size() && Ready(IndexOf(u)); }
     void Connect(const SEmulatedUnit& u)
     {
-        ASSERT_TRUE(Invent());
-        SDevInfo reply = DiscoveryReplyOf(u);
-        ASSERT_EQ(Invent()->UpdateDevice(&reply), VL_OK);
-        ASSERT_EQ(Invent()->AddUnit(nullptr, Invent()->FindDevInfo(Key(u))), VL_OK);
-        ASSERT_TRUE(WaitUntil([&] { return Ready(u); }, std::chrono::seconds(30)))
-            << u.serial << " never became ready";
+        ASSERT_LT(IndexOf(u), m_vUnits.size()) << u.serial << " was not started";
+        ASSERT_TRUE(Connect(IndexOf(u)));
     }
 
     // Two sources and a stereo speaker set (ports 131/132) on u as the profile's main unit, as
@@ -68,6 +69,4 @@ protected:
         std::wstring key = Key(u);
         ASSERT_EQ(groups.SetMainUnit(key, false, 0), VL_OK);
     }
-
-    std::vector<std::unique_ptr<CUnitSim>> m_vSims;
 };

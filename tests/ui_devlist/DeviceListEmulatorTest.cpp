@@ -8,51 +8,31 @@
 #include "app/ui/devices/DeviceListCoreHost.h"
 #include "platform/serialports/CFakeSerialPortSource.h"
 #include "tests/peers/serialsim/CSerialSim.h"
-#include "tests/peers/unitsim/CUnitSim.h"
-#include "tests/support/EmulatedUnits.h"
+#include "tests/support/UnitRig.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/ui_devlist/DeviceListFixture.h"
 
 namespace {
 
-class DeviceListEmulator : public ::testing::Test {
+// One emulated unit, the real inventory and the device list over it; the inventory has heard
+// the unit's discovery reply.
+class DeviceListEmulator : public UnitRigTest {
 protected:
     void Start(bool bAcceptConnections)
     {
-        SUnitSimConfig config;
-        config.address = "127.0.0.1";
-        config.udpPort = 0;
-        config.tcpPort = 0;
-        config.serial = "EMU001";
-        config.name = "Studio A";
-        config.unitId = 4;
-        config.meterIntervalMs = 0;
-        m_Sim.AddUnit(config);
-        ASSERT_EQ(m_Sim.Start(), VL_OK);
-        m_Sim.SetAcceptConnections(0, bAcceptConnections);
-        SNetSettings settings;
-        settings.nQueryPort = m_Sim.GetUdpPort(0);
-        settings.nDataPort = m_Sim.GetTcpPort(0);
-        settings.nReplyPort = 0;
-        m_pInventory = std::make_unique<CInventoryMaster>([] {}, [](bool) {}, settings);
-        m_pHost = std::make_unique<CDeviceListCoreHost>([this] { return m_pInventory.get(); },
+        ASSERT_TRUE(StartUnits({{"KALO", "EMU001", "Studio A", 4, "127.0.0.1"}}));
+        if (!bAcceptConnections)
+            PortGone(0);
+        MakeInventory();
+        m_pHost = std::make_unique<CDeviceListCoreHost>([this] { return Invent(); },
                                                         [this] { return ++m_nDiscoveries > 0; });
         m_pList = std::make_unique<DeviceList>(*m_pHost, m_Services);
-        // What the discovery reply of the emulated unit makes.
-        SDevInfo reply;
-        reply.serial = L"EMU001";
-        reply.protocol = 1;
-        reply.unitId = 4;
-        reply.unitName = L"Studio A";
-        reply.devType = L"KALO";
-        reply.address = L"127.0.0.1";
-        ASSERT_EQ(m_pInventory->UpdateDevice(&reply), VL_OK);
+        ASSERT_NE(Announce(0), nullptr);
     }
     void TearDown() override
     {
         m_pList.reset();
-        m_pInventory.reset();
-        m_Sim.Stop();
+        UnitRigTest::TearDown();
     }
     QString Cell(const char* id)
     {
@@ -66,8 +46,6 @@ protected:
                         Qt::CheckStateRole);
     }
 
-    CUnitSim m_Sim;
-    std::unique_ptr<CInventoryMaster> m_pInventory;
     std::unique_ptr<CDeviceListCoreHost> m_pHost;
     CRecordingUiServices m_Services;
     std::unique_ptr<DeviceList> m_pList;
@@ -85,7 +63,7 @@ TEST_F(DeviceListEmulator, RefusedConnectionShowsItsErrorCode)
     // ECONNREFUSED from the TCP connect.
     EXPECT_EQ(m_Services.m_vAlerts[0].text.toStdString(), "Connection error\nError code:0x8000006F");
     EXPECT_EQ(Cell("Connect"), QStringLiteral("0"));
-    EXPECT_TRUE(m_pInventory->GetSavedDevices().empty());
+    EXPECT_TRUE(Invent()->GetSavedDevices().empty());
 }
 
 // The unit object synchronises over the emulator's connection; the rename goes out as the
@@ -95,20 +73,19 @@ TEST_F(DeviceListEmulator, ConnectRenameAndReportReachTheCells)
     Start(true);
     ASSERT_TRUE(WaitUntil([this] { return m_pList->DevModel()->rowCount() == 1; }));
     TickConnect();
-    ASSERT_TRUE(WaitUntil([this] { return Cell("Status") == QStringLiteral("Unit ready"); },
-                          std::chrono::milliseconds(20000)))
+    ASSERT_TRUE(Wait([this] { return Cell("Status") == QStringLiteral("Unit ready"); }))
         << Cell("Status").toStdString() << " alerts " << m_Services.m_vAlerts.size()
         << (m_Services.m_vAlerts.empty() ? "" : m_Services.m_vAlerts[0].text.toStdString());
     EXPECT_EQ(Cell("Connect"), QStringLiteral("1"));
-    EXPECT_EQ(m_pInventory->GetSavedDevices(), std::set<std::wstring>{L"EMU001"});
+    EXPECT_EQ(Invent()->GetSavedDevices(), std::set<std::wstring>{L"EMU001"});
 
     DeviceListModel* pModel = m_pList->DevModel();
     const QModelIndex name = pModel->index(0, pModel->ColumnOf(QStringLiteral("UnitName")));
     ASSERT_TRUE(pModel->flags(name) & Qt::ItemIsEditable);
     pModel->setData(name, QStringLiteral("Control B"));
-    EXPECT_TRUE(WaitUntil([this] { return m_Sim.GetName(0) == "Control B"; }));
+    EXPECT_TRUE(WaitUntil([this] { return Sim(0).GetName(0) == "Control B"; }));
 
-    m_Sim.SetName(0, "Booth 3", true);
+    Sim(0).SetName(0, "Booth 3", true);
     EXPECT_TRUE(WaitUntil([this] { return Cell("UnitName") == QStringLiteral("Booth 3"); }))
         << Cell("UnitName").toStdString();
 }
@@ -200,7 +177,9 @@ TEST_F(DeviceListSerial, AForeignModuleWithThePhdOptionShowsAnInvalidUnit)
 }
 
 // Sixteen units are connected (or connecting); ticking a seventeenth says why it is refused.
-TEST(DeviceListUnitLimit, SeventeenthUnitIsRefusedWithTheLimitNamed)
+using DeviceListUnitLimit = UnitRigTest;
+
+TEST_F(DeviceListUnitLimit, SeventeenthUnitIsRefusedWithTheLimitNamed)
 {
     std::vector<SEmulatedUnit> vUnits;
     for (int i = 0; i < 17; ++i) {
@@ -208,41 +187,30 @@ TEST(DeviceListUnitLimit, SeventeenthUnitIsRefusedWithTheLimitNamed)
         vUnits.push_back({"KALO", "LIM" + std::string(i < 9 ? "0" : "") + n, "Unit " + n, uint32_t(i + 1),
                           "127.0.0." + std::to_string(i + 2)});
     }
-    std::vector<std::unique_ptr<CUnitSim>> vSims;
-    SNetSettings settings;
-    ASSERT_TRUE(StartEmulatedUnits(vUnits, &vSims, &settings));
-    {
-        CInventoryMaster inventory([] {}, [](bool) {}, settings);
-        CDeviceListCoreHost host([&] { return &inventory; }, [] { return false; });
-        CRecordingUiServices services;
-        DeviceList list(host, services);
-        for (const SEmulatedUnit& unit : vUnits) {
-            SDevInfo reply = DiscoveryReplyOf(unit);
-            ASSERT_EQ(inventory.UpdateDevice(&reply), VL_OK);
-        }
-        for (size_t i = 0; i < 16; ++i)
-            ASSERT_EQ(inventory.AddUnit(nullptr, inventory.FindDevInfo(std::wstring(vUnits[i].serial.begin(),
-                                                                                    vUnits[i].serial.end()))),
-                      VL_OK);
-        DeviceListModel* pModel = list.DevModel();
-        ASSERT_TRUE(WaitUntil([&] { return pModel->rowCount() == 17; }));
-        int row = -1;
-        for (int r = 0; r < pModel->rowCount(); ++r)
-            if (pModel->Value(r, QStringLiteral("SNumber")).toString() == QStringLiteral("LIM17"))
-                row = r;
-        ASSERT_GE(row, 0);
-        pModel->setData(pModel->index(row, pModel->ColumnOf(QStringLiteral("Connect"))), Qt::Checked,
-                        Qt::CheckStateRole);
-        ASSERT_TRUE(WaitUntil([&] { return !services.m_vAlerts.empty(); }));
-        EXPECT_EQ(services.m_vAlerts[0].text.toStdString(),
-                  "Connection error\nAt most 16 units can be connected at once.\nError code:0x80004005");
-        EXPECT_EQ(pModel->Value(row, QStringLiteral("Connect")).toString(), QStringLiteral("0"));
-        for (size_t i = 0; i < 16; ++i)
-            inventory.RemoveUnit(nullptr, inventory.FindDevInfo(std::wstring(vUnits[i].serial.begin(),
-                                                                             vUnits[i].serial.end())));
-    }
-    for (auto& pSim : vSims)
-        pSim->Stop();
+    ASSERT_TRUE(StartUnits(vUnits));
+    MakeInventory();
+    CDeviceListCoreHost host([&] { return Invent(); }, [] { return false; });
+    CRecordingUiServices services;
+    DeviceList list(host, services);
+    for (size_t i = 0; i < vUnits.size(); ++i)
+        ASSERT_NE(Announce(i), nullptr);
+    for (size_t i = 0; i < 16; ++i)
+        ASSERT_EQ(Invent()->AddUnit(nullptr, DeviceOf(i)), VL_OK);
+    DeviceListModel* pModel = list.DevModel();
+    ASSERT_TRUE(WaitUntil([&] { return pModel->rowCount() == 17; }));
+    int row = -1;
+    for (int r = 0; r < pModel->rowCount(); ++r)
+        if (pModel->Value(r, QStringLiteral("SNumber")).toString() == QStringLiteral("LIM17"))
+            row = r;
+    ASSERT_GE(row, 0);
+    pModel->setData(pModel->index(row, pModel->ColumnOf(QStringLiteral("Connect"))), Qt::Checked,
+                    Qt::CheckStateRole);
+    ASSERT_TRUE(WaitUntil([&] { return !services.m_vAlerts.empty(); }));
+    EXPECT_EQ(services.m_vAlerts[0].text.toStdString(),
+              "Connection error\nAt most 16 units can be connected at once.\nError code:0x80004005");
+    EXPECT_EQ(pModel->Value(row, QStringLiteral("Connect")).toString(), QStringLiteral("0"));
+    for (size_t i = 0; i < 16; ++i)
+        ASSERT_TRUE(Disconnect(i));
 }
 
 }  // namespace

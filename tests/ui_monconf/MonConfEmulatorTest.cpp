@@ -7,103 +7,98 @@
 #include <QComboBox>
 #include <QMenu>
 
-#include "app/core/CInventoryMaster.h"
-#include "app/profile/model/CProfileManager.h"
 #include "app/ui/monconf/MonCntlConf.h"
 #include "app/ui/monconf/MonCntlHost.h"
-#include "tests/peers/unitsim/CUnitSim.h"
-#include "tests/support/EmulatedUnits.h"
+#include "tests/support/UnitRig.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/ui_devlist/DeviceListFixture.h"
 #include "tests/ui_monconf/EditorUser.h"
 
 namespace {
 
-TEST(MonConfEmulator, MainUnitIsDisabledUntilReadyThenTheEditorWorks)
+// The inventory and the profile over emulated units, and the editor over them.
+class MonConfEmulator : public UnitRigTest {
+protected:
+    void Open()
+    {
+        MakeInventory(true);
+        m_pHost = std::make_unique<CMonCntlCoreHost>([this] { return Invent(); }, [this] { return Prof(); });
+        m_pEditor = std::make_unique<MonCntlConf>(*m_pHost, m_Services);
+    }
+    void TearDown() override
+    {
+        m_pEditor.reset();
+        UnitRigTest::TearDown();
+    }
+
+    std::unique_ptr<CMonCntlCoreHost> m_pHost;
+    CRecordingUiServices m_Services;
+    std::unique_ptr<MonCntlConf> m_pEditor;
+};
+
+// The main unit is listed but disabled while it is still starting; once ready it is the main
+// unit and the controls come on.
+TEST_F(MonConfEmulator, MainUnitIsDisabledUntilReadyThenTheEditorWorks)
 {
-    // Loopback is the only interface the core looks at: the test needs nothing of the namespace
-    // but loopback.
-    const SEmulatedUnit unit{"KALO", "EMU101", "Control", 7, "127.0.0.1"};
-    std::vector<std::unique_ptr<CUnitSim>> sims;
-    SNetSettings settings;
-    ASSERT_TRUE(StartEmulatedUnits({unit}, &sims, &settings));
-    auto pInventory = std::make_unique<CInventoryMaster>([] {}, [](bool) {}, settings);
-    auto pProfile = std::make_unique<CProfileManager>(
-        pInventory.get(), pInventory.get(), [] {}, [](bool) {});
-    CMonCntlCoreHost host([&] { return pInventory.get(); }, [&] { return pProfile.get(); });
-    CRecordingUiServices services;
-    auto pEditor = std::make_unique<MonCntlConf>(host, services);
+    ASSERT_TRUE(StartUnits({{"KALO", "EMU101", "Control", 7, "127.0.0.1"}}));
+    Open();
+    MonCntlConf* pEditor = m_pEditor.get();
     QStringList seen;
     QObject::connect(
         pEditor->SelectUnitPopUp->model(), &QAbstractItemModel::rowsInserted,
         [&](const QModelIndex&, int first, int) { seen << pEditor->SelectUnitPopUp->itemText(first); });
     EXPECT_EQ(pEditor->SelectUnitPopUp->count(), 0);
 
-    SDevInfo reply = DiscoveryReplyOf(unit);
-    ASSERT_EQ(pInventory->UpdateDevice(&reply), VL_OK);
-    SDevInfo* pDev = pInventory->GetDeviceByIndex(0);
-    ASSERT_TRUE(pDev);
-    ASSERT_EQ(pInventory->AddUnit(nullptr, pDev), VL_OK);
-    ASSERT_TRUE(
-        WaitUntil([&] { return pEditor->SelectUnitPopUp->count() == 1; }, std::chrono::milliseconds(20000)));
+    HoldStart(0);
+    ASSERT_TRUE(StartConnect(0));
+    ASSERT_TRUE(Wait([&] { return pEditor->SelectUnitPopUp->count() == 1; }));
     std::wstring key = L"EMU101";
-    ASSERT_EQ(pProfile->GetGroups()->SetMainUnit(key, false, 0), VL_OK);
-    ASSERT_TRUE(WaitUntil([&] { return pEditor->m_bSelReady; }, std::chrono::milliseconds(20000)))
+    ASSERT_EQ(Prof()->GetGroups()->SetMainUnit(key, false, 0), VL_OK);
+    EXPECT_EQ(pEditor->SelectUnitPopUp->itemText(0), QStringLiteral("Control, ID: 7, SN: EMU101, Disabled"));
+    EXPECT_FALSE(pEditor->m_bSelReady);
+    ReleaseStart(0);
+    ASSERT_TRUE(Wait([&] { return pEditor->m_bSelReady; }))
         << pEditor->SelectUnitPopUp->currentText().toStdString();
     EXPECT_EQ(pEditor->SelectUnitPopUp->currentText(), QStringLiteral("Control, ID: 7, SN: EMU101"));
     EXPECT_TRUE(seen.contains(QStringLiteral("Control, ID: 7, SN: EMU101, Disabled")))
         << seen.join('|').toStdString();
     EXPECT_TRUE(pEditor->GroupList->isEnabled());
     EXPECT_TRUE(pEditor->ChanList->isEnabled());
-
-    pEditor.reset();
-    pProfile.reset();
-    pInventory.reset();
-    for (auto& pSim : sims)
-        pSim->Stop();
 }
 
 // A Pult remote played by the emulator: attached from the editor's menu, then identified, given
 // an LED intensity, a new ID and a new name, each reaching that unit on the wire.
-TEST(MonConfEmulator, PultRemoteIsAttachedIdentifiedDimmedAndRenamed)
+TEST_F(MonConfEmulator, PultRemoteIsAttachedIdentifiedDimmedAndRenamed)
 {
-    const std::vector<SEmulatedUnit> units = {{"KALO", "EMU101", "Control", 7, "127.0.0.1"},
-                                              {"PEN", "EMU201", "Desk", 9, "127.0.0.2"}};
-    std::vector<std::unique_ptr<CUnitSim>> sims;
-    SNetSettings settings;
-    ASSERT_TRUE(StartEmulatedUnits(units, &sims, &settings));
-    auto pInventory = std::make_unique<CInventoryMaster>([] {}, [](bool) {}, settings);
-    auto pProfile = std::make_unique<CProfileManager>(
-        pInventory.get(), pInventory.get(), [] {}, [](bool) {});
-    for (const SEmulatedUnit& u : units) {
-        SDevInfo reply = DiscoveryReplyOf(u);
-        ASSERT_EQ(pInventory->UpdateDevice(&reply), VL_OK);
-        ASSERT_EQ(pInventory->AddUnit(nullptr, pInventory->FindDevInfo(reply.serial)), VL_OK);
-    }
-    CMonCntlCoreHost host([&] { return pInventory.get(); }, [&] { return pProfile.get(); });
-    CRecordingUiServices services;
-    auto pEditor = std::make_unique<MonCntlConf>(host, services);
+    ASSERT_TRUE(StartUnits(
+        {{"KALO", "EMU101", "Control", 7, "127.0.0.1"}, {"PEN", "EMU201", "Desk", 9, "127.0.0.2"}}));
+    MakeInventory(true);
+    for (size_t i = 0; i < m_vUnits.size(); ++i)
+        ASSERT_TRUE(StartConnect(i));
+    m_pHost = std::make_unique<CMonCntlCoreHost>([this] { return Invent(); }, [this] { return Prof(); });
+    m_pEditor = std::make_unique<MonCntlConf>(*m_pHost, m_Services);
+    MonCntlConf* pEditor = m_pEditor.get();
+    CMonCntlCoreHost& host = *m_pHost;
     auto ready = [&](const wchar_t* serial) {
         uint32_t link = 0;
         IVlParams* pParams = nullptr;
-        return host.GetDeviceUnit(pInventory->FindDevInfo(serial), &pParams, &link) && pParams && link == 7;
+        return host.GetDeviceUnit(Invent()->FindDevInfo(serial), &pParams, &link) && pParams && link == 7;
     };
-    ASSERT_TRUE(
-        WaitUntil([&] { return ready(L"EMU101") && ready(L"EMU201"); }, std::chrono::milliseconds(20000)));
+    ASSERT_TRUE(Wait([&] { return ready(L"EMU101") && ready(L"EMU201"); }));
     std::wstring key = L"EMU101";
-    ASSERT_EQ(pProfile->GetGroups()->SetMainUnit(key, false, 0), VL_OK);
-    ASSERT_TRUE(WaitUntil([&] { return pEditor->m_bSelReady; }, std::chrono::milliseconds(20000)));
+    ASSERT_EQ(Prof()->GetGroups()->SetMainUnit(key, false, 0), VL_OK);
+    ASSERT_TRUE(Wait([&] { return pEditor->m_bSelReady; }));
+    auto& sims = m_vSims;
 
     ASSERT_TRUE(PickIn(pEditor->PultList, -1, QStringLiteral("Desk, ID: 9, SN: EMU201")));
-    EXPECT_EQ(pProfile->GetPultConfig()->GetPultUnits()[0], L"EMU201");
+    EXPECT_EQ(Prof()->GetPultConfig()->GetPultUnits()[0], L"EMU201");
     auto* pRow = static_cast<PultObj*>(pEditor->PultList->NodeAtRow(0));
     ASSERT_TRUE(pRow);
     EXPECT_EQ(pRow->nsName, QStringLiteral("Desk"));
     EXPECT_EQ(pRow->nsID, QStringLiteral("9"));
 
     ASSERT_TRUE(PickIn(pEditor->PultList, 0, QStringLiteral("Identify")));
-    EXPECT_TRUE(
-        WaitUntil([&] { return sims[1]->GetIdentifyCount(0) > 0; }, std::chrono::milliseconds(20000)));
+    EXPECT_TRUE(Wait([&] { return sims[1]->GetIdentifyCount(0) > 0; }));
     EXPECT_EQ(sims[0]->GetIdentifyCount(0), 0u);
 
     // The brightest LED intensity the menu offers; the unit counts its steps from 1.
@@ -143,8 +138,7 @@ TEST(MonConfEmulator, PultRemoteIsAttachedIdentifiedDimmedAndRenamed)
                 all += r.text + " ";
             return all;
         };
-        EXPECT_TRUE(WaitUntil([&] { return received().find(edit.wire) != std::string::npos; },
-                              std::chrono::milliseconds(20000)))
+        EXPECT_TRUE(Wait([&] { return received().find(edit.wire) != std::string::npos; }))
             << edit.wire << " not in: " << received();
         EXPECT_TRUE(WaitUntil([&] {
             auto* pShown = static_cast<PultObj*>(pEditor->PultList->NodeAtRow(0));
@@ -172,12 +166,6 @@ TEST(MonConfEmulator, PultRemoteIsAttachedIdentifiedDimmedAndRenamed)
             EXPECT_NE(r.text.find("%sdevid,13,'Booth'"), std::string::npos) << r.text;
         }
     }
-
-    pEditor.reset();
-    pProfile.reset();
-    pInventory.reset();
-    for (auto& pSim : sims)
-        pSim->Stop();
 }
 
 }  // namespace

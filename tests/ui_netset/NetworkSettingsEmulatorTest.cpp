@@ -243,7 +243,11 @@ TEST_F(NetworkSettingsWithUnits, TitleNamesTheUnitAndTheRestartFindsTheUnitAgain
     ASSERT_EQ(m_Services.m_vAlerts.size(), 1u);
     EXPECT_EQ(m_Services.m_vAlerts[0].text, kRestart);
     EXPECT_TRUE(sim.WaitForReceived(0, "&sip,0,'10.0.0.5'", 10000));
-    EXPECT_FALSE(sim.WaitForReceived(0, "&srestart", 500)) << "the removed unit got the restart";
+    // Once the removed unit's connection has closed at the unit, whatever went out on it has
+    // arrived, and no other connection is there to carry the restart.
+    ASSERT_TRUE(WaitUntil([&] { return sim.GetConnectionCount(0) == 0; }));
+    for (const SUnitSimReceived& r : sim.GetReceived(0))
+        EXPECT_NE(r.text.rfind("&srestart", 0), 0u) << "the removed unit got the restart";
 }
 
 // --- A found but unconnected unit -------------------------------------------------------------
@@ -253,28 +257,16 @@ protected:
     void SetUp() override
     {
         AppDelegateFixture::SetUp();
-        SUnitSimConfig config;
-        config.address = "10.77.0.2";  // the far end of the veth pair
-        config.serial = "123456";
-        config.udpPort = 0;
-        config.tcpPort = 0;
-        config.meterIntervalMs = 0;
-        m_vSims.push_back(std::make_unique<CUnitSim>());
-        m_vSims[0]->AddUnit(config);
-        ASSERT_EQ(m_vSims[0]->Start(), VL_OK);
-        SNetSettings net;
-        net.nQueryPort = m_vSims[0]->GetUdpPort(0);
-        net.nDataPort = m_vSims[0]->GetTcpPort(0);
-        net.nReplyPort = 0;
-        net.fnInterfaces = CNetInterfaces::Only({"vlt0"});
-        m_oUnitNet = net;
+        // At the far end of the veth pair.
+        ASSERT_NO_FATAL_FAILURE(StartUnits({{"KALO", "123456", "Booth", 7, "10.77.0.2"}}));
+        m_oUnitNet->fnInterfaces = CNetInterfaces::Only({"vlt0"});
     }
 };
 
 TEST_F(NetworkSettingsBroadcast, UnconnectedUnitGetsTheMainSettingsAndLeavesTheList)
 {
     LaunchFully();
-    SDevInfo reply = DiscoveryReplyOf({"KALO", "123456", "Booth", 7, "10.77.0.2"});
+    SDevInfo reply = DiscoveryReplyOf(Unit(0));
     ASSERT_EQ(Invent()->UpdateDevice(&reply), VL_OK);
     NetworkSettings* pDialog = OpenFor(L"123456");
     ASSERT_NE(pDialog, nullptr);

@@ -11,25 +11,22 @@
 
 #include <memory>
 
-#include "app/core/CInventoryMaster.h"
 #include "app/core/settings/SUnitInfo.h"
 #include "app/ui/devices/DeviceListCoreHost.h"
 #include "app/ui/rtpreset/RoutingPresetsViewController.h"
 #include "app/ui/rtpreset/RtPreTableModel.h"
 #include "shared/vocab/VlParamIds.h"
-#include "tests/peers/unitsim/CUnitSim.h"
-#include "tests/support/EmulatedUnits.h"
+#include "tests/support/UnitRig.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/ui_rtpreset/RtPreFixture.h"
 
 namespace {
 
-class RtPreEmulator : public ::testing::Test {
+class RtPreEmulator : public UnitRigTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(
-            StartEmulatedUnits({{"VOLHUB", "RTP001", "Stage Box", 3, "127.0.0.1"}}, &m_vSims, &m_Settings));
+        ASSERT_TRUE(StartUnits({{"VOLHUB", "RTP001", "Stage Box", 3, "127.0.0.1"}}));
         // Three presets the unit holds: two named and enabled, one only named, in sort order
         // 2, 1, 3; preset 1 routes four outputs from two source sets.
         Sim().SetValue(0, "srtprename", "1,'Studio'");
@@ -47,55 +44,39 @@ protected:
         }
         Sim().SetValue(0, "srtpreinname", "2,1,'Main'");
         Sim().SetValue(0, "srtpreinname", "2,2,'Spare'");
-        m_pInventory = std::make_unique<CInventoryMaster>([] {}, [](bool) {}, m_Settings);
-        m_pHost = std::make_unique<CDeviceListCoreHost>([this] { return m_pInventory.get(); },
-                                                        [] { return false; });
+        MakeInventory();
+        m_pHost = std::make_unique<CDeviceListCoreHost>([this] { return Invent(); }, [] { return false; });
     }
     void TearDown() override
     {
         m_pWin.reset();
-        if (m_pInventory)
-            for (uint32_t i = 0; i < m_pInventory->GetNumDevices(); ++i)
-                m_pInventory->RemoveUnit(nullptr, m_pInventory->GetDeviceByIndex(i));
-        m_pInventory.reset();
-        for (auto& pSim : m_vSims)
-            pSim->Stop();
+        UnitRigTest::TearDown();
     }
-    CUnitSim& Sim() { return *m_vSims.at(0); }
+    CUnitSim& Sim() { return CUnitRig::Sim(0); }
     void ConnectAndOpen()
     {
         m_pWin = std::make_unique<RoutingPresetsViewController>(*m_pHost);
         m_pWin->show();
-        SDevInfo reply;
-        reply.serial = L"RTP001";
-        reply.protocol = 1;
-        reply.unitId = 3;
-        reply.unitName = L"Stage Box";
-        reply.devType = L"VOLHUB";
-        reply.address = L"127.0.0.1";
-        ASSERT_EQ(m_pInventory->UpdateDevice(&reply), VL_OK);
+        ASSERT_NE(Announce(0), nullptr);
         EXPECT_TRUE(m_pWin->Devices().empty());  // not connected yet
-        ASSERT_EQ(m_pInventory->AddUnit(nullptr, m_pInventory->FindDevInfo(L"RTP001")), VL_OK);
-        ASSERT_TRUE(
-            WaitUntil([this] { return m_pWin->Devices().size() == 1; }, std::chrono::milliseconds(20000)))
-            << Diagnose();
+        ASSERT_EQ(Invent()->AddUnit(nullptr, DeviceOf(0)), VL_OK);
+        ASSERT_TRUE(Wait([this] { return m_pWin->Devices().size() == 1; })) << Describe();
         // The unit came after the window opened: it is chosen, as the only one offered.
         EXPECT_EQ(m_pWin->DeviceSelector()->currentIndex(), 0);
-        ASSERT_TRUE(WaitUntil([this] { return m_pWin->PresetModel()->rowCount() == 3; },
-                              std::chrono::milliseconds(20000)))
+        ASSERT_TRUE(Wait([this] { return m_pWin->PresetModel()->rowCount() == 3; }))
             << "devices " << m_pWin->Devices().size() << " rows " << m_pWin->PresetModel()->rowCount()
-            << Diagnose();
+            << Describe();
     }
-    std::string Diagnose()
+    std::string Describe()
     {
         std::string out;
-        SDevInfo* pDevice = m_pInventory->FindDevInfo(L"RTP001");
+        SDevInfo* pDevice = DeviceOf(0);
         SUnitInfo* pUnit = pDevice ? m_pHost->GetDeviceUnit(pDevice) : nullptr;
         out += " connected " + std::to_string(pDevice && pDevice->connected);
         out += " link " + std::to_string(pUnit ? pUnit->nLinkState : 999);
         uint32_t count = 0;
         INVENT_DESC* pList = nullptr;
-        m_pInventory->GetInventory(&count, &pList);
+        Invent()->GetInventory(&count, &pList);
         for (uint32_t i = 0; i < count; ++i) {
             uint32_t index = 0;
             out += " listed " + std::to_string(pList[i].name.size()) + " params " +
@@ -113,9 +94,6 @@ protected:
         ASSERT_TRUE(image.save(path, "PNG")) << path.toStdString();
     }
 
-    std::vector<std::unique_ptr<CUnitSim>> m_vSims;
-    SNetSettings m_Settings;
-    std::unique_ptr<CInventoryMaster> m_pInventory;
     std::unique_ptr<CDeviceListCoreHost> m_pHost;
     std::unique_ptr<RoutingPresetsViewController> m_pWin;
 };
