@@ -2,6 +2,15 @@
 
 #include <cmath>
 
+#include "shared/ParamEngine.h"
+
+namespace {
+
+// Layout values are switches: unchanged when equal once rounded, texts as given.
+constexpr PARAM_RULES kLayoutParamRules{PARAM_RULES::SAME_ROUNDED, false, false, false, false};
+
+}  // namespace
+
 CLOParams::CLOParams()
 {
     for (uint32_t i = 0; i < LO_PARAM_COUNT; ++i) {
@@ -88,28 +97,25 @@ PARAM_RESULT CLOParams::SetParam(uint32_t index, float value, std::wstring* text
     if (def.flags & PARAM_FLAG_READONLY)
         return PR_NOT_SETTABLE;
 
+    // NaN or infinity would make every later comparison "changed"; no rule is asked about one.
+    if (def.kind != PARAM_KIND_TEXT && !std::isfinite(value))
+        return PR_OUT_OF_RANGE;
     const PARAM_RESULT caps = CheckCaps(index, value);
     if (caps == PR_UNCHANGED || caps > PR_OUTSIDE_USABLE)
         return caps;
 
     LO_VALUE& stored = m_aValues[index];
-    if (def.kind == PARAM_KIND_TEXT) {
-        if (!text)
-            return PR_BAD_INDEX;
-        if (stored.sText == *text)
-            return PR_UNCHANGED;
-        stored.sText = *text;
-    } else {
-        // NaN or infinity would make every later comparison "changed".
-        if (!std::isfinite(value))
-            return PR_OUT_OF_RANGE;
-        if (stored.fValue == value)
-            return PR_UNCHANGED;
-        if (def.kind == PARAM_KIND_ONOFF)
-            stored.fValue = static_cast<float>(static_cast<int64_t>(value + 0.5f));
-        else
-            stored.fValue = value;
-    }
+    const PARAM_RESULT store =
+        def.kind == PARAM_KIND_TEXT
+            ? ParamEngine::StoreText(
+                  kLayoutParamRules, text, false, [&](const std::wstring& t) { return stored.sText == t; },
+                  [&](const std::wstring& t) {
+                      stored.sText = t;
+                      return true;
+                  })
+            : ParamEngine::StoreNumber(kLayoutParamRules, def, stored.fValue, value, false);
+    if (store != PR_DONE)
+        return store;
 
     m_Callbacks.Notify(callerHandle,
                        [&](ILOParCallback* p) { p->LayoutParamChanged(0, index, value, text); });

@@ -148,37 +148,25 @@ TEST_F(FakeVlParamsTest, SetParam_LogsAllNineArgumentsAndTheAnswer)
     EXPECT_EQ(c.result, PR_BAD_INDEX) << "refused calls are logged too";
 }
 
-TEST_F(FakeVlParamsTest, SetParam_ResultsLikeTheFacade)
+// The value rules (range, enumeration, unchanged values and texts, forced sends, bad indexes)
+// are the contract suite's, run over the fake as over every table (ParamTableContractTest.cpp).
+// What is left here is the facade's refusal of rows by their flags, states no unit table gives.
+TEST_F(FakeVlParamsTest, SetParam_RowsRefusedByTheirFlagsLikeTheFacade)
 {
-    std::wstring same = L"Studio A";
     struct CASE {
         const char* name;
         uint32_t index;
-        float value;
-        std::wstring* text;
-        bool force;
-        bool forceNumeric;
         PARAM_RESULT expected;
-        bool notified;
     };
     const CASE cases[] = {
-        {"bad index", 8, 1.0f, nullptr, false, false, PR_BAD_INDEX, false},
-        {"not settable through the facade", 5, 1.0f, nullptr, false, false, PR_NOT_SETTABLE, false},
-        {"kept away from the facade", 6, 1.0f, nullptr, false, false, PR_HIDDEN, false},
-        {"above the maximum", 0, 73.0f, nullptr, false, false, PR_OUT_OF_RANGE, false},
-        {"not a number", 0, std::nanf(""), nullptr, false, false, PR_OUT_OF_RANGE, false},
-        {"enumeration index past the labels", 2, 3.0f, nullptr, false, false, PR_BAD_ENUM, false},
-        {"real within 0.005 is unchanged", 0, 10.004f, nullptr, false, false, PR_UNCHANGED, false},
-        {"forced numeric is sent anyway", 0, 10.0f, nullptr, false, true, PR_DONE, true},
-        {"same text is unchanged", 3, 0.0f, &same, false, false, PR_UNCHANGED, false},
-        {"text parameter without text", 3, 0.0f, nullptr, false, false, PR_BAD_INDEX, false},
+        {"not settable through the facade", 5, PR_NOT_SETTABLE},
+        {"kept away from the facade", 6, PR_HIDDEN},
     };
     for (const CASE& c : cases) {
         m_vLog.clear();
-        EXPECT_EQ(m_Unit.SetParam(c.index, c.value, c.text, 0, c.force, false, 0, false, c.forceNumeric),
-                  c.expected)
+        EXPECT_EQ(m_Unit.SetParam(c.index, 1.0f, nullptr, 0, false, false, 0, false, false), c.expected)
             << c.name;
-        EXPECT_EQ(!m_vLog.empty(), c.notified) << c.name;
+        EXPECT_TRUE(m_vLog.empty()) << c.name;
     }
 }
 

@@ -119,7 +119,7 @@ TEST(LOParams, SetParam_StoresRoundedButNotifiesValueAsPassed)
         lo.SetLOParCallback(&l);
         const PARAM_RESULT r = lo.SetParam(2, c.value, nullptr, 0, false);
         EXPECT_EQ(Stored(lo, 2), c.stored) << c.value;
-        if (c.value == 0.0f) {
+        if (c.stored == 0.0f) {  // rounds to what was stored
             EXPECT_EQ(r, PR_UNCHANGED);
             EXPECT_TRUE(l.m_vEvents.empty());
         } else {
@@ -199,6 +199,22 @@ TEST(LOParams, SetParam_NonFiniteValueIsRefused)
     EXPECT_EQ(lo.SetParam(0, std::numeric_limits<float>::quiet_NaN(), nullptr, 0, false), PR_OUT_OF_RANGE);
     EXPECT_EQ(lo.SetParam(0, std::numeric_limits<float>::infinity(), nullptr, 0, false), PR_OUT_OF_RANGE);
     EXPECT_EQ(Stored(lo, 0), 1.0f);
+    // Refused before the capability check is asked about a value no rule can compare.
+    EXPECT_TRUE(lo.m_vCapsAsked.empty());
+}
+
+// A value that rounds to what is stored changes nothing: no store, no notification.
+TEST(LOParams, SetParam_ValueRoundingToTheStoredOneIsUnchanged)
+{
+    const float aValues[] = {0.7f, 0.5f, 1.2f, 1.0f};
+    for (float value : aValues) {
+        CTestLOParams lo;  // every entry starts at 1
+        CLOListener l;
+        lo.SetLOParCallback(&l);
+        EXPECT_EQ(lo.SetParam(4, value, nullptr, 0, false), PR_UNCHANGED) << value;
+        EXPECT_EQ(Stored(lo, 4), 1.0f) << value;
+        EXPECT_TRUE(l.m_vEvents.empty()) << value;
+    }
 }
 
 TEST(LOParams, Callbacks_FollowTheRegistryContract)

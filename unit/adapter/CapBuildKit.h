@@ -58,32 +58,34 @@ struct CAP_CARDS {
     bool IsMadi(uint32_t k) const { return Is(k, CAP_CARD_MADI) || Is(k, CAP_CARD_MADI_DUAL); }
     // An AD channel of card slot k at position p (instance 8k + p).
     bool AdChan(uint32_t k, uint32_t p) const { return Is(k, CAP_CARD_AD) || (Is(k, CAP_CARD_AD2) && p < 2); }
-    bool Any(CAP_CARD kind) const
+    bool Any(CAP_CARD kind) const { return AnyOf(static_cast<uint16_t>(1u << kind)); }
+    // A card of one of the kinds (bit 1 << kind) in any slot.
+    bool AnyOf(uint16_t kinds) const
     {
         for (uint32_t k = 0; k < kCapCards; ++k)
-            if (card[k] == kind)
+            if (((1u << card[k]) & kinds) != 0)
                 return true;
-        return false;
-    }
-    // The "Main If Label" instances of the cards: DigiLink ports from 2, MADI from 25 (four per
-    // card), SDI from 58.
-    bool HasIfLabel(uint32_t c) const
-    {
-        if (c >= 2 && c <= 17)
-            return Is((c - 2) / 2, CAP_CARD_DIGILINK);
-        if (c >= 25 && c <= 56)
-            return IsMadi((c - 25) / 4);
-        if (c >= 58 && c <= 73)
-            return Is((c - 58) / 2, CAP_CARD_SDI);
         return false;
     }
 };
 
-// A modular unit's configuration as the rows the modular builders share read it.
+// Unit features a capability row may need (or need absent).
+enum CAP_FEATURE : uint32_t {
+    CAP_SFP = 1u << 0,           // the SFP module with its two MADI ports
+    CAP_DIGI_MAIN = 1u << 1,     // the main board's DigiLink pair
+    CAP_DANTE_MODULE = 1u << 2,  // the Dante network module (TRI family)
+    CAP_DANTE_DDM = 1u << 3,     // its firmware knows the domain manager
+    CAP_THUNDERBOLT = 1u << 4,   // the Thunderbolt module
+    CAP_LYRA = 1u << 5,          // LYRA (TRI family), LYRAII (SABA group)
+};
+
+// A unit's configuration as its capability rows read it.
 struct CAP_UNIT : CAP_CARDS {
-    uint32_t fw = 0;        // the main board's firmware
-    bool sfp = false;       // the SFP module with its two MADI ports
-    bool digiMain = false;  // the main board's DigiLink pair
+    uint32_t fw = 0;   // the main board's firmware
+    uint32_t has = 0;  // its features (CAP_FEATURE bits)
+
+    bool Has(uint32_t feature) const { return (has & feature) == feature; }
+    void Set(uint32_t feature, bool on) { has = on ? has | feature : has & ~feature; }
 };
 
 // What tells the modular models apart in the rows they share: where a card slot's routing

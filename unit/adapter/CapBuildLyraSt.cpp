@@ -4,7 +4,7 @@
 
 #include "shared/vocab/VlParamIds.h"
 #include "unit/adapter/CapBuildKit.h"
-#include "unit/adapter/CapBuildModular.h"
+#include "unit/adapter/CapRows.h"
 #include "unit/adapter/KALOAdaptCore.h"
 
 namespace {
@@ -36,187 +36,143 @@ CAP_MATRIX LyraStMatrix(bool thunderbolt)
     return m;
 }
 
+constexpr CAP_LIMITS kLineClip = {.max = 24.0f, .usableMax = 24.0f};
+constexpr CAP_LIMITS kLineOutput = {.min = -66.0f, .usableMin = -66.0f, .usableMax = 18.0f};
+// The headphone outputs: to 16 dB on the first firmware, to 19 dB from 0.0.1.5 on.
+constexpr CAP_LIMITS kHeadphoneFirst = {
+    .min = -80.0f, .max = 16.0f, .usableMin = -80.0f, .usableMax = 16.0f, .def = -30.0f};
+constexpr CAP_LIMITS kHeadphone = {
+    .min = -80.0f, .max = 19.0f, .usableMin = -80.0f, .usableMax = 19.0f, .def = -30.0f};
+constexpr CAP_LIMITS kOwnEmulation = {.def = 5.0f};
+constexpr CAP_LIMITS kEqDelay = {.max = 300.0f, .usableMax = 300.0f};
+
+const CCapTable& LyraStRows()
+{
+    static const CCapTable table = [] {
+        const auto listed = [](uint32_t hi, std::vector<CAP_OFFER> offers) {
+            return CAP_ROW{.id = 0, .hi = hi, .make = CAP_MAKE_LISTED, .offers = std::move(offers)};
+        };
+        const auto upTo = [](uint32_t hi) { return CAP_ROW{.id = 0, .hi = hi}; };
+        const auto span = [](uint32_t lo, uint32_t hi) { return CAP_ROW{.id = 0, .lo = lo, .hi = hi}; };
+        CCapTable t;
+        t.Add(CapMatrixRows());
+
+        // Analog inputs: two mic/instrument inputs, sixteen line inputs.
+        CAP_ROW lines = listed(17, {{0, 0}});
+        lines.lo = 2;
+        CAP_ROW rest = listed(kCapNoEnd, {});
+        rest.lo = 18;
+        t.Each({kPidAdSource}, {listed(1, {{1, 1}}), lines, rest});
+        t.Each({kPidAdInput}, {listed(1, {{1, 2}}), lines, rest});
+        t.Each({kPidAdLinkMode}, {upTo(0)});
+        t.Each({kPidMicGain, kPidInstGain, kPidPhantomPower}, {upTo(1)});
+        t.Each({kPidPhaseInversion, kPidAdMute}, {upTo(17)});
+        t.Add({{.id = kPidLineClipLevel, .lo = 2, .hi = 17, .limits = &kLineClip}});
+
+        // Outputs: monitor pair, sixteen lines, two headphones (17 and 18).
+        t.Add({{.id = kPidMaxOutputLevel, .lo = 1, .hi = 16, .limits = &kLineOutput},
+               {.id = kPidMaxOutputLevel,
+                .lo = 17,
+                .hi = 18,
+                .when = {.fwBelow = 105},
+                .limits = &kHeadphoneFirst,
+                .value = -30.0f},
+               {.id = kPidMaxOutputLevel,
+                .lo = 17,
+                .hi = 18,
+                .when = {.fw = 105},
+                .limits = &kHeadphone,
+                .value = -30.0f},
+               {.id = kPidMaxOutputLevel, .hi = 0}});
+        t.Each({kPidDa6dBGain}, {upTo(0)});
+        t.Each({kPidDaMute, kPidDaChannelCount}, {upTo(18)});
+        t.Add({{.id = kPidDaFilter, .lo = 17, .hi = 18, .when = {.fw = 1000812}}});
+        t.Each({kPidDaType}, {listed(18, {})});
+        t.Each({kPidDaCarrier}, {upTo(21)});
+        t.Add({{.id = kPidInputAlias, .hi = 17, .make = CAP_MAKE_HOOK},
+               {.id = kPidOutputAlias, .hi = 21, .make = CAP_MAKE_HOOK}});
+        t.Each({kPidMainIfLabel}, {upTo(3)});
+
+        // Clock and sync.
+        t.Each({kPidSampleRate, kPidActSampleRate, kPidSyncInput}, {listed(0, {{0, 5}})});
+        t.Each({kPidSyncOutput, kPidSyncInTerm, kPidDigiLinkMode, kPidExternalSync}, {upTo(0)});
+        t.Each({kPidSyncPriority}, {span(1, 5)});
+        t.Each({kPidSampleRateAdapt}, {listed(0, {{0, 0}, {3, 7}, {8, 8, {.need = CAP_THUNDERBOLT}}})});
+        // Every instance defaults to the studio unit's own emulation.
+        CAP_ROW ownEmulation = listed(1, {{5, 5}});
+        ownEmulation.id = kPidPhdEmulationMode;
+        ownEmulation.limits = &kOwnEmulation;
+        ownEmulation.value = 5.0f;
+        t.Add({ownEmulation,
+               {.id = kPidPhdEmulationMode, .make = CAP_MAKE_OFF, .limits = &kOwnEmulation, .value = 5.0f}});
+
+        // Network: the main port and the two backbone ports; the built-in Dante interface.
+        t.Each({kPidDhcpEnable, kPidIpAddress, kPidSubnetMask, kPidGatewayAddress, kPidMacAddress},
+               {upTo(2)});
+        t.Each({kPidDanteName, kPidDanteSrControl, kPidDanteSwitchMode, kPidDanteLatency, kPidDanteFpp,
+                kPidDanteMaxLatency, kPidDantePrefMaster, kPidDanteLock, kPidDdmEnrollment, kPidDdmConnection,
+                kPidDdmPolicy, kPidDanteRxChannels, kPidDanteTxChannels, kPidDanteRxFlows, kPidDanteTxFlows,
+                kPidSystemDelay, kPidMinSystemDelay},
+               {upTo(0)});
+        t.Add({{.id = kPidPcieChanCount, .hi = 0, .when = {.fw = 1000801, .need = CAP_THUNDERBOLT}}});
+        t.Each({kPidInputStatus, kPidInputSampleRate},
+               {upTo(4), {.id = 0, .lo = 5, .hi = 5, .when = {.need = CAP_THUNDERBOLT}}});
+        t.Each({kPidFanStatus}, {upTo(1)});
+
+        // Routing selections.
+        const CAP_OFFER shared[] = {{4, 7}, {43, 43}, {52, 52, {.need = CAP_THUNDERBOLT}}};
+        t.Each({kPidRouteSources}, {listed(0, {{0, 0}, shared[0], shared[1], shared[2]})});
+        t.Each({kPidRouteDestinations}, {listed(0, {{1, 1}, shared[0], shared[1], shared[2]})});
+
+        // Summing and equaliser.
+        t.Each({kPidSumInput, kPidSumOutput, kPidSumInpGain, kPidSumInpMute, kPidSumInpPhase}, {upTo(255)});
+        t.Each({kPidEqType, kPidEqFrequency, kPidEqQ, kPidEqGain, kPidEqSlope, kPidEqScope, kPidEqStat},
+               {span(8192, 8447)});
+        t.Add({{.id = kPidEqDelay, .lo = 1024, .hi = 1039, .limits = &kEqDelay},
+               {.id = kPidEqAvailable, .hi = 0, .value = 1.0f}});
+
+        // Front panel.
+        t.Each({kPidSwitchState}, {upTo(12)});
+        t.Each({kPidLedColour}, {upTo(41)});
+        t.Each({kPidSwitchLedColour}, {upTo(10)});
+        t.Each({kPidRotaryCount}, {upTo(0)});
+        t.Each({kPidFrontPpmChan}, {upTo(17)});
+
+        // Features.
+        t.Each({kPidPpmFeature, kPidGainSumFeature, kPidMaster, kPidRemote}, {upTo(0)});
+        t.Add(CapIdentityRows());
+        t.Done();
+        return t;
+    }();
+    return table;
+}
+
 }  // namespace
 
 bool CKALOAdaptCore::UpdateCapsLyraSt()
 {
     // 1. Slot inputs and 2. the firmware version.
-    const VL_BOARD_KIND tbKind = SlotKind(kLstSlotThunderbolt);
-    const bool tb = tbKind == BOARD_THUNDERBOLT;
-    const uint32_t v = ReadFirmware();
+    CAP_UNIT x;
+    x.Set(CAP_THUNDERBOLT, SlotKind(kLstSlotThunderbolt) == BOARD_THUNDERBOLT);
+    x.fw = ReadFirmware();
 
     // 3. Meter settings.
     SetPpmSettings(255, true);
 
-    const CAP_MATRIX matrix = LyraStMatrix(tb);
+    const CAP_MATRIX matrix = LyraStMatrix(x.Has(CAP_THUNDERBOLT));
     LimitSumInputs();
-    const auto present = [](bool b) { return b ? CAP_PRESENT : CAP_ABSENT; };
-    const float keep = kCapKeep;
 
-    // 4. The walk.
-    WalkCaps([&](uint32_t index, uint32_t id, uint32_t c) -> CAP_RULE {
-        CAP_RULE shared;
-        if (MatrixRule(matrix, index, id, c, shared))
-            return shared;
-        switch (id) {
-        // Analog inputs: two mic/instrument inputs, sixteen line inputs.
-        case kPidAdSource:
-        case kPidAdInput:
-            if (c <= 1) {
-                Offer(index, {1});
-                Offer(index, {2}, id == kPidAdInput);
-            } else if (c <= 17)
-                Offer(index, {0});
-            return CAP_PRESENT_LISTED;
-        case kPidAdLinkMode: return present(c == 0);
-        case kPidMicGain:
-        case kPidInstGain:
-        case kPidPhantomPower: return present(c <= 1);
-        case kPidPhaseInversion:
-        case kPidAdMute: return present(c <= 17);
-        case kPidLineClipLevel:
-            if (c < 2 || c > 17)
-                return CAP_ABSENT;
-            SetEntryDef(index, keep, 24.0f, keep, 24.0f, keep);
-            return CAP_PRESENT;
-
-        // Outputs: monitor pair, sixteen lines, two headphones (17 and 18).
-        case kPidMaxOutputLevel:
-            if (c >= 1 && c <= 16) {
-                SetEntryDef(index, -66.0f, keep, -66.0f, 18.0f, keep);
-            } else if (c == 17 || c == 18) {
-                const float max = v < 105 ? 16.0f : 19.0f;
-                SetEntryDef(index, -80.0f, max, -80.0f, max, -30.0f);
-                SetValue(index, -30.0f);
-            }
-            return present(c <= 18);
-        case kPidDa6dBGain: return present(c == 0);
-        case kPidDaMute:
-        case kPidDaChannelCount: return present(c <= 18);
-        case kPidDaFilter: return present((c == 17 || c == 18) && v >= 1000812);
-        case kPidDaType: return c <= 18 ? CAP_PRESENT_LISTED : CAP_ABSENT;
-        case kPidDaCarrier: return present(c <= 21);
-        case kPidInputAlias:
-            if (c > 17)
-                return CAP_ABSENT;
+    // 4. The walk; the aliases are the unit's own panel names.
+    WalkRows(LyraStRows(), x, &matrix, [this](uint32_t index, uint32_t id, uint32_t c) -> CAP_RULE {
+        if (id == kPidInputAlias)
             SetText(index, c <= 1 ? CapText(L"Mic/inst %u", c + 1) : CapText(L"Line %u", c - 1));
-            return CAP_PRESENT;
-        case kPidOutputAlias:
-            if (c > 21)
-                return CAP_ABSENT;
-            if (c <= 1)
-                SetText(index, c == 0 ? L"Mon L" : L"Mon R");
-            else if (c <= 17)
-                SetText(index, CapText(L"Line %u", c - 1));
-            else
-                SetText(index, CapPairText(L"Headphone", c - 18));
-            return CAP_PRESENT;
-        case kPidMainIfLabel: return present(c <= 3);
-
-        // Clock and sync.
-        case kPidSampleRate:
-        case kPidActSampleRate:
-        case kPidSyncInput:
-            if (c != 0)
-                return CAP_ABSENT;
-            OfferRange(index, 0, 5);
-            return CAP_PRESENT_LISTED;
-        case kPidSyncOutput:
-        case kPidSyncInTerm:
-        case kPidDigiLinkMode:
-        case kPidExternalSync: return present(c == 0);
-        case kPidSyncPriority: return present(c >= 1 && c <= 5);
-        case kPidSampleRateAdapt:
-            if (c != 0)
-                return CAP_ABSENT;
-            Offer(index, {0});
-            OfferRange(index, 3, 7);
-            Offer(index, {8}, tb);
-            return CAP_PRESENT_LISTED;
-        case kPidPhdEmulationMode:
-            // Every instance defaults to the studio unit's own emulation.
-            SetEntryDef(index, keep, keep, keep, keep, 5.0f);
-            SetValue(index, 5.0f);
-            if (c > 1)
-                return CAP_ABSENT;
-            Offer(index, {5});
-            return CAP_PRESENT_LISTED;
-
-        // Network: the main port and the two backbone ports; the built-in Dante interface.
-        case kPidDhcpEnable:
-        case kPidIpAddress:
-        case kPidSubnetMask:
-        case kPidGatewayAddress:
-        case kPidMacAddress: return present(c <= 2);
-        case kPidDanteName:
-        case kPidDanteSrControl:
-        case kPidDanteSwitchMode:
-        case kPidDanteLatency:
-        case kPidDanteFpp:
-        case kPidDanteMaxLatency:
-        case kPidDantePrefMaster:
-        case kPidDanteLock:
-        case kPidDdmEnrollment:
-        case kPidDdmConnection:
-        case kPidDdmPolicy:
-        case kPidDanteRxChannels:
-        case kPidDanteTxChannels:
-        case kPidDanteRxFlows:
-        case kPidDanteTxFlows:
-        case kPidSystemDelay:
-        case kPidMinSystemDelay: return present(c == 0);
-        case kPidPcieChanCount: return present(c == 0 && tb && v >= 1000801);
-        case kPidInputStatus:
-        case kPidInputSampleRate: return present(c <= 4 || (c == 5 && tb));
-        case kPidFanStatus: return present(c <= 1);
-
-        // Routing selections.
-        case kPidRouteSources:
-        case kPidRouteDestinations:
-            if (c != 0)
-                return CAP_ABSENT;
-            Offer(index, {id == kPidRouteSources ? 0u : 1u, 4, 5, 6, 7, 43});
-            Offer(index, {52}, tb);
-            return CAP_PRESENT_LISTED;
-
-        // Summing and equaliser.
-        case kPidSumInput:
-        case kPidSumOutput:
-        case kPidSumInpGain:
-        case kPidSumInpMute:
-        case kPidSumInpPhase: return present(c <= 255);
-        case kPidEqType:
-        case kPidEqFrequency:
-        case kPidEqQ:
-        case kPidEqGain:
-        case kPidEqSlope:
-        case kPidEqScope:
-        case kPidEqStat: return present(c >= 8192 && c <= 8447);
-        case kPidEqDelay:
-            if (c < 1024 || c > 1039)
-                return CAP_ABSENT;
-            SetEntryDef(index, keep, 300.0f, keep, 300.0f, keep);
-            return CAP_PRESENT;
-        case kPidEqAvailable:
-            if (c != 0)
-                return CAP_ABSENT;
-            SetValue(index, 1.0f);
-            return CAP_PRESENT;
-
-        // Front panel.
-        case kPidSwitchState: return present(c <= 12);
-        case kPidLedColour: return present(c <= 41);
-        case kPidSwitchLedColour: return present(c <= 10);
-        case kPidRotaryCount: return present(c == 0);
-        case kPidFrontPpmChan: return present(c <= 17);
-
-        // Features.
-        case kPidPpmFeature:
-        case kPidGainSumFeature:
-        case kPidMaster:
-        case kPidRemote: return present(c == 0);
-        default: return IdentityRule(id, c, shared) ? shared : CAP_ABSENT;
-        }
+        else if (c <= 1)
+            SetText(index, c == 0 ? L"Mon L" : L"Mon R");
+        else if (c <= 17)
+            SetText(index, CapText(L"Line %u", c - 1));
+        else
+            SetText(index, CapPairText(L"Headphone", c - 18));
+        return CAP_PRESENT;
     });
 
     // 5. The converter configuration: eighteen inputs; the monitor pair, sixteen line outputs

@@ -8,6 +8,7 @@
 #include "shared/vocab/VlParamIds.h"
 #include "unit/adapter/CapBuildKit.h"
 #include "unit/adapter/CapBuildModular.h"
+#include "unit/adapter/CapRows.h"
 #include "unit/adapter/KALOAdaptCore.h"
 
 namespace {
@@ -46,9 +47,6 @@ constexpr CAP_MODULAR kTriModel = {
 };
 
 struct TRI_CONFIG : CAP_UNIT {
-    uint32_t danteFw = 0;
-    bool lyra = false;
-    bool danteModule = false;
     CAP_MATRIX matrix{kMatrixChannels};
 };
 
@@ -60,22 +58,181 @@ void BuildMatrix(TRI_CONFIG& x)
     m.outputGains = v >= 1040007;
     CapCardInterfaces(m, x, kTriModel);
     m.Interface(512, 16, 3, true, true);  // main AES/EBU
-    if (x.digiMain) {
+    if (x.Has(CAP_DIGI_MAIN)) {
         m.Interface(528, 32, 6, true, true);
         m.Interface(560, 32, 7, true, true);
     }
     m.Interface(592, 64, 24, true, true);  // MADI coax
-    if (x.sfp) {
+    if (x.Has(CAP_SFP)) {
         m.Interface(656, 128, 25, true, true);
         m.Interface(784, 128, 26, true, true);
     }
-    if (x.danteModule)
+    if (x.Has(CAP_DANTE_MODULE))
         m.Interface(912, 64, 43, true, true);
     if (v >= 1040103) {
         // Sum: a source with a cross point of its own.
         m.Interface(976, 32, 54, true, false, true);
         m.Types(976, 32, 54, 54);
     }
+}
+
+// The model's own rows, below the matrix and the shared card rows.
+const CCapTable& TriRows()
+{
+    static const CCapTable table = [] {
+        const auto gate = [](uint32_t fw) { return CAP_WHEN{.fw = fw}; };
+        const auto listed = [](std::vector<CAP_OFFER> offers) {
+            return CAP_ROW{.id = 0, .make = CAP_MAKE_LISTED, .offers = std::move(offers)};
+        };
+        // An AD channel: all eight of an AD card, the first two of a two-channel one.
+        const auto adChan = [](CAP_ROW r) {
+            CAP_ROW two = r;
+            r.cards = kCapAd;
+            r.per = 8;
+            two.cards = kCapAd2;
+            two.per = 8;
+            two.pHi = 1;
+            return std::vector<CAP_ROW>{r, two};
+        };
+        const CAP_ROW first = {.id = 0, .hi = 0};
+        CCapTable t;
+        t.Add(CapMatrixRows()).Add(CapModularRows(kTriModel));
+
+        // Converter cards.
+        t.Each({kPidAdSource, kPidAdInput}, adChan(listed({{0, 1}})));
+        t.Each({kPidMicGain, kPidPhantomPower, kPidPhaseInversion, kPidAdMute, kPidLineClipLevel,
+                kPidAdSignal, kPidAdOverload},
+               adChan({.id = 0}));
+        t.Each({kPidAdBoardType}, {{.id = 0, .when = gate(1030004), .cards = kCapAnyAd}});
+        t.Each({kPidAdGroup}, adChan({.id = 0, .when = gate(2040403)}));
+        t.Each({kPidAdGroupGain, kPidAdGroupMute}, {{.id = 0, .when = gate(2040403)}});
+        t.Each({kPidMaxOutputLevel, kPidDaMute, kPidDaChannelCount, kPidDaType, kPidDaSignal, kPidDaOverload,
+                kPidDaCarrier},
+               {{.id = 0, .cards = kCapDa, .per = 8}});
+
+        // Clock and sync.
+        t.Each({kPidSampleRate, kPidActSampleRate, kPidSyncInTerm, kPidExternalSync, kPidSystemDelay,
+                kPidMinSystemDelay},
+               {first});
+        const std::vector<CAP_OFFER> syncModules = {
+            {15, 16, {.need = CAP_SFP}},
+            {17, 17, {.need = CAP_DANTE_MODULE}},
+            {18, 18, gate(2010013), kCapDante, 1},
+        };
+        CAP_ROW syncInput = listed({{0, 11}, {14, 14}});
+        syncInput.hi = 0;
+        syncInput.offers.insert(syncInput.offers.end(), syncModules.begin(), syncModules.end());
+        CAP_ROW rateAdapt = listed({{0, 0}, {2, 2}, {14, 14}, {4, 11}, {12, 13, {.need = CAP_DIGI_MAIN}}});
+        rateAdapt.hi = 0;
+        rateAdapt.offers.insert(rateAdapt.offers.end(), syncModules.begin(), syncModules.end());
+        rateAdapt.offers.push_back({18, 18, gate(2020003), kCapDigiLink, 1});
+        t.Each({kPidSyncInput}, {syncInput}).Each({kPidSampleRateAdapt}, {rateAdapt});
+        t.Each({kPidSyncOutput}, {{.id = 0, .hi = 0, .when = gate(1020016)}});
+        t.Each({kPidSyncPriority}, {{.id = 0, .lo = 1, .hi = 11},
+                                    {.id = 0, .lo = 14, .hi = 17},
+                                    {.id = 0, .lo = 18, .hi = 25, .when = gate(2010013)}});
+
+        // The SFP ports' fast link (MADI is shared).
+        t.Each({kPidFastLinkMode}, {{.id = 0, .hi = 0, .when = gate(2030703)}});
+
+        // DigiLink: the main pair (LYRA emulates one kind only from 2.3.0.3), card k.
+        CAP_ROW phdMain = listed({{3, 3, {.fw = 2030003, .need = CAP_LYRA}},
+                                  {0, 1, {.needNot = CAP_LYRA}},
+                                  {0, 1, {.fwBelow = 2030003, .need = CAP_LYRA}},
+                                  {2, 3, {.fw = 2000402, .needNot = CAP_LYRA}},
+                                  {2, 3, {.fw = 2000402, .fwBelow = 2030003, .need = CAP_LYRA}}});
+        phdMain.hi = 1;
+        phdMain.when = {.need = CAP_DIGI_MAIN};
+        CAP_ROW phdCard = listed({{0, 4, {.needNot = CAP_LYRA}},
+                                  {4, 4, {.fw = 2030003, .fwBelow = 2030103, .need = CAP_LYRA}},
+                                  {3, 4, {.fwBelow = 2030003, .need = CAP_LYRA}},
+                                  {3, 4, {.fw = 2030103, .need = CAP_LYRA}}});
+        phdCard.lo = 2;
+        phdCard.when = gate(2020003);
+        phdCard.cards = kCapDigiLink;
+        phdCard.per = 2;
+        t.Each({kPidPhdEmulationMode}, {phdMain, phdCard});
+
+        // Network ports: 0 main, 1 and 2 the Dante module, 3 + 2k and 4 + 2k Dante card k.
+        const std::vector<CAP_ROW> modulePorts = {
+            {.id = 0, .lo = 1, .hi = 1, .when = {.need = CAP_DANTE_MODULE}},
+            {.id = 0, .lo = 2, .hi = 2, .when = {.fw = 1030001, .need = CAP_DANTE_MODULE}},
+            {.id = 0, .lo = 3, .when = gate(2010005), .cards = kCapDante, .per = 2},
+        };
+        t.Each({kPidDhcpEnable, kPidIpAddress, kPidSubnetMask, kPidGatewayAddress, kPidMacAddress}, {first});
+        t.Each({kPidDhcpEnable, kPidIpAddress, kPidSubnetMask, kPidGatewayAddress, kPidMacAddress,
+                kPidDnsAddress},
+               modulePorts);
+
+        // The Dante module (the cards are shared).
+        const auto module = [](uint32_t fw, uint32_t need = 0) {
+            return CAP_ROW{.id = 0, .hi = 0, .when = {.fw = fw, .need = CAP_DANTE_MODULE | need}};
+        };
+        t.Each({kPidDanteName}, {module(0)});
+        t.Each({kPidDanteSwitchMode}, {module(1030001)});
+        t.Each({kPidDanteLock, kPidDdmEnrollment, kPidDdmConnection, kPidDdmPolicy},
+               {module(2000710, CAP_DANTE_DDM)});
+        t.Each({kPidDanteSrControl}, {module(1020017)});
+        t.Each({kPidDanteLatency, kPidDanteFpp, kPidDanteMaxLatency}, {module(2000102)});
+        t.Each({kPidDantePrefMaster}, {module(2000103)});
+        t.Each({kPidDanteRxChannels, kPidDanteTxChannels, kPidDanteRxFlows, kPidDanteTxFlows},
+               {module(2020001)});
+
+        // Unit status.
+        for (uint32_t fw : {0u, 2000207u})
+            t.Each({fw == 0 ? kPidInputStatus : kPidInputSampleRate},
+                   {{.id = 0, .hi = 7, .when = gate(fw)},
+                    {.id = 0, .lo = 10, .hi = 10, .when = gate(fw)},
+                    {.id = 0, .lo = 13, .hi = 13, .when = gate(fw)},
+                    {.id = 0, .lo = 8, .hi = 9, .when = {.fw = fw, .need = CAP_DIGI_MAIN}},
+                    {.id = 0, .lo = 11, .hi = 12, .when = {.fw = fw, .need = CAP_SFP}}});
+        t.Each({kPidPsuStatus}, {{.id = 0, .hi = 1}});
+        t.Each({kPidFanStatus}, {{.id = 0, .hi = 1}, {.id = 0, .lo = 2, .hi = 2, .when = gate(1030007)}});
+        t.Each({kPidAesChannelStatus}, {{.id = 0, .hi = 0, .when = gate(1050001)}});
+        t.Each({kPidBrantLinkSn, kPidBrantLinkId, kPidBrantLinkName, kPidBrantLinkType, kPidBrantLinkIfNo,
+                kPidBrantLinkIfLabel},
+               {{.id = 0, .hi = 1, .when = gate(2030703)}});
+
+        // Routing matrix.
+        const std::vector<CAP_OFFER> routes = {
+            {3, 3},
+            {24, 24},
+            {6, 7, {.need = CAP_DIGI_MAIN}},
+            {25, 26, {.need = CAP_SFP}},
+            {43, 43, {.need = CAP_DANTE_MODULE}},
+            {2, 2, {.anyCard = kCapSdi}},
+            {27, 28, gate(1050216), kCapMadi, 2},
+            {44, 44, gate(2010004), kCapDante, 1},
+            {8, 9, gate(2020003), kCapDigiLink, 2},
+        };
+        CAP_ROW sources = listed(routes);
+        sources.hi = 0;
+        sources.offers.push_back({0, 0, {.anyCard = kCapAnyAd}});
+        CAP_ROW destinations = listed(routes);
+        destinations.hi = 0;
+        destinations.offers.push_back({1, 1, {.anyCard = kCapDa}});
+        t.Each({kPidRouteSources}, {sources}).Each({kPidRouteDestinations}, {destinations});
+        t.Each({kPidMainIfLabel},
+               {{.id = 0, .lo = 19, .hi = 20, .when = gate(2020006)},
+                {.id = 0, .hi = 1, .when = {.fw = 2020006, .need = CAP_DIGI_MAIN}},
+                {.id = 0, .lo = 21, .hi = 24, .when = {.fw = 2020006, .need = CAP_SFP}},
+                {.id = 0, .lo = 2, .hi = 17, .when = gate(2020006), .cards = kCapDigiLink, .per = 2},
+                {.id = 0, .lo = 25, .hi = 56, .when = gate(2020006), .cards = kCapMadi, .per = 4},
+                {.id = 0, .lo = 58, .hi = 73, .when = gate(2020006), .cards = kCapSdi, .per = 2}});
+
+        // Sums (the equalisers are shared).
+        t.Each({kPidSumInput, kPidSumOutput, kPidSumInpGain, kPidSumInpMute, kPidSumInpPhase},
+               {{.id = 0, .hi = 255, .when = gate(1040103)}});
+
+        // Unit identity and features.
+        t.Each({kPidInChannelName, kPidOutChannelName}, {{.id = 0}});
+        t.Each({kPidPpmFeature}, {{.id = 0, .hi = 0, .when = gate(1040005)}});
+        t.Each({kPidGainSumFeature}, {{.id = 0, .hi = 0, .when = gate(1040011)}});
+        t.Each({kPidAllCardFeature}, {{.id = 0, .hi = 0, .when = gate(2000304)}});
+        t.Done();
+        return t;
+    }();
+    return table;
 }
 
 }  // namespace
@@ -87,13 +244,14 @@ bool CKALOAdaptCore::UpdateCapsTRI()
 
     // 1. Slot inputs and 2. the firmware version.
     x.fw = ReadFirmware();
-    x.lyra = DevTypeIsOneOf(m_DeviceType, {DEVTYPE_LYRA});
-    x.digiMain = SlotKindAnyStatus(0) == BOARD_MAIN_KALO;
-    x.sfp = SlotKind(kSlotSfp) == BOARD_SFP;
-    x.danteModule = SlotFitted(kSlotDante) && !SlotText(kPidModuleType, kSlotDante).empty();
-    if (x.danteModule) {
+    x.Set(CAP_LYRA, DevTypeIsOneOf(m_DeviceType, {DEVTYPE_LYRA}));
+    x.Set(CAP_DIGI_MAIN, SlotKindAnyStatus(0) == BOARD_MAIN_KALO);
+    x.Set(CAP_SFP, SlotKind(kSlotSfp) == BOARD_SFP);
+    const bool danteModule = SlotFitted(kSlotDante) && !SlotText(kPidModuleType, kSlotDante).empty();
+    x.Set(CAP_DANTE_MODULE, danteModule);
+    if (danteModule) {
         const std::wstring danteVersion = SlotText(kPidModuleSwVersion, kSlotDante);
-        x.danteFw = ExtSwVer(&danteVersion, L"swtessa");
+        x.Set(CAP_DANTE_DDM, ExtSwVer(&danteVersion, L"swtessa") >= 40101);
     }
     for (uint32_t k = 0; k < kCards; ++k)
         x.card[k] = CapCardOf(SlotKind(kSlotCard1 + k), x.fw >= 2040302, false);
@@ -110,202 +268,7 @@ bool CKALOAdaptCore::UpdateCapsTRI()
     LimitSumInputs();
 
     // 4. The walk.
-    const auto present = [](bool b) { return b ? CAP_PRESENT : CAP_ABSENT; };
-    const auto offer = [this](uint32_t index, std::initializer_list<uint32_t> items, bool cond) {
-        Offer(index, items, cond);
-    };
-    const auto offerRange = [this](uint32_t index, uint32_t from, uint32_t to, bool cond) {
-        OfferRange(index, from, to, cond);
-    };
-
-    WalkCaps([&](uint32_t index, uint32_t id, uint32_t c) -> CAP_RULE {
-        CAP_RULE shared;
-        if (MatrixRule(x.matrix, index, id, c, shared) || ModularRule(x, kTriModel, index, id, c, shared))
-            return shared;
-        const uint32_t k8 = c / 8;
-        const bool adChan = x.AdChan(k8, c % 8);
-        switch (id) {
-        // Converter cards.
-        case kPidAdSource:
-        case kPidAdInput:
-            if (!adChan)
-                return CAP_ABSENT;
-            offer(index, {0, 1}, true);
-            return CAP_PRESENT_LISTED;
-        case kPidMicGain:
-        case kPidPhantomPower:
-        case kPidPhaseInversion:
-        case kPidAdMute:
-        case kPidLineClipLevel:
-        case kPidAdSignal:
-        case kPidAdOverload: return present(adChan);
-        case kPidAdBoardType: return present(x.IsAd(c) && v >= 1030004);
-        case kPidAdGroup: return present(adChan && v >= 2040403);
-        case kPidAdGroupGain:
-        case kPidAdGroupMute: return present(v >= 2040403);
-        case kPidMaxOutputLevel:
-        case kPidDaMute:
-        case kPidDaChannelCount:
-        case kPidDaType:
-        case kPidDaSignal:
-        case kPidDaOverload:
-        case kPidDaCarrier: return present(x.Is(k8, CAP_CARD_DA));
-
-        // Clock and sync.
-        case kPidSampleRate:
-        case kPidActSampleRate: return present(c == 0);
-        case kPidSyncInput:
-        case kPidSampleRateAdapt: {
-            if (c != 0)
-                return CAP_ABSENT;
-            const bool adapt = id == kPidSampleRateAdapt;
-            if (adapt) {
-                offer(index, {0, 2, 14}, true);
-                offerRange(index, 4, 11, true);
-                offer(index, {12, 13}, x.digiMain);
-            } else {
-                offerRange(index, 0, 11, true);
-                offer(index, {14}, true);
-            }
-            offer(index, {15, 16}, x.sfp);
-            offer(index, {17}, x.danteModule);
-            for (uint32_t k = 0; k < kCards; ++k) {
-                offer(index, {18 + k}, x.Is(k, CAP_CARD_DANTE) && v >= 2010013);
-                offer(index, {18 + k}, adapt && x.Is(k, CAP_CARD_DIGILINK) && v >= 2020003);
-            }
-            return CAP_PRESENT_LISTED;
-        }
-        case kPidSyncOutput: return present(c == 0 && v >= 1020016);
-        case kPidSyncInTerm:
-        case kPidExternalSync:
-        case kPidSystemDelay:
-        case kPidMinSystemDelay: return present(c == 0);
-        case kPidSyncPriority:
-            return present((c >= 1 && c <= 11) || (c >= 14 && c <= 17) ||
-                           (c >= 18 && c <= 25 && v >= 2010013));
-
-        // The SFP ports' fast link (MADI is shared).
-        case kPidFastLinkMode: return present(c == 0 && v >= 2030703);
-
-        // DigiLink.
-        case kPidPhdEmulationMode:
-            if (c <= 1) {
-                if (!x.digiMain)
-                    return CAP_ABSENT;
-                if (x.lyra && v >= 2030003)
-                    offer(index, {3}, true);
-                else
-                    offerRange(index, 0, v >= 2000402 ? 3 : 1, true);
-                return CAP_PRESENT_LISTED;
-            }
-            if (!(x.Is((c - 2) / 2, CAP_CARD_DIGILINK) && v >= 2020003))
-                return CAP_ABSENT;
-            if (!x.lyra)
-                offerRange(index, 0, 4, true);
-            else if (v >= 2030003 && v < 2030103)
-                offer(index, {4}, true);
-            else
-                offer(index, {3, 4}, true);
-            return CAP_PRESENT_LISTED;
-
-        // Network ports: 0 main, 1 and 2 the Dante module, 3 + 2k and 4 + 2k Dante card k.
-        case kPidDhcpEnable:
-        case kPidIpAddress:
-        case kPidSubnetMask:
-        case kPidGatewayAddress:
-        case kPidDnsAddress:
-        case kPidMacAddress:
-            if (c == 0)
-                return present(id != kPidDnsAddress);
-            if (c <= 2)
-                return present(x.danteModule && (c == 1 || v >= 1030001));
-            return present(x.Is((c - 3) / 2, CAP_CARD_DANTE) && v >= 2010005);
-
-        // The Dante module (the cards are shared).
-        case kPidDanteName: return present(x.danteModule);
-        case kPidDanteSwitchMode: return present(x.danteModule && v >= 1030001);
-        case kPidDanteLock:
-        case kPidDdmEnrollment:
-        case kPidDdmConnection:
-        case kPidDdmPolicy: return present(x.danteModule && v >= 2000710 && x.danteFw >= 40101);
-        case kPidDanteSrControl: return present(x.danteModule && v >= 1020017);
-        case kPidDanteLatency:
-        case kPidDanteFpp:
-        case kPidDanteMaxLatency:
-        case kPidDantePrefMaster:
-            return present(x.danteModule && v >= (id == kPidDantePrefMaster ? 2000103u : 2000102u));
-        case kPidDanteRxChannels:
-        case kPidDanteTxChannels:
-        case kPidDanteRxFlows:
-        case kPidDanteTxFlows: return present(x.danteModule && v >= 2020001);
-
-        // Unit status.
-        case kPidInputStatus:
-        case kPidInputSampleRate: {
-            if (id == kPidInputSampleRate && v < 2000207)
-                return CAP_ABSENT;
-            return present(c <= 7 || c == 10 || c == 13 || ((c == 8 || c == 9) && x.digiMain) ||
-                           ((c == 11 || c == 12) && x.sfp));
-        }
-        case kPidPsuStatus: return present(c <= 1);
-        case kPidFanStatus: return present(c <= 1 || (c == 2 && v > 1030006));
-        case kPidAesChannelStatus: return present(c == 0 && v >= 1050001);
-        case kPidBrantLinkSn:
-        case kPidBrantLinkId:
-        case kPidBrantLinkName:
-        case kPidBrantLinkType:
-        case kPidBrantLinkIfNo:
-        case kPidBrantLinkIfLabel: return present(c <= 1 && v >= 2030703);
-
-        // Routing matrix.
-        case kPidRouteSources:
-        case kPidRouteDestinations: {
-            if (c != 0)
-                return CAP_ABSENT;
-            offer(index, {3, 24}, true);
-            offer(index, {6, 7}, x.digiMain);
-            offer(index, {25, 26}, x.sfp);
-            offer(index, {43}, x.danteModule);
-            if (id == kPidRouteSources)
-                offer(index, {0}, x.Any(CAP_CARD_AD) || x.Any(CAP_CARD_AD2));
-            else
-                offer(index, {1}, x.Any(CAP_CARD_DA));
-            offer(index, {2}, x.Any(CAP_CARD_SDI));
-            for (uint32_t k = 0; k < kCards; ++k) {
-                offer(index, {27 + 2 * k, 28 + 2 * k}, x.IsMadi(k) && v >= 1050216);
-                offer(index, {44 + k}, x.Is(k, CAP_CARD_DANTE) && v >= 2010004);
-                offer(index, {8 + 2 * k, 9 + 2 * k}, x.Is(k, CAP_CARD_DIGILINK) && v >= 2020003);
-            }
-            return CAP_PRESENT_LISTED;
-        }
-        case kPidMainIfLabel: {
-            if (v < 2020006)
-                return CAP_ABSENT;
-            if (c == 19 || c == 20)
-                return CAP_PRESENT;
-            if (c <= 1)
-                return present(x.digiMain);
-            if (c >= 21 && c <= 24)
-                return present(x.sfp);
-            return present(x.HasIfLabel(c));
-        }
-
-        // Sums (the equalisers are shared).
-        case kPidSumInput:
-        case kPidSumOutput:
-        case kPidSumInpGain:
-        case kPidSumInpMute:
-        case kPidSumInpPhase: return present(c <= 255 && v >= 1040103);
-
-        // Unit identity and features.
-        case kPidInChannelName:
-        case kPidOutChannelName: return CAP_PRESENT;
-        case kPidPpmFeature: return present(c == 0 && v >= 1040005);
-        case kPidGainSumFeature: return present(c == 0 && v >= 1040011);
-        case kPidAllCardFeature: return present(c == 0 && v >= 2000304);
-        default: return CAP_ABSENT;
-        }
-    });
+    WalkRows(TriRows(), x, &x.matrix, nullptr);
 
     // 5. The AD/DA configuration values.
     bool ad[64];

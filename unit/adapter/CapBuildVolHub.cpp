@@ -8,6 +8,7 @@
 #include "shared/vocab/VlParamIds.h"
 #include "unit/adapter/CapBuildKit.h"
 #include "unit/adapter/CapBuildModular.h"
+#include "unit/adapter/CapRows.h"
 #include "unit/adapter/KALOAdaptCore.h"
 
 namespace {
@@ -46,10 +47,8 @@ constexpr CAP_MODULAR kVolHubModel = {
     .eqBuiltIn = true,
 };
 
-// digiMain: the DigiLink main board; otherwise the ADAT pair.
+// CAP_DIGI_MAIN: the DigiLink main board; otherwise the ADAT pair.
 struct VOLHUB_CONFIG : CAP_UNIT {
-    bool lyraII = false;
-    bool tb = false;
     VL_BOARD_KIND board[kHubCards] = {};  // as fitted, before the firmware gates (alias texts)
     CAP_MATRIX matrix{kHubMatrixChannels};
 
@@ -62,15 +61,15 @@ void BuildMatrix(VOLHUB_CONFIG& x)
     m.inputGains = false;
     m.outputGains = true;
     CapCardInterfaces(m, x, kVolHubModel);
-    if (x.tb)
+    if (x.Has(CAP_THUNDERBOLT))
         m.Interface(1024, 256, 52, true, true);
     m.Interface(1280, 256, 43, true, true);  // Dante main
     m.Interface(1536, 64, 24, true, true);   // MADI coax
-    if (x.sfp) {
+    if (x.Has(CAP_SFP)) {
         m.Interface(1600, 128, 25, true, true);
         m.Interface(1728, 128, 26, true, true);
     }
-    if (x.digiMain) {
+    if (x.Has(CAP_DIGI_MAIN)) {
         m.Interface(1856, 32, 6, true, true);
         m.Interface(1888, 32, 7, true, true);
     } else {
@@ -88,6 +87,165 @@ void BuildMatrix(VOLHUB_CONFIG& x)
     m.Interface(3072, 1024, 57, true, true);
 }
 
+// A headphone output: min -80, max 19, default and value -30.
+constexpr CAP_LIMITS kHeadphoneLevel = {
+    .min = -80.0f, .max = 19.0f, .usableMin = -80.0f, .usableMax = 19.0f, .def = -30.0f};
+constexpr CAP_LIMITS kBaseMicGain = {.usableMax = 69.0f};
+constexpr CAP_LIMITS kBaseInstGain = {.usableMin = -15.0f, .usableMax = 69.0f};
+
+// The model's own rows, below the matrix and the shared card rows.
+const CCapTable& VolHubRows()
+{
+    static const CCapTable table = [] {
+        const auto gate = [](uint32_t fw) { return CAP_WHEN{.fw = fw}; };
+        const auto listed = [](std::vector<CAP_OFFER> offers) {
+            return CAP_ROW{.id = 0, .make = CAP_MAKE_LISTED, .offers = std::move(offers)};
+        };
+        const auto onCard = [](CAP_ROW r, uint16_t cards, uint16_t pLo = 0, uint16_t pHi = 7) {
+            r.cards = cards;
+            r.per = 8;
+            r.pLo = pLo;
+            r.pHi = pHi;
+            return r;
+        };
+        // An AD channel (all eight of an AD card, two of a two-channel one) and a base board's
+        // analog input (its first two positions).
+        const auto adChan = [&](CAP_ROW r) {
+            return std::vector<CAP_ROW>{onCard(r, kCapAd), onCard(r, kCapAd2, 0, 1)};
+        };
+        const auto analogIn = [&](CAP_ROW r) { return onCard(r, kCapAnalogBase, 0, 1); };
+        const CAP_ROW first = {.id = 0, .hi = 0};
+        CCapTable t;
+        t.Add(CapMatrixRows()).Add(CapModularRows(kVolHubModel));
+
+        // Converter cards and base boards.
+        t.Each({kPidAdSource, kPidAdInput}, adChan(listed({{0, 1}})));
+        t.Each({kPidAdSource}, {analogIn(listed({{0, 1}}))});
+        t.Each({kPidAdInput}, {analogIn(listed({{1, 2}}))});
+        t.Each({kPidMicGain}, {analogIn({.id = 0, .limits = &kBaseMicGain})})
+            .Each({kPidMicGain}, adChan({.id = 0}));
+        t.Each({kPidInstGain}, {analogIn({.id = 0, .limits = &kBaseInstGain})});
+        for (uint32_t id : {kPidPhantomPower, kPidPhaseInversion, kPidAdMute, kPidAdSignal, kPidAdOverload})
+            t.Each({id}, adChan({.id = 0})).Each({id}, {analogIn({.id = 0})});
+        t.Each({kPidLineClipLevel}, adChan({.id = 0}));
+        t.Each({kPidAdBoardType}, {{.id = 0, .cards = kCapAnyAd}});
+        t.Each({kPidAdGroup}, adChan({.id = 0, .when = gate(1010008)}))
+            .Each({kPidAdGroup}, {analogIn({.id = 0, .when = gate(1010008)})});
+        t.Each({kPidAdGroupGain, kPidAdGroupMute}, {{.id = 0, .when = gate(1010008)}});
+        // Outputs: DA cards, six of the analog base board, two of the AES/headphone base board;
+        // the base boards' headphone pairs get their level range.
+        const CAP_ROW headphone = {.id = 0, .limits = &kHeadphoneLevel, .value = -30.0f};
+        t.Each({kPidMaxOutputLevel},
+               {onCard(headphone, kCapAnalogBase, 4, 5), onCard(headphone, kCapAesHpBase, 0, 1)});
+        t.Each({kPidMaxOutputLevel, kPidDaMute, kPidDaChannelCount, kPidDaType},
+               {onCard({.id = 0}, kCapDa), onCard({.id = 0}, kCapAnalogBase, 0, 5),
+                onCard({.id = 0}, kCapAesHpBase, 0, 1)});
+        t.Each({kPidDaFilter},
+               {onCard({.id = 0}, kCapAnalogBase, 4, 5), onCard({.id = 0}, kCapAesHpBase, 0, 1)});
+        t.Each({kPidDaSignal, kPidDaOverload, kPidDaCarrier},
+               {onCard({.id = 0}, static_cast<uint16_t>(kCapDa | kCapAnalogBase | kCapAesHpBase))});
+
+        // AES/EBU cards (their rows are shared).
+        t.Each({kPidAesChannelStatus}, {{.id = 0, .hi = 0, .when = {.anyCard = kCapAes}}});
+
+        // Clock and sync.
+        t.Each({kPidSampleRate, kPidActSampleRate, kPidSyncOutput, kPidSyncInTerm, kPidExternalSync,
+                kPidSystemDelay, kPidMinSystemDelay},
+               {first});
+        CAP_ROW syncInput = listed({{0, 0},
+                                    {5, 5},
+                                    {8, 8},
+                                    {1, 2},
+                                    {3, 4, {.needNot = CAP_DIGI_MAIN}},
+                                    {6, 7, {.need = CAP_SFP}},
+                                    {10, 10, {}, kCapDante, 1}});
+        syncInput.hi = 0;
+        CAP_ROW rateAdapt = listed({{0, 0},
+                                    {5, 5},
+                                    {8, 8},
+                                    {3, 4},
+                                    {9, 9, {.need = CAP_THUNDERBOLT}},
+                                    {6, 7, {.need = CAP_SFP}},
+                                    {10, 10, {}, static_cast<uint16_t>(kCapDante | kCapDigiLink), 1}});
+        rateAdapt.hi = 0;
+        t.Each({kPidSyncInput}, {syncInput}).Each({kPidSampleRateAdapt}, {rateAdapt});
+        t.Each({kPidSyncPriority}, {{.id = 0, .lo = 1, .hi = 8}, {.id = 0, .lo = 10, .hi = 17}});
+
+        // DigiLink: the main board's pair, card k (the rest is shared).
+        CAP_ROW phdMain = listed({{3, 3}});
+        phdMain.hi = 1;
+        phdMain.when = {.need = CAP_DIGI_MAIN};
+        CAP_ROW phdCard = listed({{3, 4}});
+        phdCard.lo = 2;
+        phdCard.cards = kCapDigiLink;
+        phdCard.per = 2;
+        t.Each({kPidPhdEmulationMode}, {phdMain, phdCard});
+
+        // Network ports: 0 main, 1 and 2 the backbone, 3 + 2k and 4 + 2k Dante card k.
+        t.Each({kPidDhcpEnable, kPidIpAddress, kPidSubnetMask, kPidGatewayAddress, kPidMacAddress},
+               {{.id = 0, .hi = 2}, {.id = 0, .lo = 3, .cards = kCapDante, .per = 2}});
+
+        // The built-in Dante interface (the cards are shared).
+        t.Each({kPidDanteName, kPidDanteSrControl, kPidDanteSwitchMode, kPidDanteLatency, kPidDanteFpp,
+                kPidDanteMaxLatency, kPidDantePrefMaster, kPidDanteLock, kPidDdmEnrollment, kPidDdmConnection,
+                kPidDdmPolicy, kPidDanteRxChannels, kPidDanteTxChannels, kPidDanteRxFlows, kPidDanteTxFlows},
+               {first});
+
+        // Modules and unit status.
+        t.Each({kPidPcieChanCount}, {{.id = 0, .hi = 0, .when = {.need = CAP_THUNDERBOLT}}});
+        t.Each({kPidInputStatus, kPidInputSampleRate},
+               {{.id = 0, .hi = 2},
+                {.id = 0, .lo = 5, .hi = 5},
+                {.id = 0, .lo = 3, .hi = 4, .when = {.need = CAP_SFP}},
+                {.id = 0, .lo = 6, .hi = 6, .when = {.need = CAP_THUNDERBOLT}},
+                {.id = 0, .lo = 7, .hi = 8, .when = gate(1000101)}});
+        t.Each({kPidPsuStatus, kPidFanStatus}, {{.id = 0, .hi = 1}});
+        t.Each({kPidAdatInMode, kPidAdatOutMode, kPidAdatInStat},
+               {{.id = 0, .hi = 1, .when = {.needNot = CAP_DIGI_MAIN}}});
+        t.Each({kPidBrantLinkSn, kPidBrantLinkId, kPidBrantLinkName, kPidBrantLinkType, kPidBrantLinkIfNo,
+                kPidBrantLinkIfLabel},
+               {{.id = 0, .hi = 1, .when = gate(1000303)}});
+        t.Each({kPidSineFrequency, kPidSineLevel}, {{.id = 0, .hi = 0, .when = gate(1000810)}});
+
+        // Routing presets.
+        t.Each({kPidPresetEnable, kPidPresetName, kPidPresetOutChan, kPidPresetInName, kPidPresetInChan,
+                kPidPresetActIn, kPidPresetInPriority, kPidPresetTrgModeIn, kPidPresetTrgChanIn,
+                kPidPresetTrgInState, kPidPresetActInSt, kPidAe6Valid, kPidPresetChannels},
+               {{.id = 0, .when = gate(1000701)}});
+        t.Each({kPidPresetSort}, {{.id = 0, .when = gate(1010005)}});
+        const uint16_t triggerCards = static_cast<uint16_t>(kCapSdi | kCapMadi | kCapDigiLink);
+        CAP_ROW trgSlot = listed({{0, 0}, {1, 1, {}, static_cast<uint16_t>(triggerCards | kCapAes), 1}});
+        trgSlot.when = gate(1000701);
+        CAP_ROW trgPort = listed({{0, 1, {.needNot = CAP_LYRA}},
+                                  {2, 2},
+                                  {3, 4, {.need = CAP_SFP}},
+                                  {6, 6, {.need = CAP_THUNDERBOLT}},
+                                  {7, 8, {.need = CAP_LYRA}},
+                                  {9, 10, {}, triggerCards, 8},
+                                  {9, 16, {}, kCapAes, 8}});
+        trgPort.hi = 0;
+        trgPort.when = gate(1000701);
+        t.Each({kPidPresetTrgSlotIn}, {trgSlot}).Each({kPidTriggerPort}, {trgPort});
+
+        // Routing selections and aliases are worked out; interface labels.
+        t.Each({kPidRouteSources, kPidRouteDestinations}, {{.id = 0, .hi = 0, .make = CAP_MAKE_HOOK}});
+        t.Each({kPidInputAlias, kPidOutputAlias}, {{.id = 0, .make = CAP_MAKE_HOOK}});
+        t.Each({kPidMainIfLabel}, {{.id = 0, .hi = 1},
+                                   {.id = 0, .lo = 19, .hi = 20},
+                                   {.id = 0, .lo = 21, .hi = 24, .when = {.need = CAP_SFP}},
+                                   {.id = 0, .lo = 2, .hi = 17, .cards = kCapDigiLink, .per = 2},
+                                   {.id = 0, .lo = 25, .hi = 56, .cards = kCapMadi, .per = 4},
+                                   {.id = 0, .lo = 58, .hi = 73, .cards = kCapSdi, .per = 2}});
+
+        // Sums (the equalisers are shared) and features.
+        t.Each({kPidSumInput, kPidSumOutput, kPidSumInpGain, kPidSumInpMute, kPidSumInpPhase}, {{.id = 0}});
+        t.Each({kPidPpmFeature, kPidGainSumFeature}, {first});
+        t.Done();
+        return t;
+    }();
+    return table;
+}
+
 }  // namespace
 
 bool CKALOAdaptCore::UpdateCapsVolHub()
@@ -98,10 +256,10 @@ bool CKALOAdaptCore::UpdateCapsVolHub()
     // 1. Slot inputs and 2. the firmware version.
     x.fw = ReadFirmware();
     const uint32_t v = x.fw;
-    x.lyraII = DevTypeIsOneOf(m_DeviceType, {DEVTYPE_LYRAII});
-    x.digiMain = SlotKindAnyStatus(0) == BOARD_MAIN_LYRAII;
-    x.tb = SlotKind(kHubSlotThunderbolt) == BOARD_THUNDERBOLT;
-    x.sfp = SlotKind(kHubSlotSfp) == BOARD_SFP;
+    x.Set(CAP_LYRA, DevTypeIsOneOf(m_DeviceType, {DEVTYPE_LYRAII}));
+    x.Set(CAP_DIGI_MAIN, SlotKindAnyStatus(0) == BOARD_MAIN_LYRAII);
+    x.Set(CAP_THUNDERBOLT, SlotKind(kHubSlotThunderbolt) == BOARD_THUNDERBOLT);
+    x.Set(CAP_SFP, SlotKind(kHubSlotSfp) == BOARD_SFP);
     for (uint32_t k = 0; k < kHubCards; ++k) {
         x.board[k] = SlotKind(kHubSlotCard1 + k);
         CAP_CARD card = CapCardOf(x.board[k], v >= 1000806, true);
@@ -128,206 +286,13 @@ bool CKALOAdaptCore::UpdateCapsVolHub()
         dstType[internal] = false;
     }
 
-    // 4. The walk.
+    // 4. The walk, with the rows worked out here: route selections and the base boards' aliases
+    // (named as fitted, present from their firmware gates on).
     const auto present = [](bool b) { return b ? CAP_PRESENT : CAP_ABSENT; };
-    const float keep = kCapKeep;
-    // A headphone output: min -80, max 19, default and value -30.
-    const auto headphoneLevel = [this](uint32_t index) {
-        SetEntryDef(index, -80.0f, 19.0f, -80.0f, 19.0f, -30.0f);
-        SetValue(index, -30.0f);
-    };
-
-    WalkCaps([&](uint32_t index, uint32_t id, uint32_t c) -> CAP_RULE {
-        CAP_RULE shared;
-        if (MatrixRule(x.matrix, index, id, c, shared) || ModularRule(x, kVolHubModel, index, id, c, shared))
-            return shared;
-        const uint32_t k8 = c / 8;
-        const uint32_t p = c % 8;
-        const bool adChan = x.AdChan(k8, p);
-        const bool analogIn = x.AnalogIn(k8, p);
-        const bool analog = x.Is(k8, CAP_CARD_ANALOG_BASE);
-        const bool aesHp = x.Is(k8, CAP_CARD_AES_HP_BASE);
-        const bool daCard = x.Is(k8, CAP_CARD_DA);
+    WalkRows(VolHubRows(), x, &x.matrix, [&](uint32_t index, uint32_t id, uint32_t c) -> CAP_RULE {
         switch (id) {
-        // Converter cards and base boards.
-        case kPidAdSource:
-        case kPidAdInput:
-            if (adChan)
-                Offer(index, {0, 1});
-            else if (analogIn)
-                Offer(index, {id == kPidAdSource ? 0u : 2u, 1});
-            else
-                return CAP_ABSENT;
-            return CAP_PRESENT_LISTED;
-        case kPidMicGain:
-        case kPidInstGain:
-            if (analogIn) {
-                if (id == kPidMicGain)
-                    SetEntryDef(index, keep, keep, keep, 69.0f, keep);
-                else
-                    SetEntryDef(index, keep, keep, -15.0f, 69.0f, keep);
-                return CAP_PRESENT;
-            }
-            return present(id == kPidMicGain && adChan);
-        case kPidPhantomPower:
-        case kPidPhaseInversion:
-        case kPidAdMute:
-        case kPidAdSignal:
-        case kPidAdOverload: return present(adChan || analogIn);
-        case kPidLineClipLevel: return present(adChan);
-        case kPidAdBoardType: return present(x.IsAd(c));
-        case kPidAdGroup: return present((adChan || analogIn) && v >= 1010008);
-        case kPidAdGroupGain:
-        case kPidAdGroupMute: return present(v >= 1010008);
-        case kPidMaxOutputLevel:
-            if (analog && (p == 4 || p == 5))
-                headphoneLevel(index);
-            else if (aesHp && p < 2)
-                headphoneLevel(index);
-            return present(daCard || (analog && p < 6) || (aesHp && p < 2));
-        case kPidDaMute:
-        case kPidDaChannelCount:
-        case kPidDaType: return present(daCard || (analog && p < 6) || (aesHp && p < 2));
-        case kPidDaFilter: return present((analog && (p == 4 || p == 5)) || (aesHp && p < 2));
-        case kPidDaSignal:
-        case kPidDaOverload:
-        case kPidDaCarrier: return present(daCard || analog || aesHp);
-
-        // AES/EBU cards (their rows are shared).
-        case kPidAesChannelStatus: return present(c == 0 && x.Any(CAP_CARD_AES));
-
-        // Clock and sync.
-        case kPidSampleRate:
-        case kPidActSampleRate:
-        case kPidSyncOutput:
-        case kPidSyncInTerm:
-        case kPidExternalSync:
-        case kPidSystemDelay:
-        case kPidMinSystemDelay: return present(c == 0);
-        case kPidSyncInput:
-        case kPidSampleRateAdapt: {
-            if (c != 0)
-                return CAP_ABSENT;
-            const bool adapt = id == kPidSampleRateAdapt;
-            Offer(index, {0, 5, 8});
-            if (adapt) {
-                Offer(index, {3, 4});
-                Offer(index, {9}, x.tb);
-            } else {
-                Offer(index, {1, 2});
-                Offer(index, {3, 4}, !x.digiMain);
-            }
-            Offer(index, {6, 7}, x.sfp);
-            for (uint32_t k = 0; k < kHubCards; ++k)
-                Offer(index, {10 + k}, x.Is(k, CAP_CARD_DANTE) || (adapt && x.Is(k, CAP_CARD_DIGILINK)));
-            return CAP_PRESENT_LISTED;
-        }
-        case kPidSyncPriority: return present((c >= 1 && c <= 8) || (c >= 10 && c <= 17));
-
-        // DigiLink: the main board's pair, card k (the rest is shared).
-        case kPidPhdEmulationMode:
-            if (c <= 1) {
-                if (!x.digiMain)
-                    return CAP_ABSENT;
-                Offer(index, {3});
-                return CAP_PRESENT_LISTED;
-            }
-            if (!x.Is((c - 2) / 2, CAP_CARD_DIGILINK))
-                return CAP_ABSENT;
-            Offer(index, {3, 4});
-            return CAP_PRESENT_LISTED;
-
-        // Network ports: 0 main, 1 and 2 the backbone, 3 + 2k and 4 + 2k Dante card k.
-        case kPidDhcpEnable:
-        case kPidIpAddress:
-        case kPidSubnetMask:
-        case kPidGatewayAddress:
-        case kPidMacAddress:
-            if (c <= 2)
-                return CAP_PRESENT;
-            return present(x.Is((c - 3) / 2, CAP_CARD_DANTE));
-
-        // The built-in Dante interface (the cards are shared).
-        case kPidDanteName:
-        case kPidDanteSrControl:
-        case kPidDanteSwitchMode:
-        case kPidDanteLatency:
-        case kPidDanteFpp:
-        case kPidDanteMaxLatency:
-        case kPidDantePrefMaster:
-        case kPidDanteLock:
-        case kPidDdmEnrollment:
-        case kPidDdmConnection:
-        case kPidDdmPolicy:
-        case kPidDanteRxChannels:
-        case kPidDanteTxChannels:
-        case kPidDanteRxFlows:
-        case kPidDanteTxFlows: return CAP_PRESENT;
-
-        // Modules and unit status.
-        case kPidPcieChanCount: return present(c == 0 && x.tb);
-        case kPidInputStatus:
-        case kPidInputSampleRate:
-            return present(c <= 2 || c == 5 || ((c == 3 || c == 4) && x.sfp) || (c == 6 && x.tb) ||
-                           ((c == 7 || c == 8) && v >= 1000101));
-        case kPidPsuStatus:
-        case kPidFanStatus: return present(c <= 1);
-        case kPidAdatInMode:
-        case kPidAdatOutMode:
-        case kPidAdatInStat: return present(c <= 1 && !x.digiMain);
-        case kPidBrantLinkSn:
-        case kPidBrantLinkId:
-        case kPidBrantLinkName:
-        case kPidBrantLinkType:
-        case kPidBrantLinkIfNo:
-        case kPidBrantLinkIfLabel: return present(c <= 1 && v >= 1000303);
-        case kPidSineFrequency:
-        case kPidSineLevel: return present(c == 0 && v >= 1000810);
-
-        // Routing presets.
-        case kPidPresetEnable:
-        case kPidPresetName:
-        case kPidPresetOutChan:
-        case kPidPresetInName:
-        case kPidPresetInChan:
-        case kPidPresetActIn:
-        case kPidPresetInPriority:
-        case kPidPresetTrgModeIn:
-        case kPidPresetTrgChanIn:
-        case kPidPresetTrgInState:
-        case kPidPresetActInSt:
-        case kPidAe6Valid:
-        case kPidPresetChannels: return present(v >= 1000701);
-        case kPidPresetSort: return present(v >= 1010005);
-        case kPidPresetTrgSlotIn:
-            if (v < 1000701)
-                return CAP_ABSENT;
-            Offer(index, {0});
-            for (uint32_t k = 0; k < kHubCards; ++k)
-                Offer(index, {k + 1},
-                      x.Is(k, CAP_CARD_SDI) || x.Is(k, CAP_CARD_AES) || x.IsMadi(k) ||
-                          x.Is(k, CAP_CARD_DIGILINK));
-            return CAP_PRESENT_LISTED;
-        case kPidTriggerPort:
-            if (c != 0 || v < 1000701)
-                return CAP_ABSENT;
-            Offer(index, {0, 1}, !x.lyraII);
-            Offer(index, {2});
-            Offer(index, {3, 4}, x.sfp);
-            Offer(index, {6}, x.tb);
-            Offer(index, {7, 8}, x.lyraII);
-            for (uint32_t k = 0; k < kHubCards; ++k) {
-                Offer(index, {9 + 8 * k, 10 + 8 * k},
-                      x.Is(k, CAP_CARD_SDI) || x.IsMadi(k) || x.Is(k, CAP_CARD_DIGILINK));
-                OfferRange(index, 9 + 8 * k, 16 + 8 * k, x.Is(k, CAP_CARD_AES));
-            }
-            return CAP_PRESENT_LISTED;
-
-        // Routing selections, aliases and interface labels.
         case kPidRouteSources:
         case kPidRouteDestinations: {
-            if (c != 0)
-                return CAP_ABSENT;
             const bool* types = id == kPidRouteSources ? srcType : dstType;
             for (uint32_t t = 0; t < static_cast<uint32_t>(kCapNoInterface); ++t)
                 Offer(index, {t}, types[t]);
@@ -358,23 +323,6 @@ bool CKALOAdaptCore::UpdateCapsVolHub()
             return present((x.Is(k, CAP_CARD_ANALOG_BASE) && pos < 8) ||
                            (x.Is(k, CAP_CARD_AES_HP_BASE) && pos < 4));
         }
-        case kPidMainIfLabel:
-            if (c <= 1 || c == 19 || c == 20)
-                return CAP_PRESENT;
-            if (c >= 21 && c <= 24)
-                return present(x.sfp);
-            return present(x.HasIfLabel(c));
-
-        // Sums (the equalisers are shared).
-        case kPidSumInput:
-        case kPidSumOutput:
-        case kPidSumInpGain:
-        case kPidSumInpMute:
-        case kPidSumInpPhase: return CAP_PRESENT;
-
-        // Features.
-        case kPidPpmFeature:
-        case kPidGainSumFeature: return present(c == 0);
         default: return CAP_ABSENT;
         }
     });

@@ -1,6 +1,7 @@
-// The capability builders' common frame: which builder a model gets, the walk over every entry
-// that rebuilds present flags and offered indices from nothing, the first-index upkeep and the
-// AD/DA configuration values. The remote-control units' builder lives here too.
+// The capability builders' common frame: which builder a model gets, the walk that reads a
+// model's rows for every entry and rebuilds present flags and offered indices from nothing, the
+// first-index upkeep and the AD/DA configuration values. The remote-control units' rows live
+// here too.
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -8,11 +9,33 @@
 #include "shared/vocab/VlDevType.h"
 #include "shared/vocab/VlParamIds.h"
 #include "unit/adapter/CapBuildKit.h"
+#include "unit/adapter/CapRows.h"
 #include "unit/adapter/KALOAdaptCore.h"
 
 namespace {
 
 constexpr uint32_t kPenLedIntensityFw = 12;
+
+// The remote-control units: keys, rings and LEDs, the network port and the main board.
+const CCapTable& PenRows()
+{
+    static const CCapTable table = [] {
+        const CAP_ROW first = {.id = 0, .hi = 0};
+        CCapTable t;
+        t.Each({kPidSwitchMode, kPidSwitchModeValue, kPidSwitchLedState, kPidRingLedState}, {{.id = 0}});
+        t.Each({kPidSwitchState}, {{.id = 0, .hi = 11}});  // the twelve keys
+        t.Each({kPidLedIntensity}, {{.id = 0, .hi = 0, .when = {.fw = kPenLedIntensityFw}}});
+        t.Each({kPidRotaryCount, kPidDeviceType, kPidModelNumber, kPidSerialNumber, kPidUnitId, kPidUnitName,
+                kPidMaster, kPidDhcpEnable, kPidIpAddress, kPidSubnetMask, kPidGatewayAddress, kPidMacAddress,
+                kPidModuleDescription, kPidModuleType, kPidModuleSerialNumber, kPidModuleSwVersion},
+               {first});
+        // "HW Status" of the main board, offering no index.
+        t.Each({kPidModuleHwStatus}, {{.id = 0, .hi = 0, .make = CAP_MAKE_LISTED}});
+        t.Done();
+        return t;
+    }();
+    return table;
+}
 
 }  // namespace
 
@@ -35,7 +58,8 @@ bool CKALOAdaptCore::UpdateCaps()
     }
 }
 
-void CKALOAdaptCore::WalkCaps(const tCapRule& rule)
+void CKALOAdaptCore::WalkRows(const CCapTable& table, const CAP_UNIT& x, const CAP_MATRIX* matrix,
+                              const tCapHook& hook)
 {
     const CParamLayout& layout = *Layout();
     if (m_vListed.size() != layout.GroupCount()) {
@@ -51,13 +75,19 @@ void CKALOAdaptCore::WalkCaps(const tCapRule& rule)
     for (uint32_t g = 0; g < layout.GroupCount(); ++g) {
         const PARAM_GROUP& grp = layout.Group(g);
         const bool isEnum = grp.def.kind == PARAM_KIND_ENUM && grp.enumCount > 0;
+        const auto [begin, end] = table.Rows(grp.def.id);
         bool anyPresent = false;
         for (uint32_t c = 0; c < grp.count; ++c) {
             const uint32_t index = grp.first + c;
             SetPresent(index, false);
             if (isEnum)
                 SetAllOffered(index, false);
-            const CAP_RULE r = rule(index, grp.def.id, c);
+            const CAP_ROW* row = begin;
+            while (row != end && !row->Holds(x, c))
+                ++row;
+            if (row == end)
+                continue;
+            const CAP_RULE r = ApplyRow(*row, x, matrix, hook, index, c);
             if (r == CAP_ABSENT)
                 continue;
             SetPresent(index, true);
@@ -66,6 +96,43 @@ void CKALOAdaptCore::WalkCaps(const tCapRule& rule)
             anyPresent = true;
         }
         KeepFirstIndex(grp.def.id, grp.first, anyPresent);
+    }
+}
+
+CKALOAdaptCore::CAP_RULE CKALOAdaptCore::ApplyRow(const CAP_ROW& row, const CAP_UNIT& x,
+                                                  const CAP_MATRIX* matrix, const tCapHook& hook,
+                                                  uint32_t index, uint32_t c)
+{
+    if (row.limits != nullptr) {
+        const CAP_LIMITS& l = *row.limits;
+        SetEntryDef(index, l.min, l.max, l.usableMin, l.usableMax, l.def);
+    }
+    if (!std::isnan(row.value))
+        SetValue(index, row.value);
+    switch (row.make) {
+    case CAP_MAKE_ON: return CAP_PRESENT;
+    case CAP_MAKE_LISTED:
+        for (const CAP_OFFER& o : row.offers) {
+            if (!o.when.Holds(x))
+                continue;
+            if (o.cards == 0) {
+                OfferRange(index, o.from, o.to);
+                continue;
+            }
+            for (uint32_t k = 0; k < kCapCards; ++k)
+                if (((1u << x.card[k]) & o.cards) != 0)
+                    OfferRange(index, o.from + o.step * k, o.to + o.step * k);
+        }
+        return CAP_PRESENT_LISTED;
+    case CAP_MAKE_HOOK: return hook ? hook(index, row.id, c) : CAP_ABSENT;
+    case CAP_MAKE_MATRIX: {
+        CAP_RULE r = CAP_ABSENT;
+        if (matrix != nullptr)
+            MatrixRule(*matrix, index, row.id, c, r);
+        return r;
+    }
+    case CAP_MAKE_OFF:
+    default: return CAP_ABSENT;
     }
 }
 
@@ -184,38 +251,8 @@ bool CKALOAdaptCore::MatrixRule(const CAP_MATRIX& m, uint32_t index, uint32_t id
 
 bool CKALOAdaptCore::UpdateCapsPEN()
 {
-    const uint32_t fw = ReadFirmware();
-    WalkCaps([fw](uint32_t, uint32_t id, uint32_t c) -> CAP_RULE {
-        switch (id) {
-        case kPidSwitchMode:       // "Switch Mode"
-        case kPidSwitchModeValue:  // "Switch Mode Value"
-        case kPidSwitchLedState:   // "Switch LED State"
-        case kPidRingLedState:     // "Ring LED State"
-            return CAP_PRESENT;
-        case kPidSwitchState:  // "Switch State": the twelve keys
-            return c <= 11 ? CAP_PRESENT : CAP_ABSENT;
-        case kPidLedIntensity:  // "LED Intensity"
-            return c == 0 && fw >= kPenLedIntensityFw ? CAP_PRESENT : CAP_ABSENT;
-        case kPidRotaryCount:  // "Rotary Count"
-        case kPidDeviceType:
-        case kPidModelNumber:
-        case kPidSerialNumber:
-        case kPidUnitId:
-        case kPidUnitName:
-        case kPidMaster:  // "Master"
-        case kPidDhcpEnable:
-        case kPidIpAddress:
-        case kPidSubnetMask:
-        case kPidGatewayAddress:
-        case kPidMacAddress:
-        case kPidModuleDescription:
-        case kPidModuleType:
-        case kPidModuleSerialNumber:
-        case kPidModuleSwVersion: return c == 0 ? CAP_PRESENT : CAP_ABSENT;
-        case kPidModuleHwStatus:  // "HW Status" of the main board, offering no index
-            return c == 0 ? CAP_PRESENT_LISTED : CAP_ABSENT;
-        default: return CAP_ABSENT;
-        }
-    });
+    CAP_UNIT x;
+    x.fw = ReadFirmware();
+    WalkRows(PenRows(), x, nullptr, nullptr);
     return true;
 }

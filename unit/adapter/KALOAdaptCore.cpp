@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int kTxBufferSize = 512;
-constexpr uint32_t kNotResponding = 0x10000;
 constexpr uint32_t kSilentLimit = 5;
 
 constexpr uint32_t kDanteModuleSlot = 16;
@@ -235,11 +234,11 @@ void CKALOAdaptCore::ProcessTimer()
         ++m_nSilentTicks;
     if (m_nSilentTicks == kSilentLimit) {
         // Declared dead: no alive requests until something arrives again.
-        SetLinkState(m_nLinkState | kNotResponding);
+        SetLinkState(m_nLinkState | ULS_NOT_RESPONDING);
         PpmLinkLost();
         return;
     }
-    SetLinkState(m_nLinkState & ~kNotResponding);
+    SetLinkState(m_nLinkState & ~ULS_NOT_RESPONDING);
     if (!m_bReceived)
         SendAliveRequest();
     m_bReceived = false;

@@ -39,8 +39,9 @@ inline int Whole(float v)
 
 class CKALOReq;
 struct CAP_MATRIX;
-struct CAP_MODULAR;
+struct CAP_ROW;
 struct CAP_UNIT;
+class CCapTable;
 
 class CKALOAdaptCore : public CKALOParamTable {
 public:
@@ -228,10 +229,15 @@ private:
         CAP_PRESENT,
         CAP_PRESENT_LISTED
     };
-    typedef std::function<CAP_RULE(uint32_t index, uint32_t id, uint32_t channel)> tCapRule;
-    // The walk every builder runs: per entry in table order, clear the capability state, apply
-    // the rule, keep the first-index array.
-    void WalkCaps(const tCapRule& rule);
+    // A model's computed rule for the rows that ask for one (CAP_MAKE_HOOK).
+    typedef std::function<CAP_RULE(uint32_t index, uint32_t id, uint32_t channel)> tCapHook;
+    // The walk every builder runs over its model's rows: per entry in table order, clear the
+    // capability state, apply the first row of the id that holds for the unit and instance (none:
+    // absent), keep the first-index array. matrix: the channel table of the matrix rows.
+    void WalkRows(const CCapTable& rows, const CAP_UNIT& unit, const CAP_MATRIX* matrix,
+                  const tCapHook& hook);
+    CAP_RULE ApplyRow(const CAP_ROW& row, const CAP_UNIT& unit, const CAP_MATRIX* matrix,
+                      const tCapHook& hook, uint32_t index, uint32_t channel);
     bool UpdateCapsPEN();
     bool UpdateCapsLyraSt();
     bool UpdateCapsVolHub();
@@ -253,12 +259,6 @@ private:
     // The routing-matrix entries of a channel table: true when id is one of them, with the
     // rule in rule (type values written on the way).
     bool MatrixRule(const CAP_MATRIX& matrix, uint32_t index, uint32_t id, uint32_t channel, CAP_RULE& rule);
-    // The rows the builders share, true when id is one of them, with the rule in rule: the
-    // card slots of the modular models (SDI, AES/EBU, MADI, DigiLink, Dante cards, VPR
-    // equalisers) under the model's gates, and the identity and module rows of every converter.
-    bool ModularRule(const CAP_UNIT& x, const CAP_MODULAR& model, uint32_t index, uint32_t id,
-                     uint32_t channel, CAP_RULE& rule);
-    static bool IdentityRule(uint32_t id, uint32_t channel, CAP_RULE& rule);
     // The walk's first-index upkeep.
     void KeepFirstIndex(uint32_t id, uint32_t first, bool anyPresent);
     // Per-unit maximum of an id (the builders move a few), applied by GetParamDef.

@@ -391,8 +391,10 @@ const PARAM_DEF m_aExtOnlyProto[kExtOnlyRows] = {
     {0x2000008, 0x100002, 0, PARAM_KIND_ONOFF, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, &VlKalo::m_aExtOnlyStr[25].unit, &VlKalo::m_aExtOnlyStr[25].name, nullptr},
 };
 
+namespace {
+
 // id, source (1 unit definition, 0 local), unit definition, set category, reserved
-const PARAM_XREF m_aParamXref[kXrefRows] = {
+const PARAM_XREF kXref[] = {
     {0x10000, 0, nullptr, 0, 0},
     {0x10008, 1, &m_aParamDefProto[0], 2, 0},
     {0x10009, 1, &m_aParamDefProto[2], 2, 0},
@@ -590,7 +592,7 @@ const PARAM_XREF m_aParamXref[kXrefRows] = {
 };
 
 // id, instance code of the older family, instance code of the network family
-const PARAM_PROTO UnitParamProto[kProtoRows] = {
+const PARAM_PROTO kProto[] = {
     {0x10000, 3, 0x2},
     {0x10008, 3, 0x2},
     {0x10009, 0, 0x1},
@@ -804,6 +806,11 @@ const PARAM_PROTO UnitParamProto[kProtoRows] = {
     {0x2000010, 1, 0x10000},
     {0x3000000, 1, 0x10000},
 };
+
+}  // namespace
+
+constinit const std::span<const PARAM_XREF> m_aParamXref{kXref};
+constinit const std::span<const PARAM_PROTO> UnitParamProto{kProto};
 
 }  // namespace KaloTables
 // clang-format on

@@ -2,6 +2,7 @@
 // Static prototype tables of the network family. Identical for every unit and never written
 // after loading: the flat parameter table of each unit is laid out from them once per process.
 #include <cstdint>
+#include <span>
 
 #include "shared/IVlParams.h"
 #include "shared/vocab/VlParamDefStr.h"
@@ -32,13 +33,12 @@ enum : uint32_t {
     PARAM_SRC_UNIT = 1,
 };
 
-inline constexpr uint32_t kProtoRows = 212;
-inline constexpr uint32_t kXrefRows = 194;
 inline constexpr uint32_t kParDefRows = 171;
 inline constexpr uint32_t kExtOnlyRows = 26;
 
-extern const PARAM_PROTO UnitParamProto[kProtoRows];
-extern const PARAM_XREF m_aParamXref[kXrefRows];
+// The prototype and cross-reference rows, as many as their tables hold.
+extern const std::span<const PARAM_PROTO> UnitParamProto;
+extern const std::span<const PARAM_XREF> m_aParamXref;
 extern const PARAM_DEF m_aParamDefProto[kParDefRows];
 extern const PARAM_DEF m_aExtOnlyProto[kExtOnlyRows];  // texts: VlKalo::m_aExtOnlyStr
 extern const PARAM_DEF_STR m_aParDefStr[kParDefRows];

@@ -16,7 +16,7 @@ bool CUnitAdapt::Initialize(IUnitDataCallback* pDataCallback, IUnitParCallback* 
     Terminate();
     m_pDataCallback = pDataCallback;
     m_pParCallback = pParCallback;
-    m_nProtoRows = KaloTables::kProtoRows;
+    m_nProtoRows = static_cast<uint32_t>(KaloTables::UnitParamProto.size());
     m_nParams = 0;
     for (const KaloTables::PARAM_PROTO& row : KaloTables::UnitParamProto)
         m_nParams += KaloTables::OlderInstances(row.olderCode);

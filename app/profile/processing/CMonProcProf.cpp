@@ -514,18 +514,6 @@ GROUP_DEF* CMonProcProf::FindGroupByNum(uint32_t type, uint32_t num)
     return m_pGroups ? m_pGroups->GetGroupByNum(type, static_cast<int32_t>(num)) : nullptr;
 }
 
-const CHAN_FRM* CMonProcProf::FindFormat(uint32_t code)
-{
-    if (!m_pGroups)
-        return nullptr;
-    uint32_t n = 0;
-    const CHAN_FRM* a = m_pGroups->GetFormats(&n);
-    for (uint32_t i = 0; a && i < n; ++i)
-        if (a[i].code == code)
-            return &a[i];
-    return nullptr;
-}
-
 // The stored value of a per-monitor row; rows with one instance live at channel 0.
 float CMonProcProf::MonValue(uint32_t id, uint32_t num)
 {

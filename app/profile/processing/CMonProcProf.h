@@ -276,7 +276,6 @@ private:
 
     GROUP_DEF* FindGroup(uint32_t grID);
     GROUP_DEF* FindGroupByNum(uint32_t type, uint32_t num);
-    const CHAN_FRM* FindFormat(uint32_t code);
     float MonValue(uint32_t id, uint32_t num);
     bool ElementOfActiveRow(uint32_t index, GROUP_DEF** ppGroup, uint32_t* pElem);
     void SetPerMonitorPresence(uint32_t num, bool present);

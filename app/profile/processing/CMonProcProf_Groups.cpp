@@ -4,6 +4,7 @@
 
 #include "app/profile/VlSpeakerRoles.h"
 #include "app/profile/processing/CMonProcProf.h"
+#include "shared/VlGroupFormats.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ uint32_t CMonProcProf::AddXpoint(uint32_t grID, int32_t elemIndex, int32_t band)
     uint32_t aLfe[kMaxLfe] = {};
     uint32_t nLfe = 0;
     bool elemIsLfe = false;
-    const CHAN_FRM* fmt = g->type == GROUP_TYPE_OUTPUT_SET ? FindFormat(g->fmtIn) : nullptr;
+    const CHAN_FRM* fmt = g->type == GROUP_TYPE_OUTPUT_SET ? FindFormat(m_pGroups, g->fmtIn) : nullptr;
     if (fmt && fmt->roles) {
         if (band == 0) {
             for (uint32_t c = 0; c < fmt->chans && nLfe < kMaxLfe; ++c)
@@ -412,7 +413,7 @@ tVlResult CMonProcProf::GroupChanged(uint32_t reason, int32_t grID, int32_t elem
         }
         g = FindGroup(id);
         if (g && g->type == GROUP_TYPE_OUTPUT_SET) {
-            const CHAN_FRM* fmt = FindFormat(g->fmtIn);
+            const CHAN_FRM* fmt = FindFormat(m_pGroups, g->fmtIn);
             bool hasLfe = false;
             for (uint32_t c = 0; fmt && fmt->roles && c < fmt->chans; ++c)
                 hasLfe = hasLfe || (fmt->roles[c].code & 0xFF00) == ROLE_LFE;

@@ -7,6 +7,7 @@
 #include "app/profile/VlSpeakerRoles.h"
 #include "app/profile/processing/CMonProcProf.h"
 #include "app/profile/processing/MonUnitBlocks.h"
+#include "shared/VlGroupFormats.h"
 
 using namespace MonUnitBlocks;
 
@@ -74,7 +75,7 @@ void CMonProcProf::InitMix(MIX* pMix, uint32_t fmt, uint32_t chans)
 {
     pMix->fmt = fmt;
     pMix->ch.assign(chans, MIX_CHAN{});
-    const CHAN_FRM* f = FindFormat(fmt);
+    const CHAN_FRM* f = FindFormat(m_pGroups, fmt);
     for (uint32_t c = 0; f && f->roles && c < chans && c < f->chans; ++c)
         pMix->ch[c].role = f->roles[c].code;
 }
@@ -154,7 +155,7 @@ CMonProcProf::MIX CMonProcProf::BuildSourceMix(uint32_t bus, uint32_t num)
         if (const MON_PARAM* p = Row(el.aParIdx[ELEM_PAR_PAN]); p && (el.state & 0xFF) == 1)
             pan = p->def.usableMax > 0.0f ? ElemValue(el, ELEM_PAR_PAN) / p->def.usableMax : 0.0f;
         if (ref->type == GROUP_TYPE_INPUT_SET) {
-            const CHAN_FRM* f = FindFormat(ref->fmtIn);
+            const CHAN_FRM* f = FindFormat(m_pGroups, ref->fmtIn);
             for (uint32_t i = 0; ref->elems && i < ref->numElems; ++i) {
                 const GROUP_ELEM& in = ref->elems[i];
                 if (in.ref == 0)
@@ -196,7 +197,7 @@ bool CMonProcProf::ApplyFoldDown(MIX* pMix, uint32_t num, const GROUP_DEF& speak
     MIX out;
     out.num = num;
     InitMix(&out, speakers.fmtIn, speakers.numElems);
-    const CHAN_FRM* fOut = FindFormat(matrix->fmtOut);
+    const CHAN_FRM* fOut = FindFormat(m_pGroups, matrix->fmtOut);
     bool spkCenter = false;
     for (const MIX_CHAN& c : out.ch)
         spkCenter = spkCenter || c.role == ROLE_CENTER;
@@ -504,13 +505,13 @@ void CMonProcProf::AddMeters(MIX* pMix, uint32_t num, const GROUP_DEF& speakers)
         return;
     const size_t nSpeakers = pMix->ch.size();
     const bool post = MonValue(kPidMonMeterMode, num) > 0.5f;
-    const CHAN_FRM* fSpk = FindFormat(speakers.fmtIn);
+    const CHAN_FRM* fSpk = FindFormat(m_pGroups, speakers.fmtIn);
     for (uint32_t m = 0; m < meters->numElems; ++m) {
         const GROUP_ELEM& me = meters->elems[m];
         GROUP_DEF* set = me.kind == ELEM_KIND_GROUP ? FindGroup(me.ref) : nullptr;
         if (!set || set->type != GROUP_TYPE_OUTPUT_SET || !set->elems)
             continue;
-        const CHAN_FRM* fMet = FindFormat(set->fmtIn);
+        const CHAN_FRM* fMet = FindFormat(m_pGroups, set->fmtIn);
         bool metCenter = false;
         for (uint32_t j = 0; fMet && fMet->roles && j < fMet->chans; ++j)
             metCenter = metCenter || fMet->roles[j].code == ROLE_CENTER;

@@ -1,6 +1,7 @@
 #include "app/profile/remotes/CLyraStFpClient.h"
 
 #include "app/profile/VlMonNames.h"
+#include "shared/VlGroupFormats.h"
 #include "shared/VlProfile.h"
 #include "shared/vocab/VlParamIds.h"
 
@@ -233,12 +234,7 @@ void CLyraStFpClient::FindMeterChannels(int32_t monitor, uint32_t* pLeft, uint32
     GROUP_DEF* pSet = pActive ? m_pGroups->GetGroup(pActive->ref, nullptr) : nullptr;
     if (!pSet)
         return;
-    uint32_t count = 0;
-    const CHAN_FRM* pFormats = m_pGroups->GetFormats(&count);
-    const CHAN_FRM* pFrm = nullptr;
-    for (uint32_t f = 0; pFormats && f < count && !pFrm; ++f)
-        if (pFormats[f].code == pSet->fmtIn)
-            pFrm = &pFormats[f];
+    const CHAN_FRM* pFrm = FindFormat(m_pGroups, pSet->fmtIn);
     if (!pFrm || !pFrm->roles)
         return;
     for (uint32_t e = 0; e < pSet->numElems && e < pFrm->chans; ++e) {

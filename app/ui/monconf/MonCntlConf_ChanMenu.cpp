@@ -6,6 +6,7 @@
 
 #include "app/ui/monconf/MonCntlConf.h"
 #include "platform/qt/VlQtStrings.h"
+#include "shared/VlGroupFormats.h"
 #include "shared/vocab/VlParamIds.h"
 
 namespace {
@@ -83,8 +84,6 @@ void MonCntlConf::UpdChanMenu(QMenu* pMenu)
 {
     if (!m_pVlGroups || !m_pVlProfParams || pMenu != ChanMenu)
         return;
-    uint32_t nFormats = 0;
-    const CHAN_FRM* pFormats = m_pVlGroups->GetFormats(&nFormats);
     const int row = ChanList->ClickedRow();
     if (row < 0)
         return;
@@ -235,10 +234,7 @@ void MonCntlConf::UpdChanMenu(QMenu* pMenu)
     pMenu->addSeparator();
     if (pGroup->elems[r].ref == 0 || ProfIndex(kPidMonGroupBassMngtActive, g * 65536) < 0)
         return;
-    const CHAN_FRM* pFormat = nullptr;
-    for (uint32_t i = 0; pFormats && i < nFormats; ++i)
-        if (pFormats[i].code == pGroup->fmtIn)
-            pFormat = &pFormats[i];
+    const CHAN_FRM* pFormat = FindFormat(m_pVlGroups, pGroup->fmtIn);
     if (pFormat && r < pFormat->chans) {
         if (!pFormat->roles || !IsLfe(pFormat->roles[r].code))
             AddFilterItems(pMenu, pNode, g, r, 1);

@@ -3,6 +3,7 @@
 #include "app/ui/monconf/MonCntlConf.h"
 #include "app/ui/monconf/MonCntlHost.h"
 #include "platform/qt/VlQtStrings.h"
+#include "shared/VlGroupFormats.h"
 #include "shared/vocab/VlParamIds.h"
 
 namespace {
@@ -25,8 +26,6 @@ void MonCntlConf::UpdateChanList(GroupObj* pNode, bool bReload, int s)
     SDevInfo* pDev = nullptr;
     IVlParams* pUnit = nullptr;
     GetCurrentUnit(&pDev, &pUnit);
-    uint32_t nFormats = 0;
-    const CHAN_FRM* pFormats = m_pVlGroups->GetFormats(&nFormats);
     GROUP_DEF* pGroup = pNode ? m_pVlGroups->GetGroup(g, nullptr) : nullptr;
     const CHAN_FRM* pFormat = nullptr;
     uint32_t rows = 0;
@@ -36,9 +35,7 @@ void MonCntlConf::UpdateChanList(GroupObj* pNode, bool bReload, int s)
         rows = pGroup->numElems;
         bShown = pGroup->type == GROUP_TYPE_INPUT_SET || pGroup->type == GROUP_TYPE_OUTPUT_SET ||
                  pGroup->type == GROUP_TYPE_TALKBACK;
-        for (uint32_t i = 0; pFormats && i < nFormats; ++i)
-            if (pFormats[i].code == pGroup->fmtIn)
-                pFormat = &pFormats[i];
+        pFormat = FindFormat(m_pVlGroups, pGroup->fmtIn);
         for (uint32_t i = 0; pFormat && pFormat->roles && i < pFormat->chans; ++i)
             if (IsLfeRole(pFormat->roles[i].code) && (pFormat->roles[i].code & 0xFF) < kChannelMaxSubs)
                 subs[pFormat->roles[i].code & 0xFF] = true;
