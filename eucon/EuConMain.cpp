@@ -243,9 +243,9 @@ tVlResult CEuConMain::InventoryChanged(uint32_t count, INVENT_DESC* list)
             continue;
         }
         if (pOld) {
-            // The unit's parameter object was replaced: the old one is gone, and a manager
-            // serves one object only.
-            pOld->man->ClearParams();
+            // The unit's parameter object was replaced, and a manager serves one object only.
+            // The old object lives until this change is announced: the manager lets go of it
+            // here.
             pOld->man.reset();
         }
         u.man = std::make_unique<CUnitEuMan>(m_pContext, this);
@@ -254,13 +254,10 @@ tVlResult CEuConMain::InventoryChanged(uint32_t count, INVENT_DESC* list)
         else if (IsAdmitted(u.status, u.params))
             InitUnit(u);
     }
-    for (EU_UNIT_DESC& o : m_vUnits) {
-        if (o.man) {
-            // Departed: its parameters must not be called any more.
-            o.man->ClearParams();
-            o.man.reset();
-        }
-    }
+    // Departed: their objects still live while the inventory announces it, so each manager
+    // releases its callbacks on its own.
+    for (EU_UNIT_DESC& o : m_vUnits)
+        o.man.reset();
     m_vUnits = std::move(vNew);
     UpdateEuChans();
     ReassertMonFreeze();

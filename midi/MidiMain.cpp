@@ -428,20 +428,15 @@ tVlResult CMidiMain::InventoryChanged(uint32_t count, INVENT_DESC* list)
                 }
                 continue;
             }
-            if (pOld) {
-                // The unit's parameter object was replaced: the old one is gone, so the old
-                // bridge must not call it.
-                pOld->pUnit->ForgetParams();
+            // The unit's parameter object was replaced. The old object lives until this change
+            // is announced: the old bridge releases its registration on it here.
+            if (pOld)
                 pOld->pUnit.reset();
-            }
             MakeBridge(entry);
         }
-        for (MIDI_UNIT_DESC& old : m_vUnits) {
-            if (old.pUnit) {
-                old.pUnit->ForgetParams();
-                old.pUnit.reset();
-            }
-        }
+        // Departed: their objects still live while the inventory announces it.
+        for (MIDI_UNIT_DESC& old : m_vUnits)
+            old.pUnit.reset();
         m_vUnits = std::move(vNew);
     } catch (...) {
         return VL_E_FAIL;

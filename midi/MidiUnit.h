@@ -82,14 +82,6 @@ public:
     IMidiMapper* GetMidiMapper() const { return m_pMapper; }
     uint32_t GetParHandle() const { return m_nParHandle; }
 
-    // The unit left the inventory: forget its parameters so that destruction makes no call
-    // into it.
-    void ForgetParams()
-    {
-        m_pParams = nullptr;
-        m_nParHandle = 0;
-    }
-
 private:
     uint32_t ReadChans(uint32_t nId, std::array<uint32_t, MAX_CHANS>& aChans);
 

@@ -67,7 +67,9 @@ struct SDevInfo {
 
 // Listener of the inventory. First StatusChanged for each unit whose status changed, then
 // InventoryChanged with the whole list (sorted by unit ID); the list stays valid until the
-// next inventory change.
+// next inventory change. A unit's parameter object lives through the InventoryChanged that
+// drops the unit or lists another object in its place, and is freed after it: a listener
+// releases its callbacks on that object there.
 class IVlInventCallback {
 public:
     virtual tVlResult StatusChanged(const std::wstring& name, VL_STATUS status) = 0;

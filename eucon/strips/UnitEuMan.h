@@ -28,12 +28,6 @@ public:
     bool Initialize(IVlParams* pParams, IVlMessages* pMessages, CEuConNode* pNode);
     bool IsInitialized() const { return m_pParams != nullptr; }
     IVlParams* Params() const { return m_pParams; }
-    // The unit has gone: no call into its parameters or meters from now on.
-    void ClearParams()
-    {
-        m_pParams = nullptr;
-        m_pPpm = nullptr;
-    }
     IEuConMainLink* Main() const { return m_pEuConMain; }
 
     void FreezeProc(bool bFreeze);

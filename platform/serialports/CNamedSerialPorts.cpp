@@ -1,15 +1,23 @@
 #include "platform/serialports/CNamedSerialPorts.h"
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <string_view>
 
+#include "platform/log/VlSysLog.h"
 #include "shared/CConversions.h"
 
 namespace {
 
 constexpr double kCheckEvery = 1.0;  // seconds
+// Pseudo-terminals (devpts) have no entry under /sys/dev/char.
+constexpr unsigned kFirstPtyMajor = 136;
+constexpr unsigned kLastPtyMajor = 143;
 
 // The device number of a character device at path (links followed); false when there is none.
 bool CharDevice(const std::string& path, dev_t* pDevice)
@@ -21,11 +29,40 @@ bool CharDevice(const std::string& path, dev_t* pDevice)
     return true;
 }
 
+// False only for a character device the kernel files under another class than tty. The device
+// is not opened: opening a device may act on it.
+bool MayBeTerminal(dev_t device)
+{
+    if (major(device) >= kFirstPtyMajor && major(device) <= kLastPtyMajor)
+        return true;
+    const std::string link =
+        "/sys/dev/char/" + std::to_string(major(device)) + ":" + std::to_string(minor(device)) + "/subsystem";
+    char target[256];
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+    if (n <= 0)
+        return true;  // unknown
+    const std::string_view sTarget(target, static_cast<size_t>(n));
+    return sTarget.ends_with("/tty");
+}
+
 }  // namespace
 
 CNamedSerialPorts::CNamedSerialPorts(std::vector<std::string> vPaths)
     : m_vPaths(std::move(vPaths)), m_vPresent(m_vPaths.size(), false)
-{}
+{
+    // Said once: a path that comes later is followed without a word.
+    for (const std::string& path : m_vPaths) {
+        struct stat st {};
+        const char* pcProblem = nullptr;
+        if (::stat(path.c_str(), &st) != 0)
+            pcProblem = errno == ENOENT || errno == ENOTDIR ? "is missing" : "cannot be looked at";
+        else if (!S_ISCHR(st.st_mode) || !MayBeTerminal(st.st_rdev))
+            pcProblem = "is not a terminal device";
+        if (pcProblem)
+            VlSysLog(kVlLogError, "Serial port %s named in %s %s.", path.c_str(), kSerialPortsVariable,
+                     pcProblem);
+    }
+}
 
 CNamedSerialPorts::~CNamedSerialPorts()
 {

@@ -2,7 +2,8 @@
 // Serial devices the user names by path, for terminals udev does not list (pseudo-terminals,
 // links to them, devices of other subsystems). A named path is offered while it names a
 // character device; a check once a second on the main thread notices when it goes and comes
-// back, so such ports come and go like plugged ones.
+// back, so such ports come and go like plugged ones. A named path that is missing or not a
+// terminal device when the list is made is logged once.
 #include <functional>
 #include <string>
 #include <vector>

@@ -393,11 +393,12 @@ TEST_F(EuConStripsTest, AUnitThatBecomesReadyLaterAndADepartedUnit)
     EXPECT_EQ(Channels(), (std::vector<std::pair<uint32_t, uint32_t>>{{1, 2}, {3, 3}, {6, 2}}));
     EXPECT_NE(m_pClient->Control("ch:7", 0).find("text=\"In 2\""), std::string::npos);
 
-    // A departed unit's manager releases nothing on it: its strips go with the manager.
+    // A departed unit's manager releases its callbacks on the leaving object, which lives
+    // through the announcement; its strips go with the manager.
     ASSERT_EQ(a.Ppm().m_Callbacks.Count(), 1u);
     m_Invent.RemoveUnit(L"A");
-    EXPECT_EQ(a.Ppm().m_Callbacks.Count(), 1u);
-    EXPECT_EQ(a.m_Listeners.Count(), 1u);
+    EXPECT_EQ(a.Ppm().m_Callbacks.Count(), 0u);
+    EXPECT_EQ(a.m_Listeners.Count(), 0u);
     EXPECT_EQ(StripNumbers(), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
     Stop();
     EXPECT_EQ(c.Ppm().m_Callbacks.Count(), 0u);

@@ -80,17 +80,25 @@ TEST_F(EuConUnitsTest, AReorderKeepsTheManagersAndRenumbers)
     EXPECT_EQ(Channels(), (tChannels{{1, 16}, {17, 8}}));
 }
 
-TEST_F(EuConUnitsTest, ADepartedUnitsManagerGoesWithoutCallingItsParameters)
+// The inventory announces a unit's leaving while its parameter object still lives (it is freed
+// after the announcement): the manager lets go of its parameter and meter callbacks there, so
+// what the object still delivers reaches no manager.
+TEST_F(EuConUnitsTest, ADepartedUnitsManagerReleasesItsCallbacksOnTheLeavingObject)
 {
+    m_pA->AddUnitRow(kPidPpmFeature, 0, 1.0f);
+    m_pA->SetHasMeters(true);
     m_Invent.AddUnit(L"A", VL_STATUS_READY, m_pA.get());
     m_Invent.AddUnit(L"C", VL_STATUS_READY, m_pC.get());
     ASSERT_TRUE(Start());
     ASSERT_EQ(m_pA->m_Listeners.Count(), 1u);
+    ASSERT_EQ(m_pA->Ppm().m_Callbacks.Count(), 1u);
 
     m_Invent.RemoveUnit(L"A");
     EXPECT_EQ(Channels(), (tChannels{{1, 16}}));
-    // A manager that still knew the unit would have released its registration there.
-    EXPECT_EQ(m_pA->m_Listeners.Count(), 1u);
+    ASSERT_EQ(m_pA->m_Listeners.Count(), 0u);
+    ASSERT_EQ(m_pA->Ppm().m_Callbacks.Count(), 0u);
+    m_pA->UnitReports(m_pA->IndexOf(kPidAdPresent, 9), 1.0f);
+    m_pA->Ppm().Deliver({SPpmBuffer{.channel = 1, .level = -10.0f}});
     EXPECT_EQ(m_pC->m_Listeners.Count(), 1u);
     Stop();
     EXPECT_EQ(m_pC->m_Listeners.Count(), 0u);
@@ -122,8 +130,11 @@ TEST_F(EuConUnitsTest, ReplacedParameterObject_GetsAFreshManager)
     ASSERT_EQ(Channels(), (tChannels{{1, 8}}));
 
     m_Invent.SetUnit(L"A", VL_STATUS_READY, pNew.get());
-    pOld.reset();  // the old unit object is gone
     m_Invent.Publish();
+    // Released on the old object while it still lives; it is freed after the change.
+    EXPECT_EQ(pOld->m_Listeners.Count(), 0u);
+    EXPECT_EQ(pOld->Ppm().m_Callbacks.Count(), 0u);
+    pOld.reset();
     const CUnitEuMan* pMan = (*Main()->Units())[0].man.get();
     EXPECT_EQ(pMan->Params(), pNew.get());
     EXPECT_EQ(Channels(), (tChannels{{1, 2}}));

@@ -272,6 +272,30 @@ TEST_F(MidiProTools, PairGroupedParameters_ChannelThreeSetsPairOne)
               (std::vector<PT_SET>{{L"A", kPidAdInput, 1, 0, false}, {L"A", kPidPhantomPower, 1, 1, false}}));
 }
 
+// No unit table has both an instrument gain and a source chosen per channel pair; a network
+// unit's rows with the source regrouped per pair show that the gain's flag follows the source of
+// the channel's pair (pair 1 for channel 3), not the value stored at place 3 (pair 3).
+TEST_F(MidiProTools, PairGroupedSourceWithAnInstrumentGain_TheFlagFollowsThePairsSource)
+{
+    auto pUnit = MakeMidiUnit(FirstChans(8), {}, L"KALO", 1);  // with the gain of channel 0
+    for (uint32_t c = 0; c < 8; ++c) {
+        if (c != 0)
+            pUnit->AddUnitRow(kPidMicGain, c, 0.0f);
+        pUnit->AddUnitRow(kPidInstGain, c, 0.0f);
+    }
+    for (uint32_t pair = 0; pair < 4; ++pair) {
+        FAKE_PARAM_ROW row = CFakeVlParams::UnitRow(kPidAdInput, pair);
+        row.flags = (row.flags & ~0x0Fu) | 3u;
+        pUnit->Store(pUnit->AddRow(row), pair == 1 ? 2.0f : 1.0f);  // pair 1 "Inst", the others "Mic"
+    }
+    m_pA = Keep(std::move(pUnit));
+    m_Invent.AddUnit(L"A", VL_STATUS_READY, m_pA);
+    MakeLiveRoot();
+    Play({0xB0, 0x39, 0x0A});  // block 3: gain
+    EXPECT_EQ(TakeSets(),
+              (std::vector<PT_SET>{{L"A", kPidMicGain, 3, 30, true}, {L"A", kPidInstGain, 3, 30, false}}));
+}
+
 TEST_F(MidiProTools, NoUnitReady_EchoesAndChangesNothing)
 {
     CFakeVlParams* pUnit = Keep(MakeConverter({.ad = FirstChans(8)}));

@@ -161,33 +161,41 @@ TEST_F(MidiUnits, ReorderedInventory_KeepsBridgesAndRenumbers)
     EXPECT_EQ(pB->m_Listeners.Count(), 1u);
 }
 
-TEST_F(MidiUnits, DepartedUnit_BridgeGoesWithoutCallingItsParameters)
+// The inventory announces a unit's leaving while its parameter object still lives (it is freed
+// after the announcement): the bridge lets go of it there, so a change the object still reports
+// reaches no bridge and no mapper.
+TEST_F(MidiUnits, DepartedUnit_ReleasesItsRegistrationOnTheLeavingObject)
 {
-    Add(L"A", VL_STATUS_READY, FirstChans(8), {});
+    CFakeVlParams* pA = Add(L"A", VL_STATUS_READY, FirstChans(8), {});
     Add(L"B", VL_STATUS_READY, FirstChans(4), {});
     MakeRoot();
-    // The unit's parameter object is gone before the inventory says so; touching it would be a
-    // use after free (caught under AddressSanitizer).
-    m_vUnits[0].reset();
+    ASSERT_EQ(pA->m_Listeners.Count(), 1u);
     m_Invent.RemoveUnit(L"A");
     EXPECT_EQ(Engine()->GetNumUnits(), 1u);
     EXPECT_EQ(Bridge(L"A"), nullptr);
     EXPECT_EQ(Bridge(L"B")->GetAdChan(), 0u);
+    ASSERT_EQ(pA->m_Listeners.Count(), 0u);
+    m_pPTools->m_vCalls.clear();
+    pA->UnitReports(pA->IndexOf(kPidMicGain, 0), 30.0f);
+    EXPECT_TRUE(m_pPTools->m_vCalls.empty());
 }
 
-TEST_F(MidiUnits, ReplacedParameterObject_GetsAFreshBridge)
+TEST_F(MidiUnits, ReplacedParameterObject_GetsAFreshBridgeAndTheOldOneIsReleased)
 {
-    auto pOld = MakeMidiUnit(FirstChans(8), {}, L"KALO", 1);
+    CFakeVlParams* pOld = Keep(MakeMidiUnit(FirstChans(8), {}, L"KALO", 1));
     CFakeVlParams* pNew = Keep(MakeMidiUnit(FirstChans(2), {}, L"KALO", 1));
-    m_Invent.AddUnit(L"A", VL_STATUS_READY, pOld.get());
+    m_Invent.AddUnit(L"A", VL_STATUS_READY, pOld);
     MakeRoot();
     ASSERT_EQ(Bridge(L"A")->GetNumAdChans(), 8u);
     m_Invent.SetUnit(L"A", VL_STATUS_READY, pNew);
-    pOld.reset();  // the old unit object is gone
     m_Invent.Publish();
     EXPECT_EQ(Bridge(L"A")->GetParams(), pNew);
     EXPECT_EQ(Bridge(L"A")->GetNumAdChans(), 2u);
     EXPECT_EQ(pNew->m_Listeners.Count(), 1u);
+    ASSERT_EQ(pOld->m_Listeners.Count(), 0u);
+    m_pPTools->m_vParamUnits.clear();
+    pOld->UnitReports(pOld->IndexOf(kPidMicGain, 0), 30.0f);
+    EXPECT_TRUE(m_pPTools->m_vParamUnits.empty());
 }
 
 TEST_F(MidiUnits, InventoryChangedWithNullList_IsRefused)

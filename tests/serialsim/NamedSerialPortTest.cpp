@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "app/core/VlPreferences.h"
 #include "app/core/serial/CDataCom.h"
 #include "app/core/settings/SUnitInfo.h"
+#include "platform/log/VlSysLog.h"
 #include "platform/serialports/ISerialPortSource.h"
 #include "shared/vocab/VlParamIds.h"
 #include "tests/serialsim/SerialCoreEnv.h"
@@ -218,6 +220,40 @@ TEST_F(NamedSerialPortTest, AConnectedNamedPortReturnsAtTheNextStart)
     ASSERT_NE(Port(), nullptr);
     EXPECT_NE(Port()->connection, nullptr);
     EXPECT_TRUE(Ready()) << "status " << Status();
+}
+
+// Named paths that cannot serve are said once, each by its path, when the list is first made;
+// the checks that follow say nothing more.
+TEST_F(NamedSerialPortTest, APathThatIsMissingOrNoTerminalIsLoggedOnceByItsPath)
+{
+    const std::string absent = (m_Dir / "absent").string();
+    const std::string file = (m_Dir / "file").string();
+    std::ofstream(file) << "not a device";
+    const std::string named = absent + ":" + file + ":/dev/null:" + m_Link;
+    ASSERT_EQ(::setenv("VELMAR_SERIAL_PORTS", named.c_str(), 1), 0);
+    CCapturedLog log;
+    auto said = [&] {
+        std::vector<std::string> v;
+        for (const std::string& line : log.Lines())
+            if (line.find("VELMAR_SERIAL_PORTS") != std::string::npos)
+                v.push_back(line);
+        return v;
+    };
+    SNetSettings settings;
+    settings.nReplyPort = 0;
+    m_pInventory = std::make_unique<CInventoryMaster>([] {}, [](bool) {}, settings);
+    const std::vector<std::string> expected{
+        "Serial port " + absent + " named in VELMAR_SERIAL_PORTS is missing.",
+        "Serial port " + file + " named in VELMAR_SERIAL_PORTS is not a terminal device.",
+        "Serial port /dev/null named in VELMAR_SERIAL_PORTS is not a terminal device.",
+    };
+    EXPECT_EQ(said(), expected);
+    ASSERT_NE(Port(), nullptr);
+
+    // A check sees the program's port go; nothing more is said.
+    StopSim();
+    ASSERT_TRUE(WaitUntil([&] { return Port() == nullptr; }, std::chrono::seconds(5)));
+    EXPECT_EQ(said(), expected);
 }
 
 }  // namespace

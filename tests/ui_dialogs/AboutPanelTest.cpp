@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "app/core/GetUnitsReport.h"
 #include "app/ui/about/AboutPanelViewController.h"
@@ -124,8 +125,13 @@ TEST_F(AboutReport, TheButtonCopiesTheReportWithTheDevices)
     invent.AddDevice(L"SN-1", L"KALO", 3, L"Studio");
     m_Env.fnInvent = [&invent]() -> IVlInvent* { return &invent; };
     AboutPanelViewController panel(m_Env);
+    panel.show();
     QApplication::clipboard()->setText(QStringLiteral("before"));
-    panel.CopyButton()->click();
+    EXPECT_FALSE(panel.CopiedNotice()->isVisible());
+    QTest::mouseClick(panel.CopyButton(), Qt::LeftButton);
+    // The click says that it copied.
+    EXPECT_TRUE(panel.CopiedNotice()->isVisible());
+    EXPECT_EQ(panel.CopiedNotice()->text(), QStringLiteral("System information copied to the clipboard."));
     const QString devices = Section("Devices") + VlString2QString(GetUnitsReport(&invent));
     EXPECT_EQ(QApplication::clipboard()->text(),
               Golden(QStringLiteral("Uptime:  10:04:11 up 3 days,  2:01,  1 user\n\n")) + devices);

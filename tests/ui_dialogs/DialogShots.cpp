@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPixmap>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 
@@ -88,6 +89,8 @@ TEST(DialogShots, AboutPanel)
     const QImage shot = panel.grab().toImage();
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(ShotPath("about.png")));
+    panel.CopyButton()->click();
+    EXPECT_TRUE(panel.grab().toImage().save(ShotPath("about-copied.png")));
 }
 
 namespace {

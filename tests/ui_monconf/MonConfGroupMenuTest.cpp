@@ -185,6 +185,20 @@ TEST_F(MonConfGroups, MenuByClickedNode)
                     .contains(QStringLiteral("TB, Dim *")));
 }
 
+// The fold-down part offers the profile's matrices; without any, its submenu says where one is
+// made instead of opening empty.
+TEST_F(MonConfGroups, AddFoldDownWithoutAMatrix_SaysWhereMatricesAreMade)
+{
+    Open();
+    const uint32_t part = Part(GROUP_TYPE_FOLDDOWNS, m_nMon);
+    EXPECT_EQ(Submenu(Row(m_nMon, part), QStringLiteral("Add fold down")),
+              (QStringList{QStringLiteral("5.1>St")}));
+    ASSERT_TRUE(PickIn(m_pEditor->FDownList, 0, QStringLiteral("Remove matrix")));
+    ProcessEvents();
+    EXPECT_EQ(Submenu(Row(m_nMon, part), QStringLiteral("Add fold down")),
+              (QStringList{QStringLiteral("Add a fold-down matrix on the Fold down tab [off]")}));
+}
+
 TEST_F(MonConfGroups, AddMonitor_MakesItsPartsAndTakesAFreeEuConMode)
 {
     Open();

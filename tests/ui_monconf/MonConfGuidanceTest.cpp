@@ -6,22 +6,10 @@
 #include <QTest>
 
 #include "app/ui/monconf/folddown/FoldDownMatrix.h"
+#include "tests/support/PlaceholderInk.h"
 #include "tests/ui_monconf/MonConfFixture.h"
 
 namespace {
-
-// Pixels of the band under the view's rows that differ from its background: text drawn there.
-int InkUnderTheRows(QAbstractItemView* pView)
-{
-    const QImage img = pView->viewport()->grab().toImage();
-    const QRgb base = img.pixel(img.width() - 2, img.height() - 2);
-    int n = 0;
-    const int top = RowsBottom(pView);
-    for (int y = top; y < std::min(img.height(), top + 40); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            n += img.pixel(x, y) != base;
-    return n;
-}
 
 class MonConfGuidance : public MonConf {
 protected:

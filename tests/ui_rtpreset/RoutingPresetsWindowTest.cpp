@@ -20,6 +20,7 @@
 #include "app/ui/rtpreset/RtPreTableModel.h"
 #include "shared/VlAppIds.h"
 #include "shared/vocab/VlParamIds.h"
+#include "tests/support/PlaceholderInk.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/ui_rtpreset/RtPreFixture.h"
 
@@ -161,6 +162,54 @@ TEST_F(RtPreWindow, SaysThatNoConnectedUnitHasPresets)
             if (shot.pixelColor(x, y).lightness() < 140)
                 ++dark;
     EXPECT_GT(dark, 30) << "the pop-up shows nothing";
+}
+
+// Every action sits in a context menu: each table says under its rows where they are, or what
+// comes first, as the profile editor's lists do.
+TEST_F(RtPreWindow, EachTableSaysWhereItsActionsAre)
+{
+    using T = RoutingPresetsViewController;
+    struct LINES {
+        QString presets, sets, triggers;
+        bool operator==(const LINES&) const = default;
+    };
+    auto lines = [&] {
+        return LINES{m_pWin->Placeholder(T::TABLE_PRESETS), m_pWin->Placeholder(T::TABLE_SETS),
+                     m_pWin->Placeholder(T::TABLE_TRIGGERS)};
+    };
+    const QString choose = QStringLiteral("Choose a preset above");
+    OpenOnUnit();
+    EXPECT_EQ(lines(), (LINES{QStringLiteral("Right-click to add a preset"), QString(), QString()}));
+    EXPECT_GT(InkUnderTheRows(m_pWin->PresetTable()), 20);
+    QDir().mkpath(QStringLiteral(VELMAR_SCREENSHOT_DIR));
+    EXPECT_TRUE(
+        m_pWin->grab().toImage().save(QStringLiteral(VELMAR_SCREENSHOT_DIR "/rtpreset-no-presets.png")));
+
+    // An added preset is selected, with one channel.
+    ContextMenuAt(m_pWin->PresetTable(), BelowRows(m_pWin->PresetTable()), {"Add Preset"});
+    ASSERT_EQ(m_pWin->getSelectedPresetIndex(), 0);
+    ASSERT_EQ(m_pWin->SetModel()->rowCount(), 1);
+    EXPECT_EQ(lines(),
+              (LINES{QString(), QStringLiteral("Right-click a cell to choose its channel"), QString()}));
+    EXPECT_EQ(InkUnderTheRows(m_pWin->PresetTable()), 0);
+    EXPECT_GT(InkUnderTheRows(m_pWin->SetTable()), 20);
+    EXPECT_TRUE(
+        m_pWin->grab().toImage().save(QStringLiteral(VELMAR_SCREENSHOT_DIR "/rtpreset-preset-lines.png")));
+
+    // Presets but none chosen: the other two tables say so. A preset without channels says
+    // where its count is set.
+    m_pWin.reset();
+    StorePreset(m_Unit, 1, L"Empty", 0.0f, 2.0f, 0.0f);
+    Open();
+    ASSERT_EQ(Listed(), (std::vector<uint32_t>{0, 1}));
+    EXPECT_EQ(lines(), (LINES{QString(), choose, choose}));
+    EXPECT_GT(InkUnderTheRows(m_pWin->TriggerTable()), 20);
+    ClickPreset(1);
+    EXPECT_EQ(lines(), (LINES{QString(), QStringLiteral("Right-click the preset to set its channel count"),
+                              QString()}));
+    ClickPreset(0);
+    EXPECT_EQ(lines(),
+              (LINES{QString(), QStringLiteral("Right-click a cell to choose its channel"), QString()}));
 }
 
 TEST_F(RtPreWindow, ListsPresetsInUseByOrderThenNumber)

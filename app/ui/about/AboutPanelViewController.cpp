@@ -150,9 +150,14 @@ AboutPanelViewController::AboutPanelViewController(SAboutEnv env, QWidget* pPare
     pButtons->addButton(m_pCopyButton, QDialogButtonBox::ActionRole);
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_pCopyButton, &QPushButton::clicked, this, [this]() { CopyInformationToClipboard(); });
+    // Shown once the report is on the clipboard: the button itself gives no sign.
+    m_pCopied = new QLabel(this);
+    m_pCopied->setObjectName(QStringLiteral("copiedNotice"));
+    m_pCopied->hide();
     auto* pLayout = new QVBoxLayout(this);
     pLayout->addWidget(m_pHeading);
     pLayout->addWidget(m_pText);
+    pLayout->addWidget(m_pCopied);
     pLayout->addWidget(pButtons);
 }
 
@@ -161,4 +166,11 @@ void AboutPanelViewController::CopyInformationToClipboard()
     QClipboard* pClipboard = QApplication::clipboard();
     pClipboard->clear();
     pClipboard->setText(BuildSystemReport(m_Env));
+    m_pCopied->setText(CopiedText());
+    m_pCopied->show();
+}
+
+QString AboutPanelViewController::CopiedText()
+{
+    return QStringLiteral("System information copied to the clipboard.");
 }

@@ -54,16 +54,19 @@ class AboutPanelViewController : public QDialog {
 public:
     explicit AboutPanelViewController(SAboutEnv env, QWidget* pParent = nullptr);
 
-    // Builds the report and puts it on the clipboard.
+    // Builds the report, puts it on the clipboard and says so under the details.
     void CopyInformationToClipboard();
+    static QString CopiedText();
 
     QLabel* Heading() const { return m_pHeading; }
     QLabel* Text() const { return m_pText; }
     QPushButton* CopyButton() const { return m_pCopyButton; }
+    QLabel* CopiedNotice() const { return m_pCopied; }
 
 private:
     SAboutEnv m_Env;
     QLabel* m_pHeading = nullptr;
     QLabel* m_pText = nullptr;
     QPushButton* m_pCopyButton = nullptr;
+    QLabel* m_pCopied = nullptr;
 };

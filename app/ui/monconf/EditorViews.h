@@ -19,26 +19,11 @@
 #include <QVariantMap>
 
 #include "app/ui/monconf/GroupObj.h"
+#include "app/ui/services/ViewPlaceholder.h"
 
 class COutlineView;
 class CRowTableView;
 class QAbstractItemView;
-
-// A line a view shows under its rows, saying where its actions are; its owner sets the text
-// while the view lacks what the line offers (empty: none).
-class CViewPlaceholder {
-public:
-    explicit CViewPlaceholder(QAbstractItemView* pView) : m_pView(pView) {}
-    void Set(const QString& text);
-    const QString& Text() const { return m_Text; }
-    bool Shown() const { return !m_Text.isEmpty(); }
-    // Called after the view painted itself.
-    void Paint() const;
-
-private:
-    QAbstractItemView* m_pView;
-    QString m_Text;
-};
 
 struct SViewColumn {
     QString id;
@@ -261,9 +246,6 @@ private:
 // The view whose right-click opened a shared context menu last.
 inline constexpr const char* kMenuOpenerProperty = "VlMenuOpener";
 QObject* MenuOpener(QMenu* pMenu);
-
-// The viewport's y just below the rows shown from its top.
-int RowsBottom(QAbstractItemView* pView);
 
 // Aborts the cell editing of a view; true when one was open.
 bool AbortEditing(QAbstractItemView* pView);

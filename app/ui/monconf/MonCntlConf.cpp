@@ -603,6 +603,11 @@ void MonCntlConf::UpdPlaceholders()
         line(!m_pPultRoot || m_pPultRoot->ChildCount() == 0, "Right-click to attach a remote unit"));
 }
 
+QString MonCntlConf::FoldDownFirstText()
+{
+    return QStringLiteral("Add a fold-down matrix on the Fold down tab");
+}
+
 void MonCntlConf::cancelOperation()
 {
     for (QAbstractItemView* p :

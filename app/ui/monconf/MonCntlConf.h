@@ -77,6 +77,8 @@ public:
     void MenuNeedsUpdate(QMenu* pMenu);
     // The lines of the empty outlines and tables, saying where their actions are.
     void UpdPlaceholders();
+    // The only, greyed item of a monitor's "Add fold down" menu while no matrix exists.
+    static QString FoldDownFirstText();
     // Escape: the first outline or table with an open cell editor drops its edit.
     void cancelOperation();
     // The profile's file name (empty: none) and whether it has unsaved changes, for the title.

@@ -222,9 +222,13 @@ void MonCntlConf::UpdGroupMenu(QMenu* pMenu)
         AddModeMenu(pMenu, QStringLiteral("Set meter mode"), "MeterModeMenu", kPidMonMeterMode, pGroup->num,
                     &MonCntlConf::MeterMode, pNode);
         break;
-    case GROUP_TYPE_FOLDDOWNS:
-        existingMenu(QStringLiteral("Add fold down"), GROUP_TYPE_FOLDDOWN, false);
+    case GROUP_TYPE_FOLDDOWNS: {
+        // Empty until a matrix exists: the submenu says where one is made.
+        QMenu* pSub = existingMenu(QStringLiteral("Add fold down"), GROUP_TYPE_FOLDDOWN, false);
+        if (pSub->isEmpty())
+            pSub->addAction(FoldDownFirstText())->setEnabled(false);
         break;
+    }
     default: break;
     }
 }

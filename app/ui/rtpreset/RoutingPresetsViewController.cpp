@@ -20,6 +20,7 @@
 #include "app/ui/rtpreset/RtPreParams.h"
 #include "app/ui/rtpreset/RtPreTableModel.h"
 #include "app/ui/services/StringBridges.h"
+#include "app/ui/services/ViewPlaceholder.h"
 #include "shared/VlAppIds.h"
 #include "shared/vocab/VlParamIds.h"
 
@@ -31,7 +32,8 @@ namespace {
 
 constexpr uint32_t kLinkReady = 7;
 
-// A table view whose open editor can be dropped without committing it.
+// A table view whose open editor can be dropped without committing it, with a line under its
+// rows saying where its actions are.
 class RtPreTableView : public QTableView {
 public:
     using QTableView::QTableView;
@@ -43,11 +45,24 @@ public:
         for (QLineEdit* pEditor : editors)
             closeEditor(pEditor, QAbstractItemDelegate::RevertModelCache);
     }
+    CViewPlaceholder m_Placeholder{this};
+
+protected:
+    void paintEvent(QPaintEvent* pEvent) override
+    {
+        QTableView::paintEvent(pEvent);
+        m_Placeholder.Paint();
+    }
 };
+
+RtPreTableView* RtPreView(QTableView* pTable)
+{
+    return static_cast<RtPreTableView*>(pTable);
+}
 
 void AbortEditing(QTableView* pTable)
 {
-    static_cast<RtPreTableView*>(pTable)->AbortEditing();
+    RtPreView(pTable)->AbortEditing();
 }
 
 }  // namespace
@@ -185,10 +200,41 @@ void RoutingPresetsViewController::BuildWidgets()
     m_pTableTriggers->setMaximumHeight(m_pTableTriggers->minimumHeight());
 
     const TABLE aTables[] = {TABLE_PRESETS, TABLE_SETS, TABLE_TRIGGERS};
-    for (TABLE eTable : aTables)
+    for (TABLE eTable : aTables) {
         connect(TableOf(eTable), &QWidget::customContextMenuRequested, this,
                 [this, eTable](const QPoint& pos) { OnContextMenu(eTable, pos); });
+        QAbstractItemModel* pModel = TableOf(eTable)->model();
+        connect(pModel, &QAbstractItemModel::modelReset, this, [this] { UpdPlaceholders(); });
+        connect(pModel, &QAbstractItemModel::rowsInserted, this, [this] { UpdPlaceholders(); });
+        connect(pModel, &QAbstractItemModel::rowsRemoved, this, [this] { UpdPlaceholders(); });
+    }
+    connect(m_pTablePresetList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { UpdPlaceholders(); });
     resize(1000, 700);
+}
+
+const QString& RoutingPresetsViewController::Placeholder(TABLE eTable) const
+{
+    return RtPreView(TableOf(eTable))->m_Placeholder.Text();
+}
+
+void RoutingPresetsViewController::UpdPlaceholders()
+{
+    // Without a unit the pop-up says why; every other step has a line in the table it concerns.
+    const bool bUnit = SelectedParams() != nullptr;
+    const bool bPresets = !m_vValidPresetIndexes.empty();
+    const bool bSelected = getSelectedPresetIndex() >= 0;
+    const QString choose =
+        bUnit && bPresets && !bSelected ? QStringLiteral("Choose a preset above") : QString();
+    QString sets = choose;
+    if (bSelected)
+        sets = m_pSetModel->rowCount() == 0
+                   ? QStringLiteral("Right-click the preset to set its channel count")
+                   : QStringLiteral("Right-click a cell to choose its channel");
+    RtPreView(m_pTablePresetList)
+        ->m_Placeholder.Set(bUnit && !bPresets ? QStringLiteral("Right-click to add a preset") : QString());
+    RtPreView(m_pTableSetList)->m_Placeholder.Set(sets);
+    RtPreView(m_pTableTriggers)->m_Placeholder.Set(choose);
 }
 
 QTableView* RoutingPresetsViewController::TableOf(TABLE eTable) const
@@ -315,6 +361,7 @@ void RoutingPresetsViewController::setSelectedDeviceParams(IVlParams* pParams)
     updatePresetList();
     updateSetList(-1, false);
     updateTriggerList(-1);
+    UpdPlaceholders();
 }
 
 void RoutingPresetsViewController::SetListCallback(const PARAM_DEF* pDef)

@@ -109,6 +109,9 @@ public:
     // the shown menu is built by this too.
     void BuildMenu(TABLE eTable, int row, int column, QMenu* pMenu);
 
+    // The line a table shows under its rows, saying where its actions are (empty: none).
+    const QString& Placeholder(TABLE eTable) const;
+
     // --- Reached by tests ---
     QComboBox* DeviceSelector() const { return m_pDeviceSelector; }
     QTableView* PresetTable() const { return m_pTablePresetList; }
@@ -126,6 +129,7 @@ private:
 
     void BuildWidgets();
     void ShowNoUnits();
+    void UpdPlaceholders();
     void OnContextMenu(TABLE eTable, const QPoint& pos);
     void SelectPresetRow(int row);
     void OnPresetSelectionChanged();
