@@ -33,7 +33,7 @@ const char* const kSwitchTexts[4] = {"48", "LC", "\xC3\x98", "M"};
 }  // namespace
 
 CADStrip::CADStrip(const CRect& rect, CFrame* pFrame, IVlSectionHost* pHost)
-    : CViewGroup(pFrame), m_pHost(pHost)
+    : CViewGroup(pFrame), m_pHost(pHost), m_binds(Bindings())
 {
     m_GroupRect = rect;
     for (uint32_t g = 0; g < kNumGroups; ++g)
@@ -556,6 +556,7 @@ void CADStrip::SetMode(uint32_t eMode)
         if (bGainFound)
             m_nGainIndex = nIndex;
     }
+    ResolveBindings();
     PARAM_DEF gain;
     const bool bGainDef = ReadDef(m_nGainIndex, gain);
     const bool bLine = eMode == INPUT_LINE;

@@ -9,12 +9,14 @@
 // Main thread only.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "gui/kit/ViewGroup.h"
 #include "gui/kit/VlGuiControls.h"
 #include "gui/kit/VlKnobView.h"
+#include "gui/section/VlBinding.h"
 #include "gui/strips/ButArr.h"
 #include "gui/strips/VlStrip.h"
 #include "shared/CConversions.h"
@@ -155,7 +157,11 @@ private:
     void ShowLineLevel(float v, const PARAM_DEF& def, bool bNoRedraw);
     void SetLineClamp(const PARAM_DEF& def);
     void UpdateButton(CButArr* pRow, uint32_t nButton, uint32_t reason, uint32_t index, float value);
-    bool IsGroupMode(const CControl* pControl) const;
+    // Works the binding table's indices out for the current mode, link and group.
+    void ResolveBindings();
+    // Shows a change of the unit as the binding row says.
+    void ShowChange(const VL_BINDING& row, uint32_t reason, uint32_t index, float value,
+                    const std::wstring* text);
     void EnableMeters();
 
     IVlSectionHost* m_pHost;      // not owned
@@ -187,6 +193,24 @@ private:
     uint32_t m_nSignalIndex = 0;
     uint32_t m_nGroupIndex = 0;
     std::vector<uint32_t> m_vNameIndex;
+    // How each row of the binding table shows a change of the unit.
+    enum tAdShow : uint32_t {
+        kShowFader,
+        kShowName,
+        kShowLed1,
+        kShowLed2,
+        kShowSwitch,
+        kShowType,
+        kShowPairType,
+        kShowLink,
+        kShowDelay,
+        kShowGroup,
+        kShowLevel,
+    };
+    static std::span<const VL_BINDING> Bindings();
+    CVlBindTable m_binds;
+    // A group is chosen and the input type is Mic or Inst: gain and mute write the group's.
+    bool m_bGroupActive = false;
 
     float m_fTrimUpper = 1.5f;
     float m_fTrimLower = -1.5f;

@@ -13,13 +13,68 @@ using namespace VSTGUI;
 
 // ------------------------------------------------------------------------------ user input
 
-bool CADStrip::IsGroupMode(const CControl* pControl) const
+// clang-format off
+// Tag, tags, id, instance rule, instance or slot, transform, direction, shown as, slot, group id.
+static constexpr VL_BINDING kAdBindings[] = {
+    {CADStrip::kTagFader,      1, kPidMicGain,         kBindInstStrip,   0, kXfFaderLaw | kXfStep | kXfClamp, kBindBoth, 0, 0, kPidAdGroupGain},
+    {CADStrip::kTagGainField,  1, kPidMicGain,         kBindInstStrip,   0, kXfStep | kXfClamp | kXfEcho, kBindToUnit, 0, 0, kPidAdGroupGain},
+    {CADStrip::kTagName,       1, kPidInChannelName,   kBindInstStrip,   0, kXfText | kXfStep | kXfClamp, kBindBoth, 1, 0, 0},
+    {CADStrip::kTagName + 1,   1, kPidInChannelName,   kBindInstStrip,   1, kXfText | kXfStep | kXfClamp, kBindBoth, 1, 1, 0},
+    {-1,                       0, kPidAdOverload,      kBindInstChannel, 0, 0, kBindFromUnit, 2, 0, 0},
+    {-1,                       0, kPidAdSignal,        kBindInstChannel, 0, 0, kBindFromUnit, 3, 0, 0},
+    {CADStrip::kTagPhantom,    1, kPidPhantomPower,    kBindInstPerPair, 0, kXfStep | kXfClamp, kBindBoth, 4, 0, 0},
+    {CADStrip::kTagLowCut,     1, kPidLowCut,          kBindInstChannel, 0, kXfStep | kXfClamp, kBindBoth, 4, 1, 0},
+    {CADStrip::kTagPhase,      1, kPidPhaseInversion,  kBindInstChannel, 0, kXfStep | kXfClamp, kBindBoth, 4, 2, 0},
+    {CADStrip::kTagMute,       1, kPidAdMute,          kBindInstChannel, 0, kXfStep | kXfClamp, kBindBoth, 4, 3, kPidAdGroupMute},
+    {CADStrip::kTagInputType,  1, kPidAdInput,         kBindInstPerPair, 0, kXfStep | kXfClamp, kBindBoth, 5, 0, 0},
+    {-1,                       0, kPidAdInput,         kBindInstStrip,   0, 0, kBindFromUnit, 6, 2, 0},
+    {CADStrip::kTagLink,       1, kPidAdLinkMode,      kBindInstChannel, 0, kXfStep | kXfClamp, kBindBoth, 7, 1, 0},
+    {CADStrip::kTagDelay,      1, kPidAdDelay,         kBindInstChannel, 0, kXfStep | kXfClamp, kBindBoth, 8, 0, 0},
+    {CADStrip::kTagDelayField, 1, kPidAdDelay,         kBindInstChannel, 0, kXfStep | kXfClamp | kXfEcho, kBindToUnit, 8, 0, 0},
+    {CADStrip::kTagGroup,      1, kPidAdGroup,         kBindInstChannel, 0, kXfStep | kXfClamp, kBindBoth, 9, 0, 0},
+    {CADStrip::kTagLevel,      0, kPidLineClipLevel,   kBindInstStrip,   0, kXfStep | kXfClamp, kBindToUnit, 10, 0, 0},
+};
+// clang-format on
+
+std::span<const VL_BINDING> CADStrip::Bindings()
 {
+    static_assert(kShowFader == 0 && kShowName == 1 && kShowLed1 == 2 && kShowLed2 == 3 && kShowSwitch == 4 &&
+                  kShowType == 5 && kShowPairType == 6 && kShowLink == 7 && kShowDelay == 8 &&
+                  kShowGroup == 9 && kShowLevel == 10);
+    return kAdBindings;
+}
+
+void CADStrip::ResolveBindings()
+{
+    IVlParams* p = Params();
+    if (!p)
+        return;
+    const uint32_t nCount = p->GetNumberParams();
     float g = 0.0f, t = 0.0f;
-    if (!pControl || pControl->getAlt() || !ReadValue(m_nGroupIndex, g) || g <= 0.0f)
-        return false;
-    return ReadValue(m_nTypeIndex, t) &&
-           (TruncInt(t + 0.5f) == INPUT_MIC || TruncInt(t + 0.5f) == INPUT_INST);
+    const bool bGroup = ReadValue(m_nGroupIndex, g) && g > 0.0f;
+    const int32_t nType = ReadValue(m_nTypeIndex, t) ? TruncInt(t + 0.5f) : -1;
+    m_bGroupActive = bGroup && (nType == INPUT_MIC || nType == INPUT_INST);
+    const uint32_t nGroupInst = g >= 1.0f ? static_cast<uint32_t>(TruncInt(g)) - 1 : 0;
+
+    m_binds.Resolve(
+        [&](const VL_BINDING& r) -> uint32_t {
+            switch (r.eInst) {
+            case kBindInstChannel: return GetParameterIndex(r.id, m_nLocalChan);
+            case kBindInstPerPair: return GetParameterIndex(r.id, InstanceOf(r.id));
+            case kBindInstFixed: return GetParameterIndex(r.id, r.nInstance);
+            case kBindInstStrip: break;
+            }
+            // The gain follows the input type, the names the link, the pair's type the layout.
+            switch (r.nShow) {
+            case kShowFader:
+            case kShowLevel: return m_nGainIndex;
+            case kShowName: return r.nInstance < m_vNameIndex.size() ? m_vNameIndex[r.nInstance] : nCount;
+            case kShowPairType: return m_pEmbedded ? m_pEmbedded->m_nTypeIndex : nCount;
+            default: return nCount;
+            }
+        },
+        [&](const VL_BINDING& r) { return GetParameterIndex(r.nGroupId, nGroupInst); });
+    m_binds.SetTagCount(kShowLevel, m_pLevelButtons ? m_pLevelButtons->GetNumButtons() : 0);
 }
 
 void CADStrip::valueChanged(CControl* pControl)
@@ -28,56 +83,22 @@ void CADStrip::valueChanged(CControl* pControl)
     if (!pControl || !p)
         return;
     const int32_t nTag = pControl->getTag();
-    const bool bGroupMode = IsGroupMode(pControl);
-    float g = 0.0f;
-    ReadValue(m_nGroupIndex, g);
-    const uint32_t nGroupInst = g >= 1.0f ? static_cast<uint32_t>(TruncInt(g)) - 1 : 0;
-
-    uint32_t nIndex = p->GetNumberParams();
-    bool bRefresh = false;
-    bool bFader = false;
-    bool bText = false;
-    bool bLevel = false;
-    if (nTag == kTagFader || nTag == kTagGainField) {
-        bFader = true;
-        bRefresh = nTag == kTagGainField;
-        nIndex = bGroupMode ? GetParameterIndex(kPidAdGroupGain, nGroupInst) : m_nGainIndex;
+    const CVlBindTable::BOUND* pBound = m_binds.FromTag(nTag);
+    if (!pBound || (nTag == kTagName + 1 && !m_bLinked))
+        return;
+    const VL_BINDING& row = *pBound->pRow;
+    const bool bGroupMode = row.nGroupId != 0 && m_bGroupActive && !pControl->getAlt();
+    const uint32_t nIndex = bGroupMode ? pBound->nGroupIndex : pBound->nIndex;
+    const bool bFader = row.nShow == kShowFader;
+    if (bFader) {
         if (pControl->getAlt())
             m_nRingCountdown = 0;
         else if (m_pFaderStrip)
             m_pFaderStrip->HideGrpRing(false);
-    } else if (nTag == kTagName || (nTag == kTagName + 1 && m_bLinked)) {
-        const auto k = static_cast<uint32_t>(nTag - kTagName);
-        if (k >= m_vNameIndex.size())
-            return;
-        nIndex = m_vNameIndex[k];
-        bText = true;
-    } else if (nTag == kTagPhantom)
-        nIndex = m_nPhantomIndex;
-    else if (nTag == kTagLowCut)
-        nIndex = m_nLowCutIndex;
-    else if (nTag == kTagPhase)
-        nIndex = m_nPhaseIndex;
-    else if (nTag == kTagMute)
-        nIndex = bGroupMode ? GetParameterIndex(kPidAdGroupMute, nGroupInst) : m_nMuteIndex;
-    else if (nTag == kTagInputType)
-        nIndex = m_nTypeIndex;
-    else if (nTag == kTagLink)
-        nIndex = m_nLinkIndex;
-    else if (nTag == kTagDelay || nTag == kTagDelayField) {
-        nIndex = m_nDelayIndex;
-        bRefresh = nTag == kTagDelayField;
-    } else if (nTag == kTagGroup)
-        nIndex = m_nGroupIndex;
-    else if (m_pLevelButtons && nTag >= kTagLevel &&
-             nTag < kTagLevel + static_cast<int32_t>(m_pLevelButtons->GetNumButtons())) {
-        bLevel = true;
-        nIndex = m_nGainIndex;
-    } else
-        return;
+    }
 
     float fValue = pControl->getValue();
-    if (bLevel) {
+    if (row.nShow == kShowLevel) {
         const int32_t n = static_cast<int32_t>(m_pLevelButtons->GetNumButtons());
         const int32_t nStep = n - 1 - (nTag - kTagLevel);
         float fGain = 0.0f;
@@ -95,20 +116,19 @@ void CADStrip::valueChanged(CControl* pControl)
         return;
     if (def.kind == PARAM_KIND_TEXT) {
         auto* pEdit = dynamic_cast<CTextLabel*>(pControl);
-        if (!bText || !pEdit)
+        if (!(row.nXform & kXfText) || !pEdit)
             return;
         std::wstring sText = CConversions::Char2VlString(pEdit->getText());
         p->SetParam(nIndex, 0.0f, &sText, 0, false, false, 0, false, false);
         return;
     }
 
+    // The line fader trims around the current 3 dB step.
     float fType = 0.0f;
-    if (nTag == kTagFader && !bGroupMode && ReadValue(m_nTypeIndex, fType) && fType < 0.5f)
+    if ((row.nXform & kXfFaderLaw) && !bGroupMode && ReadValue(m_nTypeIndex, fType) && fType < 0.5f)
         fValue = 3.0f * static_cast<float>(m_nLineStep) + def.min + std::min(m_fTrimUpper - def.step, fValue);
-    if (def.step != 0.0f)
-        fValue = std::round(fValue / def.step) * def.step;
-    fValue = ClampToUsable(fValue, def);
-    if (bRefresh)
+    fValue = BindTransform(row, fValue, def);
+    if (row.nXform & kXfEcho)
         pControl->setValue(fValue);
     if (bFader && bGroupMode) {
         // The group gain moves every member by the same amount: write the difference.
@@ -152,6 +172,73 @@ tVlResult CADStrip::SetPpm(uint32_t k, float fLevel, float fLevel2)
 
 // ------------------------------------------------------------------------------ unit changes
 
+void CADStrip::ShowChange(const VL_BINDING& row, uint32_t reason, uint32_t index, float value,
+                          const std::wstring* text)
+{
+    IVlParams* p = Params();
+    PARAM_DEF def;
+    switch (row.nShow) {
+    case kShowFader:
+        if (!m_pFaderStrip || !ReadDef(index, def))
+            break;
+        if (reason == PCR_VALUE || reason == PCR_RANGE) {
+            float fType = 0.0f;
+            const bool bLine = ReadValue(m_nTypeIndex, fType) && fType < 0.5f;
+            if (reason == PCR_VALUE) {
+                if (bLine)
+                    ShowLineLevel(value, def, false);
+                else
+                    m_pFaderStrip->SetGain(value, 0, false);
+                m_pFaderStrip->SetGainTooltip(p->GetParamLabel(index).c_str(), Narrow(def.unit).c_str());
+                if (CTooltipSupport* pTips = m_pFrame ? m_pFrame->getTooltipSupport() : nullptr)
+                    pTips->updateTooltip();
+            } else if (bLine)
+                SetLineClamp(def);
+            else
+                m_pFaderStrip->SetSliderClamp(def.usableMin, def.usableMax);
+        }
+        break;
+    case kShowName:
+        if (text && (reason == PCR_VALUE || reason == PCR_RANGE) && m_pFaderStrip)
+            m_pFaderStrip->SetChanName(row.nSlot, *text);
+        break;
+    case kShowLed1:
+        if (m_pFaderStrip)
+            m_pFaderStrip->SetLed1(0, value > 0.5f);
+        break;
+    case kShowLed2:
+        if (m_pFaderStrip)
+            m_pFaderStrip->SetLed2(value > 0.5f);
+        break;
+    case kShowSwitch: UpdateButton(m_pSwitchRow, row.nSlot, reason, index, value); break;
+    case kShowType: {
+        const auto eType = static_cast<uint32_t>(std::max(0, TruncInt(value + 0.5f)));
+        SetMode(eType);
+        UpdateButton(m_pTypeRow, row.nSlot, reason, index, static_cast<float>(eType));
+        break;
+    }
+    case kShowPairType:
+        // Both halves of a pair may share one input-type parameter.
+        UpdateButton(m_pTypeRow, row.nSlot, reason, index,
+                     static_cast<float>(std::max(0, TruncInt(value + 0.5f))));
+        break;
+    case kShowLink: UpdateButton(m_pTypeRow, row.nSlot, reason, index, value); break;
+    case kShowDelay:
+        if (m_pDelayKnob)
+            m_pDelayKnob->SetValue(value, 0, false);
+        break;
+    case kShowGroup:
+        if (m_pGroupMenu) {
+            m_pGroupMenu->setValue(value);
+            m_pGroupMenu->setDirty(true);
+        }
+        SetGrpRing(static_cast<uint32_t>(std::max(0, TruncInt(value))));
+        ResolveBindings();
+        break;
+    default: break;
+    }
+}
+
 void CADStrip::UpdateButton(CButArr* pRow, uint32_t nButton, uint32_t reason, uint32_t index, float value)
 {
     if (!pRow || !pRow->GetButton(nButton))
@@ -175,63 +262,7 @@ PARAM_RESULT CADStrip::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_
     if (!p)
         return PR_BAD_INDEX;
 
-    PARAM_DEF def;
-    if (index == m_nGainIndex && m_pFaderStrip && ReadDef(index, def)) {
-        float fType = 0.0f;
-        const bool bLine = ReadValue(m_nTypeIndex, fType) && fType < 0.5f;
-        if (reason == PCR_VALUE) {
-            if (bLine)
-                ShowLineLevel(value, def, false);
-            else
-                m_pFaderStrip->SetGain(value, 0, false);
-            m_pFaderStrip->SetGainTooltip(p->GetParamLabel(index).c_str(), Narrow(def.unit).c_str());
-            if (CTooltipSupport* pTips = m_pFrame ? m_pFrame->getTooltipSupport() : nullptr)
-                pTips->updateTooltip();
-        } else if (reason == PCR_RANGE) {
-            if (bLine)
-                SetLineClamp(def);
-            else
-                m_pFaderStrip->SetSliderClamp(def.usableMin, def.usableMax);
-        }
-    }
-
-    if (text && (reason == PCR_VALUE || reason == PCR_RANGE) && m_pFaderStrip)
-        for (uint32_t k = 0; k < m_vNameIndex.size(); ++k)
-            if (m_vNameIndex[k] == index)
-                m_pFaderStrip->SetChanName(k, *text);
-
-    if (m_pFaderStrip && index == m_nOverloadIndex)
-        m_pFaderStrip->SetLed1(0, value > 0.5f);
-    if (m_pFaderStrip && index == m_nSignalIndex)
-        m_pFaderStrip->SetLed2(value > 0.5f);
-
-    if (index == m_nPhantomIndex)
-        UpdateButton(m_pSwitchRow, 0, reason, index, value);
-    if (index == m_nLowCutIndex)
-        UpdateButton(m_pSwitchRow, 1, reason, index, value);
-    if (index == m_nPhaseIndex)
-        UpdateButton(m_pSwitchRow, 2, reason, index, value);
-    if (index == m_nMuteIndex)
-        UpdateButton(m_pSwitchRow, 3, reason, index, value);
-    if (index == m_nTypeIndex) {
-        const auto eType = static_cast<uint32_t>(std::max(0, TruncInt(value + 0.5f)));
-        SetMode(eType);
-        UpdateButton(m_pTypeRow, 0, reason, index, static_cast<float>(eType));
-    }
-    // Both halves of a pair may share one input-type parameter.
-    if (m_pEmbedded && index == m_pEmbedded->m_nTypeIndex)
-        UpdateButton(m_pTypeRow, 2, reason, index, static_cast<float>(std::max(0, TruncInt(value + 0.5f))));
-    if (index == m_nLinkIndex)
-        UpdateButton(m_pTypeRow, 1, reason, index, value);
-
-    if (index == m_nDelayIndex && m_pDelayKnob)
-        m_pDelayKnob->SetValue(value, 0, false);
-    if (index == m_nGroupIndex) {
-        if (m_pGroupMenu) {
-            m_pGroupMenu->setValue(value);
-            m_pGroupMenu->setDirty(true);
-        }
-        SetGrpRing(static_cast<uint32_t>(std::max(0, TruncInt(value))));
-    }
+    m_binds.ForIndex(index,
+                     [&](const CVlBindTable::BOUND& b) { ShowChange(*b.pRow, reason, index, value, text); });
     return 0;
 }

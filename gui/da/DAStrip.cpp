@@ -26,7 +26,7 @@ std::string UnitText(const PARAM_DEF& def)
 }  // namespace
 
 CDAStrip::CDAStrip(const CRect& /*rect*/, CFrame* pFrame, IVlSectionHost* pHost)
-    : CViewGroup(pFrame), m_pHost(pHost)
+    : CViewGroup(pFrame), m_pHost(pHost), m_binds(Bindings())
 {}
 
 CDAStrip::~CDAStrip()
@@ -128,6 +128,16 @@ bool CDAStrip::BindIndices(IVlParams* p)
             for (uint32_t i = 0; i < m_nChannels; ++i)
                 m_vNameIndices[i] = IndexOf(p, kPidOutputLabel, nXPoint + i);
     }
+    m_binds.Resolve(
+        [&](const VL_BINDING& r) -> uint32_t {
+            const auto nSlot = r.nInstance;
+            switch (r.nShow) {
+            case kShowName: return nSlot < m_vNameIndices.size() ? m_vNameIndices[nSlot] : nMissing;
+            case kShowCarrier: return nSlot < m_vCarrierIndices.size() ? m_vCarrierIndices[nSlot] : nMissing;
+            default: return IndexOf(p, r.id, m_nLocalChan);
+            }
+        },
+        [&](const VL_BINDING&) { return nMissing; });
     return bXPoint;
 }
 
@@ -317,36 +327,45 @@ void CDAStrip::SetFocus(uint32_t nRow, uint32_t nColumn, bool bSet)
         m_pStrip->SetFocus(nRow, nColumn, bSet);
 }
 
+// clang-format off
+// Tag, tags, id, instance rule, slot, transform, direction, shown as, slot, group id.
+static constexpr VL_BINDING kDaBindings[] = {
+    {CDAStrip::kTagFader,    1, kPidMaxOutputLevel, kBindInstChannel, 0, kXfStep | kXfClamp, kBindBoth, 0, 0, 0},
+    {CDAStrip::kTagGain,     1, kPidMaxOutputLevel, kBindInstChannel, 0, kXfStep | kXfClamp | kXfEcho, kBindToUnit, 0, 0, 0},
+    {CDAStrip::kTagName,     1, kPidOutChannelName, kBindInstStrip,   0, kXfText | kXfStep | kXfClamp, kBindBoth, 1, 0, 0},
+    {CDAStrip::kTagName + 1, 1, kPidOutChannelName, kBindInstStrip,   1, kXfText | kXfStep | kXfClamp, kBindBoth, 1, 1, 0},
+    {-1,                     0, kPidDaCarrier,      kBindInstStrip,   0, 0, kBindFromUnit, 2, 0, 0},
+    {-1,                     0, kPidDaCarrier,      kBindInstStrip,   1, 0, kBindFromUnit, 2, 1, 0},
+    {-1,                     0, kPidDaSignal,       kBindInstChannel, 0, 0, kBindFromUnit, 3, 0, 0},
+    {CDAStrip::kTagMute,     1, kPidDaMute,         kBindInstChannel, 0, kXfStep | kXfClamp, kBindBoth, 4, CDAStrip::kButtonMute, 0},
+    {CDAStrip::kTagFilter,   1, kPidDaFilter,       kBindInstChannel, 0, kXfStep | kXfClamp, kBindBoth, 4, CDAStrip::kButtonFilter, 0},
+};
+// clang-format on
+
+std::span<const VL_BINDING> CDAStrip::Bindings()
+{
+    static_assert(kShowLevel == 0 && kShowName == 1 && kShowCarrier == 2 && kShowSignal == 3 &&
+                  kShowButton == 4);
+    return kDaBindings;
+}
+
 void CDAStrip::valueChanged(CControl* pControl)
 {
     IVlParams* p = Params();
     if (!p || !pControl)
         return;
-    const int32_t nTag = pControl->getTag();
-    uint32_t index = 0;
-    bool bEcho = false;
-    if (nTag == kTagFader) {
-        index = m_nLevelIndex;
-    } else if (nTag == kTagGain) {
-        index = m_nLevelIndex;
-        bEcho = true;
-    } else if (nTag >= kTagName && static_cast<uint32_t>(nTag - kTagName) < m_nChannels &&
-               static_cast<uint32_t>(nTag - kTagName) < m_vNameIndices.size()) {
-        index = m_vNameIndices[static_cast<uint32_t>(nTag - kTagName)];
-    } else if (nTag == kTagMute) {
-        index = m_nMuteIndex;
-    } else if (nTag == kTagFilter) {
-        index = m_nFilterIndex;
-    } else {
+    const CVlBindTable::BOUND* pBound = m_binds.FromTag(pControl->getTag());
+    if (!pBound)
         return;
-    }
+    const VL_BINDING& row = *pBound->pRow;
+    const uint32_t index = pBound->nIndex;
     PARAM_DEF def;
     if (p->GetParamDef(index, &def) != PR_DONE)
         return;
 
     if (def.kind == PARAM_KIND_TEXT) {
         auto* pEdit = dynamic_cast<CTextEdit*>(pControl);
-        if (!pEdit || pEdit->getTextString().empty())
+        if (!(row.nXform & kXfText) || !pEdit || pEdit->getTextString().empty())
             return;
         if (pEdit->bWasReturnPressed) {
             std::wstring sText = CConversions::Char2VlString(pEdit->getText());
@@ -365,11 +384,52 @@ void CDAStrip::valueChanged(CControl* pControl)
         return;
     }
 
-    const float v = ClampToUsable(RoundToStep(pControl->getValue(), def.step), def);
+    const float v = BindTransform(row, pControl->getValue(), def);
     p->SetParam(index, v, nullptr, 0, false, false, 0, false, false);
-    if (bEcho) {
+    if (row.nXform & kXfEcho) {
         pControl->setValue(v);
         pControl->setDirty(true);
+    }
+}
+
+void CDAStrip::ShowChange(IVlParams* p, const VL_BINDING& row, uint32_t reason, uint32_t index, float value,
+                          const std::wstring* text)
+{
+    switch (row.nShow) {
+    case kShowLevel:
+        if (!m_pStrip)
+            break;
+        if (reason == 1)
+            ApplyLevelLimits(p);
+        if (reason <= 1)
+            m_pStrip->SetGain(value, 0, false);
+        ApplyLevelTooltip(p);
+        if (m_pFrame && m_pFrame->getTooltipSupport())
+            m_pFrame->getTooltipSupport()->updateTooltip();
+        break;
+    case kShowName:
+        // Both lines may stand for one name: the first shows it.
+        if (row.nSlot > 0 && m_binds.FromShow(kShowName, 0)->nIndex == index)
+            break;
+        if (m_pStrip && reason <= 1 && text)
+            m_pStrip->SetChanName(row.nSlot, *text);
+        break;
+    case kShowCarrier:
+        if (m_pStrip)
+            m_pStrip->SetLed1(row.nSlot, value > 0.5f);
+        break;
+    case kShowSignal:
+        if (m_pStrip)
+            m_pStrip->SetLed2(value > 0.5f);
+        break;
+    case kShowButton:
+        if (!m_pButtons || reason > 2)
+            break;
+        if (reason == 2)
+            m_pButtons->SetButtonAvail(static_cast<int32_t>(row.nSlot), Available(p, index, value));
+        m_pButtons->SetButtonVal(row.nSlot, value > 0.5f ? 1.0f : 0.0f);
+        break;
+    default: break;
     }
 }
 
@@ -385,40 +445,8 @@ PARAM_RESULT CDAStrip::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_
     IVlParams* p = Params();
     if (!p)
         return PR_BAD_INDEX;
-
-    if (m_pStrip) {
-        if (index == m_nLevelIndex) {
-            if (reason == 1)
-                ApplyLevelLimits(p);
-            if (reason <= 1)
-                m_pStrip->SetGain(value, 0, false);
-            ApplyLevelTooltip(p);
-            if (m_pFrame && m_pFrame->getTooltipSupport())
-                m_pFrame->getTooltipSupport()->updateTooltip();
-        }
-        for (uint32_t i = 0; i < m_vNameIndices.size(); ++i) {
-            if (m_vNameIndices[i] != index)
-                continue;
-            if (reason <= 1 && text)
-                m_pStrip->SetChanName(i, *text);
-            break;
-        }
-        for (uint32_t i = 0; i < m_vCarrierIndices.size(); ++i)
-            if (m_vCarrierIndices[i] == index)
-                m_pStrip->SetLed1(i, value > 0.5f);
-        if (index == m_nSignalIndex)
-            m_pStrip->SetLed2(value > 0.5f);
-    }
-
-    const uint32_t aIndex[] = {m_nMuteIndex, m_nFilterIndex};
-    const uint32_t aButton[] = {kButtonMute, kButtonFilter};
-    for (uint32_t k = 0; k < 2; ++k) {
-        if (index != aIndex[k] || !m_pButtons || reason > 2)
-            continue;
-        if (reason == 2)
-            m_pButtons->SetButtonAvail(static_cast<int32_t>(aButton[k]), Available(p, index, value));
-        m_pButtons->SetButtonVal(aButton[k], value > 0.5f ? 1.0f : 0.0f);
-    }
+    m_binds.ForIndex(
+        index, [&](const CVlBindTable::BOUND& b) { ShowChange(p, *b.pRow, reason, index, value, text); });
     return PR_DONE;
 }
 

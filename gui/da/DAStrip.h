@@ -5,10 +5,12 @@
 // strip covers one output, or a pair when the unit joins two channels. It writes the unit's
 // parameters and shows only what the unit reports back. Main thread only.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "gui/kit/ViewGroup.h"
+#include "gui/section/VlBinding.h"
 #include "gui/section/VlHeaderMember.h"
 #include "gui/strips/ButArr.h"
 #include "gui/strips/VlStrip.h"
@@ -87,6 +89,17 @@ private:
     void SetButtonState(IVlParams* pParams, uint32_t nButton, uint32_t index);
     void ShowLedTooltip(IVlParams* pParams, VSTGUI::CView* pLed, uint32_t index);
     IVlParams* Params() const;
+    // How each row of the binding table shows a change of the unit.
+    enum tDaShow : uint32_t {
+        kShowLevel,
+        kShowName,
+        kShowCarrier,
+        kShowSignal,
+        kShowButton,
+    };
+    static std::span<const VL_BINDING> Bindings();
+    void ShowChange(IVlParams* p, const VL_BINDING& row, uint32_t reason, uint32_t index, float value,
+                    const std::wstring* text);
 
     CUnitMan* m_pUnitMan = nullptr;
     uint32_t m_nXPoint = 0;
@@ -104,4 +117,5 @@ private:
     uint32_t m_nFilterIndex = 0;
     std::vector<uint32_t> m_vCarrierIndices;
     uint32_t m_nSignalIndex = 0;
+    CVlBindTable m_binds;
 };

@@ -635,6 +635,71 @@ TEST_F(AdFixture, NoMetersParameter_ShowsOlAndSigLedsThatFollowTheUnit)
     EXPECT_FALSE(Strip(0)->HasMeter());
 }
 
+// Every button row of the strip's binding table, both ways, with real mouse clicks: the click
+// writes the row's parameter of the strip's own channel, and the unit's report moves the button
+// back.
+TEST_F(AdFixture, BoundButtons_RealClickWritesItsRowAndTheReportMovesIt)
+{
+    AddUnit({.nChans = 2, .fType = 1, .mapLink = {{0, 0}}});
+    Open();
+    CADStrip* s = Strip(1);
+    ASSERT_NE(s, nullptr);
+    struct CASE {
+        const char* name;
+        CButArr* pRow;
+        uint32_t nButton;
+        uint32_t nIndex;
+    };
+    const CASE aCases[] = {
+        {"48", s->GetSwitchRow(), 0, Idx(kPidPhantomPower, 1)},
+        {"LC", s->GetSwitchRow(), 1, Idx(kPidLowCut, 1)},
+        {"phase", s->GetSwitchRow(), 2, Idx(kPidPhaseInversion, 1)},
+        {"M", s->GetSwitchRow(), 3, Idx(kPidAdMute, 1)},
+        {"link", Strip(0)->GetTypeRow(), 1, Idx(kPidAdLinkMode, 0)},
+    };
+    for (const CASE& c : aCases) {
+        ASSERT_NE(c.pRow, nullptr) << c.name;
+        ASSERT_NE(c.pRow->GetButton(c.nButton), nullptr) << c.name;
+        ClearWrites();
+        ClickButton(c.pRow, c.nButton);
+        ASSERT_EQ(Writes().size(), 1u) << c.name;
+        EXPECT_EQ(Writes()[0].first, c.nIndex) << c.name;
+        EXPECT_FLOAT_EQ(Writes()[0].second, 1.0f) << c.name;
+        P().UnitReports(c.nIndex, 0);
+        EXPECT_FALSE(c.pRow->GetButtonVal(c.nButton)) << c.name;
+        P().UnitReports(c.nIndex, 1);
+        EXPECT_TRUE(c.pRow->GetButtonVal(c.nButton)) << c.name;
+        P().UnitReports(c.nIndex, 0);
+    }
+}
+
+// The group choice is made when the group or the input type changes: a click on mute writes
+// the group's mute once the unit reports a group, and the own mute again once it reports the
+// Line type.
+TEST_F(AdFixture, BoundMute_GroupChoiceFollowsTheReportedGroupAndType)
+{
+    AddUnit({.nChans = 1, .fType = 1});
+    Open();
+    struct STEP {
+        uint32_t id;
+        float fReported;
+        uint32_t nWritten;
+    };
+    const STEP aSteps[] = {
+        {kPidAdGroup, 0, Idx(kPidAdMute, 0)},
+        {kPidAdGroup, 3, Idx(kPidAdGroupMute, 2)},
+        {kPidAdInput, 0, Idx(kPidAdMute, 0)},
+        {kPidAdInput, 2, Idx(kPidAdGroupMute, 2)},
+    };
+    for (const STEP& st : aSteps) {
+        P().UnitReports(Idx(st.id, 0), st.fReported);
+        ClearWrites();
+        ClickButton(Strip(0)->GetSwitchRow(), 3);
+        ASSERT_EQ(Writes().size(), 1u) << st.id << " " << st.fReported;
+        EXPECT_EQ(Writes()[0].first, st.nWritten) << st.id << " " << st.fReported;
+    }
+}
+
 TEST_F(AdFixture, UnitNotReady_DisablesStripAndReadyEnablesIt)
 {
     AddUnit({.nChans = 1});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "tests/gui_da/DaFixture.h"
 
@@ -139,6 +140,28 @@ TEST_F(DaStrip, MuteAndFilterButtons_WriteTheirOwnParameters)
     }
     EXPECT_FALSE(pRow->GetButtonAvail(0));
     EXPECT_FALSE(pRow->GetButtonAvail(1));
+}
+
+// The button rows of the strip's binding table, both ways, with real mouse clicks.
+TEST_F(DaStrip, BoundButtons_RealClickWritesItsRowAndTheReportMovesIt)
+{
+    CFakeVlParams& p = AddUnit({});
+    Open();
+    CButArr* pRow = Strip(1)->GetButtons();
+    ASSERT_NE(pRow, nullptr);
+    for (const auto& [nButton, id] :
+         {std::pair{CDAStrip::kButtonMute, kPidDaMute}, std::pair{CDAStrip::kButtonFilter, kPidDaFilter}}) {
+        const uint32_t nIndex = p.IndexOf(id, 1);
+        ClearWrites();
+        ClickButton(pRow, nButton);
+        ASSERT_EQ(p.m_vSetCalls.size(), 1u) << nButton;
+        EXPECT_EQ(p.m_vSetCalls[0].index, nIndex) << nButton;
+        EXPECT_FLOAT_EQ(p.m_vSetCalls[0].value, 1.0f) << nButton;
+        p.UnitReports(nIndex, 0.0f);
+        EXPECT_FALSE(pRow->GetButtonVal(nButton)) << nButton;
+        p.UnitReports(nIndex, 1.0f);
+        EXPECT_TRUE(pRow->GetButtonVal(nButton)) << nButton;
+    }
 }
 
 TEST_F(DaStrip, Initialize_FailsWithoutUnitEditorOrLocalChannel)

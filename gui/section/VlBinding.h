@@ -1,0 +1,130 @@
+#pragma once
+// A strip's controls bound to unit parameters as rows. One row says which control tags write
+// which parameter (id and instance rule), how the control's value becomes the parameter's
+// (step, clamp, fader law, inversion), which way the row works and how the strip shows a change
+// of the unit. One table per strip serves valueChanged and ParamChanged alike; the flat indices
+// (and the group parameter written instead in group mode) are worked out when the strip's mode
+// changes, never per event. Main thread only.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "gui/kit/VlParamEdit.h"
+#include "shared/IVlParams.h"
+
+// Which instance of the parameter a row addresses.
+enum tBindInst : uint8_t {
+    kBindInstChannel = 0,  // the strip's channel
+    kBindInstPerPair = 1,  // the channel, or its pair where the parameter comes once per pair
+    kBindInstFixed = 2,    // the row's nInstance
+    kBindInstStrip = 3,    // the strip works it out (mode or layout decide)
+};
+
+enum tBindDir : uint8_t {
+    kBindBoth = 0,
+    kBindToUnit = 1,
+    kBindFromUnit = 2,
+};
+
+// How a control's value becomes the parameter's value.
+enum tBindXform : uint16_t {
+    kXfStep = 1u << 0,      // rounded to the definition's step (halves away from zero)
+    kXfClamp = 1u << 1,     // clamped to the usable limits
+    kXfInvert = 1u << 2,    // max + min - value: a control that shows the opposite sense
+    kXfFaderLaw = 1u << 3,  // the strip's fader law maps the control's position first
+    kXfEcho = 1u << 4,      // the written value goes back into the control at once
+    kXfText = 1u << 5,      // writes the control's text
+};
+
+struct VL_BINDING {
+    int32_t nTag;    // first control tag; -1: shown only
+    uint32_t nTags;  // tags nTag .. nTag + nTags - 1
+    uint32_t id;     // kPid...
+    tBindInst eInst;
+    uint32_t nInstance;  // kBindInstFixed; otherwise the strip's slot for kBindInstStrip
+    uint16_t nXform;     // tBindXform
+    tBindDir eDir;
+    uint32_t nShow;     // how the strip shows a change (the strip's own enumeration)
+    uint32_t nSlot;     // where it shows it (button, LED, name line)
+    uint32_t nGroupId;  // written instead in group mode; 0 none
+};
+
+// A strip's table with the indices it currently stands for.
+class CVlBindTable {
+public:
+    struct BOUND {
+        const VL_BINDING* pRow = nullptr;
+        uint32_t nIndex = 0;       // the unit's parameter count when absent
+        uint32_t nGroupIndex = 0;  // likewise; only rows with nGroupId
+        uint32_t nTags = 0;
+    };
+
+    explicit CVlBindTable(std::span<const VL_BINDING> rows)
+    {
+        m_vBound.reserve(rows.size());
+        for (const VL_BINDING& r : rows)
+            m_vBound.push_back({&r, 0, 0, r.nTags});
+    }
+
+    // Works every row's indices out: fnIndex(row) for the row's own parameter, fnGroup(row) for
+    // its group parameter.
+    template <class FIndex, class FGroup>
+    void Resolve(FIndex fnIndex, FGroup fnGroup)
+    {
+        for (BOUND& b : m_vBound) {
+            b.nIndex = fnIndex(*b.pRow);
+            b.nGroupIndex = b.pRow->nGroupId != 0 ? fnGroup(*b.pRow) : 0;
+        }
+    }
+
+    // The tag count of rows whose control count is known only at run time (a button row).
+    void SetTagCount(uint32_t nShow, uint32_t nTags)
+    {
+        for (BOUND& b : m_vBound)
+            if (b.pRow->nShow == nShow)
+                b.nTags = nTags;
+    }
+
+    // The row a control's tag writes; nullptr when none.
+    const BOUND* FromTag(int32_t nTag) const
+    {
+        for (const BOUND& b : m_vBound)
+            if (b.pRow->eDir != kBindFromUnit && b.pRow->nTag >= 0 && nTag >= b.pRow->nTag &&
+                nTag - b.pRow->nTag < static_cast<int64_t>(b.nTags))
+                return &b;
+        return nullptr;
+    }
+
+    // Calls fn(row) for every row showing parameter index, in table order. The index is
+    // compared when the row comes up: fn may resolve the table again.
+    template <class F>
+    void ForIndex(uint32_t index, F fn) const
+    {
+        for (const BOUND& b : m_vBound)
+            if (b.pRow->eDir != kBindToUnit && b.nIndex == index)
+                fn(b);
+    }
+
+    const BOUND* FromShow(uint32_t nShow, uint32_t nSlot = 0) const
+    {
+        for (const BOUND& b : m_vBound)
+            if (b.pRow->nShow == nShow && b.pRow->nSlot == nSlot)
+                return &b;
+        return nullptr;
+    }
+
+private:
+    std::vector<BOUND> m_vBound;
+};
+
+// The control's value as the row's parameter takes it: inverted, rounded to the step, clamped.
+inline float BindTransform(const VL_BINDING& row, float fValue, const PARAM_DEF& def)
+{
+    if (row.nXform & kXfInvert)
+        fValue = def.max + def.min - fValue;
+    if (row.nXform & kXfStep)
+        fValue = RoundToStep(fValue, def.step);
+    if (row.nXform & kXfClamp)
+        fValue = ClampToUsable(fValue, def);
+    return fValue;
+}
