@@ -97,10 +97,12 @@ TEST_F(UnitHeader, UnitDropsOut_StatusShowsDisconnectedAtOnce)
     ASSERT_TRUE(WaitUntil([&] { return StatusShown() == "Locked"; })) << StatusShown();
     Sim().Stop();
     std::string first;
-    ASSERT_TRUE(WaitUntil([&] {
-        first = StatusShown();
-        return first != "Locked";
-    }, std::chrono::seconds(30)))
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            first = StatusShown();
+            return first != "Locked";
+        },
+        std::chrono::seconds(30)))
         << "the header never saw the unit go";
     EXPECT_EQ(first, "Disconnected");
     EXPECT_FALSE(Header()->GetNameField()->getEnabled());
