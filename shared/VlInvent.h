@@ -49,6 +49,9 @@ struct SSerialInfo {
     bool available = false;          // listed by the system
 };
 
+// The most characters of its name a unit keeps (older network firmware keeps one fewer).
+constexpr unsigned kUnitNameChars = 16;
+
 // One network or Thunderbolt device, from its discovery reply. Held through std::shared_ptr in
 // the inventory's device map; the connection is owned by the record.
 struct SDevInfo {

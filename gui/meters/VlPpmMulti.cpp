@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gui/kit/VlBitmaps.h"
+#include "viewkit/frame/CFrame.h"
 
 using namespace VSTGUI;
 
@@ -199,6 +200,7 @@ bool CVlPpmMultiGrp::SetValue(unsigned nCount, const float* pLevels)
     CDrawContext* pContext = m_pFrame && m_pFrame->hasOffscreenContext() && m_pFrame->isChild(m_pMeter)
                                  ? m_pFrame->getOffscreenContext()
                                  : nullptr;
+    CUncoveredClip clip(pContext, m_pFrame, m_pMeter);
     m_pMeter->UpdDrawing(pContext, bResized);
     return bResized;
 }

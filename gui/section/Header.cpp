@@ -9,6 +9,7 @@
 #include "gui/model/UnitMan.h"
 #include "gui/section/ParamAccess.h"
 #include "gui/section/VlSectionHost.h"
+#include "shared/VlInvent.h"
 #include "shared/vocab/VlParamIds.h"
 
 using namespace VSTGUI;
@@ -251,6 +252,7 @@ void CHeader::RenewFields(IVlParams* pParams)
         m_pNameField = MakeUnitField(CRect(0, 0, 83, 16), nNameTag);
         // A long name keeps its start readable; the tooltip shows it whole.
         m_pNameField->setTextTruncateMode(CTextLabel::kTruncateTail);
+        m_pNameField->setMaxLength(static_cast<int>(kUnitNameChars));
     }
     m_pNameField->setTag(nNameTag);
 
@@ -389,6 +391,11 @@ void CHeader::UpdStatus(bool bUpdUsage, bool bSumError, uint32_t nFxUsed, uint32
     const STATUS_ROW* pRow =
         std::find_if(std::begin(aRows), std::end(aRows), [](const STATUS_ROW& r) { return r.bApplies; });
     m_bAlarm = pRow->bAlarm;
+    // A new state shows at once; an alarm blinks from there.
+    if (pRow->pText != m_pShownState) {
+        m_pShownState = pRow->pText;
+        m_bBlink = true;
+    }
     if (m_bAlarm && !m_bBlink) {
         m_pStatusText->setText("");
         m_pStatusText->SetVlColor(SchemeColor(kVlColField));

@@ -153,6 +153,7 @@ private:
     SharedPointer<CVlOptionMenu> m_pLevelMenu;
     bool m_bBlink = false;
     bool m_bAlarm = false;
+    const char* m_pShownState = nullptr;  // the status text of the state last shown
     bool m_bSumError = false;
     bool m_bProcError = false;
     HEADER_MODE m_eMode = HM_NONE;

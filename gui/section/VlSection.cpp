@@ -234,11 +234,8 @@ void CVlSection::ApplyTitlePin()
 {
     if (!m_pBack || m_dTitlePin <= 0 || !m_pFrame)
         return;
-    // Within the section: the column never runs past its right edge.
-    const double dShift =
-        std::min(m_dTitlePin, std::max(0.0, m_GroupRect.getWidth() - m_pBack->getViewSize().getWidth()));
-    if (dShift <= 0)
-        return;
+    // Also beside a section narrower than the window: its title and button stay in view.
+    const double dShift = m_dTitlePin;
     SetObjectPosition(m_pBack.get(), CPoint(dShift, 0));
     if (m_pButton)
         SetObjectPosition(m_pButton.get(), kButtonOffset + CPoint(dShift, 0));

@@ -7,6 +7,7 @@
 
 #include "gui/kit/VlBitmaps.h"
 #include "shared/CConversions.h"
+#include "viewkit/frame/CFrame.h"
 
 using namespace VSTGUI;
 
@@ -567,8 +568,10 @@ void CVlStrip::SetGainTooltip(const char* pTitle, const char* pUnit)
 
 void CVlStrip::DrawNow(CView* pView)
 {
-    if (pView && m_pFrame && m_pFrame->isChild(pView) && m_pFrame->hasOffscreenContext())
+    if (pView && m_pFrame && m_pFrame->isChild(pView) && m_pFrame->hasOffscreenContext()) {
+        CUncoveredClip clip(m_pFrame->getOffscreenContext(), m_pFrame, pView);
         pView->draw(m_pFrame->getOffscreenContext());
+    }
 }
 
 void CVlStrip::SetGain(float fLevel, float fFieldOffset, bool bNoRedraw)
@@ -641,8 +644,9 @@ CRect CVlStrip::SetPpm(uint32_t nIndex, float fLevel, float fLevel2)
         return CRect();
     CVlPpmBar* pMeter = m_vMeters[nIndex];
     pMeter->SetValue(fLevel, fLevel2);
-    return pMeter->UpdDrawing(m_pFrame->hasOffscreenContext() ? m_pFrame->getOffscreenContext() : nullptr,
-                              false);
+    CDrawContext* pContext = m_pFrame->hasOffscreenContext() ? m_pFrame->getOffscreenContext() : nullptr;
+    CUncoveredClip clip(pContext, m_pFrame, pMeter);
+    return pMeter->UpdDrawing(pContext, false);
 }
 
 void CVlStrip::SetLed1(uint32_t nIndex, bool bOn)

@@ -353,9 +353,8 @@ TEST_F(SliderKeys, TabWithoutCallback_ClearsTheFocusOnBothSliders)
     EXPECT_EQ(m_pFrame->getFocusView(), nullptr);
 }
 
-// A wheel step passing over a control belongs to the window: the fader takes it only with the
-// focus or where the user's pointer rested on it, the pan slider only with its focus, and
-// neither ever takes a step across its travel.
+// A wheel step passing over a control belongs to the window: a fader or pan slider takes it
+// only with the focus, and neither ever takes a step across its travel.
 TEST_F(SliderKeys, Wheel_OnlyAChosenControlAndOnlyAlongItsTravel)
 {
     openFrame();

@@ -84,24 +84,34 @@ TEST_F(HeaderFixture, Status_BlinkOffShowsFieldColourNotAlarmColour)
     EXPECT_EQ(Hue(Pixel(status.left + 3, status.top + 8)), "other");
 }
 
+// A change of state shows its text at once, whatever phase the blinking of the last alarm was
+// in; the blinking goes on from there.
 TEST_F(HeaderFixture, Status_ReadyChangeRefreshesAtOnceWithoutATick)
 {
-    CHeader* pHeader = MakeHeader(L"A", kAdMode);
-    TickToVisible(pHeader);
-    ASSERT_STREQ(pHeader->GetStatusText()->getText(), "Locked");
+    for (int nTicks : {0, 1}) {
+        SCOPED_TRACE(nTicks);
+        CHeader* pHeader = MakeHeader(L"A", kAdMode);
+        m_Invent.ReportStatus(L"A", VL_STATUS_READY);
+        ASSERT_STREQ(pHeader->GetStatusText()->getText(), "Locked");
+        for (int i = 0; i < nTicks; ++i)
+            pHeader->TimerTick();
 
-    m_Invent.ReportStatus(L"A", VL_STATUS_RESTARTING);
-    EXPECT_TRUE(pHeader->HasAlarm());
-    const std::string shown = pHeader->GetStatusText()->getText();
-    EXPECT_TRUE(shown == "Disconnected" || shown.empty()) << shown;
-    EXPECT_FALSE(pHeader->GetIdField()->getEnabled());
-    EXPECT_FALSE(pHeader->GetNameField()->getEnabled());
+        m_Invent.ReportStatus(L"A", VL_STATUS_RESTARTING);
+        EXPECT_TRUE(pHeader->HasAlarm());
+        EXPECT_STREQ(pHeader->GetStatusText()->getText(), "Disconnected");
+        EXPECT_FALSE(pHeader->GetIdField()->getEnabled());
+        EXPECT_FALSE(pHeader->GetNameField()->getEnabled());
+        pHeader->TimerTick();
+        EXPECT_STREQ(pHeader->GetStatusText()->getText(), "") << "the alarm blinks on";
+        m_Invent.ReportStatus(L"A", VL_STATUS_NOT_RESPONDING);
+        EXPECT_STREQ(pHeader->GetStatusText()->getText(), "") << "the same state keeps its blinking";
 
-    m_Invent.ReportStatus(L"A", VL_STATUS_READY);
-    EXPECT_FALSE(pHeader->HasAlarm());
-    EXPECT_STREQ(pHeader->GetStatusText()->getText(), "Locked");
-    EXPECT_TRUE(pHeader->GetIdField()->getEnabled());
-    EXPECT_TRUE(pHeader->GetNameField()->getEnabled());
+        m_Invent.ReportStatus(L"A", VL_STATUS_READY);
+        EXPECT_FALSE(pHeader->HasAlarm());
+        EXPECT_STREQ(pHeader->GetStatusText()->getText(), "Locked");
+        EXPECT_TRUE(pHeader->GetIdField()->getEnabled());
+        EXPECT_TRUE(pHeader->GetNameField()->getEnabled());
+    }
 }
 
 TEST_F(HeaderFixture, Status_UnitReportsOfSyncAndUnlockRefreshIt)

@@ -209,9 +209,6 @@ protected:
     }
     CMonLegend& Legend() const { return *View()->GetLegend(); }
     CSpkEq& Pane() const { return *Strip(0)->GetPane(); }
-    // The user brings the pointer to rest at p of the frame (a wheel step there may then
-    // change the control under it).
-    void RestPointerAt(const CPoint& p) { Move(At(p)); }
     CUnitMan* MonUnit() const { return m_pEditor->GetMonUnitMan(); }
 
     // Draws the whole frame on the editor's idle step, which also hands reported values to the

@@ -61,11 +61,11 @@ TEST_F(MonSectionE2e, LevelFaderMove_ReachesTheMainUnitsOutputGains)
     float before = 0.0f;
     pMon->GetParam(level, &before, nullptr);
 
-    // The pointer comes to rest on the level fader, then four wheel steps down.
+    // The user clicks the level fader, then four wheel steps down.
     CVlVertSlider* pFader = pStrip->GetFaderStrip()->GetFader();
     ASSERT_NE(m_Gui.Widget(), nullptr);
     const QPoint at = CGuiHarness::CentreOf(pFader);
-    m_Gui.Move(at);
+    m_Gui.ChooseSlider(pFader);
     for (int k = 0; k < 4; ++k)
         m_Gui.Wheel(at, -1);
     float after = before;

@@ -233,10 +233,10 @@ TEST_F(MonStripWrites, MixStrips_ButtonZeroSwitchesTheSourceAndTheGainTextIsStep
     // The mix fader writes through the fader law; the stored value comes back as the report.
     CVlVertSlider* pMixFader0 = Strip()->GetSourceStrips()->GetStrip(1)->GetFader();
     ASSERT_TRUE(OnFrame(pMixFader0));
+    ChooseSlider(pMixFader0);
     mark = Mark();
     const float fBefore = Read(nLevel);
     const CPoint fc = pMixFader0->getViewSize().getCenter();
-    RestPointerAt(fc);
     Wheel(At(fc), 1);
     const std::vector<MON_WRITE> w = Writes(mark);
     ASSERT_EQ(w.size(), 1u);
@@ -259,10 +259,10 @@ TEST_F(MonStripWrites, LevelFader_WritesTheGainItShows)
 {
     CVlVertSlider* pFader = Strip()->GetFaderStrip()->GetFader();
     ASSERT_TRUE(OnFrame(pFader));
+    // The user clicks the fader, then three wheel steps down.
+    ChooseSlider(pFader);
     const size_t mark = Mark();
-    // The pointer comes to rest on the fader, then three wheel steps down.
     const CPoint c = pFader->getViewSize().getCenter();
-    RestPointerAt(c);
     for (int k = 0; k < 3; ++k)
         Wheel(At(c), -1);
     const std::vector<MON_WRITE> w = Writes(mark);

@@ -29,6 +29,7 @@
 #include "tests/support/CFakeVlInvent.h"
 #include "tests/support/CFakeVlParams.h"
 #include "tests/support/CFakeVlProfile.h"
+#include "viewkit/controls/CSlider.h"
 #include "viewkit/frame/VkFrameHost.h"
 
 // The editor's host: records every size the editor asks for and, when given a widget, sizes it
@@ -206,6 +207,8 @@ public:
 
     static QPoint At(const VSTGUI::CPoint& p) { return QPoint(static_cast<int>(p.x), static_cast<int>(p.y)); }
     static QPoint CentreOf(const VSTGUI::CView* pView) { return At(pView->getViewSize().getCenter()); }
+    // The user chooses a slider for the wheel: a click on its handle gives it the focus.
+    void ChooseSlider(const VSTGUI::CSlider* pSlider) { Click(At(pSlider->getHandleRect().getCenter())); }
     void Click(QPoint at, Qt::MouseButton button = Qt::LeftButton,
                Qt::KeyboardModifiers mods = Qt::NoModifier)
     {

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include "app/ui/about/AboutPanelViewController.h"
 #include "app/ui/clone/CloneSettings.h"
@@ -64,6 +65,40 @@ TEST_F(DialogMenus, RoutingPresetsOpensOneEditorAndANewOneAfterClosing)
     pEditor = m_pDelegate->GetRoutingPresets();
     m_pDelegate->WillTerminate();
     EXPECT_TRUE(pEditor.isNull());
+}
+
+// Ctrl+Q quits from every window of the program, each the active window in turn.
+TEST_F(DialogMenus, CtrlQ_QuitsFromEveryWindow)
+{
+    struct SCase {
+        const char* pEntry;  // opens the window; none for the main window
+        const char* pTitle;
+    };
+    const SCase aCases[] = {{nullptr, nullptr},
+                            {"Device List...", "Device List"},
+                            {"Routing Presets...", "Routing Presets"},
+                            {"Monitor Profile...", "Monitor Profile"}};
+    for (const SCase& c : aCases) {
+        SCOPED_TRACE(c.pTitle ? c.pTitle : "main window");
+        LaunchFully();
+        QWidget* pWindow = m_pDelegate->GetMainWindowWidget();
+        if (c.pEntry) {
+            QAction* pOpen = MenuEntry(QString::fromUtf8(c.pEntry));
+            ASSERT_NE(pOpen, nullptr);
+            pOpen->trigger();
+            pWindow = nullptr;
+            for (QWidget* p : QApplication::topLevelWidgets())
+                if (p->isVisible() && p->windowTitle().startsWith(QString::fromUtf8(c.pTitle)))
+                    pWindow = p;
+            ASSERT_NE(pWindow, nullptr) << "no window opened";
+        }
+        pWindow->show();
+        QApplication::setActiveWindow(pWindow);
+        QTest::keyClick(pWindow, Qt::Key_Q, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(m_pDelegate->GetMainWindow(), nullptr) << "Ctrl+Q did not quit";
+        m_pDelegate.reset();
+    }
 }
 
 TEST_F(DialogMenus, MonitorProfileOpensTheProfileEditor)

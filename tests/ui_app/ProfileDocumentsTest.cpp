@@ -209,16 +209,24 @@ TEST_F(ProfileDocuments, EditorTitleNamesTheFileAndTheMainMenuKeysWorkThere)
     ASSERT_NE(pProf->AddFormat(2, L"Pair", roles), VL_INVALID_ID);
     EXPECT_TRUE(pEditor->isWindowModified());
 
-    // The main menu's key commands are the editor's too: the same actions, so Ctrl+S saves and
-    // Ctrl+Q quits while the editor is the active window. (Key presses do not reach shortcuts on
-    // the test's offscreen platform, in the main window neither: the actions are checked.)
-    for (const auto& [text, keys] : {std::pair{"Quit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
-                                     std::pair{"Save", QKeySequence(Qt::CTRL | Qt::Key_S)}}) {
-        QAction* pMenuAction = MenuEntry(QString::fromLatin1(text));
-        ASSERT_TRUE(pMenuAction) << text;
-        EXPECT_EQ(pMenuAction->shortcut(), keys) << text;
-        EXPECT_TRUE(pEditor->actions().contains(pMenuAction)) << text;
-        EXPECT_EQ(pMenuAction->shortcutContext(), Qt::WindowShortcut);
-    }
+    // Ctrl+S in the editor saves the profile it edits, never the settings file. (Key presses
+    // do not reach window shortcuts on the test's offscreen platform: the editor's action for
+    // the key is triggered.)
+    QAction* pSave = nullptr;
+    for (QAction* pAction : pEditor->actions())
+        if (pAction->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_S)) {
+            EXPECT_EQ(pSave, nullptr) << "two actions for Ctrl+S";
+            pSave = pAction;
+        }
+    ASSERT_NE(pSave, nullptr);
+    EXPECT_EQ(pSave->text(), QStringLiteral("Save Profile"));
+    m_Services.m_vPanels.clear();
+    pSave->trigger();
+    for (const auto& panel : m_Services.m_vPanels)
+        EXPECT_NE(panel.caption, QStringLiteral("Save Settings file as…"));
+    // The other keys of the main menu work there too.
+    QAction* pOpen = MenuEntry(QStringLiteral("Open..."));
+    ASSERT_TRUE(pOpen);
+    EXPECT_TRUE(pEditor->actions().contains(pOpen));
     EXPECT_TRUE(pEditor->isVisible());
 }

@@ -1,7 +1,7 @@
 // The main window as a new user scrolls it, with two LYRAST units played by the unit emulator:
-// wheel steps that pass over faders scroll the window and never change a level on a unit; a
-// fader takes the wheel only when the user chose it (keyboard focus, or the pointer brought to
-// rest on it before the scroll began), and never a step across its travel.
+// wheel steps that pass over faders, or start on one where the pointer rests, scroll the window
+// and never change a level on a unit; a fader takes the wheel only when the user chose it (a
+// click gave it the focus), and never a step across its travel.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -16,6 +16,7 @@
 #include <QtTest/QTest>
 
 #include "gui/kit/VlGuiSliders.h"
+#include "gui/meters/VlPpmBar.h"
 #include "tests/support/EmulatedUnits.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/ui_app/AppWithGuiFixture.h"
@@ -132,6 +133,13 @@ protected:
         }
     }
 
+    // A pixel of the frame's backing image at frame point (x, y).
+    static QRgb PixelAt(const QImage& image, int x, int y)
+    {
+        const double s = image.devicePixelRatio();
+        return image.pixel(QPoint(int(x * s), int(y * s)));
+    }
+
     uint64_t m_nTime = 100000;
 };
 
@@ -190,24 +198,30 @@ TEST_F(WindowScroll, VerticalScrollPassingOverFaders_KeepsScrollingTheWindow)
 }
 
 // Scrolled far to the right, every section's button still stands at the window's left edge
-// (drawn there, above the strips it now covers) and a click on it collapses its section.
+// (drawn there, above the strips it now covers, also beside a section narrower than the
+// window) and a click on it collapses its section.
 TEST_F(WindowScroll, SectionButtons_StayInViewWhileScrollingSideways)
 {
     ScrollTo(HBar()->maximum(), 0);
     ASSERT_GT(HBar()->value(), 200);
-    Editor()->idle();
-    QApplication::processEvents();
-    const QImage shown = FrameWidget()->grab().toImage();
-    for (VL_SECTION s : {SECTION_AD, SECTION_DA}) {
+    int nChecked = 0;
+    for (VL_SECTION s :
+         {SECTION_AD, SECTION_DA, SECTION_MONITOR, SECTION_CONFIG, SECTION_CONNECTIONS, SECTION_RTPRESET}) {
         CVlSection* pSection = Editor()->GetSection(s);
         ASSERT_NE(pSection, nullptr);
         CVlButton* pButton = pSection->GetCollapseButton();
-        ASSERT_NE(pButton, nullptr);
+        if (!pButton || !Editor()->getFrame()->isChild(pButton))
+            continue;
+        ++nChecked;
         const VSTGUI::CRect r = pButton->getViewSize();
         EXPECT_NEAR(r.left, HBar()->value() + 3, 1.0) << pSection->GetTitle()->pShortName;
         EXPECT_EQ(Editor()->getFrame()->getViewAt(r.getCenter()), pButton)
             << pSection->GetTitle()->pShortName << " is covered";
         // The button's face is drawn there: not the frame's background colour.
+        ScrollTo(HBar()->maximum(), r.top - 10);
+        Editor()->idle();
+        QApplication::processEvents();
+        const QImage shown = FrameWidget()->grab().toImage();
         const QColor c = shown.pixelColor(int(r.left + 4), int(r.top + 4));
         const VSTGUI::CColor back = Editor()->getFrame()->getBackgroundColor();
         EXPECT_GT(
@@ -215,8 +229,14 @@ TEST_F(WindowScroll, SectionButtons_StayInViewWhileScrollingSideways)
             20)
             << pSection->GetTitle()->pShortName;
     }
+    EXPECT_GE(nChecked, 3) << "AD, DA and Con have their buttons";
+    CVlSection* pCon = Editor()->GetSection(SECTION_CONFIG);
+    ASSERT_LT(pCon->GetGroupRect().right, HBar()->value() + pCon->GetBackground()->getWidth())
+        << "the Con section must be narrower than the scrolled width for this case";
+    ASSERT_NE(pCon->GetCollapseButton(), nullptr);
     CVlSection* pDa = Editor()->GetSection(SECTION_DA);
     const VSTGUI::CRect r = pDa->GetCollapseButton()->getViewSize();
+    ScrollTo(HBar()->maximum(), 0);
     QTest::mouseClick(FrameWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(int(r.left + 5), int(r.top + 5)));
     Editor()->idle();
     EXPECT_EQ(pDa->GetGroupRect().getHeight(), CVlSection::kCollapsedHeight);
@@ -224,30 +244,115 @@ TEST_F(WindowScroll, SectionButtons_StayInViewWhileScrollingSideways)
         << "the collapsed section moved sideways";
 }
 
-TEST_F(WindowScroll, FaderChosenByTheUser_StillTakesTheWheel)
+// Meters that move while their strips lie under the pinned AD and DA title columns draw
+// nothing there: the columns look as a full redraw of them does.
+TEST_F(WindowScroll, MetersUnderPinnedTitleColumns_LeaveTheColumnsAlone)
+{
+    CVlSection* pAd = Editor()->GetSection(SECTION_AD);
+    CVlSection* pDa = Editor()->GetSection(SECTION_DA);
+    ASSERT_TRUE(pAd && pDa && pAd->GetBackground() && pDa->GetBackground());
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const auto& pSim : m_vSims) {
+            bool bAny = false;
+            for (const SUnitSimStream& st : pSim->GetMeterStreams(0))
+                for (uint32_t c : st.channels)
+                    bAny = bAny || (st.enabled && c != 0);
+            if (!bAny)
+                return false;
+        }
+        return true;
+    })) << "the window never switched meters on";
+    // Half-way across: strips with meters lie under the columns.
+    ScrollTo(HBar()->maximum() / 2, pAd->GetGroupRect().top);
+    Editor()->idle();
+    QApplication::processEvents();
+    VSTGUI::CFrame* pFrame = Editor()->getFrame();
+    const VSTGUI::CRect aColumns[] = {pAd->GetBackground()->getViewSize(),
+                                      pDa->GetBackground()->getViewSize()};
+    for (const VSTGUI::CRect& r : aColumns)
+        ASSERT_NEAR(r.left, HBar()->value(), 1.0);
+
+    // Meters go up and down under the columns.
+    auto setAll = [&](float fLevel) {
+        for (const auto& pSim : m_vSims)
+            for (const SUnitSimStream& st : pSim->GetMeterStreams(0))
+                for (uint32_t c : st.channels)
+                    if (c != 0)
+                        pSim->SetMeterLevel(0, c, fLevel, fLevel);
+    };
+    auto meterUnder = [&]() -> CVlPpmBar* {
+        for (int32_t i = 0; i < pFrame->getNbViews(); ++i)
+            if (auto* p = dynamic_cast<CVlPpmBar*>(pFrame->getView(i)))
+                for (const VSTGUI::CRect& r : aColumns)
+                    if (p->isVisible() && p->getViewSize().rectOverlap(r))
+                        return p;
+        return nullptr;
+    };
+    CVlPpmBar* pUnder = meterUnder();
+    ASSERT_NE(pUnder, nullptr) << "no meter lies under a column";
+    for (float fLevel : {-3.f, -50.f, -1.f}) {
+        setAll(fLevel);
+        ASSERT_TRUE(WaitUntil([&] {
+            for (const auto& pSim : m_vSims)
+                pSim->SendMetersNow(0);
+            Editor()->idle();
+            return std::fabs(pUnder->GetLevel() - fLevel) < 1.f;
+        })) << "the meter reads "
+            << pUnder->GetLevel();
+    }
+    const QImage drawn = VSTGUI::GetBackingImage(pFrame);
+    for (const VSTGUI::CRect& r : aColumns)
+        pFrame->drawRect(pFrame->getOffscreenContext(), r);
+    const QImage redrawn = VSTGUI::GetBackingImage(pFrame);
+    for (const VSTGUI::CRect& r : aColumns) {
+        const QRect shown = QRectF(r.left, r.top, r.getWidth(), r.getHeight()).toAlignedRect();
+        const QRect area = shown.intersected(QRect(QPoint(HBar()->value(), VBar()->value()),
+                                                   m_pDelegate->GetScrollArea()->viewport()->size()));
+        ASSERT_FALSE(area.isEmpty());
+        int nDiffer = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                nDiffer += PixelAt(drawn, x, y) != PixelAt(redrawn, x, y) ? 1 : 0;
+        EXPECT_EQ(nDiffer, 0) << "meter pieces inside the column at " << r.left << "," << r.top;
+    }
+}
+
+// The pointer moved onto a DA fader and rested there a while: the wheel still scrolls.
+TEST_F(WindowScroll, WheelWherePointerRestsOnDaFader_ScrollsTheWindowAndLeavesTheLevel)
+{
+    std::vector<CVlVertSlider*> vFaders = DaFaders();
+    ASSERT_FALSE(vFaders.empty());
+    CVlVertSlider* pRested = vFaders.front();
+    ScrollTo(0, pRested->getViewSize().top - 40);
+    const float fRested = pRested->getValue();
+    MovePointer(HandleOnScreen(pRested));
+    for (int i = 0; i < 3; ++i) {
+        const int nBefore = VBar()->value();
+        Wheel(HandleOnScreen(pRested), QPoint(0, -120), i == 0 ? 1000 : 40);
+        EXPECT_GT(VBar()->value(), nBefore) << "notch " << i << " did not scroll the window";
+    }
+    LetSendsGo();
+    EXPECT_EQ(Sets(), "") << "a scroll changed a unit";
+    EXPECT_EQ(pRested->getValue(), fRested);
+}
+
+TEST_F(WindowScroll, FaderClickedByTheUser_TakesTheWheel)
 {
     std::vector<CVlVertSlider*> vFaders = DaFaders();
     ASSERT_GE(vFaders.size(), 2u);
     ScrollTo(0, vFaders.front()->getViewSize().top - 40);
-
-    // Rested on: the pointer moved onto the fader, a moment passed, then the wheel turned.
-    CVlVertSlider* pRested = vFaders.front();
-    const float fRested = pRested->getValue();
-    MovePointer(HandleOnScreen(pRested));
-    Wheel(HandleOnScreen(pRested), QPoint(0, -120), 1000);
-    EXPECT_LT(pRested->getValue(), fRested);
-    EXPECT_TRUE(WaitUntil([&] { return !Sets().empty(); })) << "the unit never heard the rested fader";
-
-    // Focused: a click on its handle (the pointer rests elsewhere), then the wheel at once.
+    // A click on its handle (the pointer rests elsewhere), then the wheel at once.
     CVlVertSlider* pFocused = vFaders[1];
     QTest::mouseClick(FrameWidget(), Qt::LeftButton, Qt::NoModifier,
                       FrameWidget()->mapFromGlobal(HandleOnScreen(pFocused)));
     ASSERT_EQ(Editor()->getFrame()->getFocusView(), pFocused);
     const float fFocused = pFocused->getValue();
+    const int nScroll = VBar()->value();
     for (auto& pSim : m_vSims)
         pSim->ClearReceived(0);
     Wheel(HandleOnScreen(pFocused), QPoint(0, -120), 10);
     EXPECT_LT(pFocused->getValue(), fFocused);
+    EXPECT_EQ(VBar()->value(), nScroll) << "the chosen fader's step scrolled the window too";
     EXPECT_TRUE(WaitUntil([&] { return !Sets().empty(); })) << "the unit never heard the focused fader";
 }
 

@@ -4,6 +4,10 @@
 
 #include <memory>
 
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+
 #include "app/core/CInventoryMaster.h"
 #include "app/ui/devices/DeviceListCoreHost.h"
 #include "platform/serialports/CFakeSerialPortSource.h"
@@ -87,6 +91,31 @@ TEST_F(DeviceListEmulator, ConnectRenameAndReportReachTheCells)
 
     Sim(0).SetName(0, "Booth 3", true);
     EXPECT_TRUE(WaitUntil([this] { return Cell("UnitName") == QStringLiteral("Booth 3"); }))
+        << Cell("UnitName").toStdString();
+}
+
+// A name typed longer than the unit keeps: the cell's editor takes 16 characters, and the cell
+// shows what the unit holds.
+TEST_F(DeviceListEmulator, TypedLongName_CellShowsWhatTheUnitKeeps)
+{
+    Start(true);
+    ASSERT_TRUE(WaitUntil([this] { return m_pList->DevModel()->rowCount() == 1; }));
+    TickConnect();
+    ASSERT_TRUE(WaitUntil([this] { return Cell("Status") == QStringLiteral("Unit ready"); },
+                          std::chrono::milliseconds(20000)));
+    m_pList->show();
+    QTableView* pTable = m_pList->DeviceTable();
+    DeviceListModel* pModel = m_pList->DevModel();
+    const QModelIndex name = pModel->index(0, pModel->ColumnOf(QStringLiteral("UnitName")));
+    pTable->edit(name);
+    auto* pLine = pTable->findChild<QLineEdit*>();
+    ASSERT_NE(pLine, nullptr) << "no editor opened on the name";
+    pLine->selectAll();
+    QTest::keyClicks(pLine, "Front of House Left Rack");
+    EXPECT_EQ(pLine->text(), QStringLiteral("Front of House L"));
+    QTest::keyClick(pLine, Qt::Key_Return);
+    EXPECT_TRUE(WaitUntil([this] { return m_Sim.GetName(0) == "Front of House L"; })) << m_Sim.GetName(0);
+    EXPECT_TRUE(WaitUntil([this] { return Cell("UnitName") == QStringLiteral("Front of House L"); }))
         << Cell("UnitName").toStdString();
 }
 

@@ -671,3 +671,45 @@ TEST_F(DeviceListTable, OpensWideEnoughForEveryColumnOfItsTables)
 }
 
 }  // namespace
+
+namespace {
+
+// Rows of a table the user sees whole.
+int WholeRowsShown(QTableView* pTable)
+{
+    int n = 0;
+    const QRect shown = pTable->viewport()->rect();
+    for (int r = 0; r < pTable->model()->rowCount(); ++r)
+        n += shown.contains(pTable->visualRect(pTable->model()->index(r, 0))) ? 1 : 0;
+    return n;
+}
+
+// Sixteen units and no serial port: the height goes to the rows there are, the window grows
+// for them as far as the screen lets it, and the user can still make it smaller or larger.
+TEST_F(DeviceListTable, SixteenDevicesNoSerialPort_TheDeviceTableGetsTheHeight)
+{
+    for (int i = 0; i < 16; ++i)
+        AddDevice(L"1000" + std::to_wstring(10 + i), L"KALO", i + 1, MakeNetUnit(L"KALO", 1));
+    List().show();
+    QApplication::processEvents();
+    ASSERT_EQ(List().DevModel()->rowCount(), 16);
+    const int nScreen = List().screen()->availableGeometry().height();
+    const int nShown = WholeRowsShown(List().DeviceTable());
+    EXPECT_TRUE(nShown == 16 || List().frameGeometry().height() >= nScreen - 2)
+        << nShown << " of 16 rows in a window " << List().height() << " high on a screen of " << nScreen;
+    // The serial table is not empty room: at most its header and one row high.
+    QTableView* pSerial = List().SerialList();
+    const int nOneRow = pSerial->horizontalHeader()->height() +
+                        pSerial->verticalHeader()->defaultSectionSize() + 2 * pSerial->frameWidth();
+    EXPECT_LE(pSerial->height(), nOneRow + 2);
+    EXPECT_GT(List().DeviceTable()->height(), 3 * pSerial->height());
+
+    // The user resizes the window: the device table follows.
+    const int nTable = List().DeviceTable()->height();
+    List().resize(List().width(), List().height() - 150);
+    QApplication::processEvents();
+    EXPECT_LT(List().DeviceTable()->height(), nTable);
+    EXPECT_GE(WholeRowsShown(List().DeviceTable()), 3);
+}
+
+}  // namespace

@@ -157,6 +157,12 @@ tVlResult CKALOAdaptCore::SendAliveRequest()
     return Send(msg);
 }
 
+uint32_t CKALOAdaptCore::TextLimit(uint32_t index) const
+{
+    const PARAM_GROUP* grp = EntryGroup(index);
+    return grp != nullptr && grp->def.id == kPidUnitName ? NameChars() : 0;
+}
+
 PARAM_RESULT CKALOAdaptCore::SendParam(uint32_t index)
 {
     if (!m_pReq)

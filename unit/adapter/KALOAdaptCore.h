@@ -23,6 +23,7 @@
 
 #include "shared/BoardParts.h"
 #include "shared/IVlParams.h"
+#include "shared/VlInvent.h"
 #include "shared/VlUnit.h"
 #include "unit/codec/TRIProtIF.h"
 #include "unit/table/KALOParamTable.h"
@@ -144,6 +145,9 @@ public:
     uint32_t SilentTicks() const { return m_nSilentTicks; }
     void ResetSilentTicks() { m_nSilentTicks = 0; }
     uint32_t FirmwareVersion() const { return m_nFwVersion; }
+    // What the unit keeps of its name: older firmware one character fewer.
+    uint32_t NameChars() const { return m_nFwVersion > 2010016 ? kUnitNameChars : kUnitNameChars - 1; }
+    uint32_t TextLimit(uint32_t index) const override;
     void SetFirmwareVersion(uint32_t version) { m_nFwVersion = version; }
     uint32_t PpmChanMax() const { return m_nPpmChanMax; }
     bool Ppm16Bit() const { return m_bPpm16Bit; }

@@ -74,8 +74,7 @@ void PutValue(CKALOAdaptCore& a, CReqFields& f, const PROTO_ROW& row, uint32_t i
         f.S(text);
         break;
     case V_NAME:
-        // Older firmware keeps 15 characters of the name.
-        CKALOReq::VlString2Char(text, a.FirmwareVersion() > 2010016 ? 16 : 15, a.Text(index));
+        CKALOReq::VlString2Char(text, a.NameChars(), a.Text(index));
         f.S(text);
         break;
     case V_ISZERO: f.I(v == 0 ? 1 : 0); break;

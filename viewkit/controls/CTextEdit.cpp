@@ -129,6 +129,8 @@ void CTextEdit::takeFocus()
     pLine->setObjectName(QStringLiteral("viewkitTextEditor"));
     pLine->setFrame(false);
     pLine->setValidator(new CAsciiValidator(pLine));
+    if (m_nMaxLength > 0)
+        pLine->setMaxLength(m_nMaxLength);
     pLine->setFont(ToQFont(m_pFont, 0, -1, m_bAntialias));
     pLine->setAlignment(m_eHoriAlign == kLeftText    ? Qt::AlignLeft | Qt::AlignVCenter
                         : m_eHoriAlign == kRightText ? Qt::AlignRight | Qt::AlignVCenter

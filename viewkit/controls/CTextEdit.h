@@ -26,6 +26,8 @@ public:
     void setText(const char* pUtf8) override;
     void setValue(float fValue) override;
     void setStringToValueProc(CTextEditStringToValueProc pProc, void* pUserData = nullptr);
+    // The most characters the line editor takes; 0 for no limit.
+    void setMaxLength(int nChars) { m_nMaxLength = nChars; }
 
     void takeFocus() override;
     void looseFocus() override;
@@ -49,6 +51,7 @@ private:
     void closeEditor(bool bTakeText);
     std::unique_ptr<CTextEditImpl> m_pImpl;
     std::string m_TextBeforeEdit;
+    int m_nMaxLength = 0;
 };
 
 }  // namespace VSTGUI

@@ -154,7 +154,6 @@ CFrame::~CFrame()
     close();
     m_pMouseDownView = nullptr;
     m_pMouseOverView = nullptr;
-    m_pRestView = nullptr;
     m_pFocusView = nullptr;
     for (auto& pChild : m_vChildren)
         if (pChild)
@@ -221,8 +220,6 @@ bool CFrame::removeView(CView* pView, bool bWithForget)
     }
     if (m_pMouseOverView == pView)
         m_pMouseOverView = nullptr;
-    if (m_pRestView == pView)
-        m_pRestView = nullptr;
     // Whatever lay under the view shows again.
     markAreaDirty(pView->getViewSize());
     if (!isChild(pView))
@@ -278,6 +275,49 @@ CView* CFrame::getView(int32_t nIndex) const
         return nullptr;
     compactChildren();
     return m_vChildren[static_cast<size_t>(nIndex)];
+}
+
+CRect CFrame::uncoveredPart(const CView* pView) const
+{
+    if (!pView || !isChild(pView))
+        return CRect();
+    CRect r(pView->getViewSize());
+    for (size_t i = pView->m_nFrameSlot + 1; i < m_vChildren.size() && !r.isEmpty(); ++i) {
+        const CView* pAbove = m_vChildren[i].get();
+        if (!pAbove || !pAbove->isVisible() || pAbove->getTransparency() || pAbove->getAlphaValue() < 1.f)
+            continue;
+        CRect c(pAbove->getViewSize());
+        c.bound(r);
+        if (c.isEmpty())
+            continue;
+        // Of the four strips around the covered part, the largest.
+        const CRect aSides[] = {
+            CRect(r.left, r.top, c.left, r.bottom), CRect(c.right, r.top, r.right, r.bottom),
+            CRect(r.left, r.top, r.right, c.top), CRect(r.left, c.bottom, r.right, r.bottom)};
+        CRect best(r.left, r.top, r.left, r.top);
+        for (const CRect& side : aSides)
+            if (side.getWidth() * side.getHeight() > best.getWidth() * best.getHeight())
+                best = side;
+        r = best;
+    }
+    return r;
+}
+
+CUncoveredClip::CUncoveredClip(CDrawContext* pContext, const CFrame* pFrame, const CView* pView)
+    : m_pContext(pContext)
+{
+    if (!m_pContext || !pFrame)
+        return;
+    m_pContext->getClipRect(m_SavedClip);
+    CRect clip = pFrame->uncoveredPart(pView);
+    clip.bound(m_SavedClip);
+    m_pContext->setClipRect(clip);
+}
+
+CUncoveredClip::~CUncoveredClip()
+{
+    if (m_pContext)
+        m_pContext->setClipRect(m_SavedClip);
 }
 
 CView* CFrame::getViewAt(const CPoint& p) const
@@ -763,7 +803,6 @@ CMouseEventResult CFrame::onMouseMoved(CPoint& where, const CButtonState& button
     SharedPointer<CFrame> keepFrame(this);
     CPoint p(where);
     SharedPointer<CView> pHit(getViewAt(where));
-    m_pRestView = m_bContentMove ? nullptr : pHit;
     if (m_pMouseDownView) {
         SharedPointer<CView> pView = m_pMouseDownView;
         CMouseEventResult result = pView->onMouseMoved(p, buttons);
@@ -805,33 +844,12 @@ bool CFrame::onWheel(const CPoint& where, const CMouseWheelAxis& axis, const flo
 {
     SharedPointer<CFrame> keepFrame(this);
     SharedPointer<CView> pHit(getViewAt(where));
-    if (pHit && pHit->onWheel(where, axis, fDistance, buttons))
-        return true;
-    m_nWindowWheelTime = m_nEventTime;
-    m_bWindowWheel = true;
-    return false;
-}
-
-CMouseEventResult CFrame::onContentMoved(CPoint& where, const CButtonState& buttons)
-{
-    m_bContentMove = true;
-    CMouseEventResult result = onMouseMoved(where, buttons);
-    m_bContentMove = false;
-    return result;
+    return pHit && pHit->onWheel(where, axis, fDistance, buttons);
 }
 
 bool CFrame::wheelReaches(const CView* pView) const
 {
-    if (!pView)
-        return false;
-    if (pView == m_pFocusView)
-        return true;
-    if (pView != m_pRestView.get())
-        return false;
-    // Event times may start anywhere and wrap; a time before the last window step counts as
-    // inside the gesture.
-    return !m_bWindowWheel ||
-           (m_nEventTime >= m_nWindowWheelTime && m_nEventTime - m_nWindowWheelTime >= kWheelGestureGapMs);
+    return pView && pView == m_pFocusView;
 }
 
 int32_t CFrame::onKeyDown(VstKeyCode& keyCode)

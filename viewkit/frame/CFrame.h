@@ -177,18 +177,15 @@ public:
                  const CButtonState& buttons) override;
     int32_t onKeyDown(VstKeyCode& keyCode) override;
 
-    // Wheel steps in a window that scrolls: a wheel step nobody takes scrolls the window, and
-    // content moving under a resting pointer must not start changing levels. A control that is
-    // not the focus view therefore takes the wheel only when the user's own pointer movement
-    // brought it to rest on it, and not while the window is still scrolling (a wheel step
-    // went to the window less than kWheelGestureGapMs before).
-    static constexpr uint64_t kWheelGestureGapMs = 300;
-    // The time (ms, the input event's clock) of the event about to be dispatched.
-    void setEventTime(uint64_t nMs) { m_nEventTime = nMs; }
-    // The window scrolled under a resting pointer: a mouse move that the user did not make.
-    CMouseEventResult onContentMoved(CPoint& where, const CButtonState& buttons);
-    // Whether a wheel step over pView may change it.
+    // Wheel steps in a window that scrolls: almost every resting place of the pointer is a
+    // control, so a control changes by the wheel only once the user has chosen it (it has the
+    // focus); every other step scrolls the window.
     bool wheelReaches(const CView* pView) const;
+
+    // For a view that draws itself into the backing image between idle steps (meters, a fader
+    // set by its unit): the part of it that no opaque view drawn after it covers, as far as one
+    // rectangle holds it. Empty when the view is covered whole or not a child.
+    CRect uncoveredPart(const CView* pView) const;
 
     CFrameImpl* getImpl() const { return m_pImpl.get(); }
 
@@ -208,11 +205,6 @@ private:
     CView* m_pFocusView = nullptr;
     SharedPointer<CView> m_pMouseDownView;
     SharedPointer<CView> m_pMouseOverView;
-    SharedPointer<CView> m_pRestView;  // under the pointer since the user last moved it
-    bool m_bContentMove = false;
-    uint64_t m_nEventTime = 0;
-    uint64_t m_nWindowWheelTime = 0;  // the last wheel step no view took
-    bool m_bWindowWheel = false;
     CColor m_BackgroundColor = kBlackCColor;
     std::unique_ptr<CTooltipSupport> m_pTooltips;
     CPlatformFrame m_PlatformFrame;
@@ -230,5 +222,18 @@ private:
 // sets it from its window.
 uint16_t GetBackingStoreScale();
 void SetBackingStoreScale(uint16_t nScale);
+
+// Clips a context to the part of a view that nothing above it covers, while it lives.
+class CUncoveredClip {
+public:
+    CUncoveredClip(CDrawContext* pContext, const CFrame* pFrame, const CView* pView);
+    ~CUncoveredClip();
+    CUncoveredClip(const CUncoveredClip&) = delete;
+    CUncoveredClip& operator=(const CUncoveredClip&) = delete;
+
+private:
+    CDrawContext* m_pContext;
+    CRect m_SavedClip;
+};
 
 }  // namespace VSTGUI

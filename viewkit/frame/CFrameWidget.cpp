@@ -191,7 +191,6 @@ void CFrameWidget::mouseMoveEvent(QMouseEvent* pEvent)
     if (!m_pFrame)
         return;
     CPoint p(pEvent->position().x(), pEvent->position().y());
-    m_pFrame->setEventTime(pEvent->timestamp());
     m_pFrame->onMouseMoved(p, ButtonStateFromQt(pEvent->buttons(), pEvent->modifiers()));
 }
 
@@ -204,7 +203,6 @@ void CFrameWidget::wheelEvent(QWheelEvent* pEvent)
     if (pEvent->inverted())
         nButtons |= kMouseWheelInverted;
     bool bHandled = false;
-    m_pFrame->setEventTime(pEvent->timestamp());
     QPoint delta = pEvent->angleDelta();
     if (delta.y() != 0)
         bHandled |= m_pFrame->onWheel(p, kMouseWheelAxisY, delta.y() / 120.f, nButtons);
@@ -275,7 +273,7 @@ void CFrameWidget::resendMousePosition()
     CPoint p(at.x(), at.y());
     // Only the modifier keys, no buttons: the pointer rests while the content moves under it.
     int32_t nState = ButtonStateFromQt(Qt::NoButton, QGuiApplication::queryKeyboardModifiers());
-    m_pFrame->onContentMoved(p, nState);
+    m_pFrame->onMouseMoved(p, nState);
 }
 
 void CFrameWidget::postScaleCheck()

@@ -1,6 +1,7 @@
 #include "app/ui/devices/DeviceList.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 
 #include <QApplication>
@@ -10,18 +11,21 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "app/core/settings/SUnitInfo.h"
 #include "app/ui/services/IVlUiServices.h"
 #include "platform/qt/VlQtStrings.h"
+#include "shared/VlInvent.h"
 #include "shared/VlSerialRecords.h"
 #include "shared/VlUnit.h"
 #include "shared/vocab/VlParamIds.h"
@@ -56,6 +60,31 @@ void FitWidthToTables(QWidget* pWindow, std::initializer_list<QTableView*> table
     if (nWidth > pWindow->width())
         pWindow->resize(nWidth, pWindow->height());
 }
+// The height of a table that shows its header and nRows rows (one row at least).
+int TableHeightForRows(QTableView* pTable, int nRows)
+{
+    int nHeight = 2 * pTable->frameWidth() + pTable->horizontalHeader()->sizeHint().height() +
+                  std::max(1, nRows) * pTable->verticalHeader()->defaultSectionSize();
+    if (pTable->horizontalScrollBar()->isVisible())
+        nHeight += pTable->horizontalScrollBar()->sizeHint().height();
+    return nHeight;
+}
+
+// The same for the table's pane, its title included.
+int PaneHeightForRows(QTableView* pTable, int nRows)
+{
+    int nHeight = TableHeightForRows(pTable, nRows);
+    QWidget* pPane = pTable->parentWidget();
+    if (pPane && pPane->layout()) {
+        const QMargins m = pPane->layout()->contentsMargins();
+        nHeight += m.top() + m.bottom();
+        for (int i = 0; i < pPane->layout()->count(); ++i)
+            if (QWidget* p = pPane->layout()->itemAt(i)->widget(); p && p != pTable)
+                nHeight += p->sizeHint().height() + pPane->layout()->spacing();
+    }
+    return nHeight;
+}
+
 constexpr uint32_t FIRST_CARD_POSITION = 7;
 constexpr uint32_t LAST_CARD_POSITION = 14;
 
@@ -134,6 +163,20 @@ public:
         QWidget* pEditor = QApplication::focusWidget();
         if (state() == EditingState && pEditor && isAncestorOf(pEditor))
             closeEditor(pEditor, QAbstractItemDelegate::RevertModelCache);
+    }
+};
+
+// Name cells take at most what a unit keeps of its name.
+class CUnitNameDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* pParent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override
+    {
+        QWidget* pEditor = QStyledItemDelegate::createEditor(pParent, option, index);
+        if (auto* pLine = qobject_cast<QLineEdit*>(pEditor))
+            pLine->setMaxLength(static_cast<int>(kUnitNameChars));
+        return pEditor;
     }
 };
 
@@ -415,6 +458,8 @@ void DeviceList::BuildWidgets()
     m_pDeviceTable = makeTable(m_pDevModel, QStringLiteral("DeviceTable"));
     m_pUnitInfoTable = makeTable(m_pUnitModel, QStringLiteral("UnitInfoTable"));
     m_pUnitInfoTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_pDeviceTable->setItemDelegateForColumn(m_pDevModel->ColumnOf(kUnitName),
+                                             new CUnitNameDelegate(m_pDeviceTable));
 
     // Only the device table sorts, and it starts unsorted.
     m_pDeviceTable->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
@@ -452,20 +497,86 @@ void DeviceList::BuildWidgets()
     auto* pUnitLabel = new QLabel(QStringLiteral("Modules of the selected unit"), this);
     pUnitLabel->setObjectName(QStringLiteral("UnitInfoTableLabel"));
 
+    // Each table under its title in a pane; the user may move the dividers between them.
+    m_pSplitter = new QSplitter(Qt::Vertical, this);
+    m_pSplitter->setObjectName(QStringLiteral("DeviceListPanes"));
+    m_pSplitter->setChildrenCollapsible(false);
+    for (auto [pLabel, pTable] : {std::pair<QLabel*, QTableView*>{pSerLabel, m_pSerialList},
+                                  {pDevLabel, m_pDeviceTable},
+                                  {pUnitLabel, m_pUnitInfoTable}}) {
+        auto* pPane = new QWidget(m_pSplitter);
+        auto* pPaneLayout = new QVBoxLayout(pPane);
+        pPaneLayout->setContentsMargins(0, 0, 0, 0);
+        pPaneLayout->addWidget(pLabel);
+        pPaneLayout->addWidget(pTable, 1);
+        m_pSplitter->addWidget(pPane);
+    }
+    // A taller window goes to the device table.
+    m_pSplitter->setStretchFactor(0, 0);
+    m_pSplitter->setStretchFactor(1, 1);
+    m_pSplitter->setStretchFactor(2, 0);
+    connect(m_pSplitter, &QSplitter::splitterMoved, this, [this] { m_bUserSplit = true; });
+
     auto* pLayout = new QVBoxLayout(this);
     pLayout->setObjectName(QStringLiteral("DeviceListLayout"));
-    pLayout->addWidget(pSerLabel);
-    pLayout->addWidget(m_pSerialList, 1);
-    pLayout->addWidget(pDevLabel);
-    pLayout->addWidget(m_pDeviceTable, 2);
-    pLayout->addWidget(pUnitLabel);
-    pLayout->addWidget(m_pUnitInfoTable, 2);
+    pLayout->addWidget(m_pSplitter, 1);
     auto* pButtons = new QHBoxLayout();
     pButtons->setObjectName(QStringLiteral("DeviceListButtons"));
     pButtons->addStretch(1);
     pButtons->addWidget(m_pRefreshButton);
     pLayout->addLayout(pButtons);
     resize(820, 560);
+}
+
+void DeviceList::FitToTables()
+{
+    FitWidthToTables(this, {m_pSerialList, m_pDeviceTable, m_pUnitInfoTable});
+    if (!m_pSplitter || !isVisible() || m_bUserSplit)
+        return;
+    const std::array<QTableView*, 3> aTables = {m_pSerialList, m_pDeviceTable, m_pUnitInfoTable};
+    std::array<int, 3> aWanted{}, aLeast{};
+    int nWanted = 0, nLeast = 0;
+    for (size_t i = 0; i < aTables.size(); ++i) {
+        // A table may be as low as its header and one row.
+        aTables[i]->setMinimumHeight(TableHeightForRows(aTables[i], 1));
+        aWanted[i] = PaneHeightForRows(aTables[i], aTables[i]->model()->rowCount());
+        aLeast[i] = PaneHeightForRows(aTables[i], 1);
+        nWanted += aWanted[i];
+        nLeast += aLeast[i];
+    }
+    if (layout())
+        layout()->activate();
+    const int nHandles = 2 * m_pSplitter->handleWidth();
+    int nRoom = m_pSplitter->height() - nHandles;
+    if (nWanted > nRoom) {
+        // Taller for the rows, within the screen.
+        const QScreen* pScreen = screen() ? screen() : QGuiApplication::primaryScreen();
+        const int nFree = pScreen ? pScreen->availableGeometry().height() - frameGeometry().height() : 0;
+        const int nGrow = std::min(nWanted - nRoom, nFree);
+        if (nGrow > 0) {
+            resize(width(), height() + nGrow);
+            if (layout())
+                layout()->activate();
+            nRoom = m_pSplitter->height() - nHandles;
+        }
+    }
+    // Every pane its rows when they fit, the rest to the device table; else at least one row
+    // each and the remaining room in proportion to the rows that do not show.
+    QList<int> vSizes;
+    if (nWanted <= nRoom) {
+        for (int n : aWanted)
+            vSizes << n;
+        vSizes[1] += nRoom - nWanted;
+    } else if (nLeast >= nRoom) {
+        for (int n : aLeast)
+            vSizes << n;
+    } else {
+        const int nMore = nWanted - nLeast;
+        for (size_t i = 0; i < aWanted.size(); ++i)
+            vSizes << aLeast[i] + static_cast<int>(static_cast<long long>(nRoom - nLeast) *
+                                                   (aWanted[i] - aLeast[i]) / std::max(1, nMore));
+    }
+    m_pSplitter->setSizes(vSizes);
 }
 
 void DeviceList::ViewDidLoad()
@@ -492,8 +603,8 @@ void DeviceList::showEvent(QShowEvent* pEvent)
 {
     if (!m_pInvCallBack)
         ViewDidLoad();
-    FitWidthToTables(this, {m_pSerialList, m_pDeviceTable, m_pUnitInfoTable});
     QWidget::showEvent(pEvent);
+    FitToTables();
 }
 
 void DeviceList::hideEvent(QHideEvent* pEvent)
@@ -630,7 +741,7 @@ void DeviceList::UpdSerialList(bool /*bReload*/)
     }
     m_pSerModel->SetRows(std::move(vRows));
     if (isVisible())
-        FitWidthToTables(this, {m_pSerialList, m_pDeviceTable, m_pUnitInfoTable});
+        FitToTables();
 }
 
 QString DeviceList::HardwareStatus(SDevInfo* pDevice)
@@ -712,7 +823,7 @@ void DeviceList::UpdDeviceList(bool /*bReload*/)
     }
     m_pDevModel->SetRows(std::move(vRows));
     if (isVisible())
-        FitWidthToTables(this, {m_pSerialList, m_pDeviceTable, m_pUnitInfoTable});
+        FitToTables();
 }
 
 void DeviceList::SortDevices(const QString& columnId, bool bAscending)
@@ -774,7 +885,7 @@ void DeviceList::UpdateUnitInfo(TABLE eTable, int row)
     }
     m_pUnitModel->SetRows(std::move(vRows));
     if (isVisible())
-        FitWidthToTables(this, {m_pSerialList, m_pDeviceTable, m_pUnitInfoTable});
+        FitToTables();
 }
 
 void DeviceList::RebuildSelectedUnitInfo()

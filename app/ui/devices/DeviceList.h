@@ -28,6 +28,7 @@
 class IVlUiServices;
 class QMenu;
 class QPushButton;
+class QSplitter;
 class QTableView;
 struct SUnitInfo;
 
@@ -223,6 +224,9 @@ private:
     void ViewDidLoad();
     void ViewDidDisappear();
     void BuildWidgets();
+    // Widens the window for the tables' columns and shares its height by their rows, growing
+    // it within the screen for rows that do not fit; never narrows or shrinks it.
+    void FitToTables();
     void OnContextMenu(TABLE eTable, const QPoint& pos);
     void OnConnectDone(bool bPort, const std::wstring& key, tVlResult result);
     void PostConnectError(tVlResult result);
@@ -255,6 +259,8 @@ private:
     QTableView* m_pSerialList = nullptr;
     QTableView* m_pDeviceTable = nullptr;
     QTableView* m_pUnitInfoTable = nullptr;
+    QSplitter* m_pSplitter = nullptr;
+    bool m_bUserSplit = false;  // the user moved a divider: the shares are the user's
     QPushButton* m_pRefreshButton = nullptr;
     QMenu* m_pContextMenu = nullptr;
     std::shared_ptr<MenuObj> m_pMenuObj;  // of the menu's current opening

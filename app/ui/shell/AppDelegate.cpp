@@ -240,6 +240,8 @@ void AppDelegate::CreateMainWindow()
     // Ctrl+Q where the platform binds no quit key.
     pQuit->setShortcut(
         QKeySequence::keyBindings(QKeySequence::Quit).value(0, QKeySequence(Qt::CTRL | Qt::Key_Q)));
+    // From every window of the program.
+    pQuit->setShortcutContext(Qt::ApplicationShortcut);
 
     QMenu* pFile = pBar->addMenu(QStringLiteral("File"));
     QAction* pOpen = pFile->addAction(QStringLiteral("Open..."), this, &AppDelegate::OpenFile);
@@ -735,12 +737,23 @@ void AppDelegate::OpenProfileEditor()
                 CMonCntlCoreHost::ForMainWindow([this] { return m_pMainWindow.get(); }));
         auto* pEditor = new MonCntlConf(*m_pProfileEditorHost, *m_Env.pServices, m_pWindow);
         pEditor->setAttribute(Qt::WA_DeleteOnClose);
-        // The main menu's keys (Quit, Save ...) work while the editor is the active window.
+        // The main menu's keys work while the editor is the active window, but its save keys
+        // save the profile it edits (Quit works everywhere already).
+        const QKeySequence save(QKeySequence::Save), saveAs(QKeySequence::SaveAs);
         if (auto* pMain = qobject_cast<QMainWindow*>(m_pWindow.data()))
             for (QAction* pMenu : pMain->menuBar()->actions())
                 for (QAction* pAction : pMenu->menu() ? pMenu->menu()->actions() : QList<QAction*>())
-                    if (!pAction->shortcut().isEmpty())
+                    if (!pAction->shortcut().isEmpty() && pAction->shortcut() != save &&
+                        pAction->shortcut() != saveAs &&
+                        pAction->shortcutContext() != Qt::ApplicationShortcut)
                         pEditor->addAction(pAction);
+        auto* pSaveProfile = new QAction(QStringLiteral("Save Profile"), pEditor);
+        pSaveProfile->setShortcut(save);
+        connect(pSaveProfile, &QAction::triggered, this, [this] { SaveProfile(); });
+        auto* pSaveProfileAs = new QAction(QStringLiteral("Save Profile As..."), pEditor);
+        pSaveProfileAs->setShortcut(saveAs);
+        connect(pSaveProfileAs, &QAction::triggered, this, [this] { SaveProfileAs(); });
+        pEditor->addActions({pSaveProfile, pSaveProfileAs});
         m_pProfileEditor = pEditor;
         UpdateProfileEditorTitle();
     }
