@@ -11,6 +11,7 @@
 #include "app/core/net/ThunderboltXPCClient.h"
 #include "app/ui/services/CQtUiServices.h"
 #include "app/ui/shell/AppDelegate.h"
+#include "app/ui/shell/QuitSignals.h"
 #include "app/ui/shell/SingleInstance.h"
 #include "data/AppIcon.h"
 #include "shared/VlAppIds.h"
@@ -54,6 +55,8 @@ int main(int argc, char** argv)
         else
             delegate.OpenFiles(handedOver);
     });
+    // SIGTERM and SIGINT quit through the program's own path, without questions.
+    CQuitSignals quitSignals([&delegate]() { delegate.QuitWithoutUser(); });
     // A session ending without the window's own quit still tears the core down in order.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate]() { delegate.WillTerminate(); });
