@@ -47,6 +47,18 @@ struct PARAM_DEF {
     const std::wstring* labels = nullptr;  // kind 3: labels[0..max]; null otherwise
 };
 
+// The definition's lower and upper limit are its usable range: a value outside it, even inside
+// minimum..maximum, is one the unit refuses (result 4). Whatever is written for the user (a
+// control, a file's value) is clamped to it; minimum and maximum only lay out scales.
+inline float ClampToUsable(float fValue, const PARAM_DEF& def)
+{
+    if (fValue > def.usableMax)
+        fValue = def.usableMax;
+    if (fValue < def.usableMin)
+        fValue = def.usableMin;
+    return fValue;
+}
+
 // Results of parameter operations.
 typedef uint32_t PARAM_RESULT;
 enum : uint32_t {

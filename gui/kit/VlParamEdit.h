@@ -10,18 +10,6 @@
 // A step of 0 leaves the value as it is; otherwise the nearest multiple, halves away from 0.
 float RoundToStep(float fValue, float fStep);
 
-// The definition's lower and upper limit are its usable range: a value outside it, even inside
-// minimum..maximum, is one the unit refuses (result 4). Every control clamps what it writes to
-// it; minimum and maximum only lay out scales.
-inline float ClampToUsable(float fValue, const PARAM_DEF& def)
-{
-    if (fValue > def.usableMax)
-        fValue = def.usableMax;
-    if (fValue < def.usableMin)
-        fValue = def.usableMin;
-    return fValue;
-}
-
 // Rounds v to the step, clamps it to the definition's usable range and writes it (no text, handle 0,
 // all flags off). With pEcho the stored value is read back and set into that control. False
 // when the definition cannot be read: nothing is written then.

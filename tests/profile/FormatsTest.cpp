@@ -246,7 +246,8 @@ TEST_F(Formats, FoldDownDefaults_RefusedForSetsAndMismatchedCells)
 }
 
 // What the file could not hold back is refused by the model: a fold-down of more than 256
-// cells or with more outputs than inputs, a format of more than 128 channels. The group stays.
+// cells, a format of more than 128 channels. The group stays. A fold-down with more outputs
+// than inputs is taken.
 TEST_F(Formats, FoldDownsAndFormats_BoundedAsTheFileIs)
 {
     std::vector<uint32_t> roles(129, 0x100);
@@ -264,10 +265,10 @@ TEST_F(Formats, FoldDownsAndFormats_BoundedAsTheFileIs)
         uint32_t cells;
     };
     const CASE cases[] = {
-        {80, 96, VL_E_INVALIDARG, 12},    // 7.1 out of 5.1: more outputs than inputs
         {big, 115, VL_E_INVALIDARG, 12},  // 32 x 16
         {wide, 32, VL_OK, 256},           // 128 x 2: the largest there is
         {80, 32, VL_OK, 12},
+        {80, 96, VL_OK, 48},  // 7.1 out of 5.1: more outputs than inputs
     };
     m_Rec.m_vEvents.clear();
     for (const CASE& c : cases) {
@@ -281,7 +282,7 @@ TEST_F(Formats, FoldDownsAndFormats_BoundedAsTheFileIs)
             EXPECT_EQ(g->chans, 2u);
         }
     }
-    EXPECT_EQ(m_Rec.m_vEvents.size(), 2u);  // the refused changes told nobody
+    EXPECT_EQ(m_Rec.m_vEvents.size(), 3u);  // the refused change told nobody
 }
 
 TEST_F(Formats, FoldDownFormatChange_KeepsCellsByRole)

@@ -522,6 +522,111 @@ TEST_F(ProfileFile, RefusedGroup_FailsAndLeavesNothingToReferTo)
     EXPECT_EQ(mon->elems[0].ref, 5u);
 }
 
+// A matrix from Stereo to 5.1, as the editor let a user build it, comes back whole: formats,
+// cells and coefficients, and it is written back as it was read.
+TEST_F(ProfileFile, FoldDownWithMoreOutputsThanInputs_LoadsAndSavesWhole)
+{
+    struct CELL {
+        uint32_t k;
+        float active, level;
+    };
+    const CELL cells[] = {{0, 1.0f, 0.0f}, {2, 1.0f, -6.5f}, {7, 1.0f, -3.0f}, {11, 0.0f, -12.0f}};
+    std::string text = "file_ver=1.2\ngroup_desc=9,3,32,80,0,0,6,12\ngroup_name=St>5.1\n";
+    for (int k = 0; k < 12; ++k)
+        text += "elem_desc=0,3,0\n";
+    char line[96];
+    for (const CELL& c : cells) {
+        std::snprintf(line, sizeof line, "mon_cntl_param=%u,%u,%f\nmon_cntl_param=%u,%u,%f\n",
+                      kPidMonElementActive, (9u << 16) | c.k, static_cast<double>(c.active),
+                      kPidMonElementLevel, (9u << 16) | c.k, static_cast<double>(c.level));
+        text += line;
+    }
+    AddUnit(L"100001", L"KALO", 5, VL_STATUS_READY, {Board(0, BOARD_MAIN_KALO)});
+    Bind(L"100001");
+    ASSERT_EQ(LoadText("profile_unit=100001,5,Room\n" + text), VL_OK);
+    ASSERT_EQ(m_vSteps.size(), 1u);
+    EXPECT_FALSE(m_vSteps[0](false).has_value());
+    const GROUP_DEF* g = FindByType(GROUP_TYPE_FOLDDOWN);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(*g->name, L"St>5.1");
+    EXPECT_EQ(g->fmtIn, FORMAT_STEREO);
+    EXPECT_EQ(g->fmtOut, 80u);  // 5.1
+    EXPECT_EQ(g->chans, 6u);
+    ASSERT_EQ(g->numElems, 12u);
+    for (const CELL& c : cells) {
+        SCOPED_TRACE(c.k);
+        EXPECT_EQ(Read(ElemIndex(g->grID, c.k, ELEM_PAR_ACTIVE)), c.active);
+        EXPECT_FLOAT_EQ(Read(ElemIndex(g->grID, c.k, ELEM_PAR_LEVEL)), c.level);
+    }
+
+    const std::string saved = Text(m_pProf->SaveProfileToBytes());
+    EXPECT_TRUE(HasLine(saved, "group_desc=" + std::to_string(g->grID) + ",3,32,80,0,0,6,12")) << saved;
+    std::snprintf(line, sizeof line, "mon_cntl_param=%u,%u,-6.500000", kPidMonElementLevel,
+                  (g->grID << 16) | 2u);
+    EXPECT_TRUE(HasLine(saved, line)) << saved;
+    CProfileManager again(
+        &m_Invent, &m_Invent, [] {}, [](bool) {});
+    m_vSteps.clear();
+    ASSERT_EQ(Load(again, Write("again.vlprof", saved)), VL_OK) << saved;
+    ASSERT_EQ(m_vSteps.size(), 1u);
+    EXPECT_FALSE(m_vSteps[0](false).has_value());  // the main unit is bound again
+    EXPECT_EQ(Text(again.SaveProfileToBytes()), saved);
+}
+
+// A fold-down the model cannot hold (128 inputs by 3 outputs: 384 cells) fails its line and is
+// no group at all, never an empty one.
+TEST_F(ProfileFile, RefusedFoldDown_FailsItsLineAndAddsNoGroup)
+{
+    std::string text = "file_ver=1.2\ngroup_format=65537,128,Wide\n";
+    for (int c = 0; c < 128; ++c)
+        text += "format_role=256\n";
+    text +=
+        "group_desc=5,3,65537,48,0,0,3,0\ngroup_name=Too big\n"
+        "group_desc=6,3,32,16,0,0,1,0\ngroup_name=Kept\n";
+    SProfileLoadReport report;
+    ASSERT_EQ(m_pProf->LoadProfile(
+                  Write("in.vlprof", text).c_str(), [](tProfileStatusFn) {}, false, &report),
+              VL_E_INVALIDARG);
+    const GROUP_DEF* g = FindByType(GROUP_TYPE_FOLDDOWN);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(*g->name, L"Kept");
+    EXPECT_FALSE(FindByType(GROUP_TYPE_FOLDDOWN, 1));
+    EXPECT_EQ(report.failedLines, 1u);
+    EXPECT_EQ(report.firstFailedLine, 132u);
+    EXPECT_EQ(
+        ProfileLoadProblem(report, L"in.vlprof"),
+        L"Line 132 of \"in.vlprof\" (group_name) could not be applied; the rest of the file was loaded.");
+}
+
+// An older file's crossover above the usable range (200 Hz) is limited to its edge; the default
+// (80 Hz) never takes its place.
+TEST_F(ProfileFile, CrossoverAboveTheUsableRange_IsLimitedToItsEdge)
+{
+    std::string text =
+        "file_ver=1.2\ngroup_desc=7,2,32,0,0,0,0,2\ngroup_name=Main\n"
+        "elem_desc=1,1,0\nelem_desc=2,1,0\n";
+    struct CASE {
+        uint32_t elem, band;
+        float value, expected;
+    };
+    const CASE cases[] = {
+        {0, 0, 300.0f, 200.0f}, {1, 0, 5000.0f, 200.0f}, {0, 1, 150.0f, 150.0f}, {1, 1, 20000.0f, 200.0f}};
+    char line[128];
+    for (const CASE& c : cases) {
+        const uint32_t ch = (7u << 16) | (c.band << 10) | c.elem;
+        std::snprintf(line, sizeof line, "mon_cntl_param=%u,%u,1.000000\nmon_cntl_param=%u,%u,%f\n",
+                      kPidMonEqActive, ch, kPidMonEqFrequency, ch, static_cast<double>(c.value));
+        text += line;
+    }
+    ASSERT_EQ(LoadText(text), VL_OK);
+    const GROUP_DEF* g = FindByType(GROUP_TYPE_OUTPUT_SET);
+    ASSERT_TRUE(g);
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(Read(Index(kPidMonEqFrequency, (g->grID << 16) | (c.band << 10) | c.elem)), c.expected);
+    }
+}
+
 TEST_F(ProfileFile, EveryLoadStartsAtVersionZero)
 {
     ASSERT_EQ(LoadText("file_ver=1.2\n"), VL_OK);

@@ -15,6 +15,10 @@ const QByteArray kGoodProfile(
 // One line fails: the rest is applied, the profile stays marked edited.
 const QByteArray kBadProfile("file_ver=2.0\ngroup_desc=7,2,32,0,0,0,0,0\ngroup_name=Main\n");
 
+const QString kNewerVersionText = QStringLiteral(
+    "\"b.vlprof\" is of a profile version this program does not read; what it could read was loaded.\n"
+    "Error code: 0x80000003.");
+
 class ProfileDocuments : public AppDelegateFixture {
 protected:
     QString Profile(const QString& name, const QByteArray& text)
@@ -94,17 +98,56 @@ TEST_F(ProfileDocuments, FailedLoad_ShowsTheCodeAndLeavesNoDocument)
     m_pDelegate->OpenProfileFile(QUrl::fromLocalFile(PathOf(QStringLiteral("none.vlprof"))));
     auto errors = AlertsTitled(QStringLiteral("File Load Error"));
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].text, QStringLiteral("Unable to load \"none.vlprof\". Error code: 0x80004005."));
+    EXPECT_EQ(errors[0].text, QStringLiteral("\"none.vlprof\" could not be read: No such file or directory.\n"
+                                             "Error code: 0x80004005."));
     EXPECT_EQ(Title(), QStringLiteral("Velmar - good.vlprof"));
 
     // A file that loaded in part is no document: saving must not overwrite it.
     m_pDelegate->OpenProfileFile(QUrl::fromLocalFile(Profile(QStringLiteral("b.vlprof"), kBadProfile)));
     errors = AlertsTitled(QStringLiteral("File Load Error"));
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[1].text, QStringLiteral("Unable to load \"b.vlprof\". Error code: 0x80000003."));
+    EXPECT_EQ(errors[1].text, kNewerVersionText);
     EXPECT_FALSE(m_pDelegate->HasCurrentProfileFile());
     EXPECT_FALSE(ReadValue("LastProfile").isValid());
     EXPECT_EQ(Title(), QStringLiteral("Velmar"));
+}
+
+// A refused file is named with what is wrong in words, the code on its own line; a file larger
+// than any profile is refused by its size and the profile stays.
+TEST_F(ProfileDocuments, RefusedFile_SaysWhatIsWrong)
+{
+    LaunchFully();
+    m_pDelegate->OpenProfileFile(QUrl::fromLocalFile(Profile(QStringLiteral("good.vlprof"), kGoodProfile)));
+    ASSERT_TRUE(m_pDelegate->HasCurrentProfileFile());
+    const QString huge = Profile(QStringLiteral("huge.vlprof"), kGoodProfile);
+    ASSERT_TRUE(QFile::resize(huge, static_cast<qint64>(CProfileManager::MaxProfileBytes()) + 1));
+    const struct {
+        QString path;
+        QString text;
+    } cases[] = {
+        {Profile(QStringLiteral("text.vlprof"), "key=value\nnothing a profile has\n"),
+         QStringLiteral("\"text.vlprof\" is not a monitor profile.\nError code: 0x80004005.")},
+        {huge, QStringLiteral("\"huge.vlprof\" is larger than any profile can be.\nError code: 0x80004005.")},
+        {Profile(QStringLiteral("cut.vlprof"),
+                 "file_ver=1.2\ngroup_desc=7,2,32,0,0,0,0,2\ngroup_name=Main\n"
+                 "elem_desc=1,1,0\n"),
+         QStringLiteral("\"cut.vlprof\" ends inside a group, which is left out.\nError code: 0x80000003.")},
+        {Profile(QStringLiteral("lines.vlprof"),
+                 "file_ver=1.2\nprofile_unit=\ngroup_name=orphan\nnum_groups=1\n"),
+         QStringLiteral("Line 2 of \"lines.vlprof\" (profile_unit) could not be applied, nor could 1 other "
+                        "line; the rest of the file was loaded.\nError code: 0x80000003.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        m_Services.m_vAlerts.clear();
+        m_Services.m_qPanelAnswers.push_back(c.path);
+        m_Services.m_qAlertAnswers.push_back(AppDelegate::ANSWER_DONT_SAVE);
+        m_pDelegate->OpenProfile();
+        const auto errors = AlertsTitled(QStringLiteral("File Load Error"));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].text, c.text);
+    }
+    QFile::remove(huge);
 }
 
 TEST_F(ProfileDocuments, FailedImport_LeavesNoDocument)
@@ -118,7 +161,7 @@ TEST_F(ProfileDocuments, FailedImport_LeavesNoDocument)
     m_pDelegate->ImportProfile();
     const auto errors = AlertsTitled(QStringLiteral("File Load Error"));
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].text, QStringLiteral("Unable to load \"b.vlprof\". Error code: 0x80000003."));
+    EXPECT_EQ(errors[0].text, kNewerVersionText);
     EXPECT_FALSE(m_pDelegate->HasCurrentProfileFile());
     EXPECT_FALSE(ReadValue("LastProfile").isValid());
     EXPECT_EQ(Title(), QStringLiteral("Velmar"));

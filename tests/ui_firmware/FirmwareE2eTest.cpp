@@ -31,16 +31,18 @@
 #include "app/ui/devices/DeviceListCoreHost.h"
 #include "app/ui/firmware/FlashProg.h"
 #include "platform/mainloop/CManualMainLoop.h"
+#include "shared/vocab/VlParamIds.h"
 #include "tests/peers/unitsim/CUnitSim.h"
 #include "tests/support/EmulatedUnits.h"
 #include "tests/ui_shell/CScriptedUiServices.h"
 
 namespace {
 
-const QString kComplete = QStringLiteral("Firmware update complete.\n\nDo you want to restart the unit now?");
+const QString kComplete =
+    QStringLiteral("Firmware update complete.\n\nDo you want to restart Booth (FW0001) now?");
 const QString kNotComplete = QStringLiteral(
     "Firmware update is not complete. The update will continue after a restart of the unit.\n\r\n\r"
-    "Do you want to restart the unit now?");
+    "Do you want to restart Booth (FW0001) now?");
 const QString kFailed = QStringLiteral("Firmware update failed.");
 const QString kTimedOut =
     QStringLiteral("Programming timed out.\nPlease check the connections and power to the unit.");
@@ -56,10 +58,15 @@ class CFirmwareServices : public CScriptedUiServices {
 public:
     std::function<QString()> m_fnProgressText;
     std::vector<QString> m_vProgressAtAlert;
+    // Runs while an alert of that title is open, as a modal alert runs the event loop.
+    QString m_sPumpTitle;
+    std::function<void()> m_fnWhileOpen;
     int ShowAlert(QWidget* pParent, const QString& title, const QString& text, const QStringList& buttons,
                   ALERT_STYLE eStyle) override
     {
         m_vProgressAtAlert.push_back(m_fnProgressText ? m_fnProgressText() : QString());
+        if (title == m_sPumpTitle && m_fnWhileOpen)
+            m_fnWhileOpen();
         return CScriptedUiServices::ShowAlert(pParent, title, text, buttons, eStyle);
     }
 };
@@ -87,6 +94,9 @@ std::vector<std::string> SprogLines(uint32_t n, uint32_t first = 0x10000)
         v.push_back("&sprog,1#" + S3(first + 8 * i));
     return v;
 }
+
+// Two records below the split address and two above it.
+const std::string kTwoRunFile = ";Type:TRI,Release:2.3.0.0\n" + Records(2, 0x16FFFF0) + Records(2, 0x1700000);
 
 class FirmwareUpdate : public ::testing::Test {
 protected:
@@ -207,6 +217,33 @@ protected:
         SUnitInfo* pInfo = pDev && pDev->connection ? pDev->connection->GetUnitInfo() : nullptr;
         return pInfo ? pInfo->pGuiParams : nullptr;
     }
+    // Returns once everything the program sent before has reached the unit: the unit has
+    // identified itself after it.
+    bool RoundTrip()
+    {
+        IGuiParams* pGui = UnitGui();
+        const uint32_t n = Sim().GetIdentifyCount(0);
+        if (!pGui || pGui->Identify(1) != VL_OK)
+            return false;
+        return Pump([&] { return Sim().GetIdentifyCount(0) > n; }, 0.0);
+    }
+    // A two-run update whose restart question is answered "No": a restart of the unit by other
+    // means does not resume it.
+    void ExpectNoToTheRestartPauses()
+    {
+        OfferFile(kTwoRunFile);
+        m_Services.m_qAlertAnswers = {1, 2};
+        m_pDialog->FileButton()->click();
+        ASSERT_TRUE(Pump([this] { return Alerts() >= 2; }, 0.0));
+        EXPECT_EQ(LastAlert(), kNotComplete);
+        Sim().Restart(0);
+        ASSERT_TRUE(Pump([this] { return !Ready(); }, 0.05, 60));
+        ASSERT_TRUE(Pump([this] { return Ready(); }, 0.05, 60));
+        ASSERT_TRUE(RoundTrip());
+        EXPECT_EQ(Commands(), (std::vector<std::string>{"&sprog,0", "&sprog,1#" + S3(0x16FFFF0),
+                                                        "&sprog,1#" + S3(0x16FFFF8), "&sprog,2"}));
+        EXPECT_EQ(Alerts(), 2u);
+    }
     // Every firmware window that is open.
     int OpenWindows() const
     {
@@ -310,18 +347,7 @@ TEST_F(FirmwareUpdate, TwoRunsResumeWhenTheRestartedUnitIsReady)
 TEST_F(FirmwareUpdate, NoToTheRestartQuestionLeavesTheUpdatePaused)
 {
     ASSERT_NO_FATAL_FAILURE(Start("TRI", "2.0.9.0"));
-    OfferFile(";Type:TRI,Release:2.3.0.0\n" + Records(2, 0x16FFFF0) + Records(2, 0x1700000));
-    m_Services.m_qAlertAnswers = {1, 2};
-    m_pDialog->FileButton()->click();
-    ASSERT_TRUE(Pump([this] { return Alerts() >= 2; }, 0.0));
-    EXPECT_EQ(LastAlert(), kNotComplete);
-    Sim().Restart(0);
-    ASSERT_TRUE(Pump([this] { return !Ready(); }, 0.05, 60));
-    ASSERT_TRUE(Pump([this] { return Ready(); }, 0.05, 60));
-    Settle();
-    EXPECT_EQ(Commands(), (std::vector<std::string>{"&sprog,0", "&sprog,1#" + S3(0x16FFFF0),
-                                                    "&sprog,1#" + S3(0x16FFFF8), "&sprog,2"}));
-    EXPECT_EQ(Alerts(), 2u);
+    ASSERT_NO_FATAL_FAILURE(ExpectNoToTheRestartPauses());
 }
 
 // A refused step ends the update: only the end follows, and even when the unit accepts the
@@ -366,14 +392,14 @@ TEST_F(FirmwareUpdate, RefusedStepFailsForGoodEvenWhenTheEndIsAccepted)
         ASSERT_EQ(m_Services.m_vAlerts.size(), 2u);
         EXPECT_EQ(m_Services.m_vAlerts[0].title, QStringLiteral("Confirm firmware change"));
         EXPECT_EQ(m_Services.m_vAlerts[1].text, kFailed);
-        EXPECT_FALSE(m_pDialog->FileButton()->isEnabled());
+        EXPECT_TRUE(m_pDialog->FileButton()->isEnabled()) << "the file is offered again";
         EXPECT_FALSE(m_pDialog->IsProgramming());
         delete m_pDialog.data();
     }
 }
 
 // A unit that stops answering after record 10: the sixth watch tick after its last answer gives
-// up, and the file button stays disabled.
+// up.
 TEST_F(FirmwareUpdate, SilenceAfterRecordTenTimesOutAtTheSixthTick)
 {
     ASSERT_NO_FATAL_FAILURE(Start("KALO"));
@@ -388,7 +414,6 @@ TEST_F(FirmwareUpdate, SilenceAfterRecordTenTimesOutAtTheSixthTick)
     EXPECT_EQ(m_Services.m_vAlerts[1].title, QStringLiteral("Programming error"));
     EXPECT_EQ(LastAlert(), kTimedOut);
     EXPECT_TRUE(Sim().WaitForReceived(0, "&sprog,2", 5000)) << "the end goes out";
-    EXPECT_FALSE(m_pDialog->FileButton()->isEnabled());
     // Tick by tick, the unit answering in between: a jump would find it not responding.
     for (int tick = 0; tick < 15; ++tick) {
         m_Loop.Advance(2.0);
@@ -670,4 +695,94 @@ TEST_F(FirmwareUpdate, CancelDuringProgrammingAsksAndEndsTheUpdateAtTheUnit)
     m_pDialog->CancelButton()->click();
     EXPECT_EQ(Alerts(), 3u);
     EXPECT_TRUE(m_pDialog.isNull() || !m_pDialog->isVisible());
+}
+
+// After a time-out the window shows the failure, clears the progress of the update that failed
+// and offers the file again; the next try runs to the end in the same window.
+TEST_F(FirmwareUpdate, AfterATimeOutTheWindowClearsTheProgressAndCanRetry)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("KALO"));
+    ASSERT_NO_FATAL_FAILURE(ProgramUntilTheUnitHangs(200, 70));
+    ASSERT_EQ(m_pDialog->ProgressTxt()->text(), QStringLiteral("64 of 200 records programmed"));
+    for (int tick = 0; tick < 6; ++tick)
+        m_Loop.Advance(2.0);
+    ASSERT_EQ(LastAlert(), kTimedOut);
+    EXPECT_TRUE(m_pDialog->FileNameTxt()->text().startsWith(QStringLiteral("Programming timed out.")))
+        << m_pDialog->FileNameTxt()->text().toStdString();
+    EXPECT_EQ(m_pDialog->ProgressTxt()->text(), QString());
+    EXPECT_EQ(m_pDialog->ProgInd()->value(), m_pDialog->ProgInd()->minimum() - 1) << "the bar is empty";
+    ASSERT_TRUE(m_pDialog->FileButton()->isEnabled());
+
+    ASSERT_TRUE(Pump([this] { return !Commands().empty() && Commands().back() == "&sprog,2"; }, 0.0));
+    Sim().ClearRefusals(0);
+    Sim().ClearReceived(0);
+    OfferFile(";Type:KALO,Release:2.4.0.0\n" + Records(20), "again.s19");
+    m_Services.m_qAlertAnswers = {1, 2};
+    m_pDialog->FileButton()->click();
+    ASSERT_TRUE(Pump([this] { return LastAlert() == kComplete; }, 0.0));
+    EXPECT_EQ(m_pDialog->ProgressTxt()->text(), QStringLiteral("20 of 20 records programmed"));
+    EXPECT_EQ(Sim().GetProgrammedLines(0), 20u);
+}
+
+// While "Cancel firmware update" is open no record goes out, though the unit has answered the last
+// one; "No" goes on from where it stopped and the update completes.
+TEST_F(FirmwareUpdate, CancelQuestionHoldsTheUpdateAndNoGoesOn)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("KALO"));
+    IGuiParams* pGui = UnitGui();
+    ASSERT_TRUE(pGui);
+    IVlParams* pParams = dynamic_cast<IVlParams*>(pGui);
+    ASSERT_TRUE(pParams);
+    uint32_t nName = 0;
+    ASSERT_EQ(pParams->GetParamIndex(kPidUnitName, 0, &nName), PR_DONE);
+    auto appName = [&] {
+        float v = 0.0f;
+        std::wstring text;
+        pParams->GetParam(nName, &v, &text);
+        return text;
+    };
+    size_t nAtQuestion = 0, nAfterAnswer = 0;
+    m_Services.m_sPumpTitle = kCancelTitle;
+    m_Services.m_fnWhileOpen = [&] {
+        ASSERT_TRUE(RoundTrip());
+        nAtQuestion = Commands().size();
+        // The unit's answer to the last record comes before this report.
+        Sim().SetName(0, "Held", true);
+        ASSERT_TRUE(Pump([&] { return appName() == L"Held"; }, 0.0));
+        ASSERT_TRUE(RoundTrip());
+        nAfterAnswer = Commands().size();
+    };
+
+    OfferFile(";Type:KALO,Release:2.4.0.0\n" + Records(400));
+    m_Services.m_qAlertAnswers = {1, 2, 2};  // go ahead; do not cancel; no restart
+    m_pDialog->FileButton()->click();
+    ASSERT_TRUE(Pump([this] { return Commands().size() >= 30; }, 0.0));
+    m_pDialog->CancelButton()->click();
+    ASSERT_GE(nAtQuestion, 30u);
+    EXPECT_EQ(nAfterAnswer, nAtQuestion) << "records went out while the question was open";
+    EXPECT_TRUE(m_pDialog->IsProgramming());
+    m_Services.m_fnWhileOpen = nullptr;
+    ASSERT_TRUE(Pump([this] { return Alerts() >= 3; }, 0.0)) << Commands().size();
+    EXPECT_EQ(m_Services.m_vAlerts[2].title, QStringLiteral("Restart unit"));
+    EXPECT_EQ(Sim().GetProgrammedLines(0), 400u);
+    EXPECT_EQ(Commands().size(), 402u);
+}
+
+// Each update in a window starts afresh: after a two-run update that restarted the unit, "No" to
+// the next update's restart question leaves it paused even when the unit restarts by other
+// means. The window and its questions name the unit.
+TEST_F(FirmwareUpdate, EachUpdateStartsAfreshAndTheWindowNamesItsUnit)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("TRI", "2.0.9.0"));
+    EXPECT_EQ(m_pDialog->windowTitle(), QStringLiteral("Firmware Update \u2013 Booth (FW0001)"));
+    OfferFile(kTwoRunFile);
+    m_Services.m_qAlertAnswers = {1, 1, 2};
+    m_pDialog->FileButton()->click();
+    ASSERT_TRUE(Pump([this] { return Alerts() >= 3; }, 0.05, 60));
+    ASSERT_EQ(LastAlert(), kComplete);
+    ASSERT_TRUE(Pump([this] { return Ready(); }, 0.05, 60));
+
+    Sim().ClearReceived(0);
+    m_Services.m_vAlerts.clear();
+    ASSERT_NO_FATAL_FAILURE(ExpectNoToTheRestartPauses());
 }

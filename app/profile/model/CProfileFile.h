@@ -10,12 +10,37 @@
 #include <utility>
 #include <vector>
 
+#include "shared/IVlParams.h"
 #include "shared/VlProfile.h"
 
 // A loading-sheet step: polled with false, once with true on Cancel; nothing when finished.
 typedef std::function<std::optional<std::wstring>(bool bCancel)> tProfileStatusFn;
 // Hands a step to the loading sheet.
 typedef std::function<void(tProfileStatusFn)> tProfileAddStatusFn;
+
+// Why a profile file did not load whole, for the user.
+struct SProfileLoadReport {
+    enum REFUSAL : uint32_t {
+        LOAD_READ = 0,    // the file was read (lines may still have failed)
+        LOAD_UNREADABLE,  // error holds the errno
+        LOAD_NOT_PROFILE,
+        LOAD_TOO_LARGE,
+    };
+    REFUSAL refusal = LOAD_READ;
+    int error = 0;
+    uint32_t failedLines = 0;
+    uint32_t firstFailedLine = 0;  // from 1
+    std::string firstFailedKey{};
+    bool endsInGroup = false;
+    bool endsInFormat = false;
+};
+
+// The report in the user's words, naming the file; empty when the file loaded whole.
+std::wstring ProfileLoadProblem(const SProfileLoadReport& report, const std::wstring& fileName);
+
+// A value from a file into a monitor parameter: one outside the usable range is limited to its
+// nearest edge, as the editor does with what is typed, never left at what it was.
+PARAM_RESULT SetFileParam(IVlParams* pParams, uint32_t index, float value);
 
 // A custom format as the file gives it.
 struct SProfileFormat {

@@ -72,14 +72,19 @@ public:
     bool SaveProfile(const char* path);
     // Replaces the profile by the file's; addStatus receives the step that connects its units
     // (none when a line failed or on import).
-    tVlResult LoadProfile(const char* path, const tProfileAddStatusFn& addStatus, bool import);
+    // pReport, when given, receives why the file did not load whole.
+    tVlResult LoadProfile(const char* path, const tProfileAddStatusFn& addStatus, bool import,
+                          SProfileLoadReport* pReport = nullptr);
+    // The largest file a profile can be: 256 groups of 2048 elements with every row they can
+    // have. A larger file is refused by its size, unread.
+    static uint64_t MaxProfileBytes();
     bool ParseProfile(const char* line);
     tVlResult GetConnectStatus(std::wstring& text, bool retry);
     IVlParams* ConnectDevice(const std::wstring& key, bool retry);
     // Starts the connection of an inventory device that is not connected.
     void SetConnectUnit(std::function<void(SDevInfo*)> fnConnect) { m_fnConnectUnit = std::move(fnConnect); }
     // Another profile file's formats, sets, fold-downs and element parameters, for import.
-    tVlResult LoadImportProfile(const char* path);
+    tVlResult LoadImportProfile(const char* path, SProfileLoadReport* pReport = nullptr);
     bool ParseImportProfile(const char* line);
     const SProfileImport& GetImportCopy() const { return m_Import; }
 

@@ -182,6 +182,7 @@ uint32_t CProfileManager::AddGroup(const std::wstring& name, uint32_t type, uint
             if (m_aGroups[i].type == GROUP_TYPE_TALKBACK)
                 g = &m_aGroups[i];
     }
+    const bool bNew = !g;
     if (!g) {
         const uint32_t n = num < 0 ? FindFreeGroupNum(type) : static_cast<uint32_t>(num);
         if (n >= GROUP_NUM_COUNT)
@@ -206,7 +207,13 @@ uint32_t CProfileManager::AddGroup(const std::wstring& name, uint32_t type, uint
     g->mode = mode;
     g->fmtOut = 0;
     g->chans = 0;
-    SetGroupFormat(id, static_cast<int32_t>(fmtIn), static_cast<int32_t>(fmtOut), silent);
+    // A group whose formats cannot be combined is no group: the caller must learn of it rather
+    // than fill a group without formats.
+    if (SetGroupFormat(id, static_cast<int32_t>(fmtIn), static_cast<int32_t>(fmtOut), silent) != VL_OK) {
+        if (bNew)
+            RemoveGroup(id, true);
+        return VL_INVALID_ID;
+    }
     if (!silent)
         NotifyGroup(GRP_CHANGED_ADDED, id, -1);
     else if (m_pMonProc)
@@ -272,9 +279,9 @@ tVlResult CProfileManager::SetGroupFormat(uint32_t grID, int32_t fmtIn, int32_t 
         }
     }
 
-    // A fold-down matrix the file could not hold back, or one that adds channels, is refused.
-    if (g->type == GROUP_TYPE_FOLDDOWN &&
-        (n > FOLDDOWN_MAX_CELLS || (pIn && pOut && pOut->chans > pIn->chans)))
+    // A fold-down matrix the file could not hold back is refused. One with more outputs than
+    // inputs is a matrix like any other (only its defaults need fewer outputs).
+    if (g->type == GROUP_TYPE_FOLDDOWN && n > FOLDDOWN_MAX_CELLS)
         return VL_E_INVALIDARG;
 
     const uint32_t oldCount = g->numElems;

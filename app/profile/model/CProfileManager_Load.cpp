@@ -1,6 +1,7 @@
 // The profile file's readers: the loader that replaces the profile and the import copy.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -33,21 +34,43 @@ std::wstring Wide(const std::string& text)
     return CConversions::String2WString(text);
 }
 
-// The whole of a readable regular file.
-bool ReadRegularFile(const char* path, std::string* pText)
+// Every line the writer makes is at most this long, its texts aside; each text at most that.
+constexpr uint64_t kLineBytes = 64;
+constexpr uint64_t kTextBytes = 64 * 1024;
+// The head, the monitor's own rows, the remotes' lines and their texts.
+constexpr uint64_t kRestBytes = 16 * 1024 * 1024;
+
+// The whole of a readable regular file no larger than a profile can be.
+bool ReadRegularFile(const char* path, std::string* pText, SProfileLoadReport* pReport)
 {
+    SProfileLoadReport report;
     struct stat st {};
-    if (!path || ::stat(path, &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open())
-        return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        return false;
-    *pText = std::move(text).str();
-    return true;
+    if (!path || ::stat(path, &st) != 0) {
+        report.refusal = SProfileLoadReport::LOAD_UNREADABLE;
+        report.error = path ? errno : EINVAL;
+    } else if (!S_ISREG(st.st_mode)) {
+        report.refusal =
+            S_ISDIR(st.st_mode) ? SProfileLoadReport::LOAD_UNREADABLE : SProfileLoadReport::LOAD_NOT_PROFILE;
+        report.error = S_ISDIR(st.st_mode) ? EISDIR : 0;
+    } else if (static_cast<uint64_t>(st.st_size) > CProfileManager::MaxProfileBytes()) {
+        report.refusal = SProfileLoadReport::LOAD_TOO_LARGE;
+    } else {
+        errno = 0;
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        if (in.is_open())
+            text << in.rdbuf();
+        if (!in.is_open() || in.bad()) {
+            report.refusal = SProfileLoadReport::LOAD_UNREADABLE;
+            report.error = errno != 0 ? errno : EIO;
+        } else {
+            *pText = std::move(text).str();
+        }
+    }
+    const bool ok = report.refusal == SProfileLoadReport::LOAD_READ;
+    if (pReport)
+        *pReport = std::move(report);
+    return ok;
 }
 
 // A profile names its program or its format version.
@@ -62,15 +85,24 @@ bool IsProfileText(const std::string& text)
 }
 
 // Applies every line of a file (CR LF or LF; the last line may lack its LF); a failed line
-// makes the result 0x80000003 and reading goes on.
+// makes the result 0x80000003 and reading goes on. The report counts the failed lines.
 template <typename Fn>
-tVlResult ParseLines(std::istream& in, Fn&& fnLine)
+tVlResult ParseLines(std::istream& in, SProfileLoadReport* pReport, Fn&& fnLine)
 {
     tVlResult result = VL_OK;
     std::string line;
-    while (std::getline(in, line))
-        if (!fnLine(line.c_str()))
-            result = VL_E_INVALIDARG;
+    uint32_t nLine = 0;
+    while (std::getline(in, line)) {
+        ++nLine;
+        if (fnLine(line.c_str()))
+            continue;
+        result = VL_E_INVALIDARG;
+        if (pReport->failedLines++ == 0) {
+            std::string value;
+            pReport->firstFailedLine = nLine;
+            SplitProfileLine(line.c_str(), &pReport->firstFailedKey, &value);
+        }
+    }
     return result;
 }
 
@@ -97,15 +129,76 @@ bool ReadFileVersion(const std::string& value, SProfileReader* pReader)
 
 }  // namespace
 
+PARAM_RESULT SetFileParam(IVlParams* pParams, uint32_t index, float value)
+{
+    const PARAM_RESULT r = pParams->SetParam(index, value, nullptr, 0, false, false, 0, false, false);
+    PARAM_DEF def;
+    if (r != PR_OUTSIDE_USABLE || pParams->GetParamDef(index, &def) != PR_DONE)
+        return r;
+    return pParams->SetParam(index, ClampToUsable(value, def), nullptr, 0, false, false, 0, false, false);
+}
+
+std::wstring ProfileLoadProblem(const SProfileLoadReport& report, const std::wstring& fileName)
+{
+    const std::wstring file = L"\"" + fileName + L"\"";
+    switch (report.refusal) {
+    case SProfileLoadReport::LOAD_UNREADABLE:
+        return file + L" could not be read: " + Wide(std::strerror(report.error)) + L".";
+    case SProfileLoadReport::LOAD_NOT_PROFILE: return file + L" is not a monitor profile.";
+    case SProfileLoadReport::LOAD_TOO_LARGE: return file + L" is larger than any profile can be.";
+    case SProfileLoadReport::LOAD_READ: break;
+    }
+    std::wstring text;
+    if (report.endsInGroup)
+        text = file + L" ends inside a group, which is left out.";
+    else if (report.endsInFormat)
+        text = file + L" ends inside a channel format, which is left out.";
+    if (report.failedLines == 0)
+        return text;
+    if (!text.empty())
+        text += L"\n";
+    if (report.failedLines == 1 && report.firstFailedKey == "file_ver")
+        return text + file +
+               L" is of a profile version this program does not read; what it could "
+               L"read was loaded.";
+    text += L"Line " + std::to_wstring(report.firstFailedLine) + L" of " + file + L" (" +
+            Wide(report.firstFailedKey) + L") could not be applied";
+    if (report.failedLines > 1)
+        text += L", nor could " + std::to_wstring(report.failedLines - 1) +
+                (report.failedLines == 2 ? L" other line" : L" other lines");
+    return text + L"; the rest of the file was loaded.";
+}
+
 // ---------------------------------------------------------------------------------------------
 // Loading
 
-tVlResult CProfileManager::LoadProfile(const char* path, const tProfileAddStatusFn& addStatus, bool import)
+uint64_t CProfileManager::MaxProfileBytes()
 {
+    constexpr uint64_t nElems = uint64_t{GROUP_MAX} * SProfileReader::MAX_GROUP_ELEMS;
+    constexpr uint64_t nBandElems = uint64_t{GROUP_MAX} * CMonProcProf::EQ_ELEM_LIMIT;
+    // An element: its description and seven parameters; one that can have bands adds every band
+    // of six parameters and eight bass-management feeds of three. A group: its description and
+    // name and two group parameters. A format: its head and a role per channel.
+    constexpr uint64_t nLines = nElems * (1 + 7) +
+                                nBandElems * ((CMonProcProf::EQ_BAND_MAX + 1) * 6 + 8 * 3) +
+                                uint64_t{GROUP_MAX} * 4 + uint64_t{FORMAT_MAX} * (1 + FORMAT_MAX_CHANS);
+    return nLines * kLineBytes + (uint64_t{GROUP_MAX} + FORMAT_MAX) * kTextBytes + kRestBytes;
+}
+
+tVlResult CProfileManager::LoadProfile(const char* path, const tProfileAddStatusFn& addStatus, bool import,
+                                       SProfileLoadReport* pReport)
+{
+    SProfileLoadReport report;
+    if (!pReport)
+        pReport = &report;
     // Nothing is closed before the file is known to be a profile.
     std::string text;
-    if (!ReadRegularFile(path, &text) || !IsProfileText(text))
+    if (!ReadRegularFile(path, &text, pReport))
         return VL_E_FAIL;
+    if (!IsProfileText(text)) {
+        pReport->refusal = SProfileLoadReport::LOAD_NOT_PROFILE;
+        return VL_E_FAIL;
+    }
     std::istringstream in(std::move(text));
     const bool bWasFrozen = CloseProfile(false);
     // Every file is read on its own: the version of the file read before must not change it.
@@ -114,8 +207,10 @@ tVlResult CProfileManager::LoadProfile(const char* path, const tProfileAddStatus
     m_bLoadUnitBound = false;
     ++m_nLoadGeneration;
 
-    tVlResult result = ParseLines(in, [this](const char* line) { return ParseProfile(line); });
+    tVlResult result = ParseLines(in, pReport, [this](const char* line) { return ParseProfile(line); });
     // A group or format the file ends inside is lost: say so.
+    pReport->endsInGroup = m_Reader.group.has_value();
+    pReport->endsInFormat = m_Reader.format.has_value();
     if (m_Reader.group || m_Reader.format)
         result = VL_E_INVALIDARG;
     m_Reader.groupMap.clear();
@@ -598,7 +693,7 @@ bool CProfileManager::ParseProfile(const char* line)
                 {e.aParIdx[ELEM_PAR_PAN], pan},
             };
             for (const auto& [index, v] : sets)
-                pMon->SetParam(index, v, nullptr, 0, false, false, 0, false, false);
+                SetFileParam(pMon, index, v);
         }
         return true;
     }
@@ -621,7 +716,7 @@ bool CProfileManager::ParseProfile(const char* line)
         }
         uint32_t index = 0;
         if (pMon->GetParamIndex(id, channel, &index) == PR_DONE)
-            pMon->SetParam(index, value, nullptr, 0, false, false, 0, false, false);
+            SetFileParam(pMon, index, value);
         return true;
     }
     if (key == "pult_layer_act") {
@@ -682,17 +777,22 @@ bool CProfileManager::ParseProfile(const char* line)
 // ---------------------------------------------------------------------------------------------
 // Import copy
 
-tVlResult CProfileManager::LoadImportProfile(const char* path)
+tVlResult CProfileManager::LoadImportProfile(const char* path, SProfileLoadReport* pReport)
 {
+    SProfileLoadReport report;
+    if (!pReport)
+        pReport = &report;
     if (!path || !m_pMonProc)
         return VL_E_INVALIDARG;
     std::string text;
-    if (!ReadRegularFile(path, &text))
+    if (!ReadRegularFile(path, &text, pReport))
         return VL_E_FAIL;
     std::istringstream in(std::move(text));
     m_Import = SProfileImport{};
     m_Reader.Reset();
-    tVlResult result = ParseLines(in, [this](const char* line) { return ParseImportProfile(line); });
+    tVlResult result = ParseLines(in, pReport, [this](const char* line) { return ParseImportProfile(line); });
+    pReport->endsInGroup = m_Reader.group.has_value();
+    pReport->endsInFormat = m_Reader.format.has_value();
     if (m_Reader.group || m_Reader.format)
         result = VL_E_INVALIDARG;
     m_Reader.group.reset();

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -171,18 +172,39 @@ void FlashProg::done(int result)
         const QString text = QStringLiteral(
             "The unit is being programmed. If the update is cancelled now, the unit is left with incomplete "
             "firmware.\n\nDo you want to cancel the firmware update?");
-        if (ShowMessageBox(m_Services, this, QStringLiteral("Cancel firmware update"), text,
-                           VL_BUTTONS_YES_NO) != VL_ANSWER_YES)
+        // The question runs the event loop: the unit's answer meanwhile is held, so that nothing
+        // more is programmed before the user decided.
+        m_bAsking = true;
+        const QPointer<FlashProg> pThis(this);
+        const int nAnswer = ShowMessageBox(m_Services, this, QStringLiteral("Cancel firmware update"), text,
+                                           VL_BUTTONS_YES_NO);
+        if (!pThis)
             return;
-        // The unit is told that the update ended; its answer is no longer awaited.
-        if (m_bUnderWay && m_nSentAction != 2)
-            FlashProgram(2);
-        m_bFailed = true;
-        m_bUnderWay = false;
-        m_bRestart = false;
+        m_bAsking = false;
+        if (nAnswer != VL_ANSWER_YES) {
+            m_nTimerTicks = 0;
+            if (const auto oHeld = std::exchange(m_oHeldAnswer, std::nullopt))
+                Answered(oHeld->first, oHeld->second);
+            return;
+        }
+        EndAtUnit();
     }
     ViewDidDisappear();
     QDialog::done(result);
+}
+
+void FlashProg::EndAtUnit()
+{
+    if (!Unfinished())
+        return;
+    // The unit is told that the update ended; its answer is no longer awaited.
+    if (m_bUnderWay && m_nSentAction != 2)
+        FlashProgram(2);
+    m_oHeldAnswer.reset();
+    m_bFailed = true;
+    m_bUnderWay = false;
+    m_bRestart = false;
+    m_bProg = false;
 }
 
 void FlashProg::ViewDidDisappear()
@@ -210,6 +232,7 @@ void FlashProg::setReference(const std::wstring& serial)
     if (m_pFlashCallBack)
         m_pFlashCallBack->Release(GuiParams(Device()));
     m_sSerial = serial;
+    setWindowTitle(QStringLiteral("Firmware Update \u2013 ") + UnitLabel());
     m_pFlashCallBack = std::make_unique<CFlashCallBack>(this);
     m_pFlashCallBack->Register(GuiParams(Device()));
     if (m_pStatusListener)
@@ -302,10 +325,13 @@ void FlashProg::File()
     }
     m_File.emplace(std::vector<char>(bytes.begin(), bytes.end()));
 
-    // The scan decides on one or two runs at the header line.
+    // The scan decides on one or two runs at the header line. Nothing of an earlier update in
+    // this window carries over.
     m_nRun = 1;
     m_iRun = 0;
     m_bFailed = false;
+    m_bRestart = false;
+    m_oHeldAnswer.reset();
     uint32_t nUnitVer = 0;
     uint32_t nFileVer = 0;
     bool bWarnVersion = true;
@@ -378,6 +404,22 @@ void FlashProg::File()
     m_pFileButton->setEnabled(false);
     m_pFileNameTxt->setText(QStringLiteral("Programming file:\n%1").arg(QFileInfo(path).fileName()));
     Step(0);
+}
+
+QString FlashProg::UnitLabel()
+{
+    SDevInfo* pDevice = Device();
+    std::wstring name = pDevice ? pDevice->unitName : std::wstring();
+    if (SUnitInfo* pUnit = ConnectedUnit(pDevice); pUnit && pUnit->pVlParams) {
+        uint32_t index = 0;
+        float value = 0.0f;
+        std::wstring text;
+        if (pUnit->pVlParams->GetParamIndex(kPidUnitName, 0, &index) == PR_DONE &&
+            pUnit->pVlParams->GetParam(index, &value, &text) == PR_DONE && !text.empty())
+            name = text;
+    }
+    const QString serial = VlString2QString(m_sSerial);
+    return name.empty() ? serial : QStringLiteral("%1 (%2)").arg(VlString2QString(name), serial);
 }
 
 QString FlashProg::UnitAndVersions(const SFlashHeader& header)
@@ -484,6 +526,15 @@ void FlashProg::Fail(uint32_t nMes, bool bEndSent)
     if (!bEndSent)
         FlashProgram(2);
     m_bProg = false;
+    // The window shows the failure and offers the file again; the progress of the failed update
+    // is no longer true.
+    m_pProgInd->reset();
+    m_pProgressTxt->clear();
+    m_pFileNameTxt->setText(
+        nMes == MES_TIMED_OUT
+            ? QStringLiteral("Programming timed out. Select the firmware file to try again.")
+            : QStringLiteral("Firmware update failed. Select the firmware file to try again."));
+    m_pFileButton->setEnabled(true);
 }
 
 tVlResult FlashProg::FlashResponse(uint32_t response, uint32_t action)
@@ -491,16 +542,26 @@ tVlResult FlashProg::FlashResponse(uint32_t response, uint32_t action)
     // Only the answer to the step this dialog sent last counts; a refusal names no step.
     if (!m_bUnderWay || (response == 0 && action != m_nSentAction))
         return VL_OK;
+    if (m_bAsking) {
+        m_oHeldAnswer.emplace(response, action);
+        return VL_OK;
+    }
+    Answered(response, action);
+    return VL_OK;
+}
+
+void FlashProg::Answered(uint32_t response, uint32_t action)
+{
     m_bUnderWay = false;
     m_nTimerTicks = 0;
     // After a refusal or a time-out only the end went out: nothing the unit says now continues
     // the update or turns its failure into a success.
     if (m_bFailed)
-        return VL_OK;
+        return;
     if (response != 0) {
         Fail(MES_FAILED, m_nSentAction == 2);
         SignalMessage();
-        return VL_OK;
+        return;
     }
     if (action == 2) {
         // The end of a run was accepted; the next run (if any) waits for the restart.
@@ -512,16 +573,16 @@ tVlResult FlashProg::FlashResponse(uint32_t response, uint32_t action)
             m_nFlProgMes = MES_NOT_COMPLETE;
         }
         SignalMessage();
-        return VL_OK;
+        return;
     }
     const bool bEnd = m_iRun >= m_nRun || m_iLineCur > (m_File ? m_File->RunLast(m_iRun) : 0);
     Step(bEnd ? 2 : 1);
-    return VL_OK;
 }
 
 void FlashProg::ProgTimer()
 {
-    if (!m_bProg)
+    // While the cancel question is open the update stands still by the user's wish.
+    if (!m_bProg || m_bAsking)
         return;
     if (m_nTimerTicks < kTimeOutTicks) {
         ++m_nTimerTicks;
@@ -553,12 +614,14 @@ void FlashProg::CreateMes()
     }
     if (nMes != MES_COMPLETE && nMes != MES_NOT_COMPLETE)
         return;
+    const QString unit = UnitLabel();
     const QString text =
         nMes == MES_COMPLETE
-            ? QStringLiteral("Firmware update complete.\n\nDo you want to restart the unit now?")
+            ? QStringLiteral("Firmware update complete.\n\nDo you want to restart %1 now?").arg(unit)
             : QStringLiteral(
                   "Firmware update is not complete. The update will continue after a restart of the "
-                  "unit.\n\r\n\rDo you want to restart the unit now?");
+                  "unit.\n\r\n\rDo you want to restart %1 now?")
+                  .arg(unit);
     if (m_Services.ShowAlert(this, QStringLiteral("Restart unit"), text,
                              {QStringLiteral("Yes"), QStringLiteral("No")},
                              IVlUiServices::ALERT_WARNING) != 1)
@@ -579,6 +642,15 @@ void FlashProg::CreateMes()
 }
 
 // ---------------------------------------------------------------------------------------------
+
+std::vector<FlashProg*> UnfinishedFirmwareUpdates()
+{
+    std::vector<FlashProg*> v;
+    for (QWidget* pWidget : QApplication::topLevelWidgets())
+        if (auto* pDialog = qobject_cast<FlashProg*>(pWidget); pDialog && pDialog->IsUnfinished())
+            v.push_back(pDialog);
+    return v;
+}
 
 void AddFirmwareHooks(SDeviceDialogHooks* pHooks, IDeviceListHost& host, IVlUiServices& services)
 {

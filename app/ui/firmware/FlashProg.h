@@ -18,6 +18,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <QDialog>
 #include <QString>
@@ -81,7 +83,16 @@ public:
     bool IsProgramming() const { return m_bProg; }
 
     // Every way of closing ends here; while the unit is being programmed the user is asked first.
+    // While that question is open no record goes out; "No" goes on from where it stopped.
     void done(int result) override;
+
+    // An update under way or waiting for the unit's restart: quitting leaves the unit unfinished.
+    bool IsUnfinished() const { return Unfinished(); }
+    // The unit as the window names it: its name and serial number.
+    QString UnitLabel();
+    // Ends the update at the unit without asking (the program quits): the end goes out, no answer
+    // is awaited and nothing goes on.
+    void EndAtUnit();
 
 private:
     class CFlashCallBack;
@@ -105,6 +116,8 @@ private:
     std::optional<uint32_t> DecideRuns(const SFlashHeader& header, uint32_t* pUnitVer, uint32_t* pFileVer,
                                        bool* pWarnVersion);
     void DiscardFile() { m_File.reset(); }
+    // Acts on an awaited answer of the unit.
+    void Answered(uint32_t response, uint32_t action);
     void SignalMessage();
 
     IDeviceListHost& m_Host;
@@ -122,6 +135,8 @@ private:
     bool m_bFailed = false;      // a refused step or a time-out ended this update
     bool m_bUnderWay = false;    // a step went out and its answer is awaited
     uint32_t m_nSentAction = 0;  // the step whose answer is awaited
+    bool m_bAsking = false;      // the cancel question is open: answers are held, not acted on
+    std::optional<std::pair<uint32_t, uint32_t>> m_oHeldAnswer;  // response, action
     uint32_t m_nFlProgMes = MES_NONE;
     std::unique_ptr<CRunLoopSignal> m_pMesSignal;
     tVlTimer m_hTimer = 0;
@@ -133,6 +148,9 @@ private:
     QLabel* m_pFileNameTxt = nullptr;
     QLabel* m_pProgressTxt = nullptr;
 };
+
+// Every firmware window whose update is under way or waits for its unit's restart.
+std::vector<FlashProg*> UnfinishedFirmwareUpdates();
 
 // Supplies the device list's firmware update opener: it shows the open dialog of the device, or
 // a new one (deleted when closed). The dialog follows its device's status itself.

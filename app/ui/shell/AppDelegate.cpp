@@ -414,9 +414,33 @@ void AppDelegate::ShouldHandleReopen()
 bool AppDelegate::ShouldTerminate()
 {
     UnhideFromDock();
+    if (!ConfirmQuitDuringFirmwareUpdate())
+        return false;
     if (!SaveChangesDialog(false))
         return false;
     return SaveChangesDialog(true);
+}
+
+bool AppDelegate::ConfirmQuitDuringFirmwareUpdate()
+{
+    QStringList units;
+    for (FlashProg* pUpdate : UnfinishedFirmwareUpdates())
+        units << pUpdate->UnitLabel();
+    if (units.isEmpty())
+        return true;
+    const QString text =
+        QStringLiteral(
+            "A firmware update of %1 is in progress. If you quit now, the update is ended and the unit "
+            "is left with incomplete firmware.\n\nDo you want to quit anyway?")
+            .arg(units.join(QStringLiteral(", ")));
+    return ShowMessageBox(*m_Env.pServices, m_pWindow, QStringLiteral("Quit"), text, VL_BUTTONS_YES_NO) ==
+           VL_ANSWER_YES;
+}
+
+void AppDelegate::QuitWithoutUser()
+{
+    WillTerminate();
+    QCoreApplication::quit();
 }
 
 void AppDelegate::WillTerminate()
@@ -424,6 +448,9 @@ void AppDelegate::WillTerminate()
     if (m_bTerminated)
         return;
     m_bTerminated = true;
+    // A unit left in programming mode must at least have been told that its update ended.
+    for (FlashProg* pUpdate : UnfinishedFirmwareUpdates())
+        pUpdate->EndAtUnit();
     SaveWindowFrame();
     m_pMenuBarItem.reset();
     Trace("-menubar");
@@ -596,12 +623,15 @@ void AppDelegate::OpenSettingsFile(const QUrl& url, bool bImport)
         SetCurrentSettingsFileUrl(url);
 }
 
-void AppDelegate::ShowLoadError(const QUrl& url, tVlResult result)
+void AppDelegate::ShowLoadError(const QUrl& url, tVlResult result, const QString& reason)
 {
     const QString code =
         QStringLiteral("%1").arg(static_cast<uint32_t>(result), 8, 16, QLatin1Char('0')).toUpper();
-    const QString text = QStringLiteral("Unable to load \"") + LastPathComponent(url) +
-                         QStringLiteral("\". Error code: 0x") + code + QStringLiteral(".");
+    // What is wrong in words when known, the code on its own line.
+    const QString text = reason.isEmpty()
+                             ? QStringLiteral("Unable to load \"") + LastPathComponent(url) +
+                                   QStringLiteral("\". Error code: 0x") + code + QStringLiteral(".")
+                             : reason + QStringLiteral("\nError code: 0x") + code + QStringLiteral(".");
     ShowMessageBox(L"File Load Error", QString2VlString(text), VL_BUTTONS_DEFAULT, nullptr);
 }
 
@@ -705,15 +735,17 @@ void AppDelegate::OpenProfileFile(const QUrl& url, bool bImport)
         return;
     const QByteArray path = QFile::encodeName(url.isLocalFile() ? url.toLocalFile() : url.path());
     LoadingStatusDialog* pSheet = m_pLoadingStatusDialog.get();
+    SProfileLoadReport report;
     const tVlResult result = pProf->LoadProfile(
         path.constData(),
         [pSheet](tProfileStatusFn fnStatus) {
             if (pSheet)
                 pSheet->AddStatusCallback(std::move(fnStatus));
         },
-        bImport);
+        bImport, &report);
     if (result != 0)
-        ShowLoadError(url, result);
+        ShowLoadError(url, result,
+                      VlString2QString(ProfileLoadProblem(report, QString2VlString(LastPathComponent(url)))));
     // Only a file that loaded whole is the document; one that could not be opened left the
     // profile as it was, one that loaded in part is no file's copy.
     if (result == 0)

@@ -124,6 +124,8 @@ public:
     void WillTerminate();
     // ShouldTerminate, then WillTerminate and the application's quit when it answered yes.
     bool RequestQuit();
+    // A quit nobody can be asked about (SIGTERM, SIGINT): WillTerminate and the application's quit.
+    void QuitWithoutUser();
 
     void OpenFilesFromPreferences();
     void ShowMainWindow();
@@ -214,7 +216,10 @@ private:
     std::optional<std::vector<uint8_t>> ProvideProfileBytes();
     // Saves through the document's save helper; on success it is the current document, saved.
     bool SaveDocument(bool bProfile, bool bSaveAs);
-    void ShowLoadError(const QUrl& url, tVlResult result);
+    // reason: what is wrong, in words; without one only the code is given.
+    // Asks before a quit ends a running firmware update; true when there is none or the user agrees.
+    bool ConfirmQuitDuringFirmwareUpdate();
+    void ShowLoadError(const QUrl& url, tVlResult result, const QString& reason = QString());
     void SetDocumentUrl(FileSaveHelper* pHelper, RecentFilesMenuHelper* pRecent, const char* pcKey,
                         const QUrl& url);
     // Runs the save question's answer; true when the caller may go on.

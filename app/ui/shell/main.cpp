@@ -13,6 +13,7 @@
 #include "app/ui/services/CQtUiServices.h"
 #include "app/ui/shell/AppDelegate.h"
 #include "app/ui/shell/CommandLine.h"
+#include "app/ui/shell/QuitSignals.h"
 #include "app/ui/shell/SingleInstance.h"
 #include "data/AppIcon.h"
 #include "shared/VlAppIds.h"
@@ -69,6 +70,8 @@ int main(int argc, char** argv)
         else
             delegate.OpenFiles(handedOver);
     });
+    // SIGTERM and SIGINT quit through the program's own path, without questions.
+    CQuitSignals quitSignals([&delegate]() { delegate.QuitWithoutUser(); });
     // A session ending without the window's own quit still tears the core down in order.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate]() { delegate.WillTerminate(); });

@@ -306,7 +306,7 @@ void ImpProf::Import()
                 pGroups->AddXpoint(to, par.channel & 0x3FF, static_cast<int32_t>((par.channel >> 10) & 0x3F));
             uint32_t index = 0;
             if (pMon->GetParamIndex(par.id, (to << 16) | (par.channel & 0xFFFF), &index) == PR_DONE)
-                pMon->SetParam(index, par.value, nullptr, 0, false, false, 0, false, false);
+                SetFileParam(pMon, index, par.value);
         }
     m_pGrpFileXref.clear();
     if (bCreated && m_NewFormatCreated)

@@ -1,0 +1,31 @@
+#pragma once
+// SIGTERM and SIGINT as a quit without a user: the handler only writes a byte to a pipe, and the
+// event loop reads it and runs the quit, so that the program ends through its own quit path
+// (a firmware update is ended at its unit, the core is torn down in order). One at a time; the
+// destructor puts the earlier handlers back. Main thread only.
+#include <functional>
+#include <memory>
+
+#include <QObject>
+
+class QSocketNotifier;
+
+class CQuitSignals : public QObject {
+public:
+    explicit CQuitSignals(std::function<void()> fnQuit, QObject* pParent = nullptr);
+    ~CQuitSignals() override;
+    CQuitSignals(const CQuitSignals&) = delete;
+    CQuitSignals& operator=(const CQuitSignals&) = delete;
+
+    // False when the pipe or the handlers could not be set up (the signals then end the program
+    // as before).
+    bool IsInstalled() const { return m_bInstalled; }
+
+private:
+    void Read();
+
+    std::function<void()> m_fnQuit;
+    int m_aFds[2] = {-1, -1};
+    bool m_bInstalled = false;
+    std::unique_ptr<QSocketNotifier> m_pNotifier;
+};
