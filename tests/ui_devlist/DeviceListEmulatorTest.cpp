@@ -114,7 +114,7 @@ TEST_F(DeviceListEmulator, TypedLongName_CellShowsWhatTheUnitKeeps)
     QTest::keyClicks(pLine, "Front of House Left Rack");
     EXPECT_EQ(pLine->text(), QStringLiteral("Front of House L"));
     QTest::keyClick(pLine, Qt::Key_Return);
-    EXPECT_TRUE(WaitUntil([this] { return m_Sim.GetName(0) == "Front of House L"; })) << m_Sim.GetName(0);
+    EXPECT_TRUE(WaitUntil([this] { return Sim(0).GetName(0) == "Front of House L"; })) << Sim(0).GetName(0);
     EXPECT_TRUE(WaitUntil([this] { return Cell("UnitName") == QStringLiteral("Front of House L"); }))
         << Cell("UnitName").toStdString();
 }
