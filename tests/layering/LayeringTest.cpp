@@ -41,7 +41,10 @@ const std::vector<SLayerRule> kRules = {
      false},
     // The service link serves both ends of the bridge connection.
     {"platform/servicelink/", {"shared/", "platform/servicelink/", "platform/mainloop/"}, {}, false},
-    {"platform/serialports/", {"shared/", "platform/serialports/", "platform/mainloop/"}, {}, false},
+    {"platform/serialports/",
+     {"shared/", "platform/serialports/", "platform/mainloop/", "platform/log/"},
+     {},
+     false},
     {"platform/", {"shared/", "platform/"}, {"platform/qt/"}, false},
     {"viewkit/", {"viewkit/", "shared/"}, {}, true},
     // Drawing knows no view, views and the frame no control: draw/ below frame/ below controls/.

@@ -196,8 +196,8 @@ TEST_F(MonConfFoldDown, FormatPopUps_RebuildTheGridAndNothingSelectedEmptiesAll)
     EXPECT_EQ(m_pEditor->FDownOut->count(), 0);
 }
 
-// A choice the profile refuses (a matrix of more than 256 cells, more outputs than inputs) is
-// not taken: the pop-up shows the matrix's format again and the grid stays.
+// A choice the profile refuses (a matrix of more than 256 cells) is not taken: the pop-up shows
+// the matrix's format again and the grid stays. More outputs than inputs is an ordinary choice.
 TEST_F(MonConfFoldDown, FormatPopUps_ARefusedChoiceIsNotTaken)
 {
     std::vector<uint32_t> roles(32, 0x800);
@@ -210,11 +210,12 @@ TEST_F(MonConfFoldDown, FormatPopUps_ARefusedChoiceIsNotTaken)
         QComboBox* pBox;
         const char* choice;
         const char* shown;
+        uint32_t cells;
     };
     const CASE cases[] = {
-        {m_pEditor->FDownOut, "7.1", "Stereo"},    // eight outputs from six inputs
-        {m_pEditor->FDownIn, "Big", "5.1"},        // 32 x 2 is fine ...
-        {m_pEditor->FDownOut, "9.1.6", "Stereo"},  // ... 32 x 16 is not
+        {m_pEditor->FDownOut, "7.1", "7.1", 48},     // eight outputs from six inputs
+        {m_pEditor->FDownIn, "Big", "Big", 256},     // 32 x 8 is the largest matrix ...
+        {m_pEditor->FDownOut, "9.1.6", "7.1", 256},  // ... 32 x 16 is too large
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.choice);
@@ -224,15 +225,10 @@ TEST_F(MonConfFoldDown, FormatPopUps_ARefusedChoiceIsNotTaken)
         c.pBox->setCurrentIndex(i);
         emit c.pBox->activated(i);
         ProcessEvents();
-        if (std::string(c.choice) == "Big") {
-            EXPECT_EQ(Groups().GetGroup(id, nullptr)->numElems, 64u);
-            EXPECT_EQ(c.pBox->currentText(), QStringLiteral("Big"));
-            continue;
-        }
         EXPECT_EQ(c.pBox->currentText(), QString::fromLatin1(c.shown));
-        EXPECT_EQ(Groups().GetGroup(id, nullptr)->fmtOut, 32u);
+        EXPECT_EQ(Groups().GetGroup(id, nullptr)->numElems, c.cells);
     }
-    EXPECT_EQ(Grid().FieldCount(), 64);
+    EXPECT_EQ(Grid().FieldCount(), 256);
 }
 
 TEST_F(MonConfFoldDown, FieldOfAMatrixThatLostTheSelection_WritesNothing)
