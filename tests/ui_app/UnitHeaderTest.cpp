@@ -16,16 +16,16 @@
 
 namespace {
 
-const SEmulatedUnit kUnit{"LYRAST", "UHD0001", "Stage", 1, "127.0.0.1"};
+const SEmulatedUnit kHeaderUnit{"LYRAST", "UHD0001", "Stage", 1, "127.0.0.1"};
 
 class UnitHeader : public AppWithGuiFixture {
 protected:
     void SetUp() override
     {
         AppDelegateFixture::SetUp();
-        ASSERT_NO_FATAL_FAILURE(StartUnits({kUnit}));
+        ASSERT_NO_FATAL_FAILURE(StartUnits({kHeaderUnit}));
         LaunchWithGui();
-        ASSERT_NO_FATAL_FAILURE(Connect(kUnit));
+        ASSERT_NO_FATAL_FAILURE(Connect(kHeaderUnit));
         m_pDelegate->GetMainWindowWidget()->show();
         ASSERT_TRUE(WaitUntil([&] { return Header() && Header()->GetNameField(); }));
         QApplication::processEvents();
@@ -65,7 +65,7 @@ TEST_F(UnitHeader, LongTypedName_EveryPlaceShowsWhatTheUnitKeeps)
     EXPECT_TRUE(WaitUntil([&] { return Sim().GetName(0) == kKept; })) << Sim().GetName(0);
     EXPECT_EQ(std::string(pName->getText()), kKept);
     EXPECT_EQ(pName->getTooltipText(), kKept);
-    SDevInfo* pDev = Invent()->FindDevInfo(Key(kUnit));
+    SDevInfo* pDev = Invent()->FindDevInfo(Key(kHeaderUnit));
     ASSERT_NE(pDev, nullptr);
     EXPECT_EQ(pDev->unitName, std::wstring(kKept.begin(), kKept.end()));
 }
@@ -74,7 +74,7 @@ TEST_F(UnitHeader, LongTypedName_EveryPlaceShowsWhatTheUnitKeeps)
 // keeps too: the unit object holds the name as cut for the unit.
 TEST_F(UnitHeader, LongNameSetThroughTheUnitObject_IsHeldAsTheUnitKeepsIt)
 {
-    SUnitInfo* pInfo = UnitOf(kUnit);
+    SUnitInfo* pInfo = UnitOf(kHeaderUnit);
     ASSERT_TRUE(pInfo && pInfo->pVlParams);
     IVlParams* pParams = pInfo->pVlParams;
     uint32_t nIndex = 0;
@@ -86,7 +86,7 @@ TEST_F(UnitHeader, LongNameSetThroughTheUnitObject_IsHeldAsTheUnitKeepsIt)
     float fDummy = 0;
     ASSERT_EQ(pParams->GetParam(nIndex, &fDummy, &held), PR_DONE);
     EXPECT_EQ(held, L"Monitor Desk Rig");
-    EXPECT_EQ(Invent()->FindDevInfo(Key(kUnit))->unitName, L"Monitor Desk Rig");
+    EXPECT_EQ(Invent()->FindDevInfo(Key(kHeaderUnit))->unitName, L"Monitor Desk Rig");
     EXPECT_EQ(Header()->GetNameField()->getTooltipText(), "Monitor Desk Rig");
 }
 

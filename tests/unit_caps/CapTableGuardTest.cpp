@@ -130,7 +130,7 @@ const uint32_t kHubFirmware[] = {
 const uint32_t kLyraStFirmware[] = {0, 105, 1000801, 1000812};
 const uint32_t kPenFirmware[] = {0, 12};
 
-struct CONFIG {
+struct GUARD_CONFIG {
     std::string name;
     std::wstring type;
     VL_BOARD_KIND main;
@@ -151,8 +151,8 @@ std::wstring FwText(uint32_t v)
     return text;
 }
 
-void Add(std::vector<CONFIG>& out, const wchar_t* type, VL_BOARD_KIND main, uint32_t fw, const CARD_SET& set,
-         const CARD_SET* then = nullptr)
+void Add(std::vector<GUARD_CONFIG>& out, const wchar_t* type, VL_BOARD_KIND main, uint32_t fw,
+         const CARD_SET& set, const CARD_SET* then = nullptr)
 {
     std::string name = Narrow(type) + "/" + BoardPart(main) + "/" + set.name;
     if (then != nullptr)
@@ -161,9 +161,9 @@ void Add(std::vector<CONFIG>& out, const wchar_t* type, VL_BOARD_KIND main, uint
     out.push_back({name, type, main, fw, &set, then});
 }
 
-std::vector<CONFIG> Configs()
+std::vector<GUARD_CONFIG> Configs()
 {
-    std::vector<CONFIG> out;
+    std::vector<GUARD_CONFIG> out;
     // LYRA differs from KALO in the DigiLink emulations only.
     for (uint32_t fw : kTriFirmware) {
         for (const CARD_SET& set : kTriSets)
@@ -199,7 +199,7 @@ std::vector<CONFIG> Configs()
 }
 
 // The slots of set, after emptying those of the set before (if any).
-void Fill(SCapsRig& rig, const CONFIG& config, const CARD_SET& set, const CARD_SET* before)
+void Fill(SCapsRig& rig, const GUARD_CONFIG& config, const CARD_SET& set, const CARD_SET* before)
 {
     if (before != nullptr)
         for (const FILL& f : before->fills)
@@ -298,7 +298,7 @@ void Table(SCapsRig& rig, CDigest& d)
     }
 }
 
-uint64_t Build(const CONFIG& config, std::string* text)
+uint64_t Build(const GUARD_CONFIG& config, std::string* text)
 {
     SCapsRig rig(config.type);
     CDigest d(text);
@@ -325,7 +325,7 @@ std::string FileName(const std::string& config)
 
 TEST(CapTableGuard, EveryModelsTableAsItWas)
 {
-    const std::vector<CONFIG> configs = Configs();
+    const std::vector<GUARD_CONFIG> configs = Configs();
     const char* write = std::getenv("VELMAR_CAP_GUARD_WRITE");
     const char* dump = std::getenv("VELMAR_CAP_GUARD_DUMP");
     const bool dumpAll = std::getenv("VELMAR_CAP_GUARD_DUMP_ALL") != nullptr;
@@ -338,7 +338,7 @@ TEST(CapTableGuard, EveryModelsTableAsItWas)
     if (write != nullptr)
         out.open(write);
     size_t differ = 0;
-    for (const CONFIG& config : configs) {
+    for (const GUARD_CONFIG& config : configs) {
         std::string text;
         const uint64_t digest = Build(config, dump != nullptr ? &text : nullptr);
         if (out.is_open()) {
