@@ -704,8 +704,12 @@ TEST_F(FirmwareUpdate, AfterATimeOutTheWindowClearsTheProgressAndCanRetry)
     ASSERT_NO_FATAL_FAILURE(Start("KALO"));
     ASSERT_NO_FATAL_FAILURE(ProgramUntilTheUnitHangs(200, 70));
     ASSERT_EQ(m_pDialog->ProgressTxt()->text(), QStringLiteral("64 of 200 records programmed"));
-    for (int tick = 0; tick < 6; ++tick)
+    // Tick by tick, the unit answering in between: a jump would find it not responding, and the
+    // end could not go out.
+    for (int tick = 0; tick < 6; ++tick) {
         m_Loop.Advance(2.0);
+        Settle();
+    }
     ASSERT_EQ(LastAlert(), kTimedOut);
     EXPECT_TRUE(m_pDialog->FileNameTxt()->text().startsWith(QStringLiteral("Programming timed out.")))
         << m_pDialog->FileNameTxt()->text().toStdString();
