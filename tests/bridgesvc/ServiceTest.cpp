@@ -4,7 +4,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 
 #include "bridge/package/DataPackage.h"
 #include "bridge/service/BoltBridgeService.h"
@@ -16,18 +17,87 @@
 
 namespace {
 
+// One-shot flag another thread can wait for, with an upper bound.
+class CSignal {
+public:
+    void Raise()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_bRaised = true;
+        m_Cond.notify_all();
+    }
+    bool Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        return m_Cond.wait_for(lock, std::chrono::seconds(10), [this] { return m_bRaised; });
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Cond;
+    bool m_bRaised = false;
+};
+
+// The simulated driver, telling when the service's watch ends: the first step of CloseAll.
+class CWatchEndingDriver : public ILaneDriver {
+public:
+    explicit CWatchEndingDriver(ILaneDriver& inner) : m_Inner(inner) {}
+    CSignal m_WatchEnded;
+
+    const char* BackendName() const override { return m_Inner.BackendName(); }
+    std::unique_ptr<ILaneWatch> Watch(const std::string& sServiceName, CSerialQueue& queue,
+                                      std::function<void(tLaneService)> added,
+                                      std::function<void(tLaneService)> removed) override
+    {
+        return std::make_unique<CWatch>(
+            m_Inner.Watch(sServiceName, queue, std::move(added), std::move(removed)), m_WatchEnded);
+    }
+    bool ReadProperties(tLaneService hService, std::vector<SLaneProperty>& vOut) override
+    {
+        return m_Inner.ReadProperties(hService, vOut);
+    }
+    bool SearchProperty(tLaneService hService, const std::string& sKey, bool bParents,
+                        SLaneProperty& out) override
+    {
+        return m_Inner.SearchProperty(hService, sKey, bParents, out);
+    }
+    tVlResult Open(tLaneService hService, uint32_t nType, std::shared_ptr<ILaneConnection>& pOut) override
+    {
+        return m_Inner.Open(hService, nType, pOut);
+    }
+
+private:
+    class CWatch : public ILaneWatch {
+    public:
+        CWatch(std::unique_ptr<ILaneWatch> pInner, CSignal& ended)
+            : m_pInner(std::move(pInner)), m_Ended(ended)
+        {}
+        ~CWatch() override
+        {
+            m_pInner.reset();
+            m_Ended.Raise();
+        }
+
+    private:
+        std::unique_ptr<ILaneWatch> m_pInner;
+        CSignal& m_Ended;
+    };
+    ILaneDriver& m_Inner;
+};
+
 class Service : public ::testing::Test {
 protected:
     CCapturedLog m_Log;
     CSimFarSide m_Far;
     std::unique_ptr<ILaneDriver> m_pDriver = CreateSimLaneDriver(m_Far.Path());
+    CWatchEndingDriver m_Watching{*m_pDriver};
     CRecordingListener m_Listener;
     std::unique_ptr<BoltBridgeService> m_pService;
 
     void SetUp() override
     {
         ASSERT_TRUE(m_Far.Accept());
-        m_pService = std::make_unique<BoltBridgeService>(*m_pDriver, &m_Listener);
+        m_pService = std::make_unique<BoltBridgeService>(m_Watching, &m_Listener);
     }
     void TearDown() override { m_pService.reset(); }
 
@@ -174,15 +244,23 @@ TEST_F(Service, CloseAllWhileADatagramIsReported_WaitsForIt_UserClientClosedAndN
     Start();
     m_Far.Publish(7, "device UID=AAA\n");
     ASSERT_TRUE(WaitUntil([&] { return m_Listener.Count() == 1; }));
-    // A listener that takes its time: the device's queue is inside the report when the link ends.
-    std::atomic<bool> bEntered{false};
+    // The report stays open until CloseAll has begun (its first step ends the watch), so the
+    // device's queue is inside the report when the link ends.
+    CSignal entered;
+    bool bCloseBegan = false;
+    std::atomic<bool> bCloseReturned{false};
+    bool bReturnedInsideTheReport = false;
     m_Listener.m_fnOnDatagram = [&] {
-        bEntered = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        entered.Raise();
+        bCloseBegan = m_Watching.m_WatchEnded.Wait();
+        bReturnedInsideTheReport = bCloseReturned.load();
     };
     SendDatagram(7, 10004, ":edev\r");
-    ASSERT_TRUE(WaitUntil([&] { return bEntered.load(); }));
+    ASSERT_TRUE(entered.Wait());
     m_pService->CloseAll();
+    bCloseReturned = true;
+    EXPECT_TRUE(bCloseBegan);
+    EXPECT_FALSE(bReturnedInsideTheReport);
     const size_t nAtClose = m_Listener.Count();
     EXPECT_EQ(nAtClose, 2u);
     SSimFrame f;
