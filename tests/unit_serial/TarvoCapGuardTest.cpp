@@ -76,6 +76,9 @@ const RUN kRuns[] = {
     {"line", {{0, 1, 2, 0, 0}}},
     {"sim", {{0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 1, 0, 0, 0}}},
     {"mixed", {{0, 0, 1, 2, 0, 1, 1, 0, 0, 1, 2, 5, 1, 0, 0}}},
+    {"adoff", {{0, 0, 0, 0, 0, 1, 1, 1, 1, 1}}},
+    {"daoff", {{0, 2, 2, 2, 2, 1, 0, 0, 0, 0}}},
+    {"second", {{0, 0, 0, 2, 1, 1, 0, 0, 1, 0}}},
     {"phd", {{2, 9, 1, 0, 0}}},
     {"limit", {kLimit}},
     {"repeated", {{0, 2, 2, 0, 0, 0, 1, 1, 1, 1, 1, 0, 1, 1, 0}}},
@@ -110,11 +113,18 @@ std::vector<TARVO_CONFIG> Configs()
                     add(f, set, -1, run);
         }
     // Either side of the firmware gates (2.00, 2.10 and 2.13).
-    for (const FAMILY* f : {&kFamilies[0], &kFamilies[2]})
+    const auto named = [](const auto& rows, const std::string& name) -> const auto&
+    {
+        for (const auto& row : rows)
+            if (row.name == name)
+                return row;
+        return rows[0];
+    };
+    for (const char* family : {"tarvo", "kelp"})
         for (int fw : {199, 200, 201, 210, 211, 213, 214})
-            for (const MODULE_SET* set : {&kSets[4], &kSets[5], &kSets[6]})
-                for (const RUN* run : {&kRuns[0], &kRuns[6]})
-                    add(*f, *set, fw, *run);
+            for (const char* set : {"full", "phd", "madi"})
+                for (const char* run : {"none", "phd"})
+                    add(named(kFamilies, family), named(kSets, set), fw, named(kRuns, run));
     return out;
 }
 
