@@ -118,4 +118,15 @@ inline void CheckTables(const std::string& envPrefix, const GUARD_ROW* kept,
     EXPECT_EQ(differ, 0u);
 }
 
+// The same over configurations that carry their names (member name).
+template <typename CONFIG>
+void CheckConfigs(const std::string& envPrefix, const GUARD_ROW* kept, const std::vector<CONFIG>& configs,
+                  uint64_t (*build)(const CONFIG&, std::string*))
+{
+    std::vector<std::string> names;
+    for (const CONFIG& config : configs)
+        names.push_back(config.name);
+    CheckTables(envPrefix, kept, names, [&](size_t k, std::string* text) { return build(configs[k], text); });
+}
+
 }  // namespace tableguard

@@ -267,12 +267,7 @@ uint64_t Build(const GUARD_CONFIG& config, std::string* text)
 
 TEST(CapTableGuard, EveryModelsTableAsItWas)
 {
-    const std::vector<GUARD_CONFIG> configs = Configs();
-    std::vector<std::string> names;
-    for (const GUARD_CONFIG& config : configs)
-        names.push_back(config.name);
-    tableguard::CheckTables("VELMAR_CAP_GUARD", kGuard, names,
-                            [&](size_t k, std::string* text) { return Build(configs[k], text); });
+    tableguard::CheckConfigs("VELMAR_CAP_GUARD", kGuard, Configs(), Build);
 }
 
 }  // namespace

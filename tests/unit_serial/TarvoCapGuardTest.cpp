@@ -220,12 +220,7 @@ uint64_t Build(const TARVO_CONFIG& config, std::string* text)
 
 TEST(TarvoCapGuard, EveryFamilysTableAsItWas)
 {
-    const std::vector<TARVO_CONFIG> configs = Configs();
-    std::vector<std::string> names;
-    for (const TARVO_CONFIG& config : configs)
-        names.push_back(config.name);
-    tableguard::CheckTables("VELMAR_TARVO_GUARD", kTarvoGuard, names,
-                            [&](size_t k, std::string* text) { return Build(configs[k], text); });
+    tableguard::CheckConfigs("VELMAR_TARVO_GUARD", kTarvoGuard, Configs(), Build);
 }
 
 }  // namespace
