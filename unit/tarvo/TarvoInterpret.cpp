@@ -20,7 +20,7 @@ uint8_t WireByte(float value)
 
 CTarvoInterpret::CTarvoInterpret()
 {
-    m_pParamMap = TarvoTables::ParamMap;
+    m_pParamMap = TarvoTables::ParamMap.data();
     m_nNameLength = kNameLength;
 }
 
@@ -28,7 +28,7 @@ bool CTarvoInterpret::InitNumParams()
 {
     if (!m_pParamMap)
         return false;
-    m_nMapRows = TarvoTables::kParamMapRows;
+    m_nMapRows = static_cast<uint32_t>(TarvoTables::ParamMap.size());
     m_nParams = 0;
     for (uint32_t r = 0; r < m_nMapRows; ++r)
         m_nParams += TarvoTables::GroupInstances(m_pParamMap[r].def.flags);
