@@ -2,31 +2,22 @@
 // on both sides of every firmware gate: present flags, offered indices, values, texts, limits,
 // the first-index array, the meter settings and what UpdateCaps reported. Each configuration's
 // table is folded into one digest and compared with CapTableGuard.inc, made from the builders
-// as they were when the table came in.
-//   VELMAR_CAP_GUARD_WRITE=file   writes a new CapTableGuard.inc (after a deliberate change)
-//   VELMAR_CAP_GUARD_DUMP=folder  writes the whole table of each configuration that differs
-//                                 (of every configuration with VELMAR_CAP_GUARD_DUMP_ALL=1),
-//                                 to compare with the same run of the earlier build
+// as they were when the table came in (tests/support/TableGuard.h: the environment variables
+// VELMAR_CAP_GUARD_WRITE, _DUMP and _DUMP_ALL).
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <map>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "shared/vocab/VlParamIds.h"
+#include "tests/support/TableGuard.h"
 #include "tests/unit_caps/TestCapsUnit.h"
 
 namespace {
 
-struct GUARD_ROW {
-    const char* config;
-    uint64_t digest;
-};
+using tableguard::CDigest;
+using tableguard::GUARD_ROW;
 
 const GUARD_ROW kGuard[] = {
 #include "tests/unit_caps/CapTableGuard.inc"
@@ -209,46 +200,6 @@ void Fill(SCapsRig& rig, const GUARD_CONFIG& config, const CARD_SET& set, const 
         rig.Slot(f.slot, f.status, f.kind == BOARD_NONE ? kDanteModulePartW : BoardPartW(f.kind), f.version);
 }
 
-// FNV-1a over everything read, and the same as text when a dump is asked for.
-class CDigest {
-public:
-    explicit CDigest(std::string* text) : m_pText(text) {}
-    template <typename T>
-    void Add(const T& value)
-    {
-        unsigned char bytes[sizeof(T)];
-        std::memcpy(bytes, &value, sizeof(T));
-        for (unsigned char ch : bytes)
-            m_nHash = (m_nHash ^ ch) * 0x100000001b3ull;
-        if (m_pText != nullptr) {
-            char text[24];
-            if constexpr (std::is_same_v<T, float>) {
-                uint32_t u = 0;
-                std::memcpy(&u, &value, sizeof u);
-                std::snprintf(text, sizeof text, " %08x", u);
-            } else
-                std::snprintf(text, sizeof text, " %llu", static_cast<unsigned long long>(value));
-            *m_pText += text;
-        }
-    }
-    void Add(const std::wstring& text)
-    {
-        for (wchar_t ch : text)
-            Add(static_cast<uint32_t>(ch));
-        Line();
-    }
-    void Line()
-    {
-        if (m_pText != nullptr)
-            *m_pText += '\n';
-    }
-    uint64_t Value() const { return m_nHash; }
-
-private:
-    std::string* m_pText;
-    uint64_t m_nHash = 0xcbf29ce484222325ull;
-};
-
 // Per entry: index, id, instance, present, value, offered items, the definition's limits, text.
 void Table(SCapsRig& rig, CDigest& d)
 {
@@ -314,49 +265,9 @@ uint64_t Build(const GUARD_CONFIG& config, std::string* text)
     return d.Value();
 }
 
-std::string FileName(const std::string& config)
-{
-    std::string name = config;
-    for (char& ch : name)
-        if (ch == '/' || ch == '>')
-            ch = '_';
-    return name + ".txt";
-}
-
 TEST(CapTableGuard, EveryModelsTableAsItWas)
 {
-    const std::vector<GUARD_CONFIG> configs = Configs();
-    const char* write = std::getenv("VELMAR_CAP_GUARD_WRITE");
-    const char* dump = std::getenv("VELMAR_CAP_GUARD_DUMP");
-    const bool dumpAll = std::getenv("VELMAR_CAP_GUARD_DUMP_ALL") != nullptr;
-    std::map<std::string, uint64_t> golden;
-    for (const GUARD_ROW& row : kGuard)
-        if (row.config != nullptr)
-            golden[row.config] = row.digest;
-
-    std::ofstream out;
-    if (write != nullptr)
-        out.open(write);
-    size_t differ = 0;
-    for (const GUARD_CONFIG& config : configs) {
-        std::string text;
-        const uint64_t digest = Build(config, dump != nullptr ? &text : nullptr);
-        if (out.is_open()) {
-            char row[32];
-            std::snprintf(row, sizeof row, "0x%016llxull", static_cast<unsigned long long>(digest));
-            out << "{\"" << config.name << "\", " << row << "},\n";
-        }
-        const auto it = golden.find(config.name);
-        const bool same = it != golden.end() && it->second == digest;
-        if (!same) {
-            ++differ;
-            ADD_FAILURE() << config.name << (it == golden.end() ? ": no digest kept" : ": table differs");
-        }
-        if (dump != nullptr && (!same || dumpAll))
-            std::ofstream(std::string(dump) + "/" + FileName(config.name)) << text;
-    }
-    EXPECT_EQ(golden.size(), configs.size()) << "configurations kept that the test no longer builds";
-    EXPECT_EQ(differ, 0u);
+    tableguard::CheckConfigs("VELMAR_CAP_GUARD", kGuard, Configs(), Build);
 }
 
 }  // namespace

@@ -32,8 +32,11 @@ void ExpectSameDef(const PARAM_DEF& a, const PARAM_DEF& b)
 
 TEST(TarvoTables, ParamMap_RowsAreTheirIdsAnd147Instances)
 {
+    ASSERT_EQ(ParamMap.size(), 47u);
+    ASSERT_EQ(m_aParamDefStr.size(), ParamMap.size());
+    ASSERT_EQ(m_aParamDefProto.size(), ParamMap.size());
     uint32_t instances = 0;
-    for (uint32_t k = 0; k < kParamMapRows; ++k) {
+    for (uint32_t k = 0; k < ParamMap.size(); ++k) {
         EXPECT_EQ(ParamMap[k].def.id, k);
         EXPECT_EQ(ParamMap[k].def.channel, 0u);
         EXPECT_EQ(ParamMap[k].def.name, &m_aParamDefStr[k].name);
@@ -133,9 +136,9 @@ TEST(TarvoTables, CrossReference_FollowsThePrototypeOrderAndGroups)
     for (const KaloTables::PARAM_PROTO& p : KaloTables::UnitParamProto)
         if (p.olderCode != 0)
             older.push_back(&p);
-    ASSERT_EQ(older.size(), kXrefRows);
+    ASSERT_EQ(older.size(), m_aParamXref.size());
     uint32_t entries = 0;
-    for (uint32_t r = 0; r < kXrefRows; ++r) {
+    for (uint32_t r = 0; r < m_aParamXref.size(); ++r) {
         const PARAM_XREF& x = m_aParamXref[r];
         SCOPED_TRACE(testing::Message() << std::hex << x.id);
         EXPECT_EQ(x.id, older[r]->id);
@@ -151,7 +154,7 @@ TEST(TarvoTables, CrossReference_FollowsThePrototypeOrderAndGroups)
             ASSERT_NE(x.link, nullptr);
             for (uint32_t l = 0; l < x.links; ++l) {
                 const uint32_t internal = x.link[l].id;
-                ASSERT_LT(internal, kParamMapRows);
+                ASSERT_LT(internal, ParamMap.size());
                 ExpectSameDef(x.link[l], ParamMap[internal].def);
             }
         }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "unit/adapter/CapBuildKit.h"
+#include "unit/table/RowTable.h"
 
 constexpr uint32_t kCapNoEnd = std::numeric_limits<uint32_t>::max();
 
@@ -109,48 +110,7 @@ struct CAP_ROW {
 };
 
 // One model's rows, ordered by id; an id's rows keep the order they were added in.
-class CCapTable {
-public:
-    // Rows as given.
-    CCapTable& Add(std::vector<CAP_ROW> rows)
-    {
-        for (CAP_ROW& r : rows)
-            m_vRows.push_back(std::move(r));
-        return *this;
-    }
-    // The same rows for each of ids.
-    CCapTable& Each(std::initializer_list<uint32_t> ids, const std::vector<CAP_ROW>& rows)
-    {
-        for (uint32_t id : ids)
-            for (const CAP_ROW& r : rows) {
-                m_vRows.push_back(r);
-                m_vRows.back().id = id;
-            }
-        return *this;
-    }
-    // The rows as added, to be added to another table.
-    std::vector<CAP_ROW> Take() { return std::move(m_vRows); }
-    CCapTable& Done()
-    {
-        std::stable_sort(m_vRows.begin(), m_vRows.end(),
-                         [](const CAP_ROW& a, const CAP_ROW& b) { return a.id < b.id; });
-        return *this;
-    }
-    // The rows of id, in order.
-    std::pair<const CAP_ROW*, const CAP_ROW*> Rows(uint32_t id) const
-    {
-        const auto range = std::equal_range(m_vRows.begin(), m_vRows.end(), id, Less{});
-        return {m_vRows.data() + (range.first - m_vRows.begin()),
-                m_vRows.data() + (range.second - m_vRows.begin())};
-    }
-
-private:
-    struct Less {
-        bool operator()(const CAP_ROW& r, uint32_t id) const { return r.id < id; }
-        bool operator()(uint32_t id, const CAP_ROW& r) const { return id < r.id; }
-    };
-    std::vector<CAP_ROW> m_vRows;
-};
+class CCapTable : public CRowTable<CAP_ROW> {};
 
 // The rows every modular model shares (card slots under the model's gates, the identity and
 // module rows) and those of the identity alone; built with the model's gates.

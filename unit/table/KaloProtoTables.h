@@ -33,15 +33,12 @@ enum : uint32_t {
     PARAM_SRC_UNIT = 1,
 };
 
-inline constexpr uint32_t kParDefRows = 171;
-inline constexpr uint32_t kExtOnlyRows = 26;
-
-// The prototype and cross-reference rows, as many as their tables hold.
+// The prototype, cross-reference and definition rows, as many as their tables hold.
 extern const std::span<const PARAM_PROTO> UnitParamProto;
 extern const std::span<const PARAM_XREF> m_aParamXref;
-extern const PARAM_DEF m_aParamDefProto[kParDefRows];
-extern const PARAM_DEF m_aExtOnlyProto[kExtOnlyRows];  // texts: VlKalo::m_aExtOnlyStr
-extern const PARAM_DEF_STR m_aParDefStr[kParDefRows];
+extern const std::span<const PARAM_DEF> m_aParamDefProto;
+extern const std::span<const PARAM_DEF> m_aExtOnlyProto;  // texts: VlKalo::m_aExtOnlyStr
+extern const std::span<const PARAM_DEF_STR> m_aParDefStr;
 
 // Instance count of a network-family instance code.
 inline constexpr uint32_t NetInstances(uint32_t code)

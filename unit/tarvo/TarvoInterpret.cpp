@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "unit/tarvo/TarvoCapRows.h"
 #include "unit/tarvo/UnitAdapt.h"
 
 namespace {
@@ -15,32 +16,11 @@ uint8_t WireByte(float value)
     return value >= 127.0f ? 127 : static_cast<uint8_t>(value);
 }
 
-// Interface module -> choice of AD-DD Source (digital inputs).
-int SourceChoice(uint32_t moduleId)
-{
-    switch (moduleId) {
-    case 5: return 3;
-    case 6: return 4;
-    case 7: return 5;
-    case 8: return 6;
-    case 9: return 7;
-    case 10: return 9;
-    case 11: return 8;
-    case 15: return 11;
-    default: return -1;
-    }
-}
-
-bool AtLeast(const PROP_STRUCT* p, uint8_t major, uint8_t minor)
-{
-    return p && (p->verMajor > major || (p->verMajor == major && p->verMinor >= minor));
-}
-
 }  // namespace
 
 CTarvoInterpret::CTarvoInterpret()
 {
-    m_pParamMap = TarvoTables::ParamMap;
+    m_pParamMap = TarvoTables::ParamMap.data();
     m_nNameLength = kNameLength;
 }
 
@@ -48,7 +28,7 @@ bool CTarvoInterpret::InitNumParams()
 {
     if (!m_pParamMap)
         return false;
-    m_nMapRows = TarvoTables::kParamMapRows;
+    m_nMapRows = static_cast<uint32_t>(TarvoTables::ParamMap.size());
     m_nParams = 0;
     for (uint32_t r = 0; r < m_nMapRows; ++r)
         m_nParams += TarvoTables::GroupInstances(m_pParamMap[r].def.flags);
@@ -236,12 +216,13 @@ bool CTarvoInterpret::UpdateCaps()
 {
     if (!m_bHaveProps || m_vParams.empty())
         return false;
-    const uint32_t F = m_Identity.family;
-    bool has[16] = {};
+    TV_UNIT u;
+    u.family = m_Identity.family;
+    Firmware(&u.fw);
     bool foreign = false;  // a module outside the processor, panels, AD/DD, PHD and DA set
     for (const PROP_STRUCT& p : m_vProps) {
-        if (p.moduleId < 16)
-            has[p.moduleId] = true;
+        if (p.moduleId < kTvModules)
+            u.modules |= TvMod(p.moduleId);
         switch (p.moduleId) {
         case 0:
         case 1:
@@ -254,18 +235,19 @@ bool CTarvoInterpret::UpdateCaps()
         default: foreign = true; break;
         }
     }
-    const PROP_STRUCT* m3 = Module(3);
-    const PROP_STRUCT* m4 = Module(4);
-    const PROP_STRUCT* m9 = Module(9);
-    const PROP_STRUCT* m12 = Module(12);
-    const PROP_STRUCT* m13 = Module(13);
-    uint32_t fw = 0;
-    Firmware(&fw);
-    const CONF_ENTRY* c0 = Config(0);
-    const CONF_ENTRY* c1 = Config(1);
-    const CONF_ENTRY* c2 = Config(2);
+    for (uint8_t m = 0; m < kTvModules; ++m)
+        u.mod[m] = Module(m);
+    for (uint8_t code = 0; code < 3; ++code)
+        u.conf[code] = Config(code);
+    const PROP_STRUCT* m3 = u.mod[3];
+    const PROP_STRUCT* m4 = u.mod[4];
+    const PROP_STRUCT* m12 = u.mod[12];
+    const PROP_STRUCT* m13 = u.mod[13];
+    const CONF_ENTRY* c0 = u.conf[0];
+    const CONF_ENTRY* c1 = u.conf[1];
+    const CONF_ENTRY* c2 = u.conf[2];
 
-    const bool invalid = c2 && F == 3 && fw > 213 && c2->data[1] == 1 && foreign;
+    const bool invalid = c2 && u.family == 3 && u.fw > 213 && c2->data[1] == 1 && foreign;
     if (m_pOwner && m_pOwner->DataCallback())
         m_pOwner->DataCallback()->ConfStat(!invalid);
 
@@ -284,9 +266,6 @@ bool CTarvoInterpret::UpdateCaps()
         }
     }
 
-    const bool anyAD = m3 || m4;
-    const bool anyDA = m12 || m13;
-    const bool madi = has[15];
     // Whether any pair of the AD (DA) modules is switched on by C0 (C1); read only when it exists.
     auto pairsActive = [](const CONF_ENTRY* c, const PROP_STRUCT* first, const PROP_STRUCT* second) {
         const uint8_t* d = c ? c->data : nullptr;
@@ -294,264 +273,9 @@ bool CTarvoInterpret::UpdateCaps()
                           !(second && d && d[2] != 0) && !(second && d && d[3] != 0);
         return !none;
     };
-    const bool adActive = pairsActive(c0, m3, m4);
-    const bool daActive = pairsActive(c1, m12, m13);
-    const bool m9Digital = m9 && m9->variant == 0x40;
-
-    auto choose = [](INT_PARAM& p, int c, bool on) {
-        if (c >= 0 && static_cast<size_t>(c) < p.choices.size())
-            p.choices[static_cast<size_t>(c)] = on ? 1 : 0;
-    };
-    auto all = [](INT_PARAM& p, bool on) { std::fill(p.choices.begin(), p.choices.end(), on ? 1 : 0); };
-    auto rateOffered = [&](uint32_t d) {
-        if (d < 4)
-            return true;
-        if (F == 2)
-            return m3 && m4 && m3->variant == 0x12 && m4->variant == 0x12 && d < 9;
-        if (F == 3) {
-            auto plain = [](const PROP_STRUCT* m) {
-                return m && (m->variant == 0 || m->variant == 16 || m->variant == 17);
-            };
-            if (plain(m3) || plain(m4))
-                return false;
-            if (anyDA)
-                return true;
-            if (m3 && m3->variant != 0x13)
-                return true;
-            if (m3 && m3->variant == 0x13)
-                return (m4 && m4->variant != 0x13) || (m4 && m4->variant == 0x13 && d < 6) || (!m4 && d <= 5);
-            return false;
-        }
-        return false;
-    };
-    // Targets of the sample-rate index d in Sample Rate, Sample Rate Mode and Audio Mode.
-    auto rateTarget = [](uint32_t id, uint32_t d) -> int {
-        if (id == kSampleRate)
-            return static_cast<int>(d);
-        if (id == kSampleRateMode)
-            return d < 6 ? static_cast<int>(d / 2) : -1;
-        return d == 0 ? 0 : d >= 6 ? static_cast<int>(d - 5) : -1;
-    };
-
-    for (INT_PARAM& p : m_vParams) {
-        const uint32_t j = p.def.channel;  // pair or channel instance
-        const PROP_STRUCT* pairAd = j < 2 ? m3 : m4;
-        const PROP_STRUCT* chanAd = j < 4 ? m3 : m4;
-        const uint8_t c0Pair = c0 && j < 4 ? c0->data[j] : 0;
-        const uint8_t c0Chan = c0 ? c0->data[(j / 2) & 3] : 0;
-        const uint8_t c1Chan = c1 ? c1->data[(j / 2) & 3] : 0;
-        switch (p.def.id) {
-        case kAdddSource:
-            if (pairAd) {
-                p.present = true;
-                choose(p, 0, true);
-                if (pairAd->variant == 0x14) {
-                    choose(p, 1, true);
-                    choose(p, 2, true);
-                } else if (pairAd->variant != 0x12) {
-                    choose(p, 1, true);
-                    choose(p, 2, true);
-                    if (F != 3)
-                        for (uint32_t m = 0; m < 16; ++m)
-                            if (has[m])
-                                choose(p, SourceChoice(m), true);
-                }
-            }
-            if (c0 && c0Pair == 1) {
-                choose(p, 1, false);
-                choose(p, 2, false);
-            } else if (c0 && c0Pair == 0) {
-                p.present = false;
-                for (int c = 0; c <= 2; ++c)
-                    choose(p, c, false);
-            }
-            break;
-        case kAdInput:
-            if (pairAd && pairAd->variant != 0x12) {
-                p.present = true;
-                choose(p, 0, true);
-                choose(p, 1, true);
-            }
-            if (c0 && c0Pair <= 1) {
-                p.present = false;
-                choose(p, 0, false);
-                choose(p, 1, false);
-            }
-            break;
-        case kPhantom:
-            if (pairAd && pairAd->variant != 0x12)
-                p.present = true;
-            if (c0 && c0Pair <= 1)
-                p.present = false;
-            break;
-        case kMicGain:
-        case kDelay:
-        case kLowCut:
-            if (chanAd && chanAd->variant != 0x12)
-                p.present = true;
-            if (c0 && c0Chan <= 1)
-                p.present = false;
-            break;
-        case kPhase:
-        case kAdMute:
-        case kAdddSignal:
-        case kAdddOverload:
-            if (chanAd)
-                p.present = true;
-            if (c0 && c0Chan == 0)
-                p.present = false;
-            break;
-        case kDdCarrier:
-            if (chanAd && chanAd->variant != 0x12 && chanAd->variant != 0x14 && F != 3)
-                p.present = true;
-            if (c0 && c0Chan == 0)
-                p.present = false;
-            break;
-        case kDaSignal:
-        case kDaCarrier:
-            if ((m12 && j <= 3) || (m13 && j >= 4))
-                p.present = true;
-            if (c1 && c1Chan == 0)
-                p.present = false;
-            break;
-        case kDaMute:
-            // Versions compare as (major, minor) pairs: 4.10 is above 3.32.
-            if (F == 3 && ((AtLeast(m12, 3, 32) && j <= 3) || (AtLeast(m13, 3, 32) && j >= 4)))
-                p.present = true;
-            if (c1 && c1Chan == 0)
-                p.present = false;
-            break;
-        case kSampleRate:
-        case kSampleRateMode:
-        case kAudioMode:
-            p.present = true;
-            for (uint32_t d = 0; d <= 9; ++d)
-                if (rateOffered(d) || (p.def.id == kAudioMode && d == 0))
-                    choose(p, rateTarget(p.def.id, d), true);
-            if (c2) {
-                // A choice goes when every index that leads to it is beyond the unit's limit.
-                for (size_t c = 0; c < p.choices.size(); ++c) {
-                    bool reachable = false;
-                    for (uint32_t d = 0; d <= c2->data[0] && d <= 9; ++d)
-                        reachable = reachable || rateTarget(p.def.id, d) == static_cast<int>(c);
-                    if (!reachable)
-                        p.choices[c] = 0;
-                }
-            }
-            break;
-        case kSyncInput:
-            p.present = true;
-            for (int c : {0, 1, 2, 5})
-                choose(p, c, true);
-            if (has[5] || has[6] || has[7] || has[8] || has[10] || has[14] || has[15] ||
-                (has[9] && m9Digital))
-                choose(p, 4, true);
-            if (has[11])
-                choose(p, 3, true);
-            break;
-        case kDigInSync: {
-            static const int kChoice[16] = {-1, -1, -1, -1, -1, 1, 2, 3, 4, 5, 7, -1, -1, -1, 8, 9};
-            for (uint32_t m = 0; m < 16; ++m)
-                if (has[m] && kChoice[m] >= 0 && (m != 9 || m9Digital)) {
-                    p.present = true;
-                    choose(p, kChoice[m], true);
-                }
-            break;
-        }
-        case kClockOutput:
-            p.present = true;
-            choose(p, 0, true);
-            choose(p, 2, true);
-            if (!(F == 1 && fw <= 200))
-                choose(p, 1, true);
-            break;
-        case kSrAdapt:
-            if (fw > 210 && has[9] && m9 && m9->variant == 0x58) {
-                p.present = true;
-                choose(p, 0, true);
-                choose(p, 5, true);
-            }
-            break;
-        case kDither:
-            p.present = F == 1;
-            if (F == 1)
-                all(p, true);
-            break;
-        case kLineLevel:
-            if (anyAD) {
-                p.present = true;
-                all(p, true);
-            }
-            if (c0 && !adActive) {
-                p.present = false;
-                all(p, false);
-            }
-            break;
-        case kDaSource: {
-            static const int kChoice[16] = {-1, -1, -1, 0, 0, 3, 4, 5, 6, 7, 9, 8, -1, -1, 10, 11};
-            if (anyDA) {
-                p.present = true;
-                for (uint32_t m = 0; m < 16; ++m)
-                    if (has[m])
-                        choose(p, kChoice[m], true);
-            }
-            if (c1 && !daActive) {
-                p.present = false;
-                for (int c = 0; c <= 13; ++c)
-                    choose(p, c, false);
-            }
-            if (c0 && !adActive)
-                choose(p, 0, false);
-            break;
-        }
-        case kTdifMode:
-            if (has[8]) {
-                p.present = true;
-                all(p, true);
-            }
-            break;
-        case kMadiFrameRate:
-        case kMadiFrameUsage:
-            if (madi) {
-                p.present = true;
-                all(p, true);
-            }
-            break;
-        case kMadiFirstOut:
-            if (madi && anyAD)
-                p.present = true;
-            if (c0 && !adActive)
-                p.present = false;
-            break;
-        case kMadiEnableIns:
-            if (madi) {
-                p.present = true;
-                if (!m3)
-                    p.def.usableMax = 0.0f;
-            }
-            if (c0)
-                p.def.usableMax = adActive ? p.def.max : p.def.min;
-            break;
-        case kMadiFirstIn:
-        case kMadiRxMode:
-            if (madi && anyDA) {
-                p.present = true;
-                all(p, true);
-            }
-            break;
-        case kProToolsHd:
-            if (has[9] && m9 && fw > 210) {
-                if (m9->variant == 0x58)
-                    p.present = true;
-                all(p, true);
-            }
-            break;
-        default:  // the unit's identity, status, configuration and event parameters
-            p.present = true;
-            all(p, true);
-            break;
-        }
-    }
+    u.active[0] = pairsActive(c0, m3, m4);
+    u.active[1] = pairsActive(c1, m12, m13);
+    WalkTarvoRows(TarvoCapRows(), u, m_vParams);
 
     uint32_t event = 0;
     if (FindParameter(kPropertyEvent, 0, &event) && m_pOwner)

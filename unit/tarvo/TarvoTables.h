@@ -4,6 +4,7 @@
 // link records, m_aExtOnlyProto, m_SerialNumber). The external parameters follow the shared
 // prototype order of KaloTables::UnitParamProto (records with an older-family instance code).
 #include <cstdint>
+#include <span>
 
 #include "shared/IVlParams.h"
 #include "shared/vocab/VlParamDefStr.h"
@@ -32,31 +33,30 @@ struct PARAM_XREF {
     uint32_t reserved;
 };
 
-inline constexpr uint32_t kParamMapRows = 47;
-inline constexpr uint32_t kXrefRows = 54;
-inline constexpr uint32_t kExtOnlyRows = 10;
-inline constexpr uint32_t kExtOnlyStrRows = 11;
 inline constexpr uint32_t kControllers = 128;
 inline constexpr uint32_t kModules = 16;
 
-extern const PARAM_DEF_STR m_aParamDefStr[kParamMapRows];
-extern const PARAM_DEF_STR m_aExtOnlyStr[kExtOnlyStrRows];
-extern const PARAM_MAP ParamMap[kParamMapRows];
-extern const PARAM_DEF m_aParamDefProto[kParamMapRows];  // row k: link record of internal id k
-extern const PARAM_DEF m_aParamDefAddd[4];
-extern const PARAM_DEF m_aParamDefAdInp[2];
-extern const PARAM_DEF m_aParamDefPhan[2];
-extern const PARAM_DEF m_aParamDefSr[6];
-extern const PARAM_DEF m_aParamDefSyncIn[3];
-extern const PARAM_DEF m_aParamDefSerNum[4];
-extern const PARAM_DEF m_aExtOnlyProto[kExtOnlyRows];
+// The row tables, as many rows as they hold: one internal parameter, one name and one link record
+// per internal id (row k is id k); the external-only definitions and the cross reference.
+extern const std::span<const PARAM_DEF_STR> m_aParamDefStr;
+extern const std::span<const PARAM_MAP> ParamMap;
+extern const std::span<const PARAM_DEF> m_aParamDefProto;
+extern const std::span<const PARAM_DEF> m_aExtOnlyProto;
+extern const std::span<const PARAM_XREF> m_aParamXref;
+// Link records of the external entries with more than one link.
+extern const PARAM_DEF m_aParamDefAddd[];
+extern const PARAM_DEF m_aParamDefAdInp[];
+extern const PARAM_DEF m_aParamDefPhan[];
+extern const PARAM_DEF m_aParamDefSr[];
+extern const PARAM_DEF m_aParamDefSyncIn[];
+extern const PARAM_DEF m_aParamDefSerNum[];
 extern const PARAM_DEF m_SerialNumber;
-extern const PARAM_XREF m_aParamXref[kXrefRows];
-extern const uint32_t aMidiCntl[kControllers];
-extern const uint32_t aEventCntl[kControllers];
-extern const char* const pcModuleName[kModules];  // 8-bit texts
-extern const char* const pcUnknownModule;         // any module ID from 16 on
-extern const uint32_t ModuleMap[kModules];
+// Per controller number (kControllers) and per module ID (kModules).
+extern const uint32_t aMidiCntl[];
+extern const uint32_t aEventCntl[];
+extern const char* const pcModuleName[];   // 8-bit texts
+extern const char* const pcUnknownModule;  // any module ID from 16 on
+extern const uint32_t ModuleMap[];
 inline constexpr uint32_t kUnknownModuleCode = 16;
 
 // Instances of an older-family group (low two flag bits).
