@@ -39,7 +39,7 @@ struct INVENT_DESC {
 class CDataCom;   // the application's serial connection object
 class CSockCont;  // the application's network connection object
 
-// One serial port. Owned by the inventory; the connection is owned by the record.
+// One serial port. Owned by the inventory, which holds the connection beside the record.
 struct SSerialInfo {
     std::wstring path{};             // device path, used to open the port
     std::wstring name{};             // the same path; the key in the inventory list
@@ -53,7 +53,7 @@ struct SSerialInfo {
 constexpr unsigned kUnitNameChars = 16;
 
 // One network or Thunderbolt device, from its discovery reply. Held through std::shared_ptr in
-// the inventory's device map; the connection is owned by the record.
+// the inventory's device map, which holds the connection beside the record.
 struct SDevInfo {
     std::wstring address{};           // IPv4 text; empty for a Thunderbolt unit
     std::wstring tbName{};            // "Thunderbolt@..." interface name; empty for a network unit

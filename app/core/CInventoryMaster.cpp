@@ -54,47 +54,53 @@ CInventoryMaster::~CInventoryMaster()
         m_pPortSource->Stop();
     m_pPortSource.reset();
     m_pListener.reset();
-    std::vector<std::shared_ptr<SDevInfo>> vSnapshot;
+    // The snapshot keeps every device alive, whatever a listener removes meanwhile.
+    std::vector<std::shared_ptr<SDevice>> vSnapshot;
     for (auto& entry : m_mDevices)
         vSnapshot.push_back(entry.second);
     for (auto& pDevice : vSnapshot)
-        RemoveUnit(nullptr, pDevice.get());
-    for (SSerialInfo* pPort : m_vPorts)
-        RemoveUnit(pPort, nullptr);
+        RemoveDeviceUnit(*pDevice);
+    for (size_t i = 0; i < m_vPorts.size(); ++i)
+        RemovePortUnit(*m_vPorts[i]);
     // Records left by a removal that found no listed entry: their connections let go first.
-    for (auto& pDevice : vSnapshot) {
-        if (pDevice->connection) {
-            pDevice->connection->Close();
-            pDevice->connection->ForgetUnitInfo();
+    auto letGo = [](auto& pConn) {
+        if (pConn) {
+            pConn->Close();
+            pConn->ForgetUnitInfo();
         }
-    }
-    for (SUnitInfo* pInfo : m_vConnected)
-        DropUnitRecord(pInfo);
+    };
+    for (auto& pDevice : vSnapshot)
+        letGo(pDevice->pConn);
+    for (auto& pPort : m_vPorts)
+        letGo(pPort->pConn);
+    m_mPending.clear();
     m_vConnected.clear();
     m_mDevices.clear();
-    for (SSerialInfo* pPort : m_vPorts)
-        delete pPort;
     m_vPorts.clear();
 }
 
-std::shared_ptr<SDevInfo> CInventoryMaster::MakeDevice(const SDevInfo& from)
+std::shared_ptr<CInventoryMaster::SDevice> CInventoryMaster::MakeDevice(const SDevInfo& from)
 {
-    // The device owns its connection object, which may outlive failed attempts.
-    std::shared_ptr<SDevInfo> p(new SDevInfo(from), [](SDevInfo* pDev) {
-        delete pDev->connection;
-        delete pDev;
-    });
-    p->connection = nullptr;
-    p->connected = false;
+    // The device holds its connection object, which may outlive failed attempts.
+    auto p = std::make_shared<SDevice>();
+    p->info = from;
+    p->info.connection = nullptr;
+    p->info.connected = false;
     return p;
 }
 
-void CInventoryMaster::DropUnitRecord(SUnitInfo* pInfo)
+CInventoryMaster::SDevice* CInventoryMaster::DeviceOf(const SDevInfo* pDevice) const
 {
-    if (!pInfo)
-        return;
-    delete pInfo->pUnit;
-    delete pInfo;
+    auto it = pDevice ? m_mDevices.find(pDevice->serial) : m_mDevices.end();
+    return it != m_mDevices.end() && &it->second->info == pDevice ? it->second.get() : nullptr;
+}
+
+CInventoryMaster::SPort* CInventoryMaster::PortOf(const SSerialInfo* pPort) const
+{
+    for (const std::unique_ptr<SPort>& p : m_vPorts)
+        if (pPort && &p->info == pPort)
+            return p.get();
+    return nullptr;
 }
 
 // --- IVlInvent ------------------------------------------------------------------------------
@@ -124,7 +130,7 @@ SDevInfo* CInventoryMaster::GetDeviceByIndex(uint32_t index)
         return nullptr;
     auto it = m_mDevices.begin();
     std::advance(it, index);
-    return it->second.get();
+    return &it->second->info;
 }
 
 tVlResult CInventoryMaster::GetInventory(uint32_t* count, INVENT_DESC** list)
@@ -160,60 +166,67 @@ tVlResult CInventoryMaster::ReleaseInventParamCallback(int32_t handle)
 
 SSerialInfo* CInventoryMaster::GetSerialInfo(uint32_t index) const
 {
-    return index < m_vPorts.size() ? m_vPorts[index] : nullptr;
+    return index < m_vPorts.size() ? &m_vPorts[index]->info : nullptr;
 }
 
 SUnitInfo* CInventoryMaster::GetConnectedUnit(uint32_t index) const
 {
-    return index < m_vConnected.size() ? m_vConnected[index] : nullptr;
+    return index < m_vConnected.size() ? &m_vConnected[index]->info : nullptr;
 }
 
 SDevInfo* CInventoryMaster::FindDevInfo(const std::wstring& serial)
 {
     auto it = m_mDevices.find(serial);
-    return it == m_mDevices.end() ? nullptr : it->second.get();
+    return it == m_mDevices.end() ? nullptr : &it->second->info;
 }
 
 // --- Connections ----------------------------------------------------------------------------
 
-SUnitInfo* CInventoryMaster::MakeUnitRecord(bool bNetwork, const std::wstring& devType)
+CInventoryMaster::tUnitRecord CInventoryMaster::MakeUnitRecord(bool bNetwork, const std::wstring& devType)
 {
     if (m_vConnected.size() + m_mPending.size() >= VL_MAX_UNITS)
         return nullptr;
-    CUnitMaster* pUnit = m_fnUnitFactory(bNetwork, devType);
+    std::unique_ptr<CUnitMaster> pUnit(m_fnUnitFactory(bNetwork, devType));
     if (!pUnit)
         return nullptr;
-    SUnitInfo* pInfo = new SUnitInfo;
-    pInfo->pUnit = pUnit;
-    pInfo->pDataCom = pUnit->m_pDataCom;
-    pInfo->pIpCom = pUnit->m_pIpCom;
-    return pInfo;
+    auto pRecord = std::make_unique<SUnitRecord>();
+    pRecord->info.pUnit = pUnit.get();
+    pRecord->info.pDataCom = pUnit->m_pDataCom;
+    pRecord->info.pIpCom = pUnit->m_pIpCom;
+    pRecord->pUnit = std::move(pUnit);
+    return pRecord;
 }
 
 tVlResult CInventoryMaster::AddUnit(SSerialInfo* pPort, SDevInfo* pDevice, tDoneFn fnDone)
 {
     if (!pPort && !pDevice)
         return VL_E_POINTER;
-    if (!pDevice)
-        return AddPortUnit(pPort);
+    if (!pDevice) {
+        SPort* pHeld = PortOf(pPort);
+        return pHeld ? AddPortUnit(*pHeld) : VL_E_INVALIDARG;
+    }
     if (DevTypeRow(pDevice->devType) < 0)
         return VL_E_FAIL;
     if (pDevice->connected || m_mPending.count(pDevice->serial))
         return VL_OK;
-    SUnitInfo* pInfo = MakeUnitRecord(true, pDevice->devType);
-    if (!pInfo)
+    SDevice* pHeld = DeviceOf(pDevice);
+    if (!pHeld)
+        return VL_E_INVALIDARG;
+    tUnitRecord pRecord = MakeUnitRecord(true, pDevice->devType);
+    if (!pRecord)
         return VL_E_FAIL;
-    CUnitMaster* pUnit = pInfo->pUnit;
+    SUnitInfo* pInfo = &pRecord->info;
+    CUnitMaster* pUnit = pRecord->pUnit.get();
     // The connection announces its meter port through the parameters before the unit is
     // published, and a reconnect synchronises through the unit operations.
     pInfo->pGuiParams = pUnit->m_pGuiParams;
     pInfo->pVlParams = pUnit->m_pVlParams;
 
-    if (!pDevice->connection)
-        pDevice->connection = new CSockCont(m_fnSettingsEdited, m_Settings);
-    CSockCont* pConn = pDevice->connection;
+    if (!pHeld->pConn)
+        pHeld->Attach(std::make_unique<CSockCont>(m_fnSettingsEdited, m_Settings));
+    CSockCont* pConn = pHeld->pConn.get();
     const std::wstring serial = pDevice->serial;
-    m_mPending[serial] = SPendingAdd{pInfo, std::move(fnDone)};
+    m_mPending[serial] = SPendingAdd{std::move(pRecord), std::move(fnDone)};
     tVlResult result = pConn->Initialize(pDevice, pInfo, this);
     if (result == VL_OK)
         result = pConn->Open([this, serial](tVlResult r) { FinishAdd(serial, r); });
@@ -235,15 +248,16 @@ void CInventoryMaster::FinishAdd(const std::wstring& serial, tVlResult result)
     m_mPending.erase(it);
     SDevInfo* pDevice = FindDevInfo(serial);
     CSockCont* pConn = pDevice ? pDevice->connection : nullptr;
-    SUnitInfo* pInfo = pending.pInfo;
     if (!pConn) {
-        DropUnitRecord(pInfo);
+        pending.pRecord.reset();
         if (pending.fnDone)
             pending.fnDone(VL_E_FAIL);
         return;
     }
 
+    IGuiParams* pGuiParams = nullptr;
     if (result == VL_OK) {
+        SUnitInfo* pInfo = &pending.pRecord->info;
         pDevice->connected = true;
         if (pInfo->pIpCom)
             pInfo->pIpCom->SetSendCallback(
@@ -253,22 +267,22 @@ void CInventoryMaster::FinishAdd(const std::wstring& serial, tVlResult result)
             pInfo->nCallbackHandle = pInfo->pVlParams->SetVlParCallback(pConn);
         if (pInfo->pDataCom)
             pInfo->pDataCom->SetDataCallback(pConn);
-        m_vConnected.push_back(pInfo);
+        pGuiParams = pInfo->pGuiParams;
+        m_vConnected.push_back(std::move(pending.pRecord));
     } else {
         pConn->Close();
         pDevice->connected = false;
         pConn->ForgetUnitInfo();
-        DropUnitRecord(pInfo);
-        pInfo = nullptr;
+        pending.pRecord.reset();
     }
     NotifyInventoryChanged();
     if (m_fnSettingsEdited)
         m_fnSettingsEdited(true);
-    if (pInfo && pInfo->pGuiParams) {
-        // The device may have been removed by a listener meanwhile.
+    if (pGuiParams) {
+        // A listener may have removed the unit (and its record) meanwhile.
         SDevInfo* pNow = FindDevInfo(serial);
         if (pNow && pNow->connected)
-            pInfo->pGuiParams->Synchronize(pNow->protocol != 0);
+            pGuiParams->Synchronize(pNow->protocol != 0);
     }
     if (pending.fnDone)
         pending.fnDone(result);
@@ -278,9 +292,18 @@ tVlResult CInventoryMaster::RemoveUnit(SSerialInfo* pPort, SDevInfo* pDevice)
 {
     if (!pPort && !pDevice)
         return VL_E_POINTER;
-    if (!pDevice)
-        return RemovePortUnit(pPort);
-    CSockCont* pConn = pDevice->connection;
+    if (!pDevice) {
+        SPort* pHeld = PortOf(pPort);
+        return pHeld ? RemovePortUnit(*pHeld) : VL_E_POINTER;
+    }
+    SDevice* pHeld = DeviceOf(pDevice);
+    return pHeld ? RemoveDeviceUnit(*pHeld) : VL_E_POINTER;
+}
+
+tVlResult CInventoryMaster::RemoveDeviceUnit(SDevice& device)
+{
+    SDevInfo* pDevice = &device.info;
+    CSockCont* pConn = device.pConn.get();
     if (!pConn)
         return VL_E_POINTER;
 
@@ -292,9 +315,8 @@ tVlResult CInventoryMaster::RemoveUnit(SSerialInfo* pPort, SDevInfo* pDevice)
         pConn->Close();
         pConn->ForgetUnitInfo();
         pDevice->connected = false;
-        pDevice->connection = nullptr;
-        delete pConn;
-        DropUnitRecord(pending.pInfo);
+        device.DropConnection();
+        pending.pRecord.reset();
         if (pending.fnDone)
             pending.fnDone(VL_E_ABORT);
         return VL_OK;
@@ -309,43 +331,46 @@ tVlResult CInventoryMaster::RemoveUnit(SSerialInfo* pPort, SDevInfo* pDevice)
     if (nListed < 0)
         return VL_E_INVALIDARG;
 
-    if (pInfo)
-        ReleaseRecord(itRecord);
+    tUnitRecord pRecord = pInfo ? ReleaseRecord(itRecord) : nullptr;
     DropListed(nListed);
 
     pDevice->unseen = true;
     pConn->Close();
     pDevice->connected = false;
     pConn->ForgetUnitInfo();
-    pDevice->connection = nullptr;
-    delete pConn;
-    AnnounceRemoval(pInfo);
+    device.DropConnection();
+    AnnounceRemoval(std::move(pRecord));
     return VL_OK;
 }
 
-bool CInventoryMaster::FindRecord(SUnitInfo* pInfo, std::vector<SUnitInfo*>::iterator* pIt)
+bool CInventoryMaster::FindRecord(const SUnitInfo* pInfo, std::vector<tUnitRecord>::iterator* pIt)
 {
-    *pIt = pInfo ? std::find(m_vConnected.begin(), m_vConnected.end(), pInfo) : m_vConnected.end();
+    *pIt = pInfo ? std::find_if(m_vConnected.begin(), m_vConnected.end(),
+                                [pInfo](const tUnitRecord& p) { return &p->info == pInfo; })
+                 : m_vConnected.end();
     return !pInfo || *pIt != m_vConnected.end();
 }
 
-void CInventoryMaster::ReleaseRecord(std::vector<SUnitInfo*>::iterator itRecord)
+CInventoryMaster::tUnitRecord CInventoryMaster::ReleaseRecord(std::vector<tUnitRecord>::iterator itRecord)
 {
-    SUnitInfo* pInfo = *itRecord;
+    SUnitInfo* pInfo = &(*itRecord)->info;
     if (pInfo->pUnit && pInfo->pVlParams && pInfo->nCallbackHandle)
         pInfo->pVlParams->ReleaseVlParCallback(pInfo->nCallbackHandle);
     pInfo->nCallbackHandle = 0;
+    tUnitRecord pRecord = std::move(*itRecord);
     m_vConnected.erase(itRecord);
+    return pRecord;
 }
 
-void CInventoryMaster::AnnounceRemoval(SUnitInfo* pInfo)
+void CInventoryMaster::AnnounceRemoval(tUnitRecord pRecord)
 {
-    // No status notice and no new sort: the others keep their places.
+    // No status notice and no new sort: the others keep their places. The unit's parameter
+    // object lives through these notices.
     m_InventCallbacks.NotifyAll(
         [this](IVlInventCallback* p) { p->InventoryChanged(m_nListed, m_aHandOut.data()); });
     if (m_fnSettingsEdited)
         m_fnSettingsEdited(true);
-    DropUnitRecord(pInfo);
+    pRecord.reset();
 }
 
 void CInventoryMaster::DropListed(int nListed)
@@ -368,23 +393,23 @@ SUnitInfo* CInventoryMaster::PortUnitInfo(SSerialInfo* pPort) const
     return pPort && pPort->connection ? pPort->connection->GetUnitInfo() : nullptr;
 }
 
-tVlResult CInventoryMaster::AddPortUnit(SSerialInfo* pPort)
+tVlResult CInventoryMaster::AddPortUnit(SPort& port)
 {
-    if (pPort->connection)
+    if (port.pConn)
         return VL_OK;
-    SUnitInfo* pInfo = MakeUnitRecord(false, std::wstring());
-    if (!pInfo)
+    SSerialInfo* pPort = &port.info;
+    tUnitRecord pRecord = MakeUnitRecord(false, std::wstring());
+    if (!pRecord)
         return VL_E_FAIL;
-    CUnitMaster* pUnit = pInfo->pUnit;
-    CDataCom* pConn = new CDataCom(this, m_fnSettingsEdited);
-    pPort->connection = pConn;
+    SUnitInfo* pInfo = &pRecord->info;
+    CUnitMaster* pUnit = pRecord->pUnit.get();
+    port.Attach(std::make_unique<CDataCom>(this, m_fnSettingsEdited));
+    CDataCom* pConn = port.pConn.get();
     const tVlResult result = pConn->Initialize(pPort, pInfo);
     if (result != VL_OK) {
         pConn->Close();
         pConn->ForgetUnitInfo();
-        delete pConn;
-        pPort->connection = nullptr;
-        DropUnitRecord(pInfo);
+        port.DropConnection();
         return result;
     }
     pInfo->pSerialCom = pConn;
@@ -392,19 +417,20 @@ tVlResult CInventoryMaster::AddPortUnit(SSerialInfo* pPort)
     pInfo->pVlParams = pUnit->m_pVlParams;
     if (pInfo->pVlParams)
         pInfo->nCallbackHandle = pInfo->pVlParams->SetVlParCallback(pConn);
-    m_vConnected.push_back(pInfo);
+    m_vConnected.push_back(std::move(pRecord));
     NotifyInventoryChanged();
     if (m_fnSettingsEdited)
         m_fnSettingsEdited(true);
-    // A listener may have removed the unit meanwhile.
-    if (pInfo->pGuiParams && PortUnitInfo(pPort) == pInfo)
+    // A listener may have removed the unit (and its record) meanwhile.
+    if (PortUnitInfo(pPort) == pInfo && pInfo->pGuiParams)
         pInfo->pGuiParams->Synchronize(false);
     return VL_OK;
 }
 
-tVlResult CInventoryMaster::RemovePortUnit(SSerialInfo* pPort)
+tVlResult CInventoryMaster::RemovePortUnit(SPort& port)
 {
-    CDataCom* pConn = pPort->connection;
+    SSerialInfo* pPort = &port.info;
+    CDataCom* pConn = port.pConn.get();
     if (!pConn)
         return VL_E_POINTER;
     // Look everything up before changing anything.
@@ -412,23 +438,23 @@ tVlResult CInventoryMaster::RemovePortUnit(SSerialInfo* pPort)
     auto itRecord = m_vConnected.end();
     if (!FindRecord(pInfo, &itRecord))
         return VL_E_POINTER;
-    if (pInfo)
-        ReleaseRecord(itRecord);
+    tUnitRecord pRecord = pInfo ? ReleaseRecord(itRecord) : nullptr;
     // A connected port is always listed; should it not be, the connection still goes.
     DropListed(FindListed(pPort->name));
     const tVlResult result = pConn->Close();
     pConn->ForgetUnitInfo();
-    pPort->connection = nullptr;
-    delete pConn;
-    AnnounceRemoval(pInfo);
+    port.DropConnection();
+    AnnounceRemoval(std::move(pRecord));
     return result;
 }
 
-void CInventoryMaster::DropPort(SSerialInfo* pPort)
+void CInventoryMaster::DropPort(std::unique_ptr<SPort> pPort)
 {
-    if (pPort->connection)
-        RemovePortUnit(pPort);
-    delete pPort;
+    if (pPort->pConn && RemovePortUnit(*pPort) != VL_OK && pPort->pConn) {
+        // A removal that found no record: the connection still lets go of it.
+        pPort->pConn->Close();
+        pPort->pConn->ForgetUnitInfo();
+    }
 }
 
 void CInventoryMaster::ScanSerialPorts(SCAN_MODE mode)
@@ -438,61 +464,61 @@ void CInventoryMaster::ScanSerialPorts(SCAN_MODE mode)
     if (!m_pPortSource || !m_pPortSource->List(&vListing))
         vListing.clear();
     auto fromListing = [](const SSerialPortListing& l) {
-        SSerialInfo* p = new SSerialInfo;
-        p->path = l.path;
-        p->name = l.name;
-        p->description = l.description;
-        p->ttyName = l.ttyName;
-        p->connection = nullptr;
-        p->available = true;
+        auto p = std::make_unique<SPort>();
+        p->info.path = l.path;
+        p->info.name = l.name;
+        p->info.description = l.description;
+        p->info.ttyName = l.ttyName;
+        p->info.connection = nullptr;
+        p->info.available = true;
         return p;
     };
     if (mode == SCAN_INITIAL) {
-        for (SSerialInfo* pPort : m_vPorts)
-            DropPort(pPort);
+        std::vector<std::unique_ptr<SPort>> vOld = std::move(m_vPorts);
         m_vPorts.clear();
+        for (std::unique_ptr<SPort>& pPort : vOld)
+            DropPort(std::move(pPort));
         for (const SSerialPortListing& l : vListing)
             m_vPorts.push_back(fromListing(l));
         return;
     }
-    auto isListed = [&](const SSerialInfo* pPort) {
+    auto isListed = [&](const SPort& port) {
         return std::any_of(vListing.begin(), vListing.end(),
-                           [&](const SSerialPortListing& l) { return l.name == pPort->name; });
+                           [&](const SSerialPortListing& l) { return l.name == port.info.name; });
     };
     if (mode == SCAN_REMOVED) {
-        std::vector<SSerialInfo*> vKept;
-        std::vector<SSerialInfo*> vGone;
-        for (SSerialInfo* pPort : m_vPorts)
-            (isListed(pPort) ? vKept : vGone).push_back(pPort);
-        m_vPorts = vKept;
-        for (SSerialInfo* pPort : vGone)
-            DropPort(pPort);
+        std::vector<std::unique_ptr<SPort>> vKept;
+        std::vector<std::unique_ptr<SPort>> vGone;
+        for (std::unique_ptr<SPort>& pPort : m_vPorts)
+            (isListed(*pPort) ? vKept : vGone).push_back(std::move(pPort));
+        m_vPorts = std::move(vKept);
+        for (std::unique_ptr<SPort>& pPort : vGone)
+            DropPort(std::move(pPort));
     }
-    std::vector<SSerialInfo*> vNew;
+    std::vector<std::unique_ptr<SPort>> vNew;
     for (const SSerialPortListing& l : vListing) {
         auto it = std::find_if(m_vPorts.begin(), m_vPorts.end(),
-                               [&](SSerialInfo* p) { return p && p->name == l.name; });
+                               [&](const std::unique_ptr<SPort>& p) { return p && p->info.name == l.name; });
         if (it == m_vPorts.end()) {
             vNew.push_back(fromListing(l));
             continue;
         }
-        SSerialInfo* pPort = *it;
-        *it = nullptr;  // taken
-        pPort->path = l.path;
-        pPort->description = l.description;
-        pPort->ttyName = l.ttyName;
-        pPort->name = l.name;
-        vNew.push_back(pPort);
+        std::unique_ptr<SPort> pPort = std::move(*it);  // taken
+        pPort->info.path = l.path;
+        pPort->info.description = l.description;
+        pPort->info.ttyName = l.ttyName;
+        pPort->info.name = l.name;
+        vNew.push_back(std::move(pPort));
     }
     // Records no longer listed are disconnected and freed like removed ports: their connection
     // must not keep a pointer to a freed record.
-    std::vector<SSerialInfo*> vGone;
-    for (SSerialInfo* pPort : m_vPorts)
+    std::vector<std::unique_ptr<SPort>> vGone;
+    for (std::unique_ptr<SPort>& pPort : m_vPorts)
         if (pPort)
-            vGone.push_back(pPort);
-    m_vPorts = vNew;
-    for (SSerialInfo* pPort : vGone)
-        DropPort(pPort);
+            vGone.push_back(std::move(pPort));
+    m_vPorts = std::move(vNew);
+    for (std::unique_ptr<SPort>& pPort : vGone)
+        DropPort(std::move(pPort));
     NotifyInventoryChanged();
 }
 
@@ -502,7 +528,7 @@ tVlResult CInventoryMaster::RemoveDevice(SDevInfo* pDevice)
         return VL_E_POINTER;
     RemoveUnit(nullptr, pDevice);
     auto it = m_mDevices.find(pDevice->serial);
-    if (it == m_mDevices.end() || it->second.get() != pDevice)
+    if (it == m_mDevices.end() || &it->second->info != pDevice)
         return VL_E_INVALIDARG;
     m_mDevices.erase(it);
     NotifyInventoryChanged();
@@ -546,7 +572,8 @@ float CInventoryMaster::ListedUnitId(const INVENT_DESC& entry) const
 void CInventoryMaster::NotifyInventoryChanged()
 {
     std::vector<INVENT_DESC> vList;
-    for (SSerialInfo* pPort : m_vPorts) {
+    for (const std::unique_ptr<SPort>& pHeld : m_vPorts) {
+        SSerialInfo* pPort = &pHeld->info;
         SUnitInfo* pInfo = PortUnitInfo(pPort);
         if (!pInfo || vList.size() >= VL_MAX_UNITS)
             continue;
@@ -555,7 +582,7 @@ void CInventoryMaster::NotifyInventoryChanged()
                          pInfo->pVlParams});
     }
     for (auto& entry : m_mDevices) {
-        SDevInfo* pDevice = entry.second.get();
+        SDevInfo* pDevice = &entry.second->info;
         SUnitInfo* pInfo = pDevice->connection ? pDevice->connection->GetUnitInfo() : nullptr;
         if (!pDevice->connected || !pInfo || vList.size() >= VL_MAX_UNITS)
             continue;
@@ -629,7 +656,9 @@ tVlResult CInventoryMaster::OnUnitParam(SSerialInfo* pPort, SDevInfo* pDevice, u
         PARAM_DEF def;
         if (pParams && pParams->GetParamDef(index, &def) == PR_DONE) {
             // A change made with the notify flag goes to every unit that has the parameter.
-            std::vector<SUnitInfo*> vUnits = m_vConnected;
+            std::vector<SUnitInfo*> vUnits;
+            for (const tUnitRecord& pRecord : m_vConnected)
+                vUnits.push_back(&pRecord->info);
             for (SUnitInfo* pOther : vUnits) {
                 uint32_t nOther = 0;
                 if (pOther->pVlParams &&
@@ -690,7 +719,8 @@ tVlResult CInventoryMaster::UpdateDevice(SDevInfo* pReply)
         m_mDevices[serial] = MakeDevice(*pReply);
         NotifyInventoryChanged();
     } else {
-        std::shared_ptr<SDevInfo> pKnown = it->second;  // kept alive across a removal below
+        std::shared_ptr<SDevice> pHeld = it->second;  // kept alive across a removal below
+        SDevInfo* pKnown = &pHeld->info;
         if (pReply->address.empty())
             pReply->address = pKnown->address;
         if (pKnown->address.empty())
@@ -715,10 +745,10 @@ tVlResult CInventoryMaster::UpdateDevice(SDevInfo* pReply)
             bReconnect = pKnown->connected;
         }
         if (bReconnect) {
-            RemoveDevice(pKnown.get());
+            RemoveDevice(pKnown);
             m_mDevices[serial] = MakeDevice(*pReply);
             NotifyInventoryChanged();
-            AddUnit(nullptr, m_mDevices[serial].get());
+            AddUnit(nullptr, &m_mDevices[serial]->info);
         } else {
             NotifyInventoryChanged();
         }
@@ -732,7 +762,7 @@ tVlResult CInventoryMaster::UpdateDevice(SDevInfo* pReply)
 tVlResult CInventoryMaster::BeginDiscovery()
 {
     for (auto& entry : m_mDevices)
-        entry.second->unseen = true;
+        entry.second->info.unseen = true;
     return VL_OK;
 }
 
@@ -745,9 +775,9 @@ tVlResult CInventoryMaster::EndDiscovery()
 {
     // A device whose attempt still runs counts as connected: a unit slow to accept is neither
     // dropped (ending its attempt) nor a reason to spend a repetition.
-    std::vector<std::shared_ptr<SDevInfo>> vGone;
+    std::vector<std::shared_ptr<SDevice>> vGone;
     for (auto& entry : m_mDevices) {
-        SDevInfo* pDevice = entry.second.get();
+        SDevInfo* pDevice = &entry.second->info;
         if (!pDevice->unseen)
             continue;
         SUnitInfo* pInfo = pDevice->connection ? pDevice->connection->GetUnitInfo() : nullptr;
@@ -757,7 +787,7 @@ tVlResult CInventoryMaster::EndDiscovery()
             vGone.push_back(entry.second);
     }
     for (auto& pDevice : vGone)
-        RemoveDevice(pDevice.get());
+        RemoveDevice(&pDevice->info);
 
     if (m_nDiscoveryRetries < MAX_DISCOVERY_RETRIES) {
         for (const std::wstring& serial : m_sSaved) {

@@ -25,9 +25,10 @@
 #include "shared/VlInvent.h"
 #include "shared/VlUnit.h"
 
+#include "app/core/settings/SUnitInfo.h"
+
 class CSockCont;
 class UDPListenerSocket;
-struct SUnitInfo;
 
 class CInventoryMaster : public IVlInvent,
                          public IVlInventParam,
@@ -82,7 +83,8 @@ public:
     // for example 0x80000001 when the echo probe went unanswered) or when the device is already
     // connected or connecting (fnDone is not called then); otherwise the error now: 0x80004003
     // nothing given, 0x80004005 an unknown device type, 16 units connected or connecting, or no
-    // unit object. A removal while connecting ends the attempt with 0x80004004.
+    // unit object, 0x80000003 a port or device the inventory does not hold. A removal while
+    // connecting ends the attempt with 0x80004004.
     tVlResult AddUnit(SSerialInfo* pPort, SDevInfo* pDevice, tDoneFn fnDone = {});
     // Removes the connection; 0x80000003 (and nothing changed) when the unit is not listed.
     tVlResult RemoveUnit(SSerialInfo* pPort, SDevInfo* pDevice);
@@ -121,33 +123,68 @@ public:
     void SetThunderboltLookup(tThunderboltLookup fnLookup) { m_fnThunderbolt = std::move(fnLookup); }
 
 private:
+    // A unit record with the unit object it describes: the record's interface pointers are
+    // views into the unit, which dies with the holder.
+    struct SUnitRecord {
+        std::unique_ptr<CUnitMaster> pUnit;
+        SUnitInfo info;  // info.pUnit views pUnit
+    };
+    typedef std::unique_ptr<SUnitRecord> tUnitRecord;
+
+    // A port or device record with the connection object it names (record.connection views
+    // pConn). The connection keeps the record's address, so it is declared after it and dies
+    // first; it must have let go of its unit record (ForgetUnitInfo) before it dies.
+    template <class tRecord, class tConn>
+    struct SConnectable {
+        tRecord info;
+        std::unique_ptr<tConn> pConn;
+
+        void Attach(std::unique_ptr<tConn> p)
+        {
+            pConn = std::move(p);
+            info.connection = pConn.get();
+        }
+        void DropConnection()
+        {
+            info.connection = nullptr;
+            pConn.reset();
+        }
+    };
+    typedef SConnectable<SSerialInfo, CDataCom> SPort;
+    typedef SConnectable<SDevInfo, CSockCont> SDevice;
+
     struct SPendingAdd {
-        SUnitInfo* pInfo = nullptr;  // owned until the attempt ends
+        tUnitRecord pRecord;  // until the attempt ends
         tDoneFn fnDone;
     };
 
     void FinishAdd(const std::wstring& serial, tVlResult result);
     // Connected, or its first connection attempt still runs.
     bool IsConnectedOrConnecting(const SDevInfo& device) const;
-    void DropUnitRecord(SUnitInfo* pInfo);
-    std::shared_ptr<SDevInfo> MakeDevice(const SDevInfo& from);
+    std::shared_ptr<SDevice> MakeDevice(const SDevInfo& from);
+    // The map's holder of a device record, or null when the map does not hold this record.
+    SDevice* DeviceOf(const SDevInfo* pDevice) const;
+    // The list's holder of a port record, or null.
+    SPort* PortOf(const SSerialInfo* pPort) const;
     // A new unit and its record; null when 16 units are connected or connecting, or no unit
     // object could be made.
-    SUnitInfo* MakeUnitRecord(bool bNetwork, const std::wstring& devType);
+    tUnitRecord MakeUnitRecord(bool bNetwork, const std::wstring& devType);
     // The unit record of a serial port's connection, or null.
     SUnitInfo* PortUnitInfo(SSerialInfo* pPort) const;
-    tVlResult AddPortUnit(SSerialInfo* pPort);
-    tVlResult RemovePortUnit(SSerialInfo* pPort);
+    tVlResult AddPortUnit(SPort& port);
+    tVlResult RemovePortUnit(SPort& port);
+    tVlResult RemoveDeviceUnit(SDevice& device);
     // The connected record's place; false when a record is given but not connected.
-    bool FindRecord(SUnitInfo* pInfo, std::vector<SUnitInfo*>::iterator* pIt);
+    bool FindRecord(const SUnitInfo* pInfo, std::vector<tUnitRecord>::iterator* pIt);
     // Lets go of a connected record's parameter callback and takes it out of the array.
-    void ReleaseRecord(std::vector<SUnitInfo*>::iterator itRecord);
-    // After a removal: the shorter list to the listeners, the edited mark, the record freed.
-    void AnnounceRemoval(SUnitInfo* pInfo);
+    tUnitRecord ReleaseRecord(std::vector<tUnitRecord>::iterator itRecord);
+    // After a removal: the shorter list to the listeners, the edited mark; the record (which
+    // may be null) dies after them.
+    void AnnounceRemoval(tUnitRecord pRecord);
     // Takes the listed entry out of both lists (the caller notifies).
     void DropListed(int nListed);
-    // Disconnects a port that leaves the list, then frees it.
-    void DropPort(SSerialInfo* pPort);
+    // Disconnects a port that leaves the list; it dies with its holder.
+    void DropPort(std::unique_ptr<SPort> pPort);
     int FindListed(const std::wstring& name) const;
     float ListedUnitId(const INVENT_DESC& entry) const;
 
@@ -155,9 +192,12 @@ private:
     std::function<void(bool)> m_fnSettingsEdited;
     std::unique_ptr<UDPListenerSocket> m_pListener;
     std::unique_ptr<ISerialPortSource> m_pPortSource;
-    std::vector<SSerialInfo*> m_vPorts;  // owned
-    std::map<std::wstring, std::shared_ptr<SDevInfo>> m_mDevices;
-    std::vector<SUnitInfo*> m_vConnected;  // owned, connection order, at most 16
+    // Members die in reverse order: the unit records (pending, then connected) before the
+    // ports and devices whose connections they call back; the connections let go of the
+    // records first (see the destructor).
+    std::vector<std::unique_ptr<SPort>> m_vPorts;
+    std::map<std::wstring, std::shared_ptr<SDevice>> m_mDevices;
+    std::vector<tUnitRecord> m_vConnected;  // connection order, at most 16
     std::set<std::wstring> m_sSaved;
     CCallbackRegistry<IVlInventCallback> m_InventCallbacks;
     CCallbackRegistry<IVlInventParamCB> m_ParamCallbacks;

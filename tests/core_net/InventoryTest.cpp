@@ -7,6 +7,7 @@
 
 #include "tests/core_net/InventoryFixture.h"
 #include "tests/support/RegistryContract.h"
+#include "tests/support/RemoveOnListing.h"
 #include "tests/support/WaitUntil.h"
 
 namespace {
@@ -263,6 +264,23 @@ TEST_F(InventoryFixture, RemoveUnit_WhileConnecting_EndsAttemptWithAbort)
     QCoreApplication::processEvents();
     EXPECT_EQ(m_pInventory->GetNumConnectedUnits(), 0u);
     EXPECT_EQ(Connect(pDevice), VL_OK) << "a new attempt works";
+}
+
+// A listener that removes the unit as soon as it is listed: the end of the connection attempt
+// must not touch the record the removal freed (the address sanitiser sees any read).
+TEST_F(InventoryFixture, AddUnit_ListenerRemovesNewUnit_AttemptEndsWithoutTheFreedRecord)
+{
+    SDevInfo* pDevice = AddDevice(L"Q", 2);
+    CRemoveOnListing remover(L"Q", [&] { return m_pInventory->RemoveUnit(nullptr, pDevice); });
+    const uint32_t hRemover = m_pInventory->SetInventCallback(&remover);
+    EXPECT_EQ(Connect(pDevice), VL_OK);
+    m_pInventory->ReleaseInventCallback(static_cast<int32_t>(hRemover));
+    EXPECT_EQ(remover.m_nRemoved, 1);
+    EXPECT_EQ(remover.m_Result, VL_OK);
+    EXPECT_FALSE(pDevice->connected);
+    EXPECT_EQ(pDevice->connection, nullptr);
+    EXPECT_EQ(m_pInventory->GetNumConnectedUnits(), 0u);
+    EXPECT_EQ(m_nGone, m_nMade) << "the unit object went with its record";
 }
 
 TEST_F(InventoryFixture, RemoveDevice_UnknownDevice_Refused)

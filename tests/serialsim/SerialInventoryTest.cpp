@@ -26,6 +26,7 @@
 #include "tests/peers/serialsim/CSerialSim.h"
 #include "tests/serialsim/SerialCoreEnv.h"
 #include "tests/support/QuietCore.h"
+#include "tests/support/RemoveOnListing.h"
 #include "tests/support/WaitUntil.h"
 
 namespace fs = std::filesystem;
@@ -223,6 +224,24 @@ TEST_F(SerialInventoryTest, ThePeersUnitConnectsOnceAndBecomesReady)
     EXPECT_EQ(m_pInventory->GetNumConnectedUnits(), 0u);
     EXPECT_TRUE(m_Log.m_vLists.back().empty());
     EXPECT_EQ(m_pInventory->RemoveUnit(pPort, nullptr), VL_E_POINTER);
+}
+
+// A listener that removes the unit as soon as it is listed: the end of the connection must not
+// touch the record the removal freed (the address sanitiser sees any read).
+TEST_F(SerialInventoryTest, AddUnit_ListenerRemovesNewUnit_ConnectionEndsWithoutTheFreedRecord)
+{
+    m_pPorts->Plug(m_Path, L"ttyTarvo");
+    SSerialInfo* pPort = Port(m_Path);
+    ASSERT_NE(pPort, nullptr);
+    CRemoveOnListing remover(m_Path, [&] { return m_pInventory->RemoveUnit(pPort, nullptr); });
+    const uint32_t hRemover = m_pInventory->SetInventCallback(&remover);
+    EXPECT_EQ(m_pInventory->AddUnit(pPort, nullptr), VL_OK);
+    m_pInventory->ReleaseInventCallback(static_cast<int32_t>(hRemover));
+    EXPECT_EQ(remover.m_nRemoved, 1);
+    EXPECT_EQ(remover.m_Result, VL_OK);
+    EXPECT_EQ(pPort->connection, nullptr);
+    EXPECT_EQ(m_pInventory->GetNumConnectedUnits(), 0u);
+    EXPECT_TRUE(m_Log.m_vLists.back().empty());
 }
 
 // A TARVO that describes itself by its identity alone (no module record) is taken by the

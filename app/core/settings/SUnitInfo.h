@@ -1,6 +1,7 @@
 #pragma once
-// The inventory's record of one connected unit. Owned by the inventory; the connection object
-// (CSockCont or CDataCom) holds a pointer to it while the unit is connected or connecting.
+// The inventory's record of one connected unit. The inventory holds it beside the unit object
+// it describes; the connection object (CSockCont or CDataCom) holds a pointer to it while the
+// unit is connected or connecting.
 #include <cstdint>
 
 #include "shared/IVlParams.h"
@@ -9,7 +10,7 @@
 class CDataCom;
 
 struct SUnitInfo {
-    CUnitMaster* pUnit = nullptr;      // owned: deleted with the record
+    CUnitMaster* pUnit = nullptr;      // the inventory's holder owns it: dies with the record
     IDataCom* pDataCom = nullptr;      // copied from the unit
     IIpCom* pIpCom = nullptr;          // copied from the unit; null for a serial unit
     IGuiParams* pGuiParams = nullptr;  // copied from the unit

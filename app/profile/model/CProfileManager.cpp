@@ -37,13 +37,8 @@ CProfileManager::CProfileManager(IVlInvent* pInvent, IVlInventParam* pInventPara
     : m_fnStartDiscovery(std::move(startDiscovery)), m_fnProfileEdited(std::move(profileEdited)),
       m_pInvent(pInvent), m_pInventParam(pInventParam)
 {
-    for (uint32_t i = 0; i < GROUP_MAX; ++i) {
-        m_aGroups[i] = GROUP_DEF{};
-        m_apGroups[i] = &m_aGroups[i];
-    }
-    for (uint32_t i = 0; i < PRE_CHAN_FRM_COUNT; ++i)
-        m_aFormats[i] = pPreChanFrm[i];
-    m_nFormatCount = PRE_CHAN_FRM_COUNT;
+    for (uint32_t i = 0; i < GROUP_MAX; ++i)
+        m_apGroups[i] = &m_aGroups[i].Def();
     // The monitor processing registers with the groups and adds the talkback input while it
     // is being built; the group code runs without it until then.
     m_pMonProc = std::make_unique<CMonProcProf>(static_cast<IVlGroups*>(this), m_fnProfileEdited);
@@ -62,15 +57,7 @@ CProfileManager::~CProfileManager()
         m_pInventParam->ReleaseInventParamCallback(static_cast<int32_t>(m_hInventParam));
     m_pInvent = nullptr;
     m_pInventParam = nullptr;
-    for (GROUP_DEF& g : m_aGroups) {
-        delete g.name;
-        delete[] g.elems;
-        g = GROUP_DEF{};
-    }
-    m_nGroupCount = 0;
-    for (uint32_t i = PRE_CHAN_FRM_COUNT; i < m_nFormatCount; ++i)
-        delete[] m_aFormats[i].roles;
-    m_nFormatCount = 0;
+    // The groups and formats outlive what points into them (see the members).
     m_GrpCallbacks.Clear();
     m_pPultManager.reset();
     m_pMonProc.reset();
@@ -276,7 +263,7 @@ tVlResult CProfileManager::SetMainUnitMain(const std::wstring& key)
         if (pOld && pNew) {
             m_pMonProc->UpdatePortRegistry(nullptr, false);
             for (uint32_t g = 0; g < m_nGroupCount; ++g) {
-                GROUP_DEF& grp = m_aGroups[g];
+                GROUP_DEF& grp = m_aGroups[g].Def();
                 if (grp.type != GROUP_TYPE_INPUT_SET && grp.type != GROUP_TYPE_OUTPUT_SET)
                     continue;
                 const bool input = grp.type == GROUP_TYPE_INPUT_SET;
@@ -298,7 +285,7 @@ tVlResult CProfileManager::SetMainUnitMain(const std::wstring& key)
         }
         const uint32_t unitId = static_cast<uint32_t>(d.pDev->unitId);
         for (uint32_t g = 0; g < m_nGroupCount; ++g) {
-            GROUP_DEF& grp = m_aGroups[g];
+            GROUP_DEF& grp = m_aGroups[g].Def();
             for (uint32_t e = 0; e < grp.numElems; ++e) {
                 grp.elems[e].unitId = unitId;
                 m_pMonProc->UpdatePortRegistry(&grp, false);
@@ -495,7 +482,7 @@ tVlResult CProfileManager::EnableMonitor(tProfiles profile, bool enable, bool re
     m_pMonProc->SetMonitorActive(on, reset);
     if (on)
         for (uint32_t g = 0; g < m_nGroupCount; ++g)
-            m_pMonProc->ValidateSetPorts(&m_aGroups[g]);
+            m_pMonProc->ValidateSetPorts(&m_aGroups[g].Def());
     if (IsLyraSt(m_sMainType))
         m_pPultManager->AttachPlace(PULT_FRONT_PLACE, RemoteActive(main.ready), main.pParams);
     std::wstring* keys = m_pPultManager->GetPultUnits();
@@ -551,8 +538,8 @@ bool CProfileManager::CloseProfile(bool thawEuCon)
     EnableMonitor(VL_PROFILE_MAIN, false, true);
 
     uint32_t pos = 0;
-    while (pos < m_nGroupCount && m_aGroups[pos].grID != VL_INVALID_ID) {
-        GROUP_DEF& g = m_aGroups[pos];
+    while (pos < m_nGroupCount && m_aGroups[pos].Def().grID != VL_INVALID_ID) {
+        GROUP_DEF& g = m_aGroups[pos].Def();
         if (g.type == GROUP_TYPE_TALKBACK) {
             const uint32_t id = g.grID;
             while (GROUP_DEF* tb = GetGroup(id, nullptr)) {
@@ -565,11 +552,7 @@ bool CProfileManager::CloseProfile(bool thawEuCon)
         }
     }
 
-    for (uint32_t i = PRE_CHAN_FRM_COUNT; i < m_nFormatCount; ++i) {
-        delete[] m_aFormats[i].roles;
-        m_aFormats[i] = CHAN_FRM{};
-    }
-    m_nFormatCount = PRE_CHAN_FRM_COUNT;
+    m_Formats.DropCustom();
 
     m_sMainKey.clear();
     m_sMainType.clear();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/profile/model/CProfileFile.h"
+#include "app/profile/model/ProfileRecords.h"
 #include "shared/CallbackRegistry.h"
 #include "shared/VlInvent.h"
 #include "shared/VlProfile.h"
@@ -169,6 +170,8 @@ private:
     // Groups.
     void NotifyGroup(uint32_t reason, uint32_t grID, int32_t element);
     int32_t FindGroupIndex(uint32_t grID) const;
+    // The slot of a live group, or null.
+    CGroupSlot* FindSlot(uint32_t grID);
     uint32_t NextGroupId();
     uint32_t FindFreeGroupNum(uint32_t type) const;
     void CreateMissingParams(GROUP_DEF& group);
@@ -179,8 +182,9 @@ private:
     bool BuildRoles(uint32_t chans, const uint32_t* roles, std::unique_ptr<CHAN_ROLE[]>* ppOut) const;
     bool FoldDownFormatsOk(uint32_t fmtIn, uint32_t fmtOut, const CHAN_FRM** ppIn,
                            const CHAN_FRM** ppOut) const;
-    GROUP_ELEM* MapFoldDownCells(GROUP_DEF& group, const CHAN_FRM* pNewIn, const CHAN_FRM* pNewOut,
-                                 uint32_t n, uint32_t c, std::vector<bool>* pCarried);
+    std::unique_ptr<GROUP_ELEM[]> MapFoldDownCells(GROUP_DEF& group, const CHAN_FRM* pNewIn,
+                                                   const CHAN_FRM* pNewOut, uint32_t n, uint32_t c,
+                                                   std::vector<bool>* pCarried);
     void Edited(bool bEdited);
 
     // Profile file.
@@ -198,12 +202,11 @@ private:
     std::function<void(bool)> m_fnProfileEdited;
 
     uint32_t m_nGroupCount = 0;
-    std::array<GROUP_DEF, GROUP_MAX> m_aGroups{};
-    std::array<GROUP_DEF*, GROUP_MAX> m_apGroups{};
+    std::array<CGroupSlot, GROUP_MAX> m_aGroups{};
+    std::array<GROUP_DEF*, GROUP_MAX> m_apGroups{};  // the slots' records, in slot order
     uint32_t m_nGroupIdCounter = 0;
 
-    uint32_t m_nFormatCount = 0;
-    std::array<CHAN_FRM, FORMAT_MAX> m_aFormats{};
+    CFormatList m_Formats;
     uint32_t m_nCustomFormatCounter = 0;
 
     CCallbackRegistry<IVlGrpCallback> m_GrpCallbacks;
@@ -213,6 +216,9 @@ private:
     uint32_t m_hInvent = 0;
     uint32_t m_hInventParam = 0;
 
+    // Both point into the groups and call back into the manager, so they are declared after the
+    // groups, formats and callbacks and die before them; the remote configuration holds
+    // callbacks on the processing and dies first.
     std::unique_ptr<CMonProcProf> m_pMonProc;
     std::unique_ptr<CPultManager> m_pPultManager;
 

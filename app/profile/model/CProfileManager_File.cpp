@@ -152,8 +152,8 @@ std::vector<char> CProfileManager::SaveProfileToBytes()
     if (m_pMonProc)
         out.Add("%s=%s,%u\n", "profile_type", "mon_proc", IsMonitorEnabled(VL_PROFILE_MAIN) ? 1u : 0u);
 
-    for (uint32_t i = 0; i < m_nFormatCount; ++i) {
-        const CHAN_FRM& f = m_aFormats[i];
+    for (uint32_t i = 0; i < m_Formats.Count(); ++i) {
+        const CHAN_FRM& f = m_Formats[i];
         if (f.code < FORMAT_CUSTOM_BASE)
             continue;
         out.Add("%s=%u,%u,%s\n", "group_format", f.code, f.chans, FileText(f.name, true).c_str());

@@ -66,8 +66,8 @@ CELL_DEFAULT FoldDownDefault(uint32_t fmtIn, uint32_t nIn, uint32_t fmtOut, uint
 
 int32_t CProfileManager::FindFormatIndex(uint32_t code) const
 {
-    for (uint32_t i = 0; i < m_nFormatCount; ++i)
-        if (m_aFormats[i].code == code)
+    for (uint32_t i = 0; i < m_Formats.Count(); ++i)
+        if (m_Formats[i].code == code)
             return static_cast<int32_t>(i);
     return -1;
 }
@@ -75,8 +75,8 @@ int32_t CProfileManager::FindFormatIndex(uint32_t code) const
 const CHAN_FRM* CProfileManager::GetFormats(uint32_t* count)
 {
     if (count)
-        *count = m_nFormatCount;
-    return m_aFormats.data();
+        *count = m_Formats.Count();
+    return m_Formats.Data();
 }
 
 // Roles of a user format: a valid kind with an instance no larger than the kind allows; the
@@ -114,29 +114,22 @@ bool CProfileManager::BuildRoles(uint32_t chans, const uint32_t* roles,
 
 uint32_t CProfileManager::AddFormat(uint32_t chans, const std::wstring& name, const uint32_t* roles)
 {
-    if (chans == 0 || !roles || m_nFormatCount >= FORMAT_MAX)
+    if (chans == 0 || !roles || m_Formats.Count() >= FORMAT_MAX)
         return VL_INVALID_ID;
     std::unique_ptr<CHAN_ROLE[]> pRoles;
     if (!BuildRoles(chans, roles, &pRoles))
         return VL_INVALID_ID;
-    CHAN_FRM& f = m_aFormats[m_nFormatCount];
-    try {
-        f.name = name;
-    } catch (...) {
+    const uint32_t code = FORMAT_CUSTOM_BASE + 1 + m_nCustomFormatCounter;
+    if (!m_Formats.Append(code, name, chans, std::move(pRoles)))
         return VL_INVALID_ID;
-    }
-    f.code = FORMAT_CUSTOM_BASE + 1 + m_nCustomFormatCounter;
-    f.chans = chans;
-    f.roles = pRoles.release();
     ++m_nCustomFormatCounter;
-    ++m_nFormatCount;
     Edited(true);
-    return f.code;
+    return code;
 }
 
 bool CProfileManager::RemoveFormat(int32_t fmt)
 {
-    if (fmt < static_cast<int32_t>(FORMAT_CUSTOM_BASE) || m_nFormatCount == 0)
+    if (fmt < static_cast<int32_t>(FORMAT_CUSTOM_BASE) || m_Formats.Count() == 0)
         return false;
     const uint32_t code = static_cast<uint32_t>(fmt);
     if (FindFormatIndex(code) < 0)
@@ -144,19 +137,15 @@ bool CProfileManager::RemoveFormat(int32_t fmt)
     for (;;) {
         uint32_t victim = VL_INVALID_ID;
         for (uint32_t i = 0; i < m_nGroupCount && victim == VL_INVALID_ID; ++i)
-            if (m_aGroups[i].fmtIn == code || m_aGroups[i].fmtOut == code)
-                victim = m_aGroups[i].grID;
+            if (m_aGroups[i].Def().fmtIn == code || m_aGroups[i].Def().fmtOut == code)
+                victim = m_aGroups[i].Def().grID;
         if (victim == VL_INVALID_ID || RemoveGroup(victim, false) != VL_OK)
             break;
     }
     const int32_t idx = FindFormatIndex(code);
     if (idx < 0)
         return false;
-    delete[] m_aFormats[static_cast<uint32_t>(idx)].roles;
-    for (uint32_t i = static_cast<uint32_t>(idx); i + 1 < m_nFormatCount; ++i)
-        m_aFormats[i] = std::move(m_aFormats[i + 1]);
-    --m_nFormatCount;
-    m_aFormats[m_nFormatCount] = CHAN_FRM{};
+    m_Formats.Erase(static_cast<uint32_t>(idx));
     Edited(true);
     return true;
 }
@@ -164,13 +153,13 @@ bool CProfileManager::RemoveFormat(int32_t fmt)
 bool CProfileManager::SetFormatRole(int32_t fmt, uint32_t chans, const std::wstring& name,
                                     const uint32_t* roles)
 {
-    if (fmt < static_cast<int32_t>(FORMAT_CUSTOM_BASE) || m_nFormatCount == 0)
+    if (fmt < static_cast<int32_t>(FORMAT_CUSTOM_BASE) || m_Formats.Count() == 0)
         return false;
     const uint32_t code = static_cast<uint32_t>(fmt);
     const int32_t idx = FindFormatIndex(code);
     if (idx < 0)
         return false;
-    CHAN_FRM& f = m_aFormats[static_cast<uint32_t>(idx)];
+    CHAN_FRM& f = m_Formats[static_cast<uint32_t>(idx)];
     uint32_t reason = GRP_CHANGED_FORMAT;
     if (chans != 0 && roles) {
         std::unique_ptr<CHAN_ROLE[]> pRoles;
@@ -178,17 +167,15 @@ bool CProfileManager::SetFormatRole(int32_t fmt, uint32_t chans, const std::wstr
             return false;
         if (chans != f.chans)
             reason |= GRP_CHANGED_COUNT;
-        delete[] f.roles;
-        f.roles = pRoles.release();
-        f.chans = chans;
+        m_Formats.SetRoles(static_cast<uint32_t>(idx), chans, std::move(pRoles));
     }
     try {
         f.name = name;
     } catch (...) {}
     std::vector<uint32_t> vIds;
     for (uint32_t i = 0; i < m_nGroupCount; ++i)
-        if (m_aGroups[i].fmtIn == code || m_aGroups[i].fmtOut == code)
-            vIds.push_back(m_aGroups[i].grID);
+        if (m_aGroups[i].Def().fmtIn == code || m_aGroups[i].Def().fmtOut == code)
+            vIds.push_back(m_aGroups[i].Def().grID);
     for (uint32_t id : vIds)
         NotifyGroup(reason, id, -1);
     Edited(true);
@@ -202,8 +189,8 @@ bool CProfileManager::FoldDownFormatsOk(uint32_t fmtIn, uint32_t fmtOut, const C
     const int32_t iOut = FindFormatIndex(fmtOut);
     if (iIn < 0 || iIn >= kFoldInputFormats || iOut < 0 || iOut >= kFoldOutputFormats)
         return false;
-    const CHAN_FRM& in = m_aFormats[static_cast<uint32_t>(iIn)];
-    const CHAN_FRM& out = m_aFormats[static_cast<uint32_t>(iOut)];
+    const CHAN_FRM& in = m_Formats[static_cast<uint32_t>(iIn)];
+    const CHAN_FRM& out = m_Formats[static_cast<uint32_t>(iOut)];
     if (out.chans < 1 || out.chans > in.chans || !in.roles || !out.roles)
         return false;
     if (ppIn)
@@ -287,19 +274,19 @@ bool CProfileManager::SetFoldDownDefaults(uint32_t grID)
 
 // The cells of a fold-down after a format change: a cell whose input and output roles both
 // exist in the old formats keeps its old cell (and its rows, re-keyed to the new position).
-GROUP_ELEM* CProfileManager::MapFoldDownCells(GROUP_DEF& group, const CHAN_FRM* pNewIn,
-                                              const CHAN_FRM* pNewOut, uint32_t n, uint32_t c,
-                                              std::vector<bool>* pCarried)
+std::unique_ptr<GROUP_ELEM[]> CProfileManager::MapFoldDownCells(GROUP_DEF& group, const CHAN_FRM* pNewIn,
+                                                                const CHAN_FRM* pNewOut, uint32_t n,
+                                                                uint32_t c, std::vector<bool>* pCarried)
 {
     if (n == 0)
         return nullptr;
-    GROUP_ELEM* pNew = new (std::nothrow) GROUP_ELEM[n];
+    std::unique_ptr<GROUP_ELEM[]> pNew(new (std::nothrow) GROUP_ELEM[n]);
     if (!pNew)
         return nullptr;
     const int32_t iOldIn = FindFormatIndex(group.fmtIn);
     const int32_t iOldOut = FindFormatIndex(group.fmtOut);
-    const CHAN_FRM* pOldIn = iOldIn >= 0 ? &m_aFormats[static_cast<uint32_t>(iOldIn)] : nullptr;
-    const CHAN_FRM* pOldOut = iOldOut >= 0 ? &m_aFormats[static_cast<uint32_t>(iOldOut)] : nullptr;
+    const CHAN_FRM* pOldIn = iOldIn >= 0 ? &m_Formats[static_cast<uint32_t>(iOldIn)] : nullptr;
+    const CHAN_FRM* pOldOut = iOldOut >= 0 ? &m_Formats[static_cast<uint32_t>(iOldOut)] : nullptr;
     const bool mappable = pNewIn && pNewOut && pOldIn && pOldOut && pNewIn->roles && pNewOut->roles &&
                           pOldIn->roles && pOldOut->roles && c > 0;
     auto find = [](const CHAN_FRM* f, uint32_t role) -> int32_t {

@@ -41,9 +41,15 @@ void CProfileManager::NotifyGroup(uint32_t reason, uint32_t grID, int32_t elemen
 int32_t CProfileManager::FindGroupIndex(uint32_t grID) const
 {
     for (uint32_t i = 0; i < m_nGroupCount; ++i)
-        if (m_aGroups[i].grID == grID)
+        if (m_aGroups[i].Def().grID == grID)
             return static_cast<int32_t>(i);
     return -1;
+}
+
+CGroupSlot* CProfileManager::FindSlot(uint32_t grID)
+{
+    const int32_t i = FindGroupIndex(grID);
+    return i >= 0 ? &m_aGroups[static_cast<uint32_t>(i)] : nullptr;
 }
 
 // IDs 1..65535 from a counter that is never reset; an ID still held by a live group is skipped
@@ -63,7 +69,7 @@ uint32_t CProfileManager::FindFreeGroupNum(uint32_t type) const
     for (uint32_t n = 0; n < GROUP_NUM_COUNT; ++n) {
         bool taken = false;
         for (uint32_t i = 0; i < m_nGroupCount && !taken; ++i)
-            taken = m_aGroups[i].type == type && m_aGroups[i].num == n;
+            taken = m_aGroups[i].Def().type == type && m_aGroups[i].Def().num == n;
         if (!taken)
             return n;
     }
@@ -100,7 +106,7 @@ GROUP_DEF* CProfileManager::GetGroup(uint32_t grID, uint32_t* index)
     const int32_t i = FindGroupIndex(grID);
     if (index)
         *index = i >= 0 ? static_cast<uint32_t>(i) : m_nGroupCount;
-    return i >= 0 ? &m_aGroups[static_cast<uint32_t>(i)] : nullptr;
+    return i >= 0 ? &m_aGroups[static_cast<uint32_t>(i)].Def() : nullptr;
 }
 
 GROUP_DEF* CProfileManager::GetGroupByNum(uint32_t type, int32_t num)
@@ -108,8 +114,8 @@ GROUP_DEF* CProfileManager::GetGroupByNum(uint32_t type, int32_t num)
     if (num < 0)
         return nullptr;
     for (uint32_t i = 0; i < m_nGroupCount; ++i)
-        if (m_aGroups[i].type == type && m_aGroups[i].num == static_cast<uint32_t>(num))
-            return &m_aGroups[i];
+        if (m_aGroups[i].Def().type == type && m_aGroups[i].Def().num == static_cast<uint32_t>(num))
+            return &m_aGroups[i].Def();
     return nullptr;
 }
 
@@ -123,7 +129,7 @@ tVlResult CProfileManager::SetGroupNum(uint32_t grID, int32_t num)
     const uint32_t n = static_cast<uint32_t>(num);
     if (n != 0) {
         for (uint32_t i = 0; i < m_nGroupCount; ++i) {
-            GROUP_DEF& other = m_aGroups[i];
+            GROUP_DEF& other = m_aGroups[i].Def();
             if (&other == g || other.type != g->type || other.num != n)
                 continue;
             other.num = 0;
@@ -176,33 +182,28 @@ uint32_t CProfileManager::AddGroup(const std::wstring& name, uint32_t type, uint
 {
     if (m_nGroupCount >= GROUP_MAX)
         return VL_INVALID_ID;
-    GROUP_DEF* g = nullptr;
+    CGroupSlot* pSlot = nullptr;
     if (type == GROUP_TYPE_TALKBACK) {
-        for (uint32_t i = 0; i < m_nGroupCount && !g; ++i)
-            if (m_aGroups[i].type == GROUP_TYPE_TALKBACK)
-                g = &m_aGroups[i];
+        for (uint32_t i = 0; i < m_nGroupCount && !pSlot; ++i)
+            if (m_aGroups[i].Def().type == GROUP_TYPE_TALKBACK)
+                pSlot = &m_aGroups[i];
     }
-    const bool bNew = !g;
-    if (!g) {
+    const bool bNew = !pSlot;
+    if (!pSlot) {
         const uint32_t n = num < 0 ? FindFreeGroupNum(type) : static_cast<uint32_t>(num);
         if (n >= GROUP_NUM_COUNT)
             return VL_INVALID_ID;
-        std::wstring* pName = new (std::nothrow) std::wstring();
-        if (!pName)
+        pSlot = &m_aGroups[m_nGroupCount];
+        pSlot->Clear();
+        if (!pSlot->SetName(std::wstring()))
             return VL_INVALID_ID;
-        g = &m_aGroups[m_nGroupCount];
-        *g = GROUP_DEF{};
-        g->name = pName;
-        g->grID = NextGroupId();
-        g->num = n;
+        pSlot->Def().grID = NextGroupId();
+        pSlot->Def().num = n;
         ++m_nGroupCount;
     }
+    GROUP_DEF* g = &pSlot->Def();
     const uint32_t id = g->grID;
-    try {
-        if (!g->name)
-            g->name = new std::wstring();
-        *g->name = name;
-    } catch (...) {}
+    pSlot->SetName(name);
     g->type = type;
     g->mode = mode;
     g->fmtOut = 0;
@@ -230,14 +231,11 @@ uint32_t CProfileManager::AddGroupDef(GROUP_DEF* def)
                                  def->mode, static_cast<int32_t>(def->num), hasElems);
     if (id == VL_INVALID_ID)
         return VL_INVALID_ID;
-    GROUP_DEF* g = GetGroup(id, nullptr);
-    if (hasElems && g->numElems == 0) {
-        GROUP_ELEM* elems = new (std::nothrow) GROUP_ELEM[def->numElems];
-        if (elems) {
-            g->elems = elems;
-            g->numElems = def->numElems;
-        }
-    }
+    CGroupSlot* pSlot = FindSlot(id);
+    GROUP_DEF* g = &pSlot->Def();
+    if (hasElems && g->numElems == 0)
+        pSlot->SetElems(std::unique_ptr<GROUP_ELEM[]>(new (std::nothrow) GROUP_ELEM[def->numElems]),
+                        def->numElems);
     for (uint32_t k = 0; hasElems && k < g->numElems && k < def->numElems; ++k) {
         g->elems[k].kind = def->elems[k].kind;
         g->elems[k].ref = def->elems[k].ref;
@@ -253,9 +251,10 @@ uint32_t CProfileManager::AddGroupDef(GROUP_DEF* def)
 
 tVlResult CProfileManager::SetGroupFormat(uint32_t grID, int32_t fmtIn, int32_t fmtOut, bool silent)
 {
-    GROUP_DEF* g = GetGroup(grID, nullptr);
-    if (!g)
+    CGroupSlot* pSlot = FindSlot(grID);
+    if (!pSlot)
         return VL_E_INVALIDARG;
+    GROUP_DEF* g = &pSlot->Def();
     const uint32_t in = static_cast<uint32_t>(fmtIn);
     const uint32_t out = static_cast<uint32_t>(fmtOut);
     if (g->fmtIn == in && g->fmtOut == out)
@@ -264,14 +263,14 @@ tVlResult CProfileManager::SetGroupFormat(uint32_t grID, int32_t fmtIn, int32_t 
     uint32_t n = 0;
     uint32_t c = 0;
     const int32_t iIn = FindFormatIndex(in);
-    const CHAN_FRM* pIn = iIn >= 0 ? &m_aFormats[static_cast<uint32_t>(iIn)] : nullptr;
+    const CHAN_FRM* pIn = iIn >= 0 ? &m_Formats[static_cast<uint32_t>(iIn)] : nullptr;
     const CHAN_FRM* pOut = nullptr;
     if (pIn) {
         n = in == FORMAT_MULTI ? g->numElems : pIn->chans;
         if (out != 0) {
             const int32_t iOut = FindFormatIndex(out);
             if (iOut >= 0) {
-                pOut = &m_aFormats[static_cast<uint32_t>(iOut)];
+                pOut = &m_Formats[static_cast<uint32_t>(iOut)];
                 const uint32_t u = out == FORMAT_MULTI ? g->chans : pOut->chans;
                 n *= u;
                 c = u;
@@ -286,13 +285,13 @@ tVlResult CProfileManager::SetGroupFormat(uint32_t grID, int32_t fmtIn, int32_t 
 
     const uint32_t oldCount = g->numElems;
     std::vector<bool> vCarried(oldCount, false);
-    GROUP_ELEM* pNew = nullptr;
+    std::unique_ptr<GROUP_ELEM[]> pNew;
     if (g->type == GROUP_TYPE_FOLDDOWN) {
         pNew = MapFoldDownCells(*g, pIn, pOut, n, c, &vCarried);
         if (n && !pNew)
             return VL_E_FAIL;
     } else if (n) {
-        pNew = new (std::nothrow) GROUP_ELEM[n];
+        pNew.reset(new (std::nothrow) GROUP_ELEM[n]);
         if (!pNew)
             return VL_E_FAIL;
         for (uint32_t k = 0; k < n && k < oldCount; ++k) {
@@ -304,9 +303,7 @@ tVlResult CProfileManager::SetGroupFormat(uint32_t grID, int32_t fmtIn, int32_t 
         if (!vCarried[k])
             DropElement(grID, g->elems[k], k);
 
-    delete[] g->elems;
-    g->elems = pNew;
-    g->numElems = n;
+    pSlot->SetElems(std::move(pNew), n);
     g->chans = c;
     g->fmtIn = pIn ? in : 0;
     g->fmtOut = pIn ? out : 0;
@@ -322,17 +319,12 @@ tVlResult CProfileManager::SetGroupFormat(uint32_t grID, int32_t fmtIn, int32_t 
 
 tVlResult CProfileManager::RenameGroup(uint32_t grID, const std::wstring& name, bool silent)
 {
-    GROUP_DEF* g = GetGroup(grID, nullptr);
-    if (!g)
+    CGroupSlot* pSlot = FindSlot(grID);
+    if (!pSlot)
         return VL_E_INVALIDARG;
-    try {
-        if (!g->name)
-            g->name = new std::wstring();
-        *g->name = name;
-    } catch (...) {
+    if (!pSlot->SetName(name))
         return VL_E_FAIL;
-    }
-    const uint32_t type = g->type;
+    const uint32_t type = pSlot->Def().type;
     if (!silent)
         NotifyGroup(GRP_CHANGED_NAME, grID, -1);
     // Whoever shows a reference to the group shows its name: these notices always go out.
@@ -340,9 +332,9 @@ tVlResult CProfileManager::RenameGroup(uint32_t grID, const std::wstring& name, 
         type == GROUP_TYPE_MONITOR) {
         std::vector<std::pair<uint32_t, int32_t>> vRefs;
         for (uint32_t i = 0; i < m_nGroupCount; ++i)
-            for (uint32_t e = 0; e < m_aGroups[i].numElems; ++e)
-                if (m_aGroups[i].elems[e].ref == grID)
-                    vRefs.emplace_back(m_aGroups[i].grID, static_cast<int32_t>(e));
+            for (uint32_t e = 0; e < m_aGroups[i].Def().numElems; ++e)
+                if (m_aGroups[i].Def().elems[e].ref == grID)
+                    vRefs.emplace_back(m_aGroups[i].Def().grID, static_cast<int32_t>(e));
         for (const auto& [owner, e] : vRefs)
             NotifyGroup(GRP_CHANGED_ELEMENT, owner, e);
     }
@@ -370,9 +362,9 @@ tVlResult CProfileManager::RemoveGroup(uint32_t grID, bool silent)
         return VL_E_INVALIDARG;
     // References to it in every container.
     for (uint32_t i = 0; i < m_nGroupCount; ++i) {
-        if (!IsContainer(m_aGroups[i].type))
+        if (!IsContainer(m_aGroups[i].Def().type))
             continue;
-        const uint32_t owner = m_aGroups[i].grID;
+        const uint32_t owner = m_aGroups[i].Def().grID;
         for (;;) {
             GROUP_DEF* c = GetGroup(owner, nullptr);
             uint32_t e = 0;
@@ -391,14 +383,12 @@ tVlResult CProfileManager::RemoveGroup(uint32_t grID, bool silent)
     const int32_t idx = FindGroupIndex(grID);
     if (idx < 0)
         return VL_E_INVALIDARG;
-    const uint32_t type = m_aGroups[static_cast<uint32_t>(idx)].type;
-    const uint32_t num = m_aGroups[static_cast<uint32_t>(idx)].num;
-    delete m_aGroups[static_cast<uint32_t>(idx)].name;
-    delete[] m_aGroups[static_cast<uint32_t>(idx)].elems;
+    const uint32_t type = m_aGroups[static_cast<uint32_t>(idx)].Def().type;
+    const uint32_t num = m_aGroups[static_cast<uint32_t>(idx)].Def().num;
     for (uint32_t i = static_cast<uint32_t>(idx); i + 1 < m_nGroupCount; ++i)
-        m_aGroups[i] = m_aGroups[i + 1];
+        m_aGroups[i] = std::move(m_aGroups[i + 1]);
     --m_nGroupCount;
-    m_aGroups[m_nGroupCount] = GROUP_DEF{};
+    m_aGroups[m_nGroupCount].Clear();
 
     if (!silent)
         NotifyGroup(GRP_CHANGED_REMOVED, grID, -1);
@@ -409,7 +399,7 @@ tVlResult CProfileManager::RemoveGroup(uint32_t grID, bool silent)
         for (;;) {
             uint32_t victim = VL_INVALID_ID;
             for (uint32_t i = 0; i < m_nGroupCount && victim == VL_INVALID_ID; ++i) {
-                const GROUP_DEF& c = m_aGroups[i];
+                const GROUP_DEF& c = m_aGroups[i].Def();
                 if ((c.type == GROUP_TYPE_SOURCES || c.type == GROUP_TYPE_METERS ||
                      c.type == GROUP_TYPE_FOLDDOWNS) &&
                     c.num == num)
@@ -426,22 +416,21 @@ tVlResult CProfileManager::RemoveGroup(uint32_t grID, bool silent)
 
 uint32_t CProfileManager::AddElement(uint32_t grID, const GROUP_ELEM* elem, bool silent)
 {
-    GROUP_DEF* g = GetGroup(grID, nullptr);
-    if (!elem || !g)
+    CGroupSlot* pSlot = FindSlot(grID);
+    if (!elem || !pSlot)
         return VL_INVALID_ID;
+    GROUP_DEF* g = &pSlot->Def();
     if (elem->kind == ELEM_KIND_GROUP)
         for (uint32_t e = 0; e < g->numElems; ++e)
             if (g->elems[e].ref == elem->ref)
                 return e;
     const uint32_t n = g->numElems;
-    GROUP_ELEM* pNew = new (std::nothrow) GROUP_ELEM[n + 1];
+    std::unique_ptr<GROUP_ELEM[]> pNew(new (std::nothrow) GROUP_ELEM[n + 1]);
     if (!pNew)
         return VL_INVALID_ID;
-    std::copy(g->elems, g->elems + n, pNew);
+    std::copy(g->elems, g->elems + n, pNew.get());
     pNew[n] = CallerWords(*elem);
-    delete[] g->elems;
-    g->elems = pNew;
-    g->numElems = n + 1;
+    pSlot->SetElems(std::move(pNew), n + 1);
     if (m_pMonProc) {
         m_pMonProc->CreateElementParams(grID, n, &g->elems[n]);
         m_pMonProc->ValidateSetPorts(g);
@@ -488,22 +477,19 @@ tVlResult CProfileManager::RemoveElementAt(uint32_t grID, int32_t index, bool si
         return VL_E_INVALIDARG;
     const uint32_t i = static_cast<uint32_t>(index);
     DropElement(grID, g->elems[i], i);
-    g = GetGroup(grID, nullptr);
-    if (!g || i >= g->numElems)
+    CGroupSlot* pSlot = FindSlot(grID);
+    if (!pSlot || i >= pSlot->Def().numElems)
         return VL_E_FAIL;
+    g = &pSlot->Def();
     if (g->numElems == 1) {
-        delete[] g->elems;
-        g->elems = nullptr;
-        g->numElems = 0;
+        pSlot->SetElems(nullptr, 0);
     } else {
-        GROUP_ELEM* pNew = new (std::nothrow) GROUP_ELEM[g->numElems - 1];
+        std::unique_ptr<GROUP_ELEM[]> pNew(new (std::nothrow) GROUP_ELEM[g->numElems - 1]);
         if (!pNew)
             return VL_E_FAIL;
-        std::copy(g->elems, g->elems + i, pNew);
-        std::copy(g->elems + i + 1, g->elems + g->numElems, pNew + i);
-        delete[] g->elems;
-        g->elems = pNew;
-        --g->numElems;
+        std::copy(g->elems, g->elems + i, pNew.get());
+        std::copy(g->elems + i + 1, g->elems + g->numElems, pNew.get() + i);
+        pSlot->SetElems(std::move(pNew), g->numElems - 1);
         if (m_pMonProc) {
             m_pMonProc->RetagGroupElements(grID);
             // A Monitor group keeps one selected output set.

@@ -39,12 +39,12 @@ std::vector<int32_t> CProfileManager::GetUnusedGroups()
 {
     std::vector<int32_t> v;
     for (uint32_t i = 0; i < m_nGroupCount; ++i) {
-        const GROUP_DEF& s = m_aGroups[i];
+        const GROUP_DEF& s = m_aGroups[i].Def();
         if (s.type != GROUP_TYPE_INPUT_SET && s.type != GROUP_TYPE_OUTPUT_SET)
             continue;
         bool used = false;
         for (uint32_t k = 0; k < m_nGroupCount && !used; ++k) {
-            const GROUP_DEF& c = m_aGroups[k];
+            const GROUP_DEF& c = m_aGroups[k].Def();
             if (c.type < GROUP_TYPE_SOURCES)
                 continue;
             for (uint32_t e = 0; e < c.numElems && !used; ++e)
@@ -66,7 +66,7 @@ tVlResult CProfileManager::RemoveUnusedGroups()
 bool CProfileManager::IsUsed(uint32_t id, int32_t kind, uint32_t* num, bool* active)
 {
     for (uint32_t i = 0; i < m_nGroupCount; ++i) {
-        const GROUP_DEF& g = m_aGroups[i];
+        const GROUP_DEF& g = m_aGroups[i].Def();
         const bool searched = kind == 1 ? g.type == GROUP_TYPE_OUTPUT_SET
                                         : (g.type == GROUP_TYPE_MONITOR || g.type == GROUP_TYPE_METERS);
         if (!searched)
@@ -115,7 +115,7 @@ bool CProfileManager::IsAssignable(uint32_t grID, int32_t kind, int32_t id, GROU
         return true;
     const uint32_t channel = static_cast<uint32_t>(id);
     for (uint32_t i = 0; i < m_nGroupCount; ++i) {
-        const GROUP_DEF& c = m_aGroups[i];
+        const GROUP_DEF& c = m_aGroups[i].Def();
         if (c.type != GROUP_TYPE_MONITOR && c.type != GROUP_TYPE_METERS)
             continue;
         for (uint32_t e = 0; e < c.numElems; ++e) {
