@@ -98,6 +98,16 @@ std::vector<std::string> SprogLines(uint32_t n, uint32_t first = 0x10000)
 // Two records below the split address and two above it.
 const std::string kTwoRunFile = ";Type:TRI,Release:2.3.0.0\n" + Records(2, 0x16FFFF0) + Records(2, 0x1700000);
 
+// Another party's programming listener.
+struct CForeignListener : IFlProgCallback {
+    int nHeard = 0;
+    tVlResult FlashResponse(uint32_t, uint32_t) override
+    {
+        ++nHeard;
+        return VL_OK;
+    }
+};
+
 class FirmwareUpdate : public ::testing::Test {
 protected:
     void Start(const std::string& devType, const std::string& firmware = std::string())
@@ -148,6 +158,27 @@ protected:
         m_pInvent.reset();
         for (auto& pSim : m_vSims)
             pSim->Stop();
+    }
+
+    // The unit's connection is removed and made again, as unticking and ticking "Connect" does:
+    // the device gets a new unit object.
+    void Reconnect()
+    {
+        ASSERT_EQ(m_pInvent->RemoveUnit(nullptr, m_pInvent->FindDevInfo(L"FW0001")), VL_OK);
+        ASSERT_EQ(m_pInvent->AddUnit(nullptr, m_pInvent->FindDevInfo(L"FW0001")), VL_OK);
+        ASSERT_TRUE(Pump([this] { return Ready(); }, 0.05)) << "the unit never came back";
+    }
+    // Reconnects until the unit's new object takes the place in memory of the one it has now:
+    // freed memory is soon handed out again. Where it never is (a sanitizer holding freed memory
+    // back), the unit is reconnected as often, each time onto a new address.
+    void ReconnectOntoTheSameAddress()
+    {
+        const auto first = reinterpret_cast<uintptr_t>(UnitGui());
+        for (int n = 0; n < 8; ++n) {
+            ASSERT_NO_FATAL_FAILURE(Reconnect());
+            if (reinterpret_cast<uintptr_t>(UnitGui()) == first)
+                return;
+        }
     }
 
     // Runs the loop until cond holds. dStep: how far the clock moves per round (0: it stands,
@@ -226,6 +257,28 @@ protected:
         if (!pGui || pGui->Identify(1) != VL_OK)
             return false;
         return Pump([&] { return Sim().GetIdentifyCount(0) > n; }, 0.0);
+    }
+    // Another party holds the unit's listener place: the window says so and programs nothing,
+    // and closing it leaves that listener in place, still hearing the unit.
+    void ExpectTheWindowLeavesTheListenerAlone(CForeignListener& foreign)
+    {
+        OfferFile(";Type:KALO,Release:2.4.0.0\n" + Records(3));
+        m_Services.m_qAlertAnswers = {1};
+        m_pDialog->FileButton()->click();
+        Settle();
+        ASSERT_EQ(Alerts(), 2u);
+        EXPECT_EQ(m_Services.m_vAlerts[1].title, QStringLiteral("Programming error"));
+        EXPECT_TRUE(LastAlert().endsWith(kFailed)) << LastAlert().toStdString();
+        EXPECT_TRUE(Commands().empty());
+        EXPECT_EQ(foreign.nHeard, 0);
+        EXPECT_FALSE(m_pDialog->IsProgramming());
+        EXPECT_TRUE(m_pDialog->FileButton()->isEnabled());
+        delete m_pDialog.data();
+        EXPECT_EQ(UnitGui()->SetFlProgCallback(&foreign), 0u);
+        Sim().SendRaw(0, ":sprog,0,0\r");
+        Settle();
+        EXPECT_EQ(foreign.nHeard, 1);
+        UnitGui()->ReleaseFlProgCallback(&foreign);
     }
     // A two-run update whose restart question is answered "No": a restart of the unit by other
     // means does not resume it.
@@ -564,32 +617,11 @@ TEST_F(FirmwareUpdate, RefusedListenerIsAnErrorAndNothingIsProgrammed)
 {
     ASSERT_NO_FATAL_FAILURE(Start("KALO"));
     delete m_pDialog.data();
-    struct CForeign : IFlProgCallback {
-        int nHeard = 0;
-        tVlResult FlashResponse(uint32_t, uint32_t) override
-        {
-            ++nHeard;
-            return VL_OK;
-        }
-    } foreign;
+    CForeignListener foreign;
     ASSERT_NE(UnitGui(), nullptr);
     ASSERT_EQ(UnitGui()->SetFlProgCallback(&foreign), 1u);
     ASSERT_NO_FATAL_FAILURE(Open());
-    OfferFile(";Type:KALO,Release:2.4.0.0\n" + Records(3));
-    m_Services.m_qAlertAnswers = {1};
-    m_pDialog->FileButton()->click();
-    Settle();
-    ASSERT_EQ(Alerts(), 2u);
-    EXPECT_EQ(m_Services.m_vAlerts[1].title, QStringLiteral("Programming error"));
-    EXPECT_TRUE(LastAlert().endsWith(kFailed)) << LastAlert().toStdString();
-    EXPECT_TRUE(Commands().empty());
-    EXPECT_EQ(foreign.nHeard, 0);
-    EXPECT_FALSE(m_pDialog->IsProgramming());
-    EXPECT_TRUE(m_pDialog->FileButton()->isEnabled());
-    // Closing the window leaves the other party's listener in place.
-    delete m_pDialog.data();
-    EXPECT_EQ(UnitGui()->SetFlProgCallback(&foreign), 0u);
-    UnitGui()->ReleaseFlProgCallback();
+    ExpectTheWindowLeavesTheListenerAlone(foreign);
 }
 
 // Minimising and restoring the window mid-update changes nothing: every record goes out and the
@@ -789,4 +821,38 @@ TEST_F(FirmwareUpdate, EachUpdateStartsAfreshAndTheWindowNamesItsUnit)
     Sim().ClearReceived(0);
     m_Services.m_vAlerts.clear();
     ASSERT_NO_FATAL_FAILURE(ExpectNoToTheRestartPauses());
+}
+
+// The unit is reconnected while an update waits for its answer, and its new object comes where
+// the old one was: the update times out, and the next try in the same window registers with the
+// new object, whose answers reach the window.
+TEST_F(FirmwareUpdate, AfterAReconnectTheNextTryReachesTheNewUnitObject)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("KALO"));
+    ASSERT_NO_FATAL_FAILURE(ProgramUntilTheUnitHangs(30, 10));
+    ASSERT_NO_FATAL_FAILURE(ReconnectOntoTheSameAddress());
+    ASSERT_TRUE(Pump([this] { return Alerts() >= 2; }, 0.05));
+    ASSERT_EQ(LastAlert(), kTimedOut);
+    ASSERT_TRUE(m_pDialog->FileButton()->isEnabled());
+
+    Sim().ClearRefusals(0);
+    Sim().ClearReceived(0);
+    OfferFile(";Type:KALO,Release:2.4.0.0\n" + Records(20), "again.s19");
+    m_Services.m_qAlertAnswers = {1, 2};
+    m_pDialog->FileButton()->click();
+    ASSERT_TRUE(Pump([this] { return Alerts() >= 4; }, 0.05)) << Commands().size() << " commands";
+    EXPECT_EQ(LastAlert(), kComplete);
+    EXPECT_EQ(Sim().GetProgrammedLines(0), 20u);
+}
+
+// After a reconnect another party holds the listener place of the unit's new object, which came
+// where the old one was: the window, which registered with the old object, neither takes that
+// listener for its own nor releases it when it closes.
+TEST_F(FirmwareUpdate, AfterAReconnectAnotherListenerOnTheUnitIsLeftAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("KALO"));
+    ASSERT_NO_FATAL_FAILURE(ReconnectOntoTheSameAddress());
+    CForeignListener foreign;
+    ASSERT_EQ(UnitGui()->SetFlProgCallback(&foreign), 1u);
+    ExpectTheWindowLeavesTheListenerAlone(foreign);
 }
