@@ -227,7 +227,9 @@ public:
     virtual tVlResult FlashProgram(uint32_t action, char* line) = 0;
     // One progress listener per unit: 1 when stored, 0 for null or when one is set already.
     virtual uint32_t SetFlProgCallback(IFlProgCallback* callback) = 0;
-    virtual bool ReleaseFlProgCallback() = 0;
+    // Frees the place when callback holds it; another listener keeps it. True when the place is
+    // free afterwards.
+    virtual bool ReleaseFlProgCallback(IFlProgCallback* callback) = 0;
 
 protected:
     ~IGuiParams() = default;

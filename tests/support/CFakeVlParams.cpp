@@ -462,10 +462,11 @@ uint32_t CFakeVlParams::SetFlProgCallback(IFlProgCallback* callback)
     return 1;
 }
 
-bool CFakeVlParams::ReleaseFlProgCallback()
+bool CFakeVlParams::ReleaseFlProgCallback(IFlProgCallback* callback)
 {
-    m_pFlProgCallback = nullptr;
-    return true;
+    if (m_pFlProgCallback == callback)
+        m_pFlProgCallback = nullptr;
+    return !m_pFlProgCallback;
 }
 
 tVlResult CFakeVlParams::FlashRespond(uint32_t response, uint32_t action)

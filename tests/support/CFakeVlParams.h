@@ -167,7 +167,7 @@ public:
                          std::wstring gateway, std::wstring dns) override;
     tVlResult FlashProgram(uint32_t action, char* line) override;
     uint32_t SetFlProgCallback(IFlProgCallback* callback) override;
-    bool ReleaseFlProgCallback() override;
+    bool ReleaseFlProgCallback(IFlProgCallback* callback) override;
 
     // Answers the registered progress listener as the unit would; 0x80070005 without one.
     tVlResult FlashRespond(uint32_t response, uint32_t action);

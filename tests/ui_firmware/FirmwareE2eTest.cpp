@@ -1,19 +1,19 @@
 // The firmware update dialog, opened from the device list's menu, against the unit emulator:
-// the real inventory and unit library talk to the emulated unit over loopback, timers run on a
-// manual clock, the file panel and the alerts are scripted.
+// the real inventory and unit library talk to the emulated unit over loopback (the unit rig),
+// timers run on a manual clock, the file panel and the alerts are scripted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <QAction>
 #include <QApplication>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -24,16 +24,13 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include "app/core/CInventoryMaster.h"
-#include "app/core/net/CSockCont.h"
-#include "app/core/settings/SUnitInfo.h"
 #include "app/ui/devices/DeviceList.h"
 #include "app/ui/devices/DeviceListCoreHost.h"
 #include "app/ui/firmware/FlashProg.h"
 #include "platform/mainloop/CManualMainLoop.h"
 #include "shared/vocab/VlParamIds.h"
 #include "tests/peers/unitsim/CUnitSim.h"
-#include "tests/support/EmulatedUnits.h"
+#include "tests/support/UnitRig.h"
 #include "tests/ui_shell/CScriptedUiServices.h"
 
 namespace {
@@ -98,8 +95,22 @@ std::vector<std::string> SprogLines(uint32_t n, uint32_t first = 0x10000)
 // Two records below the split address and two above it.
 const std::string kTwoRunFile = ";Type:TRI,Release:2.3.0.0\n" + Records(2, 0x16FFFF0) + Records(2, 0x1700000);
 
-class FirmwareUpdate : public ::testing::Test {
+// Another party's programming listener.
+struct CForeignListener : IFlProgCallback {
+    int nHeard = 0;
+    tVlResult FlashResponse(uint32_t, uint32_t) override
+    {
+        ++nHeard;
+        return VL_OK;
+    }
+};
+
+class FirmwareUpdate : public UnitRigTest {
 protected:
+    // How fast the clock runs while it moves: restarts, reconnects and time-outs come within a
+    // short wait.
+    static constexpr double kFastClock = 50.0;
+
     void Start(const std::string& devType, const std::string& firmware = std::string())
     {
         SEmulatedUnit unit;
@@ -110,20 +121,17 @@ protected:
         unit.address = "127.0.0.1";
         unit.firmware = firmware;
         unit.restartMs = 200;
-        SNetSettings settings;
-        ASSERT_TRUE(StartEmulatedUnits({unit}, &m_vSims, &settings));
-        m_pInvent = std::make_unique<CInventoryMaster>([] {}, [](bool) {}, settings);
-        m_pHost =
-            std::make_unique<CDeviceListCoreHost>([this] { return m_pInvent.get(); }, [] { return false; });
+        ASSERT_TRUE(StartUnits({unit}));
+        MakeInventory();
+        UseManualLoop(&m_Loop, true, [this] { TurnClock(); });
+        m_pHost = std::make_unique<CDeviceListCoreHost>([this] { return Invent(); }, [] { return false; });
         SDeviceDialogHooks hooks;
         AddFirmwareHooks(&hooks, *m_pHost, m_Services);
         m_pList = std::make_unique<DeviceList>(*m_pHost, m_Services, hooks);
 
-        SDevInfo reply = DiscoveryReplyOf(unit);
-        ASSERT_EQ(m_pInvent->UpdateDevice(&reply), VL_OK);
-        ASSERT_EQ(m_pInvent->AddUnit(nullptr, m_pInvent->FindDevInfo(L"FW0001")), VL_OK);
-        ASSERT_TRUE(Pump([this] { return Ready(); }, 0.05)) << "the unit never became ready";
-        ASSERT_TRUE(Pump([this] { return m_pList->DevModel()->rowCount() == 1; }, 0.0));
+        SetClockRate(kFastClock);
+        ASSERT_TRUE(Connect(0));
+        ASSERT_TRUE(WaitStill([this] { return m_pList->DevModel()->rowCount() == 1; }));
         Open();
     }
     // "Firmware Update…" from the device row's menu.
@@ -145,41 +153,67 @@ protected:
     {
         delete m_pDialog.data();
         m_pList.reset();
-        m_pInvent.reset();
-        for (auto& pSim : m_vSims)
-            pSim->Stop();
+        m_pHost.reset();
+        UnitRigTest::TearDown();
     }
 
-    // Runs the loop until cond holds. dStep: how far the clock moves per round (0: it stands,
-    // so the dialog's watch timer never fires while the unit answers).
-    bool Pump(const std::function<bool()>& cond, double dStep, int nSeconds = 30)
+    // The unit's connection is removed and made again, as unticking and ticking "Connect" does:
+    // the device gets a new unit object.
+    void Reconnect()
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(nSeconds);
-        while (!cond()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            if (dStep > 0)
-                m_Loop.Advance(dStep);
-            m_Loop.RunPending();
-            QCoreApplication::processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        ASSERT_TRUE(Disconnect(0));
+        ASSERT_EQ(Invent()->AddUnit(nullptr, DeviceOf(0)), VL_OK);
+        ASSERT_TRUE(WaitRunning([this] { return Ready(); })) << "the unit never came back";
     }
-    // A round trip without moving the clock: the unit asks the core whether it is alive and
-    // waits for the answer. What either side sent before, late answers included, arrived by then.
+    // Reconnects until the unit's new object takes the place in memory of the one it has now:
+    // freed memory is soon handed out again. Where it never is (a sanitizer holding freed memory
+    // back), the unit is reconnected as often, each time onto a new address.
+    void ReconnectOntoTheSameAddress()
+    {
+        const auto first = reinterpret_cast<uintptr_t>(UnitGui());
+        for (int n = 0; n < 8; ++n) {
+            ASSERT_NO_FATAL_FAILURE(Reconnect());
+            if (reinterpret_cast<uintptr_t>(UnitGui()) == first)
+                return;
+        }
+    }
+
+    // At every turn of a wait the clock moves with the time that really passed, kFastClock times
+    // as fast, or stands. A step is 0.1 s at most.
+    void TurnClock()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        const double dElapsed = std::chrono::duration<double>(now - m_LastTurn).count();
+        if (m_dClockRate <= 0.0)
+            m_LastTurn = now;
+        else if (dElapsed >= 0.001) {
+            m_Loop.Advance(std::min(dElapsed * m_dClockRate, 0.1));
+            m_LastTurn = now;
+        }
+    }
+    void SetClockRate(double dRate) { m_dClockRate = dRate; }
+    // Waits with the clock standing, so the window's watch timer never fires while the unit
+    // answers.
+    bool WaitStill(const std::function<bool()>& cond)
+    {
+        SetClockRate(0.0);
+        return Wait(cond);
+    }
+    // Waits with the clock running fast.
+    bool WaitRunning(const std::function<bool()>& cond)
+    {
+        SetClockRate(kFastClock);
+        return Wait(cond);
+    }
+    // A round trip without moving the clock: what either side sent before, late answers
+    // included, arrived by then.
     void Settle()
     {
-        const size_t nBefore = AliveAnswers(Sim());
-        Sim().ProbeClients(0);
-        EXPECT_TRUE(Pump([&] { return AliveAnswers(Sim()) > nBefore; }, 0.0)) << "no answer to the probe";
+        SetClockRate(0.0);
+        EXPECT_TRUE(RoundTrip(0));
     }
-    bool Ready()
-    {
-        SDevInfo* pDev = m_pInvent->FindDevInfo(L"FW0001");
-        SUnitInfo* pInfo = pDev && pDev->connection ? pDev->connection->GetUnitInfo() : nullptr;
-        return pInfo && pInfo->pVlParams && pInfo->nLinkState == ULS_READY;
-    }
+    using CUnitRig::Ready;
+    bool Ready() const { return CUnitRig::Ready(0); }
     // Writes the file and scripts the panel to choose it.
     void OfferFile(const std::string& text, const char* name = "update.s19")
     {
@@ -199,7 +233,8 @@ protected:
                 v.push_back(r.text);
         return v;
     }
-    CUnitSim& Sim() const { return *m_vSims.front(); }
+    using CUnitRig::Sim;
+    CUnitSim& Sim() const { return CUnitRig::Sim(0); }
     // Programs a file of nRecords records into a unit that answers the start and nAnswered
     // records and then nothing more of the programming; returns once the next record went out.
     void ProgramUntilTheUnitHangs(uint32_t nRecords, int nAnswered, const char* name = "update.s19")
@@ -208,24 +243,35 @@ protected:
         OfferFile(";Type:TRI,Release:2.4.0.0\n" + Records(nRecords), name);
         m_Services.m_qAlertAnswers = {1};
         m_pDialog->FileButton()->click();
-        ASSERT_TRUE(Pump([&] { return Commands().size() == static_cast<size_t>(nAnswered) + 2; }, 0.0));
+        ASSERT_TRUE(WaitStill([&] { return Commands().size() == static_cast<size_t>(nAnswered) + 2; }));
     }
-    // What the unit's programming listener slot holds for the duration of a test.
+    // The unit object the device has now.
     IGuiParams* UnitGui()
     {
-        SDevInfo* pDev = m_pInvent->FindDevInfo(L"FW0001");
-        SUnitInfo* pInfo = pDev && pDev->connection ? pDev->connection->GetUnitInfo() : nullptr;
+        SUnitInfo* pInfo = UnitOf(0);
         return pInfo ? pInfo->pGuiParams : nullptr;
     }
-    // Returns once everything the program sent before has reached the unit: the unit has
-    // identified itself after it.
-    bool RoundTrip()
+    // Another party holds the unit's listener place: the window says so and programs nothing,
+    // and closing it leaves that listener in place, still hearing the unit.
+    void ExpectTheWindowLeavesTheListenerAlone(CForeignListener& foreign)
     {
-        IGuiParams* pGui = UnitGui();
-        const uint32_t n = Sim().GetIdentifyCount(0);
-        if (!pGui || pGui->Identify(1) != VL_OK)
-            return false;
-        return Pump([&] { return Sim().GetIdentifyCount(0) > n; }, 0.0);
+        OfferFile(";Type:KALO,Release:2.4.0.0\n" + Records(3));
+        m_Services.m_qAlertAnswers = {1};
+        m_pDialog->FileButton()->click();
+        Settle();
+        ASSERT_EQ(Alerts(), 2u);
+        EXPECT_EQ(m_Services.m_vAlerts[1].title, QStringLiteral("Programming error"));
+        EXPECT_TRUE(LastAlert().endsWith(kFailed)) << LastAlert().toStdString();
+        EXPECT_TRUE(Commands().empty());
+        EXPECT_EQ(foreign.nHeard, 0);
+        EXPECT_FALSE(m_pDialog->IsProgramming());
+        EXPECT_TRUE(m_pDialog->FileButton()->isEnabled());
+        delete m_pDialog.data();
+        EXPECT_EQ(UnitGui()->SetFlProgCallback(&foreign), 0u);
+        Sim().SendRaw(0, ":sprog,0,0\r");
+        Settle();
+        EXPECT_EQ(foreign.nHeard, 1);
+        UnitGui()->ReleaseFlProgCallback(&foreign);
     }
     // A two-run update whose restart question is answered "No": a restart of the unit by other
     // means does not resume it.
@@ -234,12 +280,12 @@ protected:
         OfferFile(kTwoRunFile);
         m_Services.m_qAlertAnswers = {1, 2};
         m_pDialog->FileButton()->click();
-        ASSERT_TRUE(Pump([this] { return Alerts() >= 2; }, 0.0));
+        ASSERT_TRUE(WaitStill([this] { return Alerts() >= 2; }));
         EXPECT_EQ(LastAlert(), kNotComplete);
         Sim().Restart(0);
-        ASSERT_TRUE(Pump([this] { return !Ready(); }, 0.05, 60));
-        ASSERT_TRUE(Pump([this] { return Ready(); }, 0.05, 60));
-        ASSERT_TRUE(RoundTrip());
+        ASSERT_TRUE(WaitRunning([this] { return !Ready(); }));
+        ASSERT_TRUE(WaitRunning([this] { return Ready(); }));
+        ASSERT_TRUE(RoundTrip(0));
         EXPECT_EQ(Commands(), (std::vector<std::string>{"&sprog,0", "&sprog,1#" + S3(0x16FFFF0),
                                                         "&sprog,1#" + S3(0x16FFFF8), "&sprog,2"}));
         EXPECT_EQ(Alerts(), 2u);
@@ -260,10 +306,10 @@ protected:
     }
 
     CManualMainLoop m_Loop;
+    double m_dClockRate = 0.0;
+    std::chrono::steady_clock::time_point m_LastTurn = std::chrono::steady_clock::now();
     QTemporaryDir m_Dir;
-    std::vector<std::unique_ptr<CUnitSim>> m_vSims;
     CFirmwareServices m_Services;
-    std::unique_ptr<CInventoryMaster> m_pInvent;
     std::unique_ptr<CDeviceListCoreHost> m_pHost;
     std::unique_ptr<DeviceList> m_pList;
     QPointer<FlashProg> m_pDialog;
@@ -289,11 +335,11 @@ TEST_F(FirmwareUpdate, OneRunProgramsEveryRecordThenOffersTheRestart)
     EXPECT_FALSE(m_pDialog->FileButton()->isEnabled());
     EXPECT_EQ(m_pDialog->FileNameTxt()->text(), QStringLiteral("Programming file:\nupdate.s19"));
 
-    ASSERT_TRUE(Pump([this] { return Alerts() >= 2; }, 0.0))
+    ASSERT_TRUE(WaitStill([this] { return Alerts() >= 2; }))
         << m_pDialog->ProgressTxt()->text().toStdString();
     EXPECT_EQ(m_Services.m_vAlerts[1].title, QStringLiteral("Restart unit"));
     EXPECT_EQ(LastAlert(), kComplete);
-    ASSERT_TRUE(Pump([this] { return Sim().WaitForReceived(0, "&srestart", 0); }, 0.0));
+    ASSERT_TRUE(WaitStill([this] { return Sim().WaitForReceived(0, "&srestart", 0); }));
     std::vector<std::string> expected = {"&sprog,0"};
     for (const std::string& s : SprogLines(130))
         expected.push_back(s);
@@ -314,7 +360,7 @@ TEST_F(FirmwareUpdate, TwoRunsResumeWhenTheRestartedUnitIsReady)
     OfferFile(";Type:TRI,Release:2.3.0.0\n" + Records(3, 0x16FFFE0) + Records(2, 0x1700000));
     m_Services.m_qAlertAnswers = {1, 1, 2};
     m_pDialog->FileButton()->click();
-    ASSERT_TRUE(Pump([this] { return Alerts() >= 2; }, 0.0));
+    ASSERT_TRUE(WaitStill([this] { return Alerts() >= 2; }));
     const QString question = m_Services.m_vAlerts[0].text;
     EXPECT_FALSE(question.contains(kInstalled)) << question.toStdString();
     EXPECT_FALSE(question.contains(kOlder)) << question.toStdString();
@@ -325,11 +371,11 @@ TEST_F(FirmwareUpdate, TwoRunsResumeWhenTheRestartedUnitIsReady)
         run0.push_back(s);
     run0.push_back("&sprog,2");
     run0.push_back("&srestart,1");
-    ASSERT_TRUE(Pump([this] { return Sim().WaitForReceived(0, "&srestart", 0); }, 0.0));
+    ASSERT_TRUE(WaitStill([this] { return Sim().WaitForReceived(0, "&srestart", 0); }));
     EXPECT_EQ(Commands(), run0);
 
     // The unit restarts, the core reconnects it, and "Unit ready" resumes the update.
-    ASSERT_TRUE(Pump([this] { return Alerts() >= 3; }, 0.05, 60))
+    ASSERT_TRUE(WaitRunning([this] { return Alerts() >= 3; }))
         << m_pDialog->ProgressTxt()->text().toStdString();
     EXPECT_EQ(LastAlert(), kComplete);
     std::vector<std::string> all = run0;
@@ -376,9 +422,9 @@ TEST_F(FirmwareUpdate, RefusedStepFailsForGoodEvenWhenTheEndIsAccepted)
         OfferFile(";Type:KALO,Release:2.4.0.0\n" + Records(20));
         m_Services.m_qAlertAnswers = {1};
         m_pDialog->FileButton()->click();
-        ASSERT_TRUE(Pump([this] { return Alerts() >= 2; }, 0.0));
+        ASSERT_TRUE(WaitStill([this] { return Alerts() >= 2; }));
         // Let any further answer arrive: nothing may follow.
-        ASSERT_TRUE(Pump([this] { return !Commands().empty() && Commands().back() == "&sprog,2"; }, 0.0));
+        ASSERT_TRUE(WaitStill([this] { return !Commands().empty() && Commands().back() == "&sprog,2"; }));
         Settle();
         std::vector<std::string> expected = c.commands;
         if (expected.empty()) {
@@ -428,7 +474,7 @@ TEST_F(FirmwareUpdate, RemovedDeviceIsNeverTouched)
 {
     ASSERT_NO_FATAL_FAILURE(Start("KALO"));
     ASSERT_NO_FATAL_FAILURE(ProgramUntilTheUnitHangs(10, 2));
-    ASSERT_EQ(m_pInvent->RemoveDevice(m_pInvent->FindDevInfo(L"FW0001")), VL_OK);
+    ASSERT_EQ(Invent()->RemoveDevice(DeviceOf(0)), VL_OK);
     for (int tick = 0; tick < 6; ++tick)
         m_Loop.Advance(2.0);
     ASSERT_EQ(Alerts(), 2u);
@@ -555,7 +601,7 @@ TEST_F(FirmwareUpdate, OneWindowPerUnitHearsOnlyItsOwnUpdate)
     OfferFile(";Type:KALO,Release:2.4.0.0\n" + Records(3));
     m_Services.m_qAlertAnswers = {1, 2};
     m_pDialog->FileButton()->click();
-    ASSERT_TRUE(Pump([this] { return Alerts() >= 2; }, 0.0));
+    ASSERT_TRUE(WaitStill([this] { return Alerts() >= 2; }));
     EXPECT_EQ(LastAlert(), kComplete);
 }
 
@@ -564,32 +610,11 @@ TEST_F(FirmwareUpdate, RefusedListenerIsAnErrorAndNothingIsProgrammed)
 {
     ASSERT_NO_FATAL_FAILURE(Start("KALO"));
     delete m_pDialog.data();
-    struct CForeign : IFlProgCallback {
-        int nHeard = 0;
-        tVlResult FlashResponse(uint32_t, uint32_t) override
-        {
-            ++nHeard;
-            return VL_OK;
-        }
-    } foreign;
+    CForeignListener foreign;
     ASSERT_NE(UnitGui(), nullptr);
     ASSERT_EQ(UnitGui()->SetFlProgCallback(&foreign), 1u);
     ASSERT_NO_FATAL_FAILURE(Open());
-    OfferFile(";Type:KALO,Release:2.4.0.0\n" + Records(3));
-    m_Services.m_qAlertAnswers = {1};
-    m_pDialog->FileButton()->click();
-    Settle();
-    ASSERT_EQ(Alerts(), 2u);
-    EXPECT_EQ(m_Services.m_vAlerts[1].title, QStringLiteral("Programming error"));
-    EXPECT_TRUE(LastAlert().endsWith(kFailed)) << LastAlert().toStdString();
-    EXPECT_TRUE(Commands().empty());
-    EXPECT_EQ(foreign.nHeard, 0);
-    EXPECT_FALSE(m_pDialog->IsProgramming());
-    EXPECT_TRUE(m_pDialog->FileButton()->isEnabled());
-    // Closing the window leaves the other party's listener in place.
-    delete m_pDialog.data();
-    EXPECT_EQ(UnitGui()->SetFlProgCallback(&foreign), 0u);
-    UnitGui()->ReleaseFlProgCallback();
+    ExpectTheWindowLeavesTheListenerAlone(foreign);
 }
 
 // Minimising and restoring the window mid-update changes nothing: every record goes out and the
@@ -601,9 +626,9 @@ TEST_F(FirmwareUpdate, MinimisedWindowGoesOnProgramming)
     m_Services.m_qAlertAnswers = {1, 2};
     m_pDialog->FileButton()->click();
     m_pDialog->showMinimized();
-    ASSERT_TRUE(Pump([this] { return Commands().size() >= 5; }, 0.0));
+    ASSERT_TRUE(WaitStill([this] { return Commands().size() >= 5; }));
     m_pDialog->showNormal();
-    ASSERT_TRUE(Pump([this] { return Alerts() >= 2; }, 0.0, 15)) << Commands().size() << " commands";
+    ASSERT_TRUE(WaitStill([this] { return Alerts() >= 2; })) << Commands().size() << " commands";
     EXPECT_EQ(LastAlert(), kComplete);
     EXPECT_EQ(Commands().size(), 22u);
     EXPECT_EQ(m_pDialog->ProgressTxt()->text(), QStringLiteral("20 of 20 records programmed"));
@@ -620,9 +645,9 @@ TEST_F(FirmwareUpdate, TwoRunsResumeWithTheDeviceListClosed)
     OfferFile(";Type:TRI,Release:2.3.0.0\n" + Records(3, 0x16FFFE0) + Records(2, 0x1700000));
     m_Services.m_qAlertAnswers = {1, 1, 2};
     m_pDialog->FileButton()->click();
-    ASSERT_TRUE(Pump([this] { return Alerts() >= 2; }, 0.0));
+    ASSERT_TRUE(WaitStill([this] { return Alerts() >= 2; }));
     EXPECT_EQ(LastAlert(), kNotComplete);
-    ASSERT_TRUE(Pump([this] { return Alerts() >= 3; }, 0.05, 30))
+    ASSERT_TRUE(WaitRunning([this] { return Alerts() >= 3; }))
         << m_pDialog->ProgressTxt()->text().toStdString();
     EXPECT_EQ(LastAlert(), kComplete);
     EXPECT_EQ(m_pDialog->ProgressTxt()->text(), QStringLiteral("5 of 5 records programmed"));
@@ -654,7 +679,7 @@ TEST_F(FirmwareUpdate, OverlongRecordIsRefusedWhenTheFileIsChosen)
     ASSERT_EQ(longest.size(), 364u);
     OfferFile(";Type:KALO,Release:2.4.0.0\n" + longest + "\n" + Records(1, 0x30010));
     m_pDialog->FileButton()->click();
-    ASSERT_TRUE(Pump([this] { return Alerts() >= 3; }, 0.0));
+    ASSERT_TRUE(WaitStill([this] { return Alerts() >= 3; }));
     EXPECT_EQ(LastAlert(), kComplete);
     EXPECT_EQ(Sim().GetProgrammedLines(0), 2u);
 }
@@ -690,7 +715,7 @@ TEST_F(FirmwareUpdate, CancelDuringProgrammingAsksAndEndsTheUpdateAtTheUnit)
     EXPECT_EQ(Alerts(), 3u);
 
     // Idle, the window closes at once.
-    ASSERT_TRUE(Pump([this] { return Ready(); }, 0.0));
+    ASSERT_TRUE(WaitStill([this] { return Ready(); }));
     ASSERT_NO_FATAL_FAILURE(Open());
     m_pDialog->CancelButton()->click();
     EXPECT_EQ(Alerts(), 3u);
@@ -717,13 +742,13 @@ TEST_F(FirmwareUpdate, AfterATimeOutTheWindowClearsTheProgressAndCanRetry)
     EXPECT_EQ(m_pDialog->ProgInd()->value(), m_pDialog->ProgInd()->minimum() - 1) << "the bar is empty";
     ASSERT_TRUE(m_pDialog->FileButton()->isEnabled());
 
-    ASSERT_TRUE(Pump([this] { return !Commands().empty() && Commands().back() == "&sprog,2"; }, 0.0));
+    ASSERT_TRUE(WaitStill([this] { return !Commands().empty() && Commands().back() == "&sprog,2"; }));
     Sim().ClearRefusals(0);
     Sim().ClearReceived(0);
     OfferFile(";Type:KALO,Release:2.4.0.0\n" + Records(20), "again.s19");
     m_Services.m_qAlertAnswers = {1, 2};
     m_pDialog->FileButton()->click();
-    ASSERT_TRUE(Pump([this] { return LastAlert() == kComplete; }, 0.0));
+    ASSERT_TRUE(WaitStill([this] { return LastAlert() == kComplete; }));
     EXPECT_EQ(m_pDialog->ProgressTxt()->text(), QStringLiteral("20 of 20 records programmed"));
     EXPECT_EQ(Sim().GetProgrammedLines(0), 20u);
 }
@@ -748,25 +773,25 @@ TEST_F(FirmwareUpdate, CancelQuestionHoldsTheUpdateAndNoGoesOn)
     size_t nAtQuestion = 0, nAfterAnswer = 0;
     m_Services.m_sPumpTitle = kCancelTitle;
     m_Services.m_fnWhileOpen = [&] {
-        ASSERT_TRUE(RoundTrip());
+        ASSERT_TRUE(RoundTrip(0));
         nAtQuestion = Commands().size();
         // The unit's answer to the last record comes before this report.
         Sim().SetName(0, "Held", true);
-        ASSERT_TRUE(Pump([&] { return appName() == L"Held"; }, 0.0));
-        ASSERT_TRUE(RoundTrip());
+        ASSERT_TRUE(WaitStill([&] { return appName() == L"Held"; }));
+        ASSERT_TRUE(RoundTrip(0));
         nAfterAnswer = Commands().size();
     };
 
     OfferFile(";Type:KALO,Release:2.4.0.0\n" + Records(400));
     m_Services.m_qAlertAnswers = {1, 2, 2};  // go ahead; do not cancel; no restart
     m_pDialog->FileButton()->click();
-    ASSERT_TRUE(Pump([this] { return Commands().size() >= 30; }, 0.0));
+    ASSERT_TRUE(WaitStill([this] { return Commands().size() >= 30; }));
     m_pDialog->CancelButton()->click();
     ASSERT_GE(nAtQuestion, 30u);
     EXPECT_EQ(nAfterAnswer, nAtQuestion) << "records went out while the question was open";
     EXPECT_TRUE(m_pDialog->IsProgramming());
     m_Services.m_fnWhileOpen = nullptr;
-    ASSERT_TRUE(Pump([this] { return Alerts() >= 3; }, 0.0)) << Commands().size();
+    ASSERT_TRUE(WaitStill([this] { return Alerts() >= 3; })) << Commands().size();
     EXPECT_EQ(m_Services.m_vAlerts[2].title, QStringLiteral("Restart unit"));
     EXPECT_EQ(Sim().GetProgrammedLines(0), 400u);
     EXPECT_EQ(Commands().size(), 402u);
@@ -782,11 +807,45 @@ TEST_F(FirmwareUpdate, EachUpdateStartsAfreshAndTheWindowNamesItsUnit)
     OfferFile(kTwoRunFile);
     m_Services.m_qAlertAnswers = {1, 1, 2};
     m_pDialog->FileButton()->click();
-    ASSERT_TRUE(Pump([this] { return Alerts() >= 3; }, 0.05, 60));
+    ASSERT_TRUE(WaitRunning([this] { return Alerts() >= 3; }));
     ASSERT_EQ(LastAlert(), kComplete);
-    ASSERT_TRUE(Pump([this] { return Ready(); }, 0.05, 60));
+    ASSERT_TRUE(WaitRunning([this] { return Ready(); }));
 
     Sim().ClearReceived(0);
     m_Services.m_vAlerts.clear();
     ASSERT_NO_FATAL_FAILURE(ExpectNoToTheRestartPauses());
+}
+
+// The unit is reconnected while an update waits for its answer, and its new object comes where
+// the old one was: the update times out, and the next try in the same window registers with the
+// new object, whose answers reach the window.
+TEST_F(FirmwareUpdate, AfterAReconnectTheNextTryReachesTheNewUnitObject)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("KALO"));
+    ASSERT_NO_FATAL_FAILURE(ProgramUntilTheUnitHangs(30, 10));
+    ASSERT_NO_FATAL_FAILURE(ReconnectOntoTheSameAddress());
+    ASSERT_TRUE(WaitRunning([this] { return Alerts() >= 2; }));
+    ASSERT_EQ(LastAlert(), kTimedOut);
+    ASSERT_TRUE(m_pDialog->FileButton()->isEnabled());
+
+    Sim().ClearRefusals(0);
+    Sim().ClearReceived(0);
+    OfferFile(";Type:KALO,Release:2.4.0.0\n" + Records(20), "again.s19");
+    m_Services.m_qAlertAnswers = {1, 2};
+    m_pDialog->FileButton()->click();
+    ASSERT_TRUE(WaitRunning([this] { return Alerts() >= 4; })) << Commands().size() << " commands";
+    EXPECT_EQ(LastAlert(), kComplete);
+    EXPECT_EQ(Sim().GetProgrammedLines(0), 20u);
+}
+
+// After a reconnect another party holds the listener place of the unit's new object, which came
+// where the old one was: the window, which registered with the old object, neither takes that
+// listener for its own nor releases it when it closes.
+TEST_F(FirmwareUpdate, AfterAReconnectAnotherListenerOnTheUnitIsLeftAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("KALO"));
+    ASSERT_NO_FATAL_FAILURE(ReconnectOntoTheSameAddress());
+    CForeignListener foreign;
+    ASSERT_EQ(UnitGui()->SetFlProgCallback(&foreign), 1u);
+    ExpectTheWindowLeavesTheListenerAlone(foreign);
 }

@@ -36,9 +36,9 @@ public:
         return it == m_Units.end() ? nullptr : it->second.pGui;
     }
 
-    tVlResult LoadImportProfile(const std::string& path) override
+    tVlResult LoadImportProfile(const std::string& path, SProfileLoadReport* pReport) override
     {
-        return m_pImportProf ? m_pImportProf->LoadImportProfile(path.c_str()) : VL_E_NOTREADY;
+        return m_pImportProf ? m_pImportProf->LoadImportProfile(path.c_str(), pReport) : VL_E_NOTREADY;
     }
     const SProfileImport* GetImportCopy() override
     {

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include <QApplication>
+#include <QFile>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -283,17 +284,49 @@ TEST_F(MonConfImport, ModalToTheEditorAndReturnOpensTheFileFirst)
     EXPECT_TRUE(!m_pEditor->m_pImportViewCntl || !m_pEditor->m_pImportViewCntl->isVisible());
 }
 
-TEST_F(MonConfImport, FailedLoadIsReportedWithItsCode)
+// A refused file is named with what is wrong in words, the code on its own line, as when a
+// profile is opened; nothing is listed.
+TEST_F(MonConfImport, FailedLoadSaysWhatIsWrongWithItsCode)
 {
-    ImpProf* pDialog = OpenDialog(m_ConfigDir.path() + QStringLiteral("/missing.vlprof"));
+    const QString dir = m_ConfigDir.path() + QLatin1Char('/');
+    const QString huge = dir + QStringLiteral("huge.vlprof");
+    {
+        std::ofstream(huge.toStdString()) << "file_ver=1.2\n";
+    }
+    ASSERT_TRUE(QFile::resize(huge, static_cast<qint64>(CProfileManager::MaxProfileBytes()) + 1));
+    const QString cut = dir + QStringLiteral("cut.vlprof");
+    {
+        std::ofstream(cut.toStdString()) << "file_ver=1.2\ngroup_desc=7,2,32,0,0,0,0,2\ngroup_name=Main\n"
+                                            "elem_desc=1,1,0\n";
+    }
+    const struct {
+        QString path;
+        QString text;
+    } cases[] = {
+        {dir + QStringLiteral("missing.vlprof"),
+         QStringLiteral("\"missing.vlprof\" could not be read: No such file or directory.\n"
+                        "Error code: 0x80004005.")},
+        {huge, QStringLiteral("\"huge.vlprof\" is larger than any profile can be.\nError code: 0x80004005.")},
+        {cut,
+         QStringLiteral("\"cut.vlprof\" ends inside a group, which is left out.\nError code: 0x80000003.")},
+    };
+    ImpProf* pDialog = OpenDialog(cases[0].path);
     ASSERT_TRUE(pDialog);
-    ASSERT_EQ(m_Services.m_vAlerts.size(), 1u);
-    EXPECT_EQ(m_Services.m_vAlerts[0].title, QStringLiteral("LoadProfile failed"));
-    EXPECT_EQ(m_Services.m_vAlerts[0].text, QStringLiteral("Error code: 0x80004005"));
-    EXPECT_EQ(pDialog->GrpList->rowCount(), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        m_Services.m_vAlerts.clear();
+        m_Services.m_OpenFileName = c.path;
+        pDialog->OpenButton->click();
+        ProcessEvents();
+        ASSERT_EQ(m_Services.m_vAlerts.size(), 1u);
+        EXPECT_EQ(m_Services.m_vAlerts[0].title, QStringLiteral("LoadProfile failed"));
+        EXPECT_EQ(m_Services.m_vAlerts[0].text, c.text);
+        EXPECT_EQ(pDialog->GrpList->rowCount(), 0);
+    }
     // A cancelled panel changes nothing.
+    m_Services.m_vAlerts.clear();
     m_Services.m_OpenFileName.clear();
     pDialog->OpenButton->click();
     ProcessEvents();
-    EXPECT_EQ(m_Services.m_vAlerts.size(), 1u);
+    EXPECT_TRUE(m_Services.m_vAlerts.empty());
 }

@@ -166,11 +166,12 @@ TEST_F(Facade, FlashCallback_OneAtATime)
     EXPECT_EQ(m_Params.SetFlProgCallback(nullptr), 0u);
     EXPECT_EQ(m_Params.SetFlProgCallback(&first), 1u);
     EXPECT_EQ(m_Params.SetFlProgCallback(&second), 0u) << "the first one is kept";
+    EXPECT_FALSE(m_Params.ReleaseFlProgCallback(&second)) << "only the holder frees the place";
     EXPECT_EQ(m_Params.FlashResponse(0, 1), 0x1234u);
     EXPECT_EQ(first.calls.size(), 1u);
     EXPECT_TRUE(second.calls.empty());
-    EXPECT_TRUE(m_Params.ReleaseFlProgCallback());
-    EXPECT_TRUE(m_Params.ReleaseFlProgCallback());
+    EXPECT_TRUE(m_Params.ReleaseFlProgCallback(&first));
+    EXPECT_TRUE(m_Params.ReleaseFlProgCallback(&first));
     EXPECT_EQ(m_Params.FlashResponse(0, 2), VL_E_NOTREADY);
     EXPECT_EQ(m_Params.SetFlProgCallback(&second), 1u);
 }

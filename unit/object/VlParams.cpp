@@ -239,8 +239,9 @@ uint32_t CVlParams::SetFlProgCallback(IFlProgCallback* callback)
     return 1;
 }
 
-bool CVlParams::ReleaseFlProgCallback()
+bool CVlParams::ReleaseFlProgCallback(IFlProgCallback* callback)
 {
-    m_pFlProgCallback = nullptr;
-    return true;
+    if (m_pFlProgCallback == callback)
+        m_pFlProgCallback = nullptr;
+    return !m_pFlProgCallback;
 }

@@ -69,7 +69,7 @@ public:
                          std::wstring gateway, std::wstring dns) override;
     tVlResult FlashProgram(uint32_t action, char* line) override;
     uint32_t SetFlProgCallback(IFlProgCallback* callback) override;
-    bool ReleaseFlProgCallback() override;
+    bool ReleaseFlProgCallback(IFlProgCallback* callback) override;
 
 private:
     IUnitParams* m_pAdapter = nullptr;  // not owned

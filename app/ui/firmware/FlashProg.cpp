@@ -44,8 +44,10 @@ bool ApplicationMode(const SDevInfo* pDevice)
 
 }  // namespace
 
-// The unit's progress listener: registered with the unit of the dialog's device, it forwards the
-// unit's answers to the dialog.
+// The unit's progress listener: registered with the unit object the dialog's device has at each
+// use, which the dialog finds by the device's serial number. It keeps no unit object: one that
+// replaced an earlier one after a reconnect, even at the same address, is asked afresh, and only
+// this listener is ever released.
 class FlashProg::CFlashCallBack : public IFlProgCallback {
 public:
     explicit CFlashCallBack(FlashProg* pDialog) : m_pDialog(pDialog) {}
@@ -58,31 +60,24 @@ public:
         return m_pDialog ? m_pDialog->FlashResponse(response, action) : VL_OK;
     }
 
-    // Registers with the unit the device has now; a unit object that replaced the one registered
-    // with gets the listener instead. False when the unit refuses it (another listener holds
-    // the unit's one place).
+    // False when the unit refuses it (another listener holds the unit's one place). Freeing
+    // first lets this listener take a place it holds already.
     bool Register(IGuiParams* pGui)
     {
         if (!pGui)
             return false;
-        if (pGui == m_pGui)
-            return true;
-        if (pGui->SetFlProgCallback(this) == 0)
-            return false;
-        m_pGui = pGui;
-        return true;
+        pGui->ReleaseFlProgCallback(this);
+        return pGui->SetFlProgCallback(this) != 0;
     }
-    // pCurrent: the device's unit now. Released only there: an earlier unit object is gone.
+    // pCurrent: the device's unit now; an earlier unit object is gone.
     void Release(IGuiParams* pCurrent)
     {
-        if (m_pGui && m_pGui == pCurrent)
-            pCurrent->ReleaseFlProgCallback();
-        m_pGui = nullptr;
+        if (pCurrent)
+            pCurrent->ReleaseFlProgCallback(this);
     }
 
 private:
     FlashProg* m_pDialog;
-    IGuiParams* m_pGui = nullptr;  // compared only, never called unless it is the device's unit
 };
 
 // The dialog's own inventory listener: the status changes of its device, also while the device

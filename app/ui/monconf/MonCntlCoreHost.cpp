@@ -56,10 +56,10 @@ IGuiParams* CMonCntlCoreHost::GetDeviceGui(SDevInfo* pDevice)
     return pUnit ? pUnit->pGuiParams : nullptr;
 }
 
-tVlResult CMonCntlCoreHost::LoadImportProfile(const std::string& path)
+tVlResult CMonCntlCoreHost::LoadImportProfile(const std::string& path, SProfileLoadReport* pReport)
 {
     CProfileManager* pProf = m_fnProfile ? m_fnProfile() : nullptr;
-    return pProf ? pProf->LoadImportProfile(path.c_str()) : VL_E_NOTREADY;
+    return pProf ? pProf->LoadImportProfile(path.c_str(), pReport) : VL_E_NOTREADY;
 }
 
 const SProfileImport* CMonCntlCoreHost::GetImportCopy()

@@ -43,7 +43,7 @@ public:
     IVlProfMan* GetProfMan() override;
     bool GetDeviceUnit(SDevInfo* pDevice, IVlParams** ppParams, uint32_t* pLinkState) override;
     IGuiParams* GetDeviceGui(SDevInfo* pDevice) override;
-    tVlResult LoadImportProfile(const std::string& path) override;
+    tVlResult LoadImportProfile(const std::string& path, SProfileLoadReport* pReport) override;
     const SProfileImport* GetImportCopy() override;
 
 private:

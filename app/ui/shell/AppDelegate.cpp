@@ -35,6 +35,7 @@
 #include "app/ui/monconf/MonCntlHost.h"
 #include "app/ui/network/NetworkSettings.h"
 #include "app/ui/rtpreset/RoutingPresetsViewController.h"
+#include "app/ui/services/FileLoadError.h"
 #include "app/ui/services/IVlUiServices.h"
 #include "app/ui/services/ProgramSettingsStore.h"
 #include "app/ui/services/StringBridges.h"
@@ -616,22 +617,15 @@ void AppDelegate::OpenSettingsFile(const QUrl& url, bool bImport)
     CVlStream stream(std::move(vBytes));
     const tVlResult result = pSetup->LoadSetup(&stream, m_pLoadingStatusDialog.get(), bImport);
     if (result != 0) {
-        ShowLoadError(url, result);
+        ShowLoadError(FileLoadErrorText(LastPathComponent(url), result));
         return;
     }
     if (!bImport)
         SetCurrentSettingsFileUrl(url);
 }
 
-void AppDelegate::ShowLoadError(const QUrl& url, tVlResult result, const QString& reason)
+void AppDelegate::ShowLoadError(const QString& text)
 {
-    const QString code =
-        QStringLiteral("%1").arg(static_cast<uint32_t>(result), 8, 16, QLatin1Char('0')).toUpper();
-    // What is wrong in words when known, the code on its own line.
-    const QString text = reason.isEmpty()
-                             ? QStringLiteral("Unable to load \"") + LastPathComponent(url) +
-                                   QStringLiteral("\". Error code: 0x") + code + QStringLiteral(".")
-                             : reason + QStringLiteral("\nError code: 0x") + code + QStringLiteral(".");
     ShowMessageBox(L"File Load Error", QString2VlString(text), VL_BUTTONS_DEFAULT, nullptr);
 }
 
@@ -744,8 +738,7 @@ void AppDelegate::OpenProfileFile(const QUrl& url, bool bImport)
         },
         bImport, &report);
     if (result != 0)
-        ShowLoadError(url, result,
-                      VlString2QString(ProfileLoadProblem(report, QString2VlString(LastPathComponent(url)))));
+        ShowLoadError(ProfileLoadErrorText(LastPathComponent(url), result, report));
     // Only a file that loaded whole is the document; one that could not be opened left the
     // profile as it was, one that loaded in part is no file's copy.
     if (result == 0)

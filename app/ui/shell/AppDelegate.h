@@ -216,10 +216,10 @@ private:
     std::optional<std::vector<uint8_t>> ProvideProfileBytes();
     // Saves through the document's save helper; on success it is the current document, saved.
     bool SaveDocument(bool bProfile, bool bSaveAs);
-    // reason: what is wrong, in words; without one only the code is given.
     // Asks before a quit ends a running firmware update; true when there is none or the user agrees.
     bool ConfirmQuitDuringFirmwareUpdate();
-    void ShowLoadError(const QUrl& url, tVlResult result, const QString& reason = QString());
+    // text: see FileLoadErrorText.
+    void ShowLoadError(const QString& text);
     void SetDocumentUrl(FileSaveHelper* pHelper, RecentFilesMenuHelper* pRecent, const char* pcKey,
                         const QUrl& url);
     // Runs the save question's answer; true when the caller may go on.

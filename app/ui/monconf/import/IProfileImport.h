@@ -11,8 +11,9 @@ class IProfileImport {
 public:
     // Null once the profile manager is gone.
     virtual IVlProfMan* GetProfMan() = 0;
-    // Reads another profile file into the profile manager's import copy: 0 on success.
-    virtual tVlResult LoadImportProfile(const std::string& path) = 0;
+    // Reads another profile file into the profile manager's import copy: 0 on success. The
+    // report says what was wrong with the file.
+    virtual tVlResult LoadImportProfile(const std::string& path, SProfileLoadReport* pReport) = 0;
     // The import copy; null without a profile manager.
     virtual const SProfileImport* GetImportCopy() = 0;
 

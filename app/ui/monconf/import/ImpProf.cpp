@@ -1,6 +1,7 @@
 #include "app/ui/monconf/import/ImpProf.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -10,6 +11,7 @@
 
 #include "app/profile/model/CProfileFile.h"
 #include "app/ui/monconf/import/IProfileImport.h"
+#include "app/ui/services/FileLoadError.h"
 #include "app/ui/services/IVlUiServices.h"
 #include "platform/qt/VlQtStrings.h"
 #include "shared/VlGroupFormats.h"
@@ -105,13 +107,12 @@ void ImpProf::OpenProfile()
                                    QStringLiteral("Profiles (*.vlprof *.VLPROF)"));
     if (path.isEmpty())
         return;
-    const tVlResult result = m_Host.LoadImportProfile(path.toStdString());
+    SProfileLoadReport report;
+    const tVlResult result = m_Host.LoadImportProfile(path.toStdString(), &report);
     if (result != VL_OK)
-        m_Services.ShowAlert(
-            this, QStringLiteral("LoadProfile failed"),
-            QStringLiteral("Error code: 0x%1")
-                .arg(QString::number(result, 16).toUpper().rightJustified(8, QLatin1Char('0'))),
-            {}, IVlUiServices::ALERT_WARNING);
+        m_Services.ShowAlert(this, QStringLiteral("LoadProfile failed"),
+                             ProfileLoadErrorText(QFileInfo(path).fileName(), result, report), {},
+                             IVlUiServices::ALERT_WARNING);
     UpdGrpList(true);
     UpdFrmtList(true);
     const bool bListed = !GrpListContents.isEmpty() || !FrmtListContents.isEmpty();
