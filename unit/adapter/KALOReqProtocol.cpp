@@ -22,6 +22,7 @@ constexpr uint16_t kNoWord = TRI_TAG_NONE;
 #define BLK3(mul, mul2) CH_BLK3, mul, mul2, 0
 #define SEL(s) CH_SEL, s, 0, 0
 #define SELP2(s) CH_SELP2, s, 0, 0
+#define OWN(mul, k) CH_MOD, mul, 0, k
 #define C8 BLK(8, 0)  // channel p2 of card p1, eight a card
 #define C2 BLK(2, 0)  // port p2 of card p1, two a card
 // A parameter the protocol does not carry: nothing is sent and nothing reports it.
@@ -330,6 +331,35 @@ constexpr PROTO_ROW kRows[] = {
     {kPidFrontPpmChan, TRI_SFPPPMCH, TRI_GFPPPMCH, W_ANY, P1(-1), V_FPPPM, 2},
 };
 
+// List words. The status poll asks for runs of these parameters with them.
+constexpr LIST_ROW kListRows[] = {
+    {kPidCrossPoint, TRI_LCROSS, W_ANY, P1(-1), LI_CROSS, 128, 0},
+    {kPidInputLabel, TRI_LLABEL, W_ANY, SELP2(0), LI_LABEL, 32, 0},
+    {kPidOutputLabel, TRI_LLABEL, W_ANY, SELP2(1), LI_LABEL, 32, 0},
+    {kPidInputGain, TRI_LGAIN, W_ANY, SELP2(0), LI_NONE, 1024, 0},
+    {kPidOutputGain, TRI_LGAIN, W_ANY, SELP2(1), LI_NONE, 1024, 0},
+    {kPidSumInput, TRI_LSUMCROSS, W_ANY, P1(-1), LI_NONE, 1024, 0},
+    {kPidEqCrossPoint, TRI_LCCROSS, W_ANY, BLK(2048, 0), LI_CROSS, 128, 2048},
+    // The filter rate code stands before the filter: 6 on the LYRAST, else 8.
+    {kPidEqStat, TRI_LBIQUAD, W_LYRAST, OWN(1024, 8192), LI_NONE, 1024, 1024, 1, 6},
+    {kPidEqStat, TRI_LBIQUAD, W_OWNEQ, OWN(1024, 8192), LI_NONE, 1024, 1024, 1, 8},
+    {kPidEqStat, TRI_LCBIQUAD, W_ANY, BLK(1024, 0), LI_NONE, 1024, 1024, 2, 8},
+    {kPidEqDelay, TRI_LDELAY, W_OWNEQ, OWN(128, 1024), LI_DELAY, 128, 128},
+    {kPidEqDelay, TRI_LCDELAY, W_ANY, BLK(128, 0), LI_DELAY, 128, 128},
+    {kPidEqSumInp, TRI_LCSUMCROSS, W_ANY, BLK(256, 0), LI_NONE, 1024, 256},
+    {kPidPresetEnable, TRI_LRTPREENA, W_ANY, P1(-1), LI_PRESET, 128, 0},
+    {kPidPresetSort, TRI_LRTPRESORT, W_ANY, P1(-1), LI_PRESET, 128, 0},
+    {kPidPresetName, TRI_LRTPRENAME, W_ANY, P1(-1), LI_NAME, 32, 0},
+    {kPidPresetActIn, TRI_LRTPREACTIN, W_ANY, P1(-1), LI_PRESET, 128, 0},
+    {kPidPresetActInSt, TRI_LRTPREACTINST, W_ANY, P1(-1), LI_PRESET, 128, 0},
+    {kPidPresetOutChan, TRI_LRTPREOUTCH, W_ANY, BLK(256, 0), LI_PRESET, 128, 0},
+    {kPidPresetInName, TRI_LRTPREINNAME, W_ANY, BLK(4, 0), LI_INNAME, 32, 0},
+    {kPidPresetInChan, TRI_LRTPREINCH, W_ANY, BLK3(1024, 256), LI_PRESET, 128, 0},
+    {kPidPresetInPriority, TRI_LRTPRETRGPRIO, W_ANY, BLK(4, 0), LI_PRESET, 128, 0},
+    {kPidPresetTrgModeIn, TRI_LRTPRINTRG, W_ANY, BLK3(16, 4), LI_NONE, 1024, 0},
+    {kPidPresetTrgInState, TRI_LRTPRINTRGST, W_ANY, BLK3(16, 4), LI_PRESET, 128, 0},
+};
+
 #undef AT
 #undef HOST
 #undef P1
@@ -339,6 +369,7 @@ constexpr PROTO_ROW kRows[] = {
 #undef BLK3
 #undef SEL
 #undef SELP2
+#undef OWN
 #undef C8
 #undef C2
 #undef NOTHING
@@ -406,7 +437,55 @@ const PROTO_INDEX& Index()
     return s_Index;
 }
 
+constexpr uint16_t kListRowCount = static_cast<uint16_t>(sizeof kListRows / sizeof kListRows[0]);
+
+// Rows of one list word, and of one parameter, stand together: a span is their first row and count.
+template <class KEY>
+constexpr bool Together(KEY key)
+{
+    for (uint16_t i = 0; i < kListRowCount; ++i)
+        for (uint16_t j = i + 1; j < kListRowCount; ++j)
+            if (key(kListRows[i]) == key(kListRows[j]) && key(kListRows[j - 1]) != key(kListRows[j]))
+                return false;
+    return true;
+}
+static_assert(Together([](const LIST_ROW& row) { return row.id; }), "a parameter's list rows stand together");
+static_assert(Together([](const LIST_ROW& row) { return row.tag; }), "a list word's rows stand together");
+constexpr bool OneRunRule()
+{
+    for (uint16_t i = 1; i < kListRowCount; ++i)
+        if (kListRows[i].id == kListRows[i - 1].id &&
+            (kListRows[i].limit != kListRows[i - 1].limit || kListRows[i].block != kListRows[i - 1].block))
+            return false;
+    return true;
+}
+static_assert(OneRunRule(), "the rows of a parameter limit its runs alike");
+
+template <class KEY>
+LIST_SPAN ListRowsOf(KEY key)
+{
+    for (uint16_t i = 0; i < kListRowCount; ++i) {
+        if (!key(kListRows[i]))
+            continue;
+        uint16_t last = i;
+        while (last < kListRowCount && key(kListRows[last]))
+            ++last;
+        return {kListRows + i, static_cast<uint16_t>(last - i)};
+    }
+    return {kListRows, 0};
+}
+
 }  // namespace
+
+LIST_SPAN ListRowsOfId(uint32_t id)
+{
+    return ListRowsOf([id](const LIST_ROW& row) { return row.id == id; });
+}
+
+LIST_SPAN ListRowsOfTag(uint16_t tag)
+{
+    return ListRowsOf([tag](const LIST_ROW& row) { return row.tag == tag; });
+}
 
 PROTO_SPAN ProtoRowsOfTag(uint16_t tag)
 {
@@ -423,32 +502,4 @@ PROTO_SPAN ProtoRowsOfId(uint32_t id)
         if (x.slots[s].id == id)
             return {x.byId.data() + x.slots[s].first, x.slots[s].count};
     return {x.byId.data(), 0};
-}
-
-unsigned ProtoParams(const PROTO_ROW& row, uint32_t n, int64_t (&p)[3])
-{
-    const int64_t x = static_cast<int64_t>(n) - row.k;
-    switch (row.ch) {
-    case CH_P1: p[0] = x; return 1;
-    case CH_2P1: p[0] = x / 2; return 1;
-    case CH_P2:
-        p[0] = (x - 1) / 2;
-        p[1] = x - 2 * p[0];
-        return 2;
-    case CH_BLK:
-        p[0] = x / row.mul + 1;
-        p[1] = x % row.mul + 1;
-        return 2;
-    case CH_BLK3:
-        p[0] = x / row.mul + 1;
-        p[1] = x % row.mul / row.mul2 + 1;
-        p[2] = x % row.mul2 + 1;
-        return 3;
-    case CH_SEL: p[0] = row.mul; return 1;
-    case CH_SELP2:
-        p[0] = row.mul;
-        p[1] = static_cast<int64_t>(n) + 1;
-        return 2;
-    default: return 0;  // CH_K; CH_HOST writes its text itself
-    }
 }

@@ -4,6 +4,9 @@
 // takes in the word. Sending reads a row from the parameter to the word (SendMsg), dispatch from
 // the word to the parameter (DispatchMsg); the same row serves both.
 //
+// List words have rows of their own (LIST_ROW): the status poll's questions for runs of
+// instances and their replies read the same row.
+//
 // Words whose effect depends on the unit, on a card in a slot or on the configuration collection
 // are handled beside the table, in the request engine.
 #include <cstdint>
@@ -24,6 +27,7 @@ enum : uint8_t {
     W_EVEN,    // even instances
     W_LYRAST,  // the LYRAST, which addresses its channels directly
     W_UPPER,   // the types from LYRAST on (rows 8 - 14 of the type table)
+    W_OWNEQ,   // the unit's own equaliser block: the LYRAST's, or block 8 (of mul) of the SABA group
 };
 
 // How the instance follows from the word's leading parameters p1, p2, p3 (counted from 1), and
@@ -38,6 +42,7 @@ enum : uint8_t {
     CH_BLK3,   // (p1 - 1) mul + (p2 - 1) mul2 + p3 - 1
     CH_SEL,    // k when p1 is mul; p1 selects the parameter
     CH_SELP2,  // p2 - 1 when p1 is mul
+    CH_MOD,    // p1 - 1 + k; sent as the instance modulo mul, plus 1 (the unit's own block)
 };
 
 // How the value stands in parameter pv.
@@ -96,11 +101,10 @@ PROTO_SPAN ProtoRowsOfTag(uint16_t tag);
 // Rows that sending may choose for a parameter (dispatch-only rows left out); none for an id
 // without mapping.
 PROTO_SPAN ProtoRowsOfId(uint32_t id);
-// The leading parameters that give instance n under a row's rule; their count.
-unsigned ProtoParams(const PROTO_ROW& row, uint32_t n, int64_t (&p)[3]);
 
 // The instance a row gives for the leading parameters; -1 when the row does not apply.
-inline int64_t ProtoChannel(const PROTO_ROW& row, int64_t p1, int64_t p2, int64_t p3)
+template <class ROW>
+int64_t ProtoChannel(const ROW& row, int64_t p1, int64_t p2, int64_t p3)
 {
     switch (row.ch) {
     case CH_K:
@@ -112,6 +116,86 @@ inline int64_t ProtoChannel(const PROTO_ROW& row, int64_t p1, int64_t p2, int64_
     case CH_BLK3: return (p1 - 1) * row.mul + (p2 - 1) * row.mul2 + p3 - 1;
     case CH_SEL: return p1 == row.mul ? row.k : -1;
     case CH_SELP2: return p1 == row.mul ? p2 - 1 : -1;
+    case CH_MOD: return p1 - 1 + row.k;
     default: return -1;
     }
 }
+
+// Whether the row's selector, if it has one, is p1.
+template <class ROW>
+bool ProtoSelects(const ROW& row, int64_t p1)
+{
+    return (row.ch != CH_SEL && row.ch != CH_SELP2) || p1 == row.mul;
+}
+
+// The leading parameters that give instance n under a row's rule; their count.
+template <class ROW>
+unsigned ProtoParams(const ROW& row, uint32_t n, int64_t (&p)[3])
+{
+    const int64_t x = static_cast<int64_t>(n) - row.k;
+    switch (row.ch) {
+    case CH_P1: p[0] = x; return 1;
+    case CH_2P1: p[0] = x / 2; return 1;
+    case CH_P2:
+        p[0] = (x - 1) / 2;
+        p[1] = x - 2 * p[0];
+        return 2;
+    case CH_BLK:
+        p[0] = x / row.mul + 1;
+        p[1] = x % row.mul + 1;
+        return 2;
+    case CH_BLK3:
+        p[0] = x / row.mul + 1;
+        p[1] = x % row.mul / row.mul2 + 1;
+        p[2] = x % row.mul2 + 1;
+        return 3;
+    case CH_SEL: p[0] = row.mul; return 1;
+    case CH_SELP2:
+        p[0] = row.mul;
+        p[1] = static_cast<int64_t>(n) + 1;
+        return 2;
+    case CH_MOD: p[0] = static_cast<int64_t>(n % static_cast<uint32_t>(row.mul)) + 1; return 1;
+    default: return 0;  // CH_K; CH_HOST writes its text itself
+    }
+}
+
+// How the items of a list reply reach the table.
+enum : uint8_t {
+    LI_NONE,    // none: the unit answers the question with one ordinary reply per entry
+    LI_CROSS,   // integers of the cross-point store
+    LI_DELAY,   // integers of the delay store, thousandths of a millisecond
+    LI_PRESET,  // integers of the routing-preset store
+    LI_LABEL,   // channel labels
+    LI_NAME,    // preset names
+    LI_INNAME,  // preset input names: each item carries the two parameters of its instance
+};
+
+// A list word: the question for a run of one parameter's instances, and the reply that carries
+// them. Its leading parameters follow the row's instance rule for the run's first instance, with
+// a fixed field among them where fixedAt says (the biquad lists' rate code); the count follows.
+// A parameter's rows are tried in table order when asking, as single rows are; a reply is
+// applied by every row of its word whose selector it names.
+struct LIST_ROW {
+    uint32_t id;
+    uint16_t tag;
+    uint8_t when;
+    uint8_t ch;
+    int16_t mul;
+    int16_t mul2;
+    int16_t k;
+    uint8_t item;
+    uint16_t limit;       // most instances one question asks for
+    uint16_t block;       // a run stays inside its block of this many instances (0: none)
+    uint8_t fixedAt = 0;  // place of the fixed field among the parameters, from 1 (0: none)
+    uint8_t fixed = 0;
+};
+
+struct LIST_SPAN {
+    const LIST_ROW* row;
+    uint16_t count;
+};
+
+// The list rows of a parameter, in table order; none when no list word asks for it.
+LIST_SPAN ListRowsOfId(uint32_t id);
+// The list rows of a list word, in table order.
+LIST_SPAN ListRowsOfTag(uint16_t tag);

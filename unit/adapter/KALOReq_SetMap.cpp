@@ -35,9 +35,10 @@ int32_t RateCode(int32_t v)
 // The Dante words of the unit's own interface name it by host.
 constexpr const char* kLoopbackHost = "localhost";
 
-bool Applies(uint8_t when, uint32_t n, CKALOAdaptCore& a)
+template <class ROW>
+bool Applies(const ROW& row, uint32_t n, CKALOAdaptCore& a)
 {
-    switch (when) {
+    switch (row.when) {
     case W_N0: return n == 0;
     case W_N1: return n == 1;
     case W_N2: return n == 2;
@@ -48,6 +49,7 @@ bool Applies(uint8_t when, uint32_t n, CKALOAdaptCore& a)
     case W_EVEN: return n % 2 == 0;
     case W_LYRAST: return a.LyraSt();
     case W_UPPER: return a.UpperGroup();
+    case W_OWNEQ: return a.LyraSt() || (a.SabaGroup() && n / static_cast<uint32_t>(row.mul) == 8);
     default: return true;
     }
 }
@@ -96,7 +98,7 @@ bool FillFromTable(CKALOAdaptCore& a, bool set, uint32_t index, uint32_t n, PROT
 {
     const PROTO_ROW* row = nullptr;
     for (uint16_t i = 0; i < rows.count && row == nullptr; ++i)
-        if (Applies(rows.row[i]->when, n, a))
+        if (Applies(*rows.row[i], n, a))
             row = rows.row[i];
     if (row == nullptr || (row->flags & PF_QUIET) != 0)
         return false;
@@ -355,126 +357,25 @@ uint32_t CKALOReq::SendListMsg(bool set, uint32_t index, uint32_t count)
            a.EntryChannel(index + k) == n + k && a.IsPresent(index + k))
         ++k;
 
-    const bool lyraSt = a.LyraSt();
-    const bool saba = a.SabaGroup();
-    // Block 8 of the equaliser is the unit's own, addressed without a card number.
-    const auto mainEq = [&](uint32_t block) { return lyraSt || (saba && block == 8); };
-    const int32_t ik = static_cast<int32_t>(k);
-    const auto i32 = [](uint32_t x) { return static_cast<int32_t>(x); };
-
+    const LIST_SPAN rows = ListRowsOfId(id);
+    const LIST_ROW* row = nullptr;
+    for (uint16_t r = 0; r < rows.count && row == nullptr; ++r)
+        if (Applies(rows.row[r], n, a))
+            row = &rows.row[r];
+    if (row == nullptr)
+        return 0;
     tsROBMsg msg;
     Prepare(msg, TRI_TAG_NONE);
-    switch (id) {
-    case kPidCrossPoint:
-        msg.tag = TRI_LCROSS;
-        msg.SetI(14, i32(n + 1));
-        msg.SetI(18, ik);
-        break;
-    case kPidInputLabel:
-    case kPidOutputLabel:
-        msg.tag = TRI_LLABEL;
-        msg.SetI(14, id == kPidInputLabel ? 0 : 1);
-        msg.SetI(18, i32(n + 1));
-        msg.SetI(22, ik);
-        break;
-    case kPidInputGain:
-    case kPidOutputGain:
-        msg.tag = TRI_LGAIN;
-        msg.SetI(14, id == kPidInputGain ? 0 : 1);
-        msg.SetI(18, i32(n + 1));
-        msg.SetI(22, ik);
-        break;
-    case kPidSumInput:
-        msg.tag = TRI_LSUMCROSS;
-        msg.SetI(14, i32(n + 1));
-        msg.SetI(18, ik);
-        break;
-    case kPidEqCrossPoint:
-        msg.tag = TRI_LCCROSS;
-        msg.SetI(14, i32(n / 2048 + 1));
-        msg.SetI(18, i32(n % 2048 + 1));
-        msg.SetI(22, ik);
-        break;
-    case kPidEqStat:
-        if (mainEq(n / 1024)) {
-            msg.tag = TRI_LBIQUAD;
-            msg.SetI(18, lyraSt ? 6 : 8);
-            msg.SetI(22, i32(n % 1024 + 1));
-            msg.SetI(26, ik);
-        } else {
-            msg.tag = TRI_LCBIQUAD;
-            msg.SetI(14, i32(n / 1024 + 1));
-            msg.SetI(18, 8);
-            msg.SetI(22, i32(n % 1024 + 1));
-            msg.SetI(26, ik);
-        }
-        break;
-    case kPidEqDelay:
-        if (mainEq(n / 128)) {
-            msg.tag = TRI_LDELAY;
-            msg.SetI(18, i32(n % 128 + 1));
-            msg.SetI(22, ik);
-        } else {
-            msg.tag = TRI_LCDELAY;
-            msg.SetI(14, i32(n / 128 + 1));
-            msg.SetI(18, i32(n % 128 + 1));
-            msg.SetI(22, ik);
-        }
-        break;
-    case kPidEqSumInp:
-        msg.tag = TRI_LCSUMCROSS;
-        msg.SetI(14, i32(n / 256 + 1));
-        msg.SetI(18, i32(n % 256 + 1));
-        msg.SetI(22, ik);
-        break;
-    case kPidPresetEnable:
-    case kPidPresetSort:
-    case kPidPresetName:
-    case kPidPresetActIn:
-    case kPidPresetActInSt:
-        msg.tag = id == kPidPresetEnable  ? TRI_LRTPREENA
-                  : id == kPidPresetSort  ? TRI_LRTPRESORT
-                  : id == kPidPresetName  ? TRI_LRTPRENAME
-                  : id == kPidPresetActIn ? TRI_LRTPREACTIN
-                                          : TRI_LRTPREACTINST;
-        msg.SetI(14, i32(n + 1));
-        msg.SetI(26, ik);
-        break;
-    case kPidPresetOutChan:
-        msg.tag = TRI_LRTPREOUTCH;
-        msg.SetI(14, i32(n / 256 + 1));
-        msg.SetI(22, i32(n % 256 + 1));
-        msg.SetI(26, ik);
-        break;
-    case kPidPresetInName:
-        msg.tag = TRI_LRTPREINNAME;
-        msg.SetI(14, i32(n / 4 + 1));
-        msg.SetI(18, i32(n % 4 + 1));
-        msg.SetI(26, ik);
-        break;
-    case kPidPresetInChan:
-        msg.tag = TRI_LRTPREINCH;
-        msg.SetI(14, i32(n / 1024 + 1));
-        msg.SetI(18, i32((n / 256) % 4 + 1));
-        msg.SetI(22, i32(n % 256 + 1));
-        msg.SetI(26, ik);
-        break;
-    case kPidPresetInPriority:
-        msg.tag = TRI_LRTPRETRGPRIO;
-        msg.SetI(14, i32(n / 4 + 1));
-        msg.SetI(18, i32(n % 4 + 1));
-        msg.SetI(26, ik);
-        break;
-    case kPidPresetTrgModeIn:
-    case kPidPresetTrgInState:
-        msg.tag = id == kPidPresetTrgModeIn ? TRI_LRTPRINTRG : TRI_LRTPRINTRGST;
-        msg.SetI(14, i32(n / 16 + 1));
-        msg.SetI(18, i32((n / 4) % 4 + 1));
-        msg.SetI(22, i32(n % 4 + 1));
-        msg.SetI(26, ik);
-        break;
-    default: return 0;
+    CReqFields f(msg);
+    f.Word(row->tag);
+    int64_t p[3] = {0, 0, 0};
+    const unsigned leading = ProtoParams(*row, n, p);
+    for (unsigned j = 0; j < leading; ++j) {
+        if (row->fixedAt == j + 1)
+            f.I(row->fixed);
+        f.I(static_cast<int32_t>(p[j]));
     }
+    f.I(static_cast<int32_t>(k));
     a.MxROBCall(msg, false);
     return k;
 }
