@@ -130,8 +130,9 @@ TEST_P(ListReply, EachItemReachesItsEntry)
         EXPECT_EQ(rig.NotesFor(c.id, ch), 1u) << "item " << i;
     }
     // Nothing beside the run.
-    if (c.first > 0)
+    if (c.first > 0) {
         EXPECT_EQ(rig.NotesFor(c.id, c.first - 1), 0u);
+    }
     EXPECT_EQ(rig.NotesFor(c.id, c.first + static_cast<uint32_t>(items)), 0u);
 }
 

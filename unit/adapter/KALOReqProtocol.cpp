@@ -23,6 +23,7 @@ constexpr uint16_t kNoWord = TRI_TAG_NONE;
 #define SEL(s) CH_SEL, s, 0, 0
 #define SELP2(s) CH_SELP2, s, 0, 0
 #define OWN(mul, k) CH_MOD, mul, 0, k
+#define INBLK(mul, k) CH_INBLK, mul, 0, k
 #define C8 BLK(8, 0)  // channel p2 of card p1, eight a card
 #define C2 BLK(2, 0)  // port p2 of card p1, two a card
 // A parameter the protocol does not carry: nothing is sent and nothing reports it.
@@ -231,17 +232,25 @@ constexpr PROTO_ROW kRows[] = {
     NOTHING(kPidAdGroupGain, W_ANY),
     NOTHING(kPidAdGroupMute, W_ANY),
 
-    // Analog outputs. Which word a level, mute or filter goes out with depends on the card in
-    // the slot: sent beside the table; the card-headphone words are reported there too.
-    {kPidMaxOutputLevel, TRI_SDAOUTLEVEL, TRI_GDAOUTLEVEL, W_ANY, C8, V_DEC, 3, PF_BESIDE},
-    {kPidMaxOutputLevel, TRI_SLTDAOUTLEVEL, TRI_GLTDAOUTLEVEL, W_ANY, P1(0), V_DEC, 2, PF_BESIDE},
-    {kPidMaxOutputLevel, TRI_SMONDAOUTLEVEL, TRI_GMONDAOUTLEVEL, W_ANY, AT(0), V_DEC, 1, PF_BESIDE},
-    {kPidMaxOutputLevel, TRI_SHPDAOUTLEVEL, TRI_GHPDAOUTLEVEL, W_ANY, P1(16), V_DEC, 2, PF_BESIDE},
-    {kPidDaMute, TRI_SDAMUTE, TRI_GDAMUTE, W_ANY, C8, V_INT, 3, PF_BESIDE},
-    {kPidDaMute, TRI_SLTDAMUTE, TRI_GLTDAMUTE, W_ANY, P1(0), V_INT, 2, PF_BESIDE},
-    {kPidDaMute, TRI_SMONDAMUTE, TRI_GMONDAMUTE, W_ANY, AT(0), V_INT, 1, PF_BESIDE},
-    {kPidDaMute, TRI_SHPDAMUTE, TRI_GHPDAMUTE, W_ANY, P1(16), V_INT, 2, PF_BESIDE},
-    {kPidDaFilter, TRI_SHPDAFILT, TRI_GHPDAFILT, W_ANY, P1(16), V_INT, 2, PF_BESIDE},
+    // Analog outputs. The LYRAST has words of its own for its monitor, line and headphone
+    // outputs; a card's headphone outputs have theirs, reported beside the table (which output
+    // a report names follows from the card in the slot).
+#define DA_OUTPUT(id, mon, line, hp, cardHp, card, val)                               \
+    {id, TRI_S##mon, TRI_G##mon, W_LYRAST | W_N0, AT(0), val, 1},                     \
+        {id, TRI_S##line, TRI_G##line, W_LYRAST | W_1_16, P1(0), val, 2},             \
+        {id, TRI_S##hp, TRI_G##hp, W_LYRAST | W_17_18, P1(16), val, 2},               \
+        NOTHING(id, W_LYRAST),                                                        \
+        {id, TRI_S##cardHp, TRI_G##cardHp, W_HPANALOG, INBLK(8, 4), val, 3, PF_SEND}, \
+        {id, TRI_S##cardHp, TRI_G##cardHp, W_HPAES, C8, val, 3, PF_SEND},             \
+        {id, TRI_S##card, TRI_G##card, W_ANY, C8, val, 3}
+    DA_OUTPUT(kPidMaxOutputLevel, MONDAOUTLEVEL, LTDAOUTLEVEL, HPDAOUTLEVEL, CHPDAOUTLEVEL, DAOUTLEVEL, V_DEC),
+    DA_OUTPUT(kPidDaMute, MONDAMUTE, LTDAMUTE, HPDAMUTE, CHPDAMUTE, DAMUTE, V_INT),
+#undef DA_OUTPUT
+    // An analog base card's filters count from its first headphone output, every other card's
+    // from its first output.
+    {kPidDaFilter, TRI_SHPDAFILT, TRI_GHPDAFILT, W_LYRAST, P1(16), V_INT, 2},
+    {kPidDaFilter, TRI_SCHPDAFILT, TRI_GCHPDAFILT, W_ANALOG, INBLK(8, 4), V_INT, 3, PF_SEND},
+    {kPidDaFilter, TRI_SCHPDAFILT, TRI_GCHPDAFILT, W_ANY, C8, V_INT, 3, PF_SEND},
     {kPidDa6dBGain, TRI_SLTDAGAIN, TRI_GLTDAGAIN, W_ANY, AT(0), V_INT, 1},
     {kPidDsdFilter, TRI_SDADSDFILTER, TRI_GDADSDFILTER, W_ANY, P1(-1), V_INT, 2},
     {kPidDaSignal, kNoWord, TRI_GDASIGDET, W_ANY, C8, V_INT, 3},
@@ -251,14 +260,18 @@ constexpr PROTO_ROW kRows[] = {
     NOTHING(kPidDaChannelCount, W_ANY),
     NOTHING(kPidDaType, W_ANY),
 
-    // Routing matrix and labels. The interface labels' words depend on the unit: sent beside
-    // the table, as are "giflabel" reports.
+    // Routing matrix and labels. The unit's own interfaces' labels are numbered by the unit
+    // when reported: handled beside the table.
     {kPidCrossPoint, TRI_SCROSS, TRI_GCROSS, W_ANY, P1(-1), V_XPOINT, 2},
     {kPidInputLabel, TRI_SLABEL, TRI_GLABEL, W_ANY, SELP2(0), V_TEXT, 3, 0, 16},
     {kPidOutputLabel, TRI_SLABEL, TRI_GLABEL, W_ANY, SELP2(1), V_TEXT, 3, 0, 16},
-    {kPidMainIfLabel, TRI_SDLCIFLABEL, TRI_GDLCIFLABEL, W_ANY, BLK(2, 2), V_TEXT, 3, PF_BESIDE, 16},
-    {kPidMainIfLabel, TRI_SCIFLABEL, TRI_GCIFLABEL, W_ANY, BLK(4, 25), V_TEXT, 3, PF_BESIDE, 16},
-    {kPidMainIfLabel, TRI_SSDIIFLABEL, TRI_GSDIIFLABEL, W_ANY, BLK(2, 58), V_TEXT, 3, PF_BESIDE, 16},
+    {kPidMainIfLabel, TRI_SIFLABEL, TRI_GIFLABEL, W_LYRAST, P1(-1), V_TEXT, 2, PF_SEND, 16},
+    {kPidMainIfLabel, TRI_SIFLABEL, TRI_GIFLABEL, W_MAINIF | W_NLE1, P1(-1), V_TEXT, 2, PF_SEND, 16},
+    {kPidMainIfLabel, TRI_SIFLABEL, TRI_GIFLABEL, W_19_24, P1(16), V_TEXT, 2, PF_SEND, 16},
+    {kPidMainIfLabel, TRI_SDLCIFLABEL, TRI_GDLCIFLABEL, W_2_18, BLK(2, 2), V_TEXT, 3, 0, 16},
+    {kPidMainIfLabel, TRI_SCIFLABEL, TRI_GCIFLABEL, W_25_57, BLK(4, 25), V_TEXT, 3, 0, 16},
+    {kPidMainIfLabel, TRI_SSDIIFLABEL, TRI_GSDIIFLABEL, W_58_74, BLK(2, 58), V_TEXT, 3, 0, 16},
+    NOTHING(kPidMainIfLabel, W_ANY),
     NOTHING(kPidRouteSources, W_ANY),
     NOTHING(kPidRouteDestinations, W_ANY),
     NOTHING(kPidRouteSrcType, W_ANY),
@@ -280,8 +293,8 @@ constexpr PROTO_ROW kRows[] = {
     {kPidSumInpMute, TRI_SSUMCROSS, TRI_GSUMCROSS, W_ANY, P1(-1), V_INT, 6},
     {kPidSumInpPhase, TRI_SSUMCROSS, TRI_GSUMCROSS, W_ANY, P1(-1), V_INT, 5},
 
-    // Equaliser: blocks 0 - 7 the cards, block 8 the unit's own. Bands, status and delays go
-    // out beside the table (main or card words by the unit, coefficients coalesced).
+    // Equaliser: blocks 0 - 7 the cards, block 8 the unit's own. Bands go out beside the table
+    // (coefficients coalesced).
     {kPidEqCrossPoint, TRI_SCCROSS, TRI_GCCROSS, W_ANY, BLK(2048, 0), V_XPOINT, 3},
     {kPidEqType, kNoWord, kNoWord, W_ANY, AT(0), V_INT, 0, PF_BESIDE},
     {kPidEqFrequency, kNoWord, kNoWord, W_ANY, AT(0), V_INT, 0, PF_BESIDE},
@@ -289,10 +302,12 @@ constexpr PROTO_ROW kRows[] = {
     {kPidEqGain, kNoWord, kNoWord, W_ANY, AT(0), V_INT, 0, PF_BESIDE},
     {kPidEqSlope, kNoWord, kNoWord, W_ANY, AT(0), V_INT, 0, PF_BESIDE},
     NOTHING(kPidEqScope, W_ANY),
-    {kPidEqStat, kNoWord, TRI_GCBIQUAD, W_ANY, BLK(1024, 0), V_TEXT, 4, PF_BESIDE},
-    {kPidEqStat, kNoWord, TRI_GBIQUAD, W_ANY, P1(8192 - 1), V_TEXT, 3, PF_BESIDE},
-    {kPidEqDelay, TRI_SCDELAY, TRI_GCDELAY, W_ANY, BLK(128, 0), V_DIV1000, 3, PF_BESIDE},
-    {kPidEqDelay, TRI_SDELAY, TRI_GDELAY, W_ANY, P1(1024 - 1), V_DIV1000, 2, PF_BESIDE},
+    // The status is written with the bands; asking names the filter rate code, 6 on the LYRAST.
+    {kPidEqStat, kNoWord, TRI_GBIQUAD, W_LYRAST, OWN(1024, 8192), V_TEXT, 3, PF_GETONLY, 0, 6},
+    {kPidEqStat, kNoWord, TRI_GBIQUAD, W_OWNEQ, OWN(1024, 8192), V_TEXT, 3, PF_GETONLY | PF_SEND, 0, 8},
+    {kPidEqStat, kNoWord, TRI_GCBIQUAD, W_ANY, BLK(1024, 0), V_TEXT, 4, PF_GETONLY, 0, 8},
+    {kPidEqDelay, TRI_SDELAY, TRI_GDELAY, W_OWNEQ, OWN(128, 1024), V_DIV1000, 2},
+    {kPidEqDelay, TRI_SCDELAY, TRI_GCDELAY, W_ANY, BLK(128, 0), V_DIV1000, 3},
     {kPidEqSumInp, TRI_SCSUMCROSS, TRI_GCSUMCROSS, W_ANY, BLK(256, 0), V_INT, 3},
     {kPidEqSumOut, TRI_SCSUMCROSS, TRI_GCSUMCROSS, W_ANY, BLK(256, 0), V_INT, 4},
     {kPidEqSumGain, TRI_SCSUMCROSS, TRI_GCSUMCROSS, W_ANY, BLK(256, 0), V_DEC, 5},
@@ -370,6 +385,7 @@ constexpr LIST_ROW kListRows[] = {
 #undef SEL
 #undef SELP2
 #undef OWN
+#undef INBLK
 #undef C8
 #undef C2
 #undef NOTHING

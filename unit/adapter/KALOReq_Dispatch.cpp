@@ -193,20 +193,6 @@ void DispatchCardHeadphone(CKALOAdaptCore& a, const tsROBMsg& msg)
     }
 }
 
-// The number of leading parameters a rule reads.
-unsigned Leading(uint8_t ch)
-{
-    switch (ch) {
-    case CH_K:
-    case CH_HOST: return 0;
-    case CH_P2:
-    case CH_BLK:
-    case CH_SELP2: return 2;
-    case CH_BLK3: return 3;
-    default: return 1;
-    }
-}
-
 // Items of one list reply by the row's codec: the run from instance base, count items.
 void ApplyListItems(CKALOAdaptCore& a, const LIST_ROW& row, int64_t base, int count)
 {
@@ -273,7 +259,7 @@ void DispatchList(CKALOAdaptCore& a, const tsROBMsg& msg)
         const LIST_ROW& row = rows.row[r];
         if (row.item == LI_NONE || !ProtoSelects(row, p1))
             continue;
-        const unsigned leading = Leading(row.ch) + (row.fixedAt != 0 ? 1 : 0);
+        const unsigned leading = ProtoLeading(row.ch) + (row.fixedAt != 0 ? 1 : 0);
         const int count = P(msg, leading + 1);
         if (count > 0)
             ApplyListItems(a, row, ProtoChannel(row, p1, P(msg, 2), P(msg, 3)), count);
