@@ -39,7 +39,7 @@ enum : uint16_t {
                          // the SABA group
     W_MAINIF = 0x400,    // the types whose first two interfaces are the unit's own ports
     W_ANALOG = 0x500,    // an analog base card in the instance's slot (eight a card, slot 7 first)
-    W_HPANALOG = 0x600,  // one of its headphone outputs (channels 5 to 8)
+    W_HPANALOG = 0x600,  // an analog base card's headphone outputs (channels 5 to 8 of the slot)
     W_HPAES = 0x700,     // an AES card with headphone outputs in the instance's slot
 };
 constexpr uint16_t kWhenInstance = 0xFF;
