@@ -10,6 +10,7 @@
 #include "shared/vocab/VlDevType.h"
 #include "shared/vocab/VlParamIds.h"
 #include "unit/adapter/KALOAdaptCore.h"
+#include "unit/adapter/KALOReqProtocol.h"
 #include "unit/codec/TextNarrow.h"
 #include "unit/table/KaloProtoTables.h"
 
@@ -208,25 +209,6 @@ bool In(const uint32_t (&ids)[N], uint32_t id)
     return false;
 }
 
-// List requests of the status poll: the most entries one request may ask for, and the block
-// that the request's address is relative to (a run must not leave it: the unit answers a
-// card's block only, and delay lists longer than 128 come back as error records).
-struct POLL_LIST {
-    uint32_t id;
-    uint32_t limit;
-    uint32_t block;  // 0: no block
-};
-
-constexpr POLL_LIST kPollLists[] = {
-    {kPidInputLabel, 32, 0},        {kPidOutputLabel, 32, 0},    {kPidPresetName, 32, 0},
-    {kPidPresetInName, 32, 0},      {kPidCrossPoint, 128, 0},    {kPidEqCrossPoint, 128, 2048},
-    {kPidPresetEnable, 128, 0},     {kPidPresetSort, 128, 0},    {kPidPresetOutChan, 128, 0},
-    {kPidPresetInChan, 128, 0},     {kPidPresetActIn, 128, 0},   {kPidPresetInPriority, 128, 0},
-    {kPidPresetTrgInState, 128, 0}, {kPidPresetActInSt, 128, 0}, {kPidInputGain, 1024, 0},
-    {kPidOutputGain, 1024, 0},      {kPidSumInput, 1024, 0},     {kPidEqStat, 1024, 1024},
-    {kPidEqDelay, 128, 128},        {kPidEqSumInp, 1024, 256},   {kPidPresetTrgModeIn, 1024, 0},
-};
-
 }  // namespace
 
 bool CKALOReq::AwaitedWithoutRequest(uint32_t id, uint32_t channel) const
@@ -250,15 +232,16 @@ bool CKALOReq::NeitherRequestedNorAwaited(uint32_t id, uint32_t channel, uint32_
 
 uint32_t CKALOReq::PollRunLimit(uint32_t id, uint32_t channel) const
 {
-    for (const POLL_LIST& list : kPollLists) {
-        if (list.id != id)
-            continue;
-        uint32_t limit = list.limit;
-        if (list.block != 0 && list.block - channel % list.block < limit)
-            limit = list.block - channel % list.block;
-        return limit;
-    }
-    return 0;
+    // A run stays inside its block: the unit answers a card's block only, and delay lists
+    // longer than 128 come back as error records.
+    const LIST_SPAN rows = ListRowsOfId(id);
+    if (rows.count == 0)
+        return 0;
+    const LIST_ROW& list = rows.row[0];
+    uint32_t limit = list.limit;
+    if (list.block != 0 && list.block - channel % list.block < limit)
+        limit = list.block - channel % list.block;
+    return limit;
 }
 
 tVlResult CKALOReq::GetStatAll()

@@ -114,8 +114,9 @@ private:
     bool AwaitedWithoutRequest(uint32_t id, uint32_t channel) const;
     bool NeitherRequestedNorAwaited(uint32_t id, uint32_t channel, uint32_t cpuFw) const;
 
-    // Parameters whose words depend on the unit or on the card in a slot, and the coalesced
-    // sends; false leaves the entry to the protocol table.
+    // Words the protocol table cannot carry (frames per packet set with the latency, the SDI
+    // audio status asked for four at a time), the coalesced sends and the rename note; false
+    // leaves the entry to the protocol table.
     bool SendBeside(bool set, uint32_t index, uint32_t id, uint32_t n);
     // The set paths of the mixer gains and the equaliser bands, and their queues.
     void SendGainFast(uint32_t id, uint32_t channel);

@@ -22,6 +22,8 @@ constexpr uint16_t kNoWord = TRI_TAG_NONE;
 #define BLK3(mul, mul2) CH_BLK3, mul, mul2, 0
 #define SEL(s) CH_SEL, s, 0, 0
 #define SELP2(s) CH_SELP2, s, 0, 0
+#define OWN(mul, k) CH_MOD, mul, 0, k
+#define INBLK(mul, k) CH_INBLK, mul, 0, k
 #define C8 BLK(8, 0)  // channel p2 of card p1, eight a card
 #define C2 BLK(2, 0)  // port p2 of card p1, two a card
 // A parameter the protocol does not carry: nothing is sent and nothing reports it.
@@ -230,17 +232,25 @@ constexpr PROTO_ROW kRows[] = {
     NOTHING(kPidAdGroupGain, W_ANY),
     NOTHING(kPidAdGroupMute, W_ANY),
 
-    // Analog outputs. Which word a level, mute or filter goes out with depends on the card in
-    // the slot: sent beside the table; the card-headphone words are reported there too.
-    {kPidMaxOutputLevel, TRI_SDAOUTLEVEL, TRI_GDAOUTLEVEL, W_ANY, C8, V_DEC, 3, PF_BESIDE},
-    {kPidMaxOutputLevel, TRI_SLTDAOUTLEVEL, TRI_GLTDAOUTLEVEL, W_ANY, P1(0), V_DEC, 2, PF_BESIDE},
-    {kPidMaxOutputLevel, TRI_SMONDAOUTLEVEL, TRI_GMONDAOUTLEVEL, W_ANY, AT(0), V_DEC, 1, PF_BESIDE},
-    {kPidMaxOutputLevel, TRI_SHPDAOUTLEVEL, TRI_GHPDAOUTLEVEL, W_ANY, P1(16), V_DEC, 2, PF_BESIDE},
-    {kPidDaMute, TRI_SDAMUTE, TRI_GDAMUTE, W_ANY, C8, V_INT, 3, PF_BESIDE},
-    {kPidDaMute, TRI_SLTDAMUTE, TRI_GLTDAMUTE, W_ANY, P1(0), V_INT, 2, PF_BESIDE},
-    {kPidDaMute, TRI_SMONDAMUTE, TRI_GMONDAMUTE, W_ANY, AT(0), V_INT, 1, PF_BESIDE},
-    {kPidDaMute, TRI_SHPDAMUTE, TRI_GHPDAMUTE, W_ANY, P1(16), V_INT, 2, PF_BESIDE},
-    {kPidDaFilter, TRI_SHPDAFILT, TRI_GHPDAFILT, W_ANY, P1(16), V_INT, 2, PF_BESIDE},
+    // Analog outputs. The LYRAST has words of its own for its monitor, line and headphone
+    // outputs; a card's headphone outputs have theirs, reported beside the table (which output
+    // a report names follows from the card in the slot).
+#define DA_OUTPUT(id, mon, line, hp, cardHp, card, val)                               \
+    {id, TRI_S##mon, TRI_G##mon, W_LYRAST | W_N0, AT(0), val, 1},                     \
+        {id, TRI_S##line, TRI_G##line, W_LYRAST | W_1_16, P1(0), val, 2},             \
+        {id, TRI_S##hp, TRI_G##hp, W_LYRAST | W_17_18, P1(16), val, 2},               \
+        NOTHING(id, W_LYRAST),                                                        \
+        {id, TRI_S##cardHp, TRI_G##cardHp, W_HPANALOG, INBLK(8, 4), val, 3, PF_SEND}, \
+        {id, TRI_S##cardHp, TRI_G##cardHp, W_HPAES, C8, val, 3, PF_SEND},             \
+        {id, TRI_S##card, TRI_G##card, W_ANY, C8, val, 3}
+    DA_OUTPUT(kPidMaxOutputLevel, MONDAOUTLEVEL, LTDAOUTLEVEL, HPDAOUTLEVEL, CHPDAOUTLEVEL, DAOUTLEVEL, V_DEC),
+    DA_OUTPUT(kPidDaMute, MONDAMUTE, LTDAMUTE, HPDAMUTE, CHPDAMUTE, DAMUTE, V_INT),
+#undef DA_OUTPUT
+    // An analog base card's filters count from its first headphone output, every other card's
+    // from its first output.
+    {kPidDaFilter, TRI_SHPDAFILT, TRI_GHPDAFILT, W_LYRAST, P1(16), V_INT, 2},
+    {kPidDaFilter, TRI_SCHPDAFILT, TRI_GCHPDAFILT, W_ANALOG, INBLK(8, 4), V_INT, 3, PF_SEND},
+    {kPidDaFilter, TRI_SCHPDAFILT, TRI_GCHPDAFILT, W_ANY, C8, V_INT, 3, PF_SEND},
     {kPidDa6dBGain, TRI_SLTDAGAIN, TRI_GLTDAGAIN, W_ANY, AT(0), V_INT, 1},
     {kPidDsdFilter, TRI_SDADSDFILTER, TRI_GDADSDFILTER, W_ANY, P1(-1), V_INT, 2},
     {kPidDaSignal, kNoWord, TRI_GDASIGDET, W_ANY, C8, V_INT, 3},
@@ -250,14 +260,18 @@ constexpr PROTO_ROW kRows[] = {
     NOTHING(kPidDaChannelCount, W_ANY),
     NOTHING(kPidDaType, W_ANY),
 
-    // Routing matrix and labels. The interface labels' words depend on the unit: sent beside
-    // the table, as are "giflabel" reports.
+    // Routing matrix and labels. The unit's own interfaces' labels are numbered by the unit
+    // when reported: handled beside the table.
     {kPidCrossPoint, TRI_SCROSS, TRI_GCROSS, W_ANY, P1(-1), V_XPOINT, 2},
     {kPidInputLabel, TRI_SLABEL, TRI_GLABEL, W_ANY, SELP2(0), V_TEXT, 3, 0, 16},
     {kPidOutputLabel, TRI_SLABEL, TRI_GLABEL, W_ANY, SELP2(1), V_TEXT, 3, 0, 16},
-    {kPidMainIfLabel, TRI_SDLCIFLABEL, TRI_GDLCIFLABEL, W_ANY, BLK(2, 2), V_TEXT, 3, PF_BESIDE, 16},
-    {kPidMainIfLabel, TRI_SCIFLABEL, TRI_GCIFLABEL, W_ANY, BLK(4, 25), V_TEXT, 3, PF_BESIDE, 16},
-    {kPidMainIfLabel, TRI_SSDIIFLABEL, TRI_GSDIIFLABEL, W_ANY, BLK(2, 58), V_TEXT, 3, PF_BESIDE, 16},
+    {kPidMainIfLabel, TRI_SIFLABEL, TRI_GIFLABEL, W_LYRAST, P1(-1), V_TEXT, 2, PF_SEND, 16},
+    {kPidMainIfLabel, TRI_SIFLABEL, TRI_GIFLABEL, W_MAINIF | W_NLE1, P1(-1), V_TEXT, 2, PF_SEND, 16},
+    {kPidMainIfLabel, TRI_SIFLABEL, TRI_GIFLABEL, W_19_24, P1(16), V_TEXT, 2, PF_SEND, 16},
+    {kPidMainIfLabel, TRI_SDLCIFLABEL, TRI_GDLCIFLABEL, W_2_18, BLK(2, 2), V_TEXT, 3, 0, 16},
+    {kPidMainIfLabel, TRI_SCIFLABEL, TRI_GCIFLABEL, W_25_57, BLK(4, 25), V_TEXT, 3, 0, 16},
+    {kPidMainIfLabel, TRI_SSDIIFLABEL, TRI_GSDIIFLABEL, W_58_74, BLK(2, 58), V_TEXT, 3, 0, 16},
+    NOTHING(kPidMainIfLabel, W_ANY),
     NOTHING(kPidRouteSources, W_ANY),
     NOTHING(kPidRouteDestinations, W_ANY),
     NOTHING(kPidRouteSrcType, W_ANY),
@@ -279,8 +293,8 @@ constexpr PROTO_ROW kRows[] = {
     {kPidSumInpMute, TRI_SSUMCROSS, TRI_GSUMCROSS, W_ANY, P1(-1), V_INT, 6},
     {kPidSumInpPhase, TRI_SSUMCROSS, TRI_GSUMCROSS, W_ANY, P1(-1), V_INT, 5},
 
-    // Equaliser: blocks 0 - 7 the cards, block 8 the unit's own. Bands, status and delays go
-    // out beside the table (main or card words by the unit, coefficients coalesced).
+    // Equaliser: blocks 0 - 7 the cards, block 8 the unit's own. Bands go out beside the table
+    // (coefficients coalesced).
     {kPidEqCrossPoint, TRI_SCCROSS, TRI_GCCROSS, W_ANY, BLK(2048, 0), V_XPOINT, 3},
     {kPidEqType, kNoWord, kNoWord, W_ANY, AT(0), V_INT, 0, PF_BESIDE},
     {kPidEqFrequency, kNoWord, kNoWord, W_ANY, AT(0), V_INT, 0, PF_BESIDE},
@@ -288,10 +302,12 @@ constexpr PROTO_ROW kRows[] = {
     {kPidEqGain, kNoWord, kNoWord, W_ANY, AT(0), V_INT, 0, PF_BESIDE},
     {kPidEqSlope, kNoWord, kNoWord, W_ANY, AT(0), V_INT, 0, PF_BESIDE},
     NOTHING(kPidEqScope, W_ANY),
-    {kPidEqStat, kNoWord, TRI_GCBIQUAD, W_ANY, BLK(1024, 0), V_TEXT, 4, PF_BESIDE},
-    {kPidEqStat, kNoWord, TRI_GBIQUAD, W_ANY, P1(8192 - 1), V_TEXT, 3, PF_BESIDE},
-    {kPidEqDelay, TRI_SCDELAY, TRI_GCDELAY, W_ANY, BLK(128, 0), V_DIV1000, 3, PF_BESIDE},
-    {kPidEqDelay, TRI_SDELAY, TRI_GDELAY, W_ANY, P1(1024 - 1), V_DIV1000, 2, PF_BESIDE},
+    // The status is written with the bands; asking names the filter rate code, 6 on the LYRAST.
+    {kPidEqStat, kNoWord, TRI_GBIQUAD, W_LYRAST, OWN(1024, 8192), V_TEXT, 3, PF_GETONLY, 0, 6},
+    {kPidEqStat, kNoWord, TRI_GBIQUAD, W_OWNEQ, OWN(1024, 8192), V_TEXT, 3, PF_GETONLY | PF_SEND, 0, 8},
+    {kPidEqStat, kNoWord, TRI_GCBIQUAD, W_ANY, BLK(1024, 0), V_TEXT, 4, PF_GETONLY, 0, 8},
+    {kPidEqDelay, TRI_SDELAY, TRI_GDELAY, W_OWNEQ, OWN(128, 1024), V_DIV1000, 2},
+    {kPidEqDelay, TRI_SCDELAY, TRI_GCDELAY, W_ANY, BLK(128, 0), V_DIV1000, 3},
     {kPidEqSumInp, TRI_SCSUMCROSS, TRI_GCSUMCROSS, W_ANY, BLK(256, 0), V_INT, 3},
     {kPidEqSumOut, TRI_SCSUMCROSS, TRI_GCSUMCROSS, W_ANY, BLK(256, 0), V_INT, 4},
     {kPidEqSumGain, TRI_SCSUMCROSS, TRI_GCSUMCROSS, W_ANY, BLK(256, 0), V_DEC, 5},
@@ -330,6 +346,35 @@ constexpr PROTO_ROW kRows[] = {
     {kPidFrontPpmChan, TRI_SFPPPMCH, TRI_GFPPPMCH, W_ANY, P1(-1), V_FPPPM, 2},
 };
 
+// List words. The status poll asks for runs of these parameters with them.
+constexpr LIST_ROW kListRows[] = {
+    {kPidCrossPoint, TRI_LCROSS, W_ANY, P1(-1), LI_CROSS, 128, 0},
+    {kPidInputLabel, TRI_LLABEL, W_ANY, SELP2(0), LI_LABEL, 32, 0},
+    {kPidOutputLabel, TRI_LLABEL, W_ANY, SELP2(1), LI_LABEL, 32, 0},
+    {kPidInputGain, TRI_LGAIN, W_ANY, SELP2(0), LI_NONE, 1024, 0},
+    {kPidOutputGain, TRI_LGAIN, W_ANY, SELP2(1), LI_NONE, 1024, 0},
+    {kPidSumInput, TRI_LSUMCROSS, W_ANY, P1(-1), LI_NONE, 1024, 0},
+    {kPidEqCrossPoint, TRI_LCCROSS, W_ANY, BLK(2048, 0), LI_CROSS, 128, 2048},
+    // The filter rate code stands before the filter: 6 on the LYRAST, else 8.
+    {kPidEqStat, TRI_LBIQUAD, W_LYRAST, OWN(1024, 8192), LI_NONE, 1024, 1024, 1, 6},
+    {kPidEqStat, TRI_LBIQUAD, W_OWNEQ, OWN(1024, 8192), LI_NONE, 1024, 1024, 1, 8},
+    {kPidEqStat, TRI_LCBIQUAD, W_ANY, BLK(1024, 0), LI_NONE, 1024, 1024, 2, 8},
+    {kPidEqDelay, TRI_LDELAY, W_OWNEQ, OWN(128, 1024), LI_DELAY, 128, 128},
+    {kPidEqDelay, TRI_LCDELAY, W_ANY, BLK(128, 0), LI_DELAY, 128, 128},
+    {kPidEqSumInp, TRI_LCSUMCROSS, W_ANY, BLK(256, 0), LI_NONE, 1024, 256},
+    {kPidPresetEnable, TRI_LRTPREENA, W_ANY, P1(-1), LI_PRESET, 128, 0},
+    {kPidPresetSort, TRI_LRTPRESORT, W_ANY, P1(-1), LI_PRESET, 128, 0},
+    {kPidPresetName, TRI_LRTPRENAME, W_ANY, P1(-1), LI_NAME, 32, 0},
+    {kPidPresetActIn, TRI_LRTPREACTIN, W_ANY, P1(-1), LI_PRESET, 128, 0},
+    {kPidPresetActInSt, TRI_LRTPREACTINST, W_ANY, P1(-1), LI_PRESET, 128, 0},
+    {kPidPresetOutChan, TRI_LRTPREOUTCH, W_ANY, BLK(256, 0), LI_PRESET, 128, 0},
+    {kPidPresetInName, TRI_LRTPREINNAME, W_ANY, BLK(4, 0), LI_INNAME, 32, 0},
+    {kPidPresetInChan, TRI_LRTPREINCH, W_ANY, BLK3(1024, 256), LI_PRESET, 128, 0},
+    {kPidPresetInPriority, TRI_LRTPRETRGPRIO, W_ANY, BLK(4, 0), LI_PRESET, 128, 0},
+    {kPidPresetTrgModeIn, TRI_LRTPRINTRG, W_ANY, BLK3(16, 4), LI_NONE, 1024, 0},
+    {kPidPresetTrgInState, TRI_LRTPRINTRGST, W_ANY, BLK3(16, 4), LI_PRESET, 128, 0},
+};
+
 #undef AT
 #undef HOST
 #undef P1
@@ -339,6 +384,8 @@ constexpr PROTO_ROW kRows[] = {
 #undef BLK3
 #undef SEL
 #undef SELP2
+#undef OWN
+#undef INBLK
 #undef C8
 #undef C2
 #undef NOTHING
@@ -406,7 +453,55 @@ const PROTO_INDEX& Index()
     return s_Index;
 }
 
+constexpr uint16_t kListRowCount = static_cast<uint16_t>(sizeof kListRows / sizeof kListRows[0]);
+
+// Rows of one list word, and of one parameter, stand together: a span is their first row and count.
+template <class KEY>
+constexpr bool Together(KEY key)
+{
+    for (uint16_t i = 0; i < kListRowCount; ++i)
+        for (uint16_t j = i + 1; j < kListRowCount; ++j)
+            if (key(kListRows[i]) == key(kListRows[j]) && key(kListRows[j - 1]) != key(kListRows[j]))
+                return false;
+    return true;
+}
+static_assert(Together([](const LIST_ROW& row) { return row.id; }), "a parameter's list rows stand together");
+static_assert(Together([](const LIST_ROW& row) { return row.tag; }), "a list word's rows stand together");
+constexpr bool OneRunRule()
+{
+    for (uint16_t i = 1; i < kListRowCount; ++i)
+        if (kListRows[i].id == kListRows[i - 1].id &&
+            (kListRows[i].limit != kListRows[i - 1].limit || kListRows[i].block != kListRows[i - 1].block))
+            return false;
+    return true;
+}
+static_assert(OneRunRule(), "the rows of a parameter limit its runs alike");
+
+template <class KEY>
+LIST_SPAN ListRowsOf(KEY key)
+{
+    for (uint16_t i = 0; i < kListRowCount; ++i) {
+        if (!key(kListRows[i]))
+            continue;
+        uint16_t last = i;
+        while (last < kListRowCount && key(kListRows[last]))
+            ++last;
+        return {kListRows + i, static_cast<uint16_t>(last - i)};
+    }
+    return {kListRows, 0};
+}
+
 }  // namespace
+
+LIST_SPAN ListRowsOfId(uint32_t id)
+{
+    return ListRowsOf([id](const LIST_ROW& row) { return row.id == id; });
+}
+
+LIST_SPAN ListRowsOfTag(uint16_t tag)
+{
+    return ListRowsOf([tag](const LIST_ROW& row) { return row.tag == tag; });
+}
 
 PROTO_SPAN ProtoRowsOfTag(uint16_t tag)
 {
@@ -423,32 +518,4 @@ PROTO_SPAN ProtoRowsOfId(uint32_t id)
         if (x.slots[s].id == id)
             return {x.byId.data() + x.slots[s].first, x.slots[s].count};
     return {x.byId.data(), 0};
-}
-
-unsigned ProtoParams(const PROTO_ROW& row, uint32_t n, int64_t (&p)[3])
-{
-    const int64_t x = static_cast<int64_t>(n) - row.k;
-    switch (row.ch) {
-    case CH_P1: p[0] = x; return 1;
-    case CH_2P1: p[0] = x / 2; return 1;
-    case CH_P2:
-        p[0] = (x - 1) / 2;
-        p[1] = x - 2 * p[0];
-        return 2;
-    case CH_BLK:
-        p[0] = x / row.mul + 1;
-        p[1] = x % row.mul + 1;
-        return 2;
-    case CH_BLK3:
-        p[0] = x / row.mul + 1;
-        p[1] = x % row.mul / row.mul2 + 1;
-        p[2] = x % row.mul2 + 1;
-        return 3;
-    case CH_SEL: p[0] = row.mul; return 1;
-    case CH_SELP2:
-        p[0] = row.mul;
-        p[1] = static_cast<int64_t>(n) + 1;
-        return 2;
-    default: return 0;  // CH_K; CH_HOST writes its text itself
-    }
 }

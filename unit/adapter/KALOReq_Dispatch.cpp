@@ -1,9 +1,9 @@
 // What the unit reports, applied to the table. Most words carry values by a fixed rule (which
 // parameter gives the instance, which the value, how it is scaled): the rows of the protocol
-// table, the same rows that send them. Words whose effect depends on the unit, on the card in a
-// slot or on the configuration collection, and the list replies, are handled beside it. Every
-// value goes through UpdParameter, which stores it, notifies when it changed and counts it for
-// the status poll.
+// table, the same rows that send them; list replies by the list rows that ask for them. Words
+// whose effect depends on the unit, on the card in a slot or on the configuration collection are
+// handled beside the table. Every value goes through UpdParameter, which stores it, notifies when
+// it changed and counts it for the status poll.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -101,8 +101,6 @@ float Rate(int32_t r)
     }
 }
 
-void DispatchNameList(CKALOAdaptCore& a, const tsROBMsg& msg);
-
 // p: the message's leading parameters p1, p2, p3.
 void ApplyRow(CKALOAdaptCore& a, const PROTO_ROW& row, const tsROBMsg& msg, const int64_t (&p)[3])
 {
@@ -195,121 +193,76 @@ void DispatchCardHeadphone(CKALOAdaptCore& a, const tsROBMsg& msg)
     }
 }
 
-void DispatchList(CKALOAdaptCore& a, const tsROBMsg& msg)
+// Items of one list reply by the row's codec: the run from instance base, count items.
+void ApplyListItems(CKALOAdaptCore& a, const LIST_ROW& row, int64_t base, int count)
 {
     const CTRIProtIF& codec = a.Codec();
-    const int64_t p1 = P(msg, 1);
-    const int64_t p2 = P(msg, 2);
-    const int64_t p3 = P(msg, 3);
-    // Integer items: where item 0 goes and the store they come from.
-    uint32_t id = 0;
-    int64_t base = 0;
-    int count = 0;
-    int items[TRI_LST_ROUTEPRE];
-    bool delay = false;
-    switch (msg.tag) {
-    case TRI_LCROSS:
-        id = kPidCrossPoint, base = p1 - 1, count = static_cast<int>(p2);
-        codec.GetCrossLst(count, items);
-        break;
-    case TRI_LCCROSS:
-        id = kPidEqCrossPoint, base = (p1 - 1) * 2048 + p2 - 1, count = static_cast<int>(p3);
-        codec.GetCrossLst(count, items);
-        break;
-    case TRI_LCDELAY:
-        id = kPidEqDelay, base = (p1 - 1) * 128 + p2 - 1, count = static_cast<int>(p3);
-        codec.GetCardDelayLst(count, items);
-        delay = true;
-        break;
-    case TRI_LDELAY:
-        id = kPidEqDelay, base = 1024 + p1 - 1, count = static_cast<int>(p2);
-        codec.GetCardDelayLst(count, items);
-        delay = true;
-        break;
-    case TRI_LRTPREENA:
-    case TRI_LRTPRESORT:
-    case TRI_LRTPREACTIN:
-    case TRI_LRTPREACTINST:
-        id = msg.tag == TRI_LRTPREENA     ? kPidPresetEnable
-             : msg.tag == TRI_LRTPRESORT  ? kPidPresetSort
-             : msg.tag == TRI_LRTPREACTIN ? kPidPresetActIn
-                                          : kPidPresetActInSt;
-        base = p1 - 1, count = static_cast<int>(p2);
-        codec.GetRoutePreChns(count, items);
-        break;
-    case TRI_LRTPREOUTCH:
-        id = kPidPresetOutChan, base = (p1 - 1) * 256 + p2 - 1, count = static_cast<int>(p3);
-        codec.GetRoutePreChns(count, items);
-        break;
-    case TRI_LRTPREINCH:
-        id = kPidPresetInChan, base = (p1 - 1) * 1024 + (p2 - 1) * 256 + p3 - 1;
-        count = static_cast<int>(P(msg, 4));
-        codec.GetRoutePreChns(count, items);
-        break;
-    case TRI_LRTPRETRGPRIO:
-        id = kPidPresetInPriority, base = (p1 - 1) * 4 + p2 - 1, count = static_cast<int>(p3);
-        codec.GetRoutePreChns(count, items);
-        break;
-    case TRI_LRTPRINTRGST:
-        id = kPidPresetTrgInState, base = (p1 - 1) * 16 + (p2 - 1) * 4 + p3 - 1;
-        count = static_cast<int>(P(msg, 4));
-        codec.GetRoutePreChns(count, items);
-        break;
-    case TRI_LLABEL:
-    case TRI_LRTPRENAME:
-    case TRI_LRTPREINNAME: DispatchNameList(a, msg); return;
-    default: return;  // list words whose entries arrive as single messages
-    }
-    // The stores hold at most 128 items; the codec refused larger counts already.
-    if (count <= 0 || count > kListItems)
-        return;
-    for (int i = 0; i < count; ++i) {
-        const int64_t c = base + i;
-        if (c < 0)
-            continue;
+    const auto update = [&](int64_t c, float value, const char* text) {
+        if (c >= 0 && c <= 0xFFFFFFFF)
+            a.UpdParameter(row.id, static_cast<uint32_t>(c), value, text, false);
+    };
+    switch (row.item) {
+    case LI_CROSS:
+    case LI_DELAY:
+    case LI_PRESET: {
+        // The stores hold at most 128 items; the codec refused larger counts already.
+        if (count > kListItems)
+            return;
+        int items[kListItems];
+        if (row.item == LI_CROSS)
+            codec.GetCrossLst(count, items);
+        else if (row.item == LI_DELAY)
+            codec.GetCardDelayLst(count, items);
+        else
+            codec.GetRoutePreChns(count, items);
         // Delay items are thousandths of a millisecond, like the single replies.
-        const float v = delay ? static_cast<float>(items[i]) / 1000.0f : static_cast<float>(items[i]);
-        a.UpdParameter(id, static_cast<uint32_t>(c), v, nullptr, false);
+        const float scale = row.item == LI_DELAY ? 1000.0f : 1.0f;
+        for (int i = 0; i < count; ++i)
+            update(base + i, static_cast<float>(items[i]) / scale, nullptr);
+        return;
     }
-}
-
-void DispatchNameList(CKALOAdaptCore& a, const tsROBMsg& msg)
-{
-    const CTRIProtIF& codec = a.Codec();
-    if (msg.tag == TRI_LLABEL) {
-        const int32_t group = P(msg, 1);
-        const int count = P(msg, 3);
-        if ((group != 0 && group != 1) || count <= 0 || count > TRI_LST_CHNLABEL)
+    case LI_LABEL: {
+        if (count > TRI_LST_CHNLABEL)
             return;
         tsChnLabel labels[TRI_LST_CHNLABEL];
         codec.GetChnLabelLst(count, labels);
-        const int64_t base = static_cast<int64_t>(P(msg, 2)) - 1;
         for (int i = 0; i < count; ++i) {
             labels[i].label[sizeof labels[i].label - 1] = 0;
-            if (base + i >= 0)
-                a.UpdParameter(group == 0 ? kPidInputLabel : kPidOutputLabel, static_cast<uint32_t>(base + i),
-                               0.0f, labels[i].label, false);
+            update(base + i, 0.0f, labels[i].label);
         }
         return;
     }
-    const int count = msg.tag == TRI_LRTPRENAME ? P(msg, 2) : P(msg, 3);
-    if (count <= 0 || count > kNameListItems)
-        return;
-    tsRoutePreName names[TRI_LST_ROUTEPRENAME];
-    codec.GetRoutePreNameLst(count, names);
-    for (int i = 0; i < count; ++i) {
-        names[i].name[sizeof names[i].name - 1] = 0;
-        int64_t c;
-        uint32_t id;
-        if (msg.tag == TRI_LRTPRENAME) {
-            id = kPidPresetName;
-            c = static_cast<int64_t>(P(msg, 1)) - 1 + i;
-        } else {
-            id = kPidPresetInName;
-            c = (static_cast<int64_t>(names[i].first) - 1) * 4 + names[i].second - 1;
+    case LI_NAME:
+    case LI_INNAME: {
+        if (count > kNameListItems)
+            return;
+        tsRoutePreName names[TRI_LST_ROUTEPRENAME];
+        codec.GetRoutePreNameLst(count, names);
+        for (int i = 0; i < count; ++i) {
+            names[i].name[sizeof names[i].name - 1] = 0;
+            // An input name carries its preset and its place in the item.
+            const int64_t c =
+                row.item == LI_NAME ? base + i : ProtoChannel(row, names[i].first, names[i].second, 0);
+            update(c, 0.0f, names[i].name);
         }
-        if (c >= 0)
-            a.UpdParameter(id, static_cast<uint32_t>(c), 0.0f, names[i].name, false);
+        return;
+    }
+    default: return;  // the entries arrive as single messages
+    }
+}
+
+void DispatchList(CKALOAdaptCore& a, const tsROBMsg& msg)
+{
+    const LIST_SPAN rows = ListRowsOfTag(msg.tag);
+    const int64_t p1 = P(msg, 1);
+    for (uint16_t r = 0; r < rows.count; ++r) {
+        const LIST_ROW& row = rows.row[r];
+        if (row.item == LI_NONE || !ProtoSelects(row, p1))
+            continue;
+        const unsigned leading = ProtoLeading(row.ch) + (row.fixedAt != 0 ? 1 : 0);
+        const int count = P(msg, leading + 1);
+        if (count > 0)
+            ApplyListItems(a, row, ProtoChannel(row, p1, P(msg, 2), P(msg, 3)), count);
     }
 }
 

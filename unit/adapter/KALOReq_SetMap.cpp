@@ -35,9 +35,9 @@ int32_t RateCode(int32_t v)
 // The Dante words of the unit's own interface name it by host.
 constexpr const char* kLoopbackHost = "localhost";
 
-bool Applies(uint8_t when, uint32_t n, CKALOAdaptCore& a)
+bool InstanceApplies(uint16_t when, uint32_t n)
 {
-    switch (when) {
+    switch (when & kWhenInstance) {
     case W_N0: return n == 0;
     case W_N1: return n == 1;
     case W_N2: return n == 2;
@@ -46,8 +46,37 @@ bool Applies(uint8_t when, uint32_t n, CKALOAdaptCore& a)
     case W_NLE2: return n <= 2;
     case W_ODD: return n % 2 == 1;
     case W_EVEN: return n % 2 == 0;
+    case W_1_16: return n >= 1 && n <= 16;
+    case W_17_18: return n >= 17 && n <= 18;
+    case W_2_18: return n >= 2 && n <= 18;
+    case W_19_24: return n >= 19 && n <= 24;
+    case W_25_57: return n >= 25 && n <= 57;
+    case W_58_74: return n >= 58 && n <= 74;
+    default: return true;
+    }
+}
+
+// The option slot of output n: eight outputs a card, from slot 7.
+VL_BOARD_KIND OutputCard(CKALOAdaptCore& a, uint32_t n)
+{
+    return a.SlotKindAnyStatus(n / 8 + 7);
+}
+
+template <class ROW>
+bool Applies(const ROW& row, uint32_t n, CKALOAdaptCore& a)
+{
+    if (!InstanceApplies(row.when, n))
+        return false;
+    switch (row.when & ~kWhenInstance) {
     case W_LYRAST: return a.LyraSt();
     case W_UPPER: return a.UpperGroup();
+    case W_OWNEQ: return a.LyraSt() || (a.SabaGroup() && n / static_cast<uint32_t>(row.mul) == 8);
+    case W_MAINIF:
+        return a.SabaGroup() || DevTypeIsOneOf(a.DeviceType(), {DEVTYPE_KALO, DEVTYPE_MIRA, DEVTYPE_TRI,
+                                                                DEVTYPE_QUA, DEVTYPE_QUAS, DEVTYPE_LYRA});
+    case W_ANALOG: return OutputCard(a, n) == BOARD_ANALOG_BASE;
+    case W_HPANALOG: return n % 8 >= 4 && OutputCard(a, n) == BOARD_ANALOG_BASE;
+    case W_HPAES: return OutputCard(a, n) == BOARD_AES_HP_BASE;
     default: return true;
     }
 }
@@ -96,9 +125,9 @@ bool FillFromTable(CKALOAdaptCore& a, bool set, uint32_t index, uint32_t n, PROT
 {
     const PROTO_ROW* row = nullptr;
     for (uint16_t i = 0; i < rows.count && row == nullptr; ++i)
-        if (Applies(rows.row[i]->when, n, a))
+        if (Applies(*rows.row[i], n, a))
             row = rows.row[i];
-    if (row == nullptr || (row->flags & PF_QUIET) != 0)
+    if (row == nullptr || (row->flags & PF_QUIET) != 0 || (set && (row->flags & PF_GETONLY) != 0))
         return false;
     const bool setWord = set && row->setTag != TRI_TAG_NONE && (row->flags & PF_ASK) == 0;
     const uint16_t tag = setWord ? row->setTag : row->getTag;
@@ -114,6 +143,10 @@ bool FillFromTable(CKALOAdaptCore& a, bool set, uint32_t index, uint32_t n, PROT
     } else {
         for (unsigned k = 0; k < count; ++k)
             f.I(static_cast<int32_t>(p[k]));
+    }
+    if (row->fixed != 0) {
+        f.I(row->fixed);
+        ++count;
     }
     if (!setWord)
         return true;
@@ -152,21 +185,7 @@ bool CKALOReq::SendBeside(bool set, uint32_t index, uint32_t id, uint32_t n)
     tsROBMsg msg;
     Prepare(msg, TRI_TAG_NONE);
     CReqFields f(msg);
-    const float value = a.Value(index);
-    const int32_t v = static_cast<int32_t>(Truncated(value));
-    const bool lyraSt = a.LyraSt();
-    const bool saba = a.SabaGroup();  // rows 9-14
     const auto i32 = [](uint32_t x) { return static_cast<int32_t>(x); };
-    const int32_t n1 = i32(n + 1);
-    const int32_t card8 = i32(n / 8 + 1), chan8 = i32(n % 8 + 1);
-    const auto word = [&](uint16_t setTag, uint16_t getTag) -> CReqFields& {
-        return f.Word(set ? setTag : getTag);
-    };
-    char text[64];
-    const auto textOf = [&](uint32_t ti, unsigned chars) -> const char* {
-        VlString2Char(text, chars, a.Text(ti));
-        return text;
-    };
     switch (id) {
     case kPidDanteLatency:
     case kPidDanteFpp: {
@@ -189,87 +208,10 @@ bool CKALOReq::SendBeside(bool set, uint32_t index, uint32_t id, uint32_t n)
         return true;
     }
     case kPidSdiAudioStatus:
+        // One word for four instances.
         f.Word(TRI_GSDIRXAUDSTAT).I(i32(n / 32 + 1)).I(i32((n / 16) % 2 + 1)).I(i32((n / 4) % 4 + 1));
         a.MxROBCall(msg, set);
         return true;
-    case kPidMaxOutputLevel:
-    case kPidDaMute: {
-        const bool level = id == kPidMaxOutputLevel;
-        const auto fill = [&](CReqFields& w) -> CReqFields& { return level ? w.D(value) : w.I(v); };
-        if (lyraSt) {
-            if (n == 0)
-                fill(level ? word(TRI_SMONDAOUTLEVEL, TRI_GMONDAOUTLEVEL)
-                           : word(TRI_SMONDAMUTE, TRI_GMONDAMUTE));
-            else if (n <= 16)
-                fill((level ? word(TRI_SLTDAOUTLEVEL, TRI_GLTDAOUTLEVEL) : word(TRI_SLTDAMUTE, TRI_GLTDAMUTE))
-                         .I(i32(n)));
-            else if (n <= 18)
-                fill((level ? word(TRI_SHPDAOUTLEVEL, TRI_GHPDAOUTLEVEL) : word(TRI_SHPDAMUTE, TRI_GHPDAMUTE))
-                         .I(i32(n - 16)));
-            else
-                return true;
-            a.MxROBCall(msg, set);
-            return true;
-        }
-        // The card's headphone outputs have words of their own.
-        const VL_BOARD_KIND kind = a.SlotKindAnyStatus(n / 8 + 7);
-        int32_t chan = chan8;
-        bool headphone = false;
-        if (kind == BOARD_ANALOG_BASE && chan8 >= 5) {
-            headphone = true;
-            chan = chan8 - 4;
-        } else if (kind == BOARD_AES_HP_BASE) {
-            headphone = true;
-        }
-        if (headphone)
-            fill((level ? word(TRI_SCHPDAOUTLEVEL, TRI_GCHPDAOUTLEVEL) : word(TRI_SCHPDAMUTE, TRI_GCHPDAMUTE))
-                     .I(card8)
-                     .I(chan));
-        else
-            fill((level ? word(TRI_SDAOUTLEVEL, TRI_GDAOUTLEVEL) : word(TRI_SDAMUTE, TRI_GDAMUTE))
-                     .I(card8)
-                     .I(chan));
-        a.MxROBCall(msg, set);
-        return true;
-    }
-    case kPidDaFilter:
-        if (lyraSt) {
-            word(TRI_SHPDAFILT, TRI_GHPDAFILT).I(i32(n) - 16).I(v);
-        } else {
-            const bool base = a.SlotKindAnyStatus(n / 8 + 7) == BOARD_ANALOG_BASE;
-            word(TRI_SCHPDAFILT, TRI_GCHPDAFILT).I(card8).I(base ? chan8 - 4 : chan8).I(v);
-        }
-        a.MxROBCall(msg, set);
-        return true;
-    case kPidMainIfLabel: {
-        uint16_t setTag, getTag;
-        int32_t first = 0, second = -1;
-        const bool mainPorts = DevTypeIsOneOf(a.DeviceType(), {DEVTYPE_KALO, DEVTYPE_MIRA, DEVTYPE_TRI,
-                                                               DEVTYPE_QUA, DEVTYPE_QUAS, DEVTYPE_LYRA}) ||
-                               saba;
-        if (lyraSt || (mainPorts && n <= 1)) {
-            setTag = TRI_SIFLABEL, getTag = TRI_GIFLABEL, first = n1;
-        } else if (n >= 19 && n <= 24) {
-            setTag = TRI_SIFLABEL, getTag = TRI_GIFLABEL, first = i32(n - 16);
-        } else if (n >= 2 && n <= 18) {
-            setTag = TRI_SDLCIFLABEL, getTag = TRI_GDLCIFLABEL;
-            first = i32((n - 2) / 2 + 1), second = i32(n % 2 + 1);
-        } else if (n >= 25 && n <= 57) {
-            setTag = TRI_SCIFLABEL, getTag = TRI_GCIFLABEL;
-            first = i32((n - 25) / 4 + 1), second = i32((n - 1) % 4 + 1);
-        } else if (n >= 58 && n <= 74) {
-            setTag = TRI_SSDIIFLABEL, getTag = TRI_GSDIIFLABEL;
-            first = i32((n - 58) / 2 + 1), second = i32(n % 2 + 1);
-        } else {
-            return true;
-        }
-        word(setTag, getTag).I(first);
-        if (second >= 0)
-            f.I(second);
-        f.S(textOf(index, 16));
-        a.MxROBCall(msg, set);
-        return true;
-    }
     case kPidInputGain:
     case kPidInputMute:
     case kPidInputPhase:
@@ -288,24 +230,6 @@ bool CKALOReq::SendBeside(bool set, uint32_t index, uint32_t id, uint32_t n)
         if (set)
             SendEqBand(n);
         return true;
-    case kPidEqStat:
-        if (set)
-            return true;
-        if (lyraSt || (saba && n / 1024 == 8))
-            f.Word(TRI_GBIQUAD).I(i32(n % 1024 + 1)).I(lyraSt ? 6 : 8);
-        else
-            f.Word(TRI_GCBIQUAD).I(i32(n / 1024 + 1)).I(i32(n % 1024 + 1)).I(8);
-        a.MxROBCall(msg, set);
-        return true;
-    case kPidEqDelay: {
-        const int32_t delay = static_cast<int32_t>(Truncated(value * 1000.0f));
-        if (lyraSt || (saba && n / 128 == 8))
-            word(TRI_SDELAY, TRI_GDELAY).I(i32(n % 128 + 1)).I(delay);
-        else
-            word(TRI_SCDELAY, TRI_GCDELAY).I(i32(n / 128 + 1)).I(i32(n % 128 + 1)).I(delay);
-        a.MxROBCall(msg, set);
-        return true;
-    }
     case kPidPresetName:
         if (set)
             NoteRename(index);
@@ -355,126 +279,25 @@ uint32_t CKALOReq::SendListMsg(bool set, uint32_t index, uint32_t count)
            a.EntryChannel(index + k) == n + k && a.IsPresent(index + k))
         ++k;
 
-    const bool lyraSt = a.LyraSt();
-    const bool saba = a.SabaGroup();
-    // Block 8 of the equaliser is the unit's own, addressed without a card number.
-    const auto mainEq = [&](uint32_t block) { return lyraSt || (saba && block == 8); };
-    const int32_t ik = static_cast<int32_t>(k);
-    const auto i32 = [](uint32_t x) { return static_cast<int32_t>(x); };
-
+    const LIST_SPAN rows = ListRowsOfId(id);
+    const LIST_ROW* row = nullptr;
+    for (uint16_t r = 0; r < rows.count && row == nullptr; ++r)
+        if (Applies(rows.row[r], n, a))
+            row = &rows.row[r];
+    if (row == nullptr)
+        return 0;
     tsROBMsg msg;
     Prepare(msg, TRI_TAG_NONE);
-    switch (id) {
-    case kPidCrossPoint:
-        msg.tag = TRI_LCROSS;
-        msg.SetI(14, i32(n + 1));
-        msg.SetI(18, ik);
-        break;
-    case kPidInputLabel:
-    case kPidOutputLabel:
-        msg.tag = TRI_LLABEL;
-        msg.SetI(14, id == kPidInputLabel ? 0 : 1);
-        msg.SetI(18, i32(n + 1));
-        msg.SetI(22, ik);
-        break;
-    case kPidInputGain:
-    case kPidOutputGain:
-        msg.tag = TRI_LGAIN;
-        msg.SetI(14, id == kPidInputGain ? 0 : 1);
-        msg.SetI(18, i32(n + 1));
-        msg.SetI(22, ik);
-        break;
-    case kPidSumInput:
-        msg.tag = TRI_LSUMCROSS;
-        msg.SetI(14, i32(n + 1));
-        msg.SetI(18, ik);
-        break;
-    case kPidEqCrossPoint:
-        msg.tag = TRI_LCCROSS;
-        msg.SetI(14, i32(n / 2048 + 1));
-        msg.SetI(18, i32(n % 2048 + 1));
-        msg.SetI(22, ik);
-        break;
-    case kPidEqStat:
-        if (mainEq(n / 1024)) {
-            msg.tag = TRI_LBIQUAD;
-            msg.SetI(18, lyraSt ? 6 : 8);
-            msg.SetI(22, i32(n % 1024 + 1));
-            msg.SetI(26, ik);
-        } else {
-            msg.tag = TRI_LCBIQUAD;
-            msg.SetI(14, i32(n / 1024 + 1));
-            msg.SetI(18, 8);
-            msg.SetI(22, i32(n % 1024 + 1));
-            msg.SetI(26, ik);
-        }
-        break;
-    case kPidEqDelay:
-        if (mainEq(n / 128)) {
-            msg.tag = TRI_LDELAY;
-            msg.SetI(18, i32(n % 128 + 1));
-            msg.SetI(22, ik);
-        } else {
-            msg.tag = TRI_LCDELAY;
-            msg.SetI(14, i32(n / 128 + 1));
-            msg.SetI(18, i32(n % 128 + 1));
-            msg.SetI(22, ik);
-        }
-        break;
-    case kPidEqSumInp:
-        msg.tag = TRI_LCSUMCROSS;
-        msg.SetI(14, i32(n / 256 + 1));
-        msg.SetI(18, i32(n % 256 + 1));
-        msg.SetI(22, ik);
-        break;
-    case kPidPresetEnable:
-    case kPidPresetSort:
-    case kPidPresetName:
-    case kPidPresetActIn:
-    case kPidPresetActInSt:
-        msg.tag = id == kPidPresetEnable  ? TRI_LRTPREENA
-                  : id == kPidPresetSort  ? TRI_LRTPRESORT
-                  : id == kPidPresetName  ? TRI_LRTPRENAME
-                  : id == kPidPresetActIn ? TRI_LRTPREACTIN
-                                          : TRI_LRTPREACTINST;
-        msg.SetI(14, i32(n + 1));
-        msg.SetI(26, ik);
-        break;
-    case kPidPresetOutChan:
-        msg.tag = TRI_LRTPREOUTCH;
-        msg.SetI(14, i32(n / 256 + 1));
-        msg.SetI(22, i32(n % 256 + 1));
-        msg.SetI(26, ik);
-        break;
-    case kPidPresetInName:
-        msg.tag = TRI_LRTPREINNAME;
-        msg.SetI(14, i32(n / 4 + 1));
-        msg.SetI(18, i32(n % 4 + 1));
-        msg.SetI(26, ik);
-        break;
-    case kPidPresetInChan:
-        msg.tag = TRI_LRTPREINCH;
-        msg.SetI(14, i32(n / 1024 + 1));
-        msg.SetI(18, i32((n / 256) % 4 + 1));
-        msg.SetI(22, i32(n % 256 + 1));
-        msg.SetI(26, ik);
-        break;
-    case kPidPresetInPriority:
-        msg.tag = TRI_LRTPRETRGPRIO;
-        msg.SetI(14, i32(n / 4 + 1));
-        msg.SetI(18, i32(n % 4 + 1));
-        msg.SetI(26, ik);
-        break;
-    case kPidPresetTrgModeIn:
-    case kPidPresetTrgInState:
-        msg.tag = id == kPidPresetTrgModeIn ? TRI_LRTPRINTRG : TRI_LRTPRINTRGST;
-        msg.SetI(14, i32(n / 16 + 1));
-        msg.SetI(18, i32((n / 4) % 4 + 1));
-        msg.SetI(22, i32(n % 4 + 1));
-        msg.SetI(26, ik);
-        break;
-    default: return 0;
+    CReqFields f(msg);
+    f.Word(row->tag);
+    int64_t p[3] = {0, 0, 0};
+    const unsigned leading = ProtoParams(*row, n, p);
+    for (unsigned j = 0; j < leading; ++j) {
+        if (row->fixedAt == j + 1)
+            f.I(row->fixed);
+        f.I(static_cast<int32_t>(p[j]));
     }
+    f.I(static_cast<int32_t>(k));
     a.MxROBCall(msg, false);
     return k;
 }
