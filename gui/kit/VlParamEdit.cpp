@@ -20,12 +20,17 @@ bool WriteRoundedParam(IVlParams* pParams, uint32_t nIndex, float v, VSTGUI::CCo
         return false;
     v = ClampToUsable(RoundToStep(v, def.step), def);
     pParams->SetParam(nIndex, v, nullptr, 0, false, false, 0, false, false);
+    EchoStoredValue(pParams, nIndex, pEcho);
+    return true;
+}
+
+void EchoStoredValue(IVlParams* pParams, uint32_t nIndex, VSTGUI::CControl* pEcho)
+{
     float fStored = 0.0f;
-    if (pEcho && pParams->GetParam(nIndex, &fStored, nullptr) == PR_DONE) {
+    if (pEcho && pParams && pParams->GetParam(nIndex, &fStored, nullptr) == PR_DONE) {
         pEcho->setValue(fStored);
         pEcho->setDirty(true);
     }
-    return true;
 }
 
 int32_t FillEnumMenu(VSTGUI::COptionMenu* pMenu, IVlParams* pParams, uint32_t nIndex, const PARAM_DEF& def,

@@ -14,6 +14,8 @@ float RoundToStep(float fValue, float fStep);
 // all flags off). With pEcho the stored value is read back and set into that control. False
 // when the definition cannot be read: nothing is written then.
 bool WriteRoundedParam(IVlParams* pParams, uint32_t nIndex, float v, VSTGUI::CControl* pEcho);
+// The stored value of the parameter into pEcho, when it can be read.
+void EchoStoredValue(IVlParams* pParams, uint32_t nIndex, VSTGUI::CControl* pEcho);
 
 // Empties the menu and adds, for every value 0 .. the definition's upper limit that has a text
 // and that CheckCaps answers 0 for, an entry with that text tagged with the value. Answers the

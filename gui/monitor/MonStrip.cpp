@@ -25,8 +25,10 @@ std::string Narrow(const std::wstring* p)
 }  // namespace
 
 CMonStrip::CMonStrip(const CRect& /*rect*/, CFrame* pFrame, IVlSectionHost* pHost, CViewGroup* pSection)
-    : CViewGroup(pFrame), m_pHost(pHost), m_pSection(pSection)
-{}
+    : CViewGroup(pFrame), m_pHost(pHost), m_pSection(pSection), m_binds(Bindings())
+{
+    ResolveBindings(false);
+}
 
 CMonStrip::~CMonStrip()
 {
@@ -203,7 +205,7 @@ double CMonStrip::LayoutSources(const CVlBitmaps& bm, double h)
     double w = GroupWidth(m_pSourceButtons);
 
     float fMix = 0.0f;
-    m_bMixShown = ReadParam(m_nMixIndex, fMix) && fMix >= 0.5f && s > 0;
+    m_bMixShown = ReadParam(BoundIndex(kShowMix), fMix) && fMix >= 0.5f && s > 0;
     std::vector<uint32_t> vCounts(s);
     for (uint32_t i = 0; i < s; ++i)
         vCounts[i] = SourceChannels(pSrc->elems[i]);
@@ -302,13 +304,7 @@ void CMonStrip::InitStrip(uint32_t n)
     const double h = hdr.getHeight();
 
     // 1. This monitor's parameters; delay and equaliser where the unit offers them.
-    m_nLevelIndex = IndexOf(kPidMonSpeakerLevel);
-    m_nDimIndex = IndexOf(kPidMonDimSpeakers);
-    m_nCutIndex = IndexOf(kPidMonMuteSpeakers);
-    m_nRefIndex = IndexOf(kPidMonReferenceLock);
-    m_nMixIndex = IndexOf(kPidMonShowSrcMix);
-    m_nDelayIndex = IndexOf(kPidMonDelayTime);
-    m_nDelayEnIndex = IndexOf(kPidMonDelayEnable);
+    ResolveBindings(true);
     IVlParams* pUnit = m_pHost->GetVlParams(m_pMonUnit);
     uint32_t nEq = 0;
     m_bDelayAvail = pUnit && pUnit->GetParamIndex(kPidEqAvailable, 0, &nEq) == PR_DONE &&
@@ -459,11 +455,12 @@ void CMonStrip::ApplyLevelDef()
 {
     IVlParams* p = Params();
     PARAM_DEF def;
-    if (!p || p->GetParamDef(m_nLevelIndex, &def) != PR_DONE)
+    const uint32_t nLevel = BoundIndex(kShowLevel);
+    if (!p || p->GetParamDef(nLevel, &def) != PR_DONE)
         return;
     ApplyFaderDef(m_pFaderStrip, def, true);
     float f = 0.0f;
-    if (ReadParam(m_nLevelIndex, f))
+    if (ReadParam(nLevel, f))
         m_pFaderStrip->SetGain(f, 0, true);
     RefreshLevelTooltip();
 }
@@ -472,16 +469,18 @@ void CMonStrip::RefreshLevelTooltip()
 {
     IVlParams* p = Params();
     PARAM_DEF def;
-    if (!p || !m_pFaderStrip || p->GetParamDef(m_nLevelIndex, &def) != PR_DONE)
+    const uint32_t nLevel = BoundIndex(kShowLevel);
+    if (!p || !m_pFaderStrip || p->GetParamDef(nLevel, &def) != PR_DONE)
         return;
-    m_pFaderStrip->SetGainTooltip(p->GetParamLabel(m_nLevelIndex).c_str(), Narrow(def.unit).c_str());
+    m_pFaderStrip->SetGainTooltip(p->GetParamLabel(nLevel).c_str(), Narrow(def.unit).c_str());
 }
 
 void CMonStrip::ApplyDelayDef()
 {
     IVlParams* p = Params();
-    ApplyKnobDef(m_pDelayKnob, p, m_nDelayIndex, kDelayDecimals);
-    ShowKnobParam(m_pDelayKnob, p, m_nDelayIndex);
+    const uint32_t nDelay = BoundIndex(kShowDelay);
+    ApplyKnobDef(m_pDelayKnob, p, nDelay, kDelayDecimals);
+    ShowKnobParam(m_pDelayKnob, p, nDelay);
 }
 
 void CMonStrip::ShowLabelsAndValues(const GROUP_DEF* pSet)
@@ -516,16 +515,18 @@ void CMonStrip::ShowLabelsAndValues(const GROUP_DEF* pSet)
     m_pModeButtons->SetButtonAvail(1, bSummed);
     SetButtonTip(m_pModeButtons, 1, nSumIndex, "Sum all");
     m_pModeButtons->SetButtonText(2, "Exp>>", "Col<<");
-    m_pModeButtons->SetButtonVal(2, m_bMixShown || (ReadParam(m_nMixIndex, f) && f > 0.5f) ? 1.0f : 0.0f);
-    SetButtonTip(m_pModeButtons, 2, m_nMixIndex, "On/Off");
+    const uint32_t nMix = BoundIndex(kShowMix);
+    m_pModeButtons->SetButtonVal(2, m_bMixShown || (ReadParam(nMix, f) && f > 0.5f) ? 1.0f : 0.0f);
+    SetButtonTip(m_pModeButtons, 2, nMix, "On/Off");
     m_pModeButtons->SetFont(-1, kNormalFontSmaller, 0, 0, text);
 
     // Delay.
     ApplyDelayDef();
     m_pDelayKnob->SetButtonText("En", nullptr);
-    m_pDelayKnob->SetButton(ReadParam(m_nDelayEnIndex, f) && f > 0.5f);
+    const uint32_t nDelayEn = BoundIndex(kShowDelayEn);
+    m_pDelayKnob->SetButton(ReadParam(nDelayEn, f) && f > 0.5f);
     if (CVlButton* pEn = m_pDelayKnob->GetButton(); pEn && p)
-        pEn->setTooltipInfo(p->GetParamLabel(m_nDelayEnIndex).c_str(), "On/Off");
+        pEn->setTooltipInfo(p->GetParamLabel(nDelayEn).c_str(), "On/Off");
     m_pDelayKnob->SetTitleFont(kNormalFontSmall, 0, kBoldFace, kBlackCColor);
     m_pDelayKnob->SetButtonFont(kNormalFontVerySmall, 0, 0, VlTextWhiteCColor());
 
@@ -548,14 +549,15 @@ void CMonStrip::ShowLabelsAndValues(const GROUP_DEF* pSet)
 
     // Function buttons.
     const char* apText[] = {"Dim", "Cut", "Ref"};
-    const uint32_t anIndex[] = {m_nDimIndex, m_nCutIndex, m_nRefIndex};
+    const uint32_t nRef = BoundIndex(kShowRefLock, 2);
+    const uint32_t anIndex[] = {BoundIndex(kShowFunction, 0), BoundIndex(kShowFunction, 1), nRef};
     for (uint32_t i = 0; i < 3; ++i) {
         m_pFunctionButtons->SetButtonText(static_cast<int32_t>(i), apText[i], nullptr);
         if (ReadParam(anIndex[i], f))
             m_pFunctionButtons->SetButtonVal(i, f > 0.5f ? 1.0f : 0.0f);
         SetButtonTip(m_pFunctionButtons, i, anIndex[i], "On/Off");
     }
-    if (ReadParam(m_nRefIndex, f))
+    if (ReadParam(nRef, f))
         ApplyGainLock(f > 0.5f);
     m_pFunctionButtons->SetButtonText(3, "Eq >>", "Eq <<");
     m_pFunctionButtons->SetButtonVal(3, m_bPaneOpen ? 1.0f : 0.0f);
@@ -681,7 +683,7 @@ void CMonStrip::EnableGroup(bool bEnable)
     CViewGroup::EnableGroup(bEnable);
     // After the children: enabling them would undo the lock.
     float f = 0.0f;
-    if (ReadParam(m_nRefIndex, f))
+    if (ReadParam(BoundIndex(kShowRefLock, 2), f))
         ApplyGainLock(f > 0.5f);
 }
 

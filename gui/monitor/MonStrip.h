@@ -7,6 +7,7 @@
 // reports back (MonParamChanged, GroupChanged). Only the meters and the availability of delay
 // and equaliser come from the monitor unit itself. Main thread only.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "gui/kit/VlKnobView.h"
 #include "gui/monitor/SpkEq.h"
 #include "gui/section/Header.h"
+#include "gui/section/VlBinding.h"
 #include "gui/strips/ButArr.h"
 #include "gui/strips/VlStrip.h"
 #include "gui/strips/VlStripArr.h"
@@ -144,8 +146,33 @@ private:
     void ApplyDelayDef();
     void SetButtonTip(CButArr* pArr, uint32_t i, uint32_t nIndex, const char* pText);
     void StyleButtons(CButArr* pArr, VSTGUI::CFontRef pFont, const CColor& color);
-    void WriteParam(uint32_t nIndex, float v, VSTGUI::CControl* pEcho);
     void RenameFromControl(VSTGUI::CControl* pControl, int32_t nGroupId);
+    // How each row of the binding table shows a change of the profile, or what a row without
+    // parameter does.
+    enum tMonShow : uint32_t {
+        kShowLevel,         // the fader strip
+        kShowDelay,         // the delay knob
+        kShowDelayEn,       // its "En" button
+        kShowFunction,      // function button nSlot
+        kShowRefLock,       // the same, and the level locked
+        kShowMix,           // the strip laid out again, with or without mix strips
+        kShowElement,       // the buttons and mix strips whose tag carries the index
+        kActPane,           // "Eq >>": the pane opened or closed
+        kActRenameSet,      // the active output set renamed
+        kActRenameMonitor,  // the monitor renamed
+        kActRenameSource,   // source tag - nTag renamed
+        kActSummed,         // "Switch"/"Sum": the source list's mode
+        kActSumAll,         // "All": every source on
+    };
+    static std::span<const VL_BINDING> Bindings();
+    // The flat indices of this monitor's rows; every one absent (~0u) without a monitor.
+    void ResolveBindings(bool bMonitor);
+    // The index a show row currently stands for; ~0u when none.
+    uint32_t BoundIndex(uint32_t nShow, uint32_t nSlot = 0) const;
+    // The control's value, through the fader law where the row has one.
+    float ControlValue(const VL_BINDING& row, VSTGUI::CControl* pControl) const;
+    void Act(const VL_BINDING& row, VSTGUI::CControl* pControl, uint32_t nOffset);
+    void ShowChange(const VL_BINDING& row, uint32_t reason, uint32_t index, float value);
     void SwitchPane(bool bOpen);
     void MixParamChanged(uint32_t reason, uint32_t index, float value);
 
@@ -167,9 +194,8 @@ private:
     int32_t m_nSourceListId = -1;
     int32_t m_nFoldDownListId = -1;
     int32_t m_nActiveSetId = -1;
-    // Flat indexes of this monitor's parameters; ~0u (no index) until the first lay-out.
-    uint32_t m_nLevelIndex = ~0u, m_nDimIndex = ~0u, m_nCutIndex = ~0u, m_nRefIndex = ~0u, m_nMixIndex = ~0u,
-             m_nDelayIndex = ~0u, m_nDelayEnIndex = ~0u;
+    // What the controls write and show; no index (~0u) until the first lay-out.
+    CVlBindTable m_binds;
     bool m_bPaneOpen = false;
     bool m_bDelayAvail = false;
     bool m_bMixShown = false;

@@ -14,9 +14,58 @@
 
 using namespace VSTGUI;
 
-void CMonStrip::WriteParam(uint32_t nIndex, float v, CControl* pEcho)
+std::span<const VL_BINDING> CMonStrip::Bindings()
 {
-    WriteRoundedParam(Params(), nIndex, v, pEcho);
+    // clang-format off
+    // Tag, tags, id, instance rule, instance or slot, transform, direction, shown as, slot, group id.
+    // A button of a group element carries the element's flat index in its tag; a mix strip's fader
+    // and its "on" button (which shows the source as off) add kTagConvert.
+    static constexpr VL_BINDING kRows[] = {
+        {kTagFader,        1, kPidMonSpeakerLevel,  kBindInstChannel, 0, kXfFaderLaw | kXfStep | kXfClamp, kBindBoth, kShowLevel, 0, 0},
+        {kTagGain,         1, kPidMonSpeakerLevel,  kBindInstChannel, 0, kXfStep | kXfClamp | kXfEchoStored, kBindToUnit, kShowLevel, 0, 0},
+        {kTagDelay,        1, kPidMonDelayTime,     kBindInstChannel, 0, kXfStep | kXfClamp, kBindBoth, kShowDelay, 0, 0},
+        {kTagDelay + 1,    1, kPidMonDelayTime,     kBindInstChannel, 0, kXfStep | kXfClamp | kXfEchoStored, kBindToUnit, kShowDelay, 0, 0},
+        {kTagDelay + 2,    1, kPidMonDelayEnable,   kBindInstChannel, 0, kXfStep | kXfClamp | kXfEchoStored, kBindBoth, kShowDelayEn, 0, 0},
+        {kTagMode + 2,     1, kPidMonShowSrcMix,    kBindInstChannel, 0, kXfStep | kXfClamp, kBindBoth, kShowMix, 0, 0},
+        {kTagFunction,     1, kPidMonDimSpeakers,   kBindInstChannel, 0, kXfStep | kXfClamp | kXfEchoStored, kBindBoth, kShowFunction, 0, 0},
+        {kTagFunction + 1, 1, kPidMonMuteSpeakers,  kBindInstChannel, 0, kXfStep | kXfClamp | kXfEchoStored, kBindBoth, kShowFunction, 1, 0},
+        {kTagFunction + 2, 1, kPidMonReferenceLock, kBindInstChannel, 0, kXfStep | kXfClamp | kXfEchoStored, kBindBoth, kShowRefLock, 2, 0},
+        {static_cast<int32_t>(kTagIndex), kTagConvert, 0, kBindInstTag, 0, kXfStep | kXfClamp | kXfEchoStored, kBindToUnit, kShowElement, 0, 0},
+        {static_cast<int32_t>(kTagIndex | kTagConvert), kTagConvert, kPidMonElementLevel, kBindInstTag, 0, kXfFaderLaw | kXfStep | kXfClamp, kBindToUnit, kShowElement, 0, 0},
+        {static_cast<int32_t>(kTagIndex | kTagConvert), kTagConvert, kPidMonElementActive, kBindInstTag, 0, kXfInvert | kXfStep | kXfClamp, kBindToUnit, kShowElement, 0, 0},
+        {kTagFunction + 3, 1, 0, kBindInstNone, 0, 0, kBindToUnit, kActPane, 0, 0},
+        {kTagSetName,      1, 0, kBindInstNone, 0, 0, kBindToUnit, kActRenameSet, 0, 0},
+        {kTagMonName,      1, 0, kBindInstNone, 0, 0, kBindToUnit, kActRenameMonitor, 0, 0},
+        {kTagSourceName,   0xFF, 0, kBindInstNone, 0, 0, kBindToUnit, kActRenameSource, 0, 0},
+        {kTagMode,         1, 0, kBindInstNone, 0, 0, kBindToUnit, kActSummed, 0, 0},
+        {kTagMode + 1,     1, 0, kBindInstNone, 0, 0, kBindToUnit, kActSumAll, 0, 0},
+    };
+    // clang-format on
+    return kRows;
+}
+
+void CMonStrip::ResolveBindings(bool bMonitor)
+{
+    m_binds.Resolve(
+        [&](const VL_BINDING& r) { return bMonitor && r.eInst == kBindInstChannel ? IndexOf(r.id) : ~0u; },
+        [](const VL_BINDING&) { return ~0u; });
+}
+
+uint32_t CMonStrip::BoundIndex(uint32_t nShow, uint32_t nSlot) const
+{
+    const CVlBindTable::BOUND* b = m_binds.FromShow(nShow, nSlot);
+    return b ? b->nIndex : ~0u;
+}
+
+float CMonStrip::ControlValue(const VL_BINDING& row, CControl* pControl) const
+{
+    const float v = pControl->getValue();
+    if (!(row.nXform & kXfFaderLaw))
+        return v;
+    // The level fader follows its strip's law; a mix strip's fader always has one.
+    if (row.nShow == kShowLevel)
+        return m_pFaderStrip ? m_pFaderStrip->GetGain() : v;
+    return CalcFaderValue(-v);
 }
 
 void CMonStrip::RenameFromControl(CControl* pControl, int32_t nGroupId)
@@ -35,49 +84,50 @@ void CMonStrip::RenameFromControl(CControl* pControl, int32_t nGroupId)
 void CMonStrip::valueChanged(CControl* pControl)
 {
     IVlParams* p = Params();
-    IVlGroups* g = Groups();
-    if (!pControl || !m_pHost || !m_pHost->GetVlProfMan() || !p || !g)
+    if (!pControl || !m_pHost || !m_pHost->GetVlProfMan() || !p || !Groups())
         return;
     // The control may go away while its write rebuilds the strip.
     const SharedPointer<CControl> hold(pControl);
     const int32_t nTag = pControl->getTag();
-    const float v = pControl->getValue();
-    const GROUP_DEF* pSrc = Group(m_nSourceListId);
-
-    if (nTag >= static_cast<int32_t>(kTagIndex)) {
-        const uint32_t nIndex = static_cast<uint32_t>(nTag) & kIndexMask;
-        if (!(static_cast<uint32_t>(nTag) & kTagConvert)) {
-            WriteParam(nIndex, v, pControl);
-            return;
-        }
-        PARAM_DEF def;
-        if (p->GetParamDef(nIndex, &def) != PR_DONE)
-            return;
-        if (def.id == kPidMonElementLevel)
-            WriteParam(nIndex, CalcFaderValue(-v), nullptr);
-        else if (def.id == kPidMonElementActive)
-            WriteParam(nIndex, v > 0.5f ? 0.0f : 1.0f, nullptr);  // the button shows the source as off
+    const CVlBindTable::BOUND* pBound = m_binds.FromTag(nTag);
+    if (!pBound)
+        return;
+    const auto nOffset = static_cast<uint32_t>(nTag - pBound->pRow->nTag);
+    if (pBound->pRow->eInst == kBindInstNone) {
+        Act(*pBound->pRow, pControl, nOffset);
         return;
     }
-    switch (nTag) {
-    case kTagFader: WriteParam(m_nLevelIndex, m_pFaderStrip ? m_pFaderStrip->GetGain() : v, nullptr); return;
-    case kTagGain: WriteParam(m_nLevelIndex, v, pControl); return;
-    case kTagDelay: WriteParam(m_nDelayIndex, v, nullptr); return;
-    case kTagDelay + 1: WriteParam(m_nDelayIndex, v, pControl); return;
-    case kTagDelay + 2: WriteParam(m_nDelayEnIndex, v, pControl); return;
-    case kTagMode + 2: WriteParam(m_nMixIndex, v, nullptr); return;
-    case kTagFunction: WriteParam(m_nDimIndex, v, pControl); return;
-    case kTagFunction + 1: WriteParam(m_nCutIndex, v, pControl); return;
-    case kTagFunction + 2: WriteParam(m_nRefIndex, v, pControl); return;
-    case kTagFunction + 3: SwitchPane(v > 0.5f); return;
-    case kTagSetName: RenameFromControl(pControl, m_nActiveSetId); return;
-    case kTagMonName: RenameFromControl(pControl, m_nMonitorId); return;
-    case kTagMode:
+    uint32_t nIndex = pBound->nIndex;
+    if (pBound->pRow->eInst == kBindInstTag) {
+        // Which row of the tag's range depends on the parameter the tag carries.
+        nIndex = nOffset;
+        PARAM_DEF def;
+        if (p->GetParamDef(nIndex, &def) != PR_DONE || !(pBound = m_binds.FromTag(nTag, def.id)))
+            return;
+    }
+    WriteBound(p, *pBound->pRow, nIndex, ControlValue(*pBound->pRow, pControl), pControl);
+}
+
+void CMonStrip::Act(const VL_BINDING& row, CControl* pControl, uint32_t nOffset)
+{
+    IVlParams* p = Params();
+    IVlGroups* g = Groups();
+    const float v = pControl->getValue();
+    const GROUP_DEF* pSrc = Group(m_nSourceListId);
+    switch (row.nShow) {
+    case kActPane: SwitchPane(v > 0.5f); return;
+    case kActRenameSet: RenameFromControl(pControl, m_nActiveSetId); return;
+    case kActRenameMonitor: RenameFromControl(pControl, m_nMonitorId); return;
+    case kActRenameSource:
+        if (pSrc && nOffset < pSrc->numElems)
+            RenameFromControl(pControl, static_cast<int32_t>(pSrc->elems[nOffset].ref));
+        return;
+    case kActSummed:
         if (m_nSourceListId >= 0)
             g->SetGroupMode(static_cast<uint32_t>(m_nSourceListId),
                             v > 0.5f ? GROUP_MODE_SUMMED : GROUP_MODE_SWITCHED, false);
         return;
-    case kTagMode + 1: {
+    case kActSumAll: {
         if (!pSrc || pSrc->numElems == 0)
             return;
         const uint32_t n = std::min(pSrc->numElems, m_pSourceButtons ? m_pSourceButtons->GetNumButtons() : 0);
@@ -91,12 +141,7 @@ void CMonStrip::valueChanged(CControl* pControl)
         }
         return;
     }
-    default: break;
-    }
-    if (nTag > kTagSetName && nTag < kTagSetName + 0x100) {
-        const auto i = static_cast<uint32_t>(nTag - kTagSourceName);
-        if (pSrc && i < pSrc->numElems)
-            RenameFromControl(pControl, static_cast<int32_t>(pSrc->elems[i].ref));
+    default: return;
     }
 }
 
@@ -179,14 +224,13 @@ void CMonStrip::MixParamChanged(uint32_t reason, uint32_t index, float value)
     }
 }
 
-PARAM_RESULT CMonStrip::MonParamChanged(uint32_t reason, uint32_t index, float value, std::wstring* text)
+void CMonStrip::ShowChange(const VL_BINDING& row, uint32_t reason, uint32_t index, float value)
 {
     IVlParams* p = Params();
-    if (!m_pHost || !m_pHost->GetVlProfMan() || !p || !Groups())
-        return PR_BAD_INDEX;
-    if (index == m_nLevelIndex) {
+    switch (row.nShow) {
+    case kShowLevel:
         if (!m_pFaderStrip)
-            return PR_DONE;
+            return;
         if (reason == 1) {
             PARAM_DEF def;
             if (p->GetParamDef(index, &def) == PR_DONE)
@@ -197,35 +241,44 @@ PARAM_RESULT CMonStrip::MonParamChanged(uint32_t reason, uint32_t index, float v
         RefreshLevelTooltip();
         if (m_pFrame && m_pFrame->getTooltipSupport())
             m_pFrame->getTooltipSupport()->updateTooltip();
-        return PR_DONE;
-    }
-    if (index == m_nDelayIndex) {
+        return;
+    case kShowDelay:
         if (!m_pDelayKnob)
-            return PR_DONE;
+            return;
         if (reason == 1)
             ApplyKnobDef(m_pDelayKnob, p, index, kDelayDecimals);
         if (reason <= 1)
             m_pDelayKnob->SetValue(value, 0, false);
         RefreshKnobTooltip(m_pDelayKnob, p, index, m_pFrame);
-        return PR_DONE;
-    }
-    if (index == m_nDelayEnIndex) {
+        return;
+    case kShowDelayEn:
         if (reason <= 1 && m_pDelayKnob)
             m_pDelayKnob->SetButton(value > 0.5f);
-        return PR_DONE;
-    }
-    if (index == m_nDimIndex || index == m_nCutIndex || index == m_nRefIndex) {
-        const uint32_t b = index == m_nDimIndex ? 0 : index == m_nCutIndex ? 1 : 2;
+        return;
+    case kShowFunction:
+    case kShowRefLock:
         if (m_pFunctionButtons)
-            m_pFunctionButtons->SetButtonVal(b, value > 0.5f ? 1.0f : 0.0f);
-        if (index == m_nRefIndex)
+            m_pFunctionButtons->SetButtonVal(row.nSlot, value > 0.5f ? 1.0f : 0.0f);
+        if (row.nShow == kShowRefLock)
             ApplyGainLock(value > 0.5f);
-        return PR_DONE;
+        return;
+    case kShowMix: Rebuild(CurrentSet(false)); return;
+    default: return;
     }
-    if (index == m_nMixIndex) {
-        Rebuild(CurrentSet(false));
+}
+
+PARAM_RESULT CMonStrip::MonParamChanged(uint32_t reason, uint32_t index, float value, std::wstring* text)
+{
+    IVlParams* p = Params();
+    if (!m_pHost || !m_pHost->GetVlProfMan() || !p || !Groups())
+        return PR_BAD_INDEX;
+    bool bShown = false;
+    m_binds.ForIndex(index, [&](const CVlBindTable::BOUND& b) {
+        bShown = true;
+        ShowChange(*b.pRow, reason, index, value);
+    });
+    if (bShown)
         return PR_DONE;
-    }
 
     MixParamChanged(reason, index, value);
     const auto showIn = [&](CButArr* pArr, bool bAvail) {

@@ -36,8 +36,9 @@ bool IsEqParam(uint32_t nId)
 
 }  // namespace
 
-CSpkEq::CSpkEq(CFrame* pFrame, IVlSectionHost* pHost) : CMonPanel(pFrame, pHost)
+CSpkEq::CSpkEq(CFrame* pFrame, IVlSectionHost* pHost) : CMonPanel(pFrame, pHost), m_binds(Bindings())
 {
+    ResolveBindings();
     m_pMonUnit = m_pHost ? m_pHost->GetMonUnitMan() : nullptr;
     if (!m_pMonUnit || !Params() || !Groups())
         return;
@@ -210,6 +211,7 @@ bool CSpkEq::Initialize(const CPoint& p, int32_t nSetId)
 
     if (nSetId != nPrevSet)
         m_nSlot = -1;
+    ResolveBindings();
     UpdateEqGen();
     UpdateDlyKnob();
     UpdateEqList();
@@ -301,8 +303,7 @@ void CSpkEq::UpdateEqGen()
     IVlParams* p = Params();
     if (!m_pGenButtons || !p || m_pGenButtons->GetNumButtons() < 2)
         return;
-    const uint32_t aIndex[] = {IndexOf(kPidMonAllEqActive, SetChannel()),
-                               IndexOf(kPidMonGroupBassMngtActive, SetChannel())};
+    const uint32_t aIndex[] = {ShownIndex(kShowGeneral, 0), ShownIndex(kShowGeneral, 1)};
     for (uint32_t i = 0; i < 2; ++i) {
         float f = 0.0f;
         if (aIndex[i] != kNoIndex && p->GetParam(aIndex[i], &f, nullptr) == PR_DONE)
@@ -316,7 +317,7 @@ void CSpkEq::UpdateDlyKnob()
     IVlParams* p = Params();
     if (!m_pDelayKnob || !p || m_nSpeaker < 0)
         return;
-    const uint32_t nIndex = IndexOf(kPidMonElementDelay, SetChannel() | static_cast<uint32_t>(m_nSpeaker));
+    const uint32_t nIndex = ShownIndex(kShowDelay);
     if (nIndex == kNoIndex)
         return;
     m_pDelayKnob->SetAvail(Available(nIndex));
@@ -341,6 +342,7 @@ void CSpkEq::UpdateEqList()
                               m_vListImages.empty() ? nullptr : m_vListImages[0].get(), this, true);
     else
         m_pEqList->Initialize(at, 2, 4, kTagEqList, vImages, this, true);
+    ResolveBindings();
     m_pEqList->SetTitle("Select");
     m_pEqList->SetVlColor(m_pHost->GetColor(kVlColPaneControl));
     m_pEqList->SetFont(-1, kNormalFontVerySmall, 0, 0, m_pHost->GetColor(kVlColButtonText));
@@ -375,7 +377,7 @@ void CSpkEq::UpdateEqPar()
             StyleButtons(m_pOnButton);
             float f = 0.0f;
             IVlParams* p = Params();
-            const uint32_t nIndex = IndexOf(kPidMonEqActive, SlotChannel(static_cast<uint32_t>(m_nSlot)));
+            const uint32_t nIndex = ShownIndex(kShowActive);
             m_pOnButton->SetButtonVal(
                 0, p && nIndex != kNoIndex && p->GetParam(nIndex, &f, nullptr) == PR_DONE && f > 0.5f ? 1.0f
                                                                                                       : 0.0f);
@@ -416,7 +418,7 @@ void CSpkEq::UpdateMenus(int32_t nIndex)
     IVlParams* p = Params();
     if (!p || m_nSpeaker < 0 || m_nSlot < 0)
         return;
-    const uint32_t i = IndexOf(kPidMonEqType, SlotChannel(static_cast<uint32_t>(m_nSlot)));
+    const uint32_t i = ShownIndex(kShowType);
     PARAM_DEF def;
     float f = -1.0f;
     if (i == kNoIndex || p->GetParamDef(i, &def) != PR_DONE)
@@ -478,25 +480,111 @@ void CSpkEq::SelectSlot(int32_t nSlot)
             m_pEqList->SetButtonVal(i, 0.0f);
     }
     m_nSlot = nSlot;
+    ResolveBindings();
+}
+
+std::span<const VL_BINDING> CSpkEq::Bindings()
+{
+    // clang-format off
+    // Tag, tags, id, instance rule, channel word, transform, direction, shown as, slot, group id.
+    // The speaker and equaliser rows take as many tags as their lists have buttons.
+    static constexpr VL_BINDING kRows[] = {
+        {kTagSpeaker,  0, 0, kBindInstNone, 0, 0, kBindToUnit, kActSpeaker, 0, 0},
+        {kTagEqList,   0, 0, kBindInstNone, 0, 0, kBindToUnit, kActSelectEq, 0, 0},
+        {kTagAddEq,    1, 0, kBindInstNone, 0, 0, kBindToUnit, kActAddEq, 0, 0},
+        {kTagCopyAll,  1, 0, kBindInstNone, 0, 0, kBindToUnit, kActCopyAll, 0, 0},
+        {kTagRemoveEq, 1, 0, kBindInstNone, 0, 0, kBindToUnit, kActRemoveEq, 0, 0},
+        {kTagPasteAll, 1, 0, kBindInstNone, 0, 0, kBindToUnit, kActPasteAll, 0, 0},
+        {kTagAllEq,    1, kPidMonAllEqActive,         kBindInstStrip, kInstSet,     0, kBindBoth, kShowGeneral, 0, 0},
+        {kTagBassMngt, 1, kPidMonGroupBassMngtActive, kBindInstStrip, kInstSet,     0, kBindBoth, kShowGeneral, 1, 0},
+        {kTagDelay,    1, kPidMonElementDelay,        kBindInstStrip, kInstSpeaker, kXfStep | kXfClamp, kBindBoth, kShowDelay, 0, 0},
+        {kTagDelay + 1, 1, kPidMonElementDelay,       kBindInstStrip, kInstSpeaker, kXfStep | kXfClamp | kXfEchoStored, kBindToUnit, kShowDelay, 0, 0},
+        {kTagType,     1, kPidMonEqType,              kBindInstStrip, kInstBand,    kXfMenuTag | kXfStep | kXfClamp, kBindBoth, kShowType, 0, 0},
+        {kTagActive,   1, kPidMonEqActive,            kBindInstStrip, kInstBand,    kXfStep | kXfClamp, kBindBoth, kShowActive, 0, 0},
+        {kTagFreq,     1, kPidMonEqFrequency,         kBindInstStrip, kInstBand,    kXfStep | kXfClamp, kBindBoth, kShowKnob, 0, 0},
+        {kTagFreq + 1, 1, kPidMonEqFrequency,         kBindInstStrip, kInstBand,    kXfStep | kXfClamp | kXfEchoStored, kBindToUnit, kShowKnob, 0, 0},
+        {kTagGain,     1, kPidMonEqGain,              kBindInstStrip, kInstBand,    kXfStep | kXfClamp, kBindBoth, kShowKnob, 1, 0},
+        {kTagGain + 1, 1, kPidMonEqGain,              kBindInstStrip, kInstBand,    kXfStep | kXfClamp | kXfEchoStored, kBindToUnit, kShowKnob, 1, 0},
+        {kTagSlope,    1, kPidMonEqSlope,             kBindInstStrip, kInstBand,    kXfStep | kXfClamp, kBindBoth, kShowKnob, 1, 0},
+        {kTagSlope + 1, 1, kPidMonEqSlope,            kBindInstStrip, kInstBand,    kXfStep | kXfClamp | kXfEchoStored, kBindToUnit, kShowKnob, 1, 0},
+        {kTagQ,        1, kPidMonEqQ,                 kBindInstStrip, kInstBand,    kXfStep | kXfClamp, kBindBoth, kShowKnob, 2, 0},
+        {kTagQ + 1,    1, kPidMonEqQ,                 kBindInstStrip, kInstBand,    kXfStep | kXfClamp | kXfEchoStored, kBindToUnit, kShowKnob, 2, 0},
+    };
+    // clang-format on
+    return kRows;
+}
+
+void CSpkEq::ResolveBindings()
+{
+    const bool bSpeaker = m_nSetId >= 0 && m_nSpeaker >= 0;
+    m_binds.ResolveInstances([&](const VL_BINDING& r) -> uint32_t {
+        if (r.eInst != kBindInstStrip)
+            return kNoIndex;
+        switch (r.nInstance) {
+        case kInstSet: return m_nSetId >= 0 ? SetChannel() : kNoIndex;
+        case kInstSpeaker: return bSpeaker ? SetChannel() | static_cast<uint32_t>(m_nSpeaker) : kNoIndex;
+        case kInstBand:
+            return bSpeaker && m_nSlot >= 0 ? SlotChannel(static_cast<uint32_t>(m_nSlot)) : kNoIndex;
+        default: return kNoIndex;
+        }
+    });
+    m_binds.SetTagCount(kActSpeaker, m_pSpeakers ? m_pSpeakers->GetNumButtons() : 0);
+    m_binds.SetTagCount(kActSelectEq, m_pEqList ? m_pEqList->GetNumButtons() : 0);
+}
+
+uint32_t CSpkEq::ShownIndex(uint32_t nShow, uint32_t nSlot) const
+{
+    const CVlBindTable::BOUND* b = m_binds.FromShow(nShow, nSlot);
+    return b && b->nInstance != kNoIndex ? IndexOf(b->pRow->id, b->nInstance) : kNoIndex;
 }
 
 void CSpkEq::valueChanged(CControl* pControl)
 {
-    IVlGroups* g = Groups();
     IVlParams* p = Params();
-    if (!pControl || !m_pSpeakers || !g || !p || !m_pTypeMenu)
+    if (!pControl || !m_pSpeakers || !Groups() || !p || !m_pTypeMenu)
         return;
     // A write below may rebuild the pane, the control's own array with it.
     const SharedPointer<CControl> hold(pControl);
     const int32_t t = pControl->getTag();
+    const CVlBindTable::BOUND* pBound = m_binds.FromTag(t);
+    if (!pBound)
+        return;
+    const VL_BINDING& row = *pBound->pRow;
+    if (row.eInst == kBindInstNone) {
+        Act(row, pControl, static_cast<uint32_t>(t - row.nTag));
+        return;
+    }
+    const uint32_t nIndex = pBound->nInstance != kNoIndex ? IndexOf(row.id, pBound->nInstance) : kNoIndex;
+    if (nIndex == kNoIndex)
+        return;
+    float fValue = pControl->getValue();
+    if (row.nXform & kXfMenuTag) {
+        auto* pMenu = dynamic_cast<COptionMenu*>(pControl);
+        CMenuItem* pItem = pMenu ? pMenu->getEntry(static_cast<int32_t>(fValue)) : nullptr;
+        if (!pItem)
+            return;
+        fValue = static_cast<float>(pItem->getTag());
+    }
+    WriteBound(p, row, nIndex, fValue, pControl);
+}
+
+void CSpkEq::Act(const VL_BINDING& row, CControl* pControl, uint32_t nOffset)
+{
+    IVlGroups* g = Groups();
     const float v = pControl->getValue();
     const auto nSet = static_cast<uint32_t>(m_nSetId);
-
-    if (t >= kTagSpeaker && t < kTagSpeaker + static_cast<int32_t>(m_pSpeakers->GetNumButtons())) {
-        const int32_t i = t - kTagSpeaker;
+    if (row.nShow >= kActAddEq) {
+        // Commands, not states: the button springs back.
+        pControl->setValue(0.0f);
+        pControl->setDirty(true);
+    }
+    switch (row.nShow) {
+    case kActSpeaker: {
+        const auto i = static_cast<int32_t>(nOffset);
         for (uint32_t k = 0; k < m_pSpeakers->GetNumButtons(); ++k)
             m_pSpeakers->SetButtonVal(k, static_cast<int32_t>(k) == i ? 1.0f : 0.0f);
         m_nSpeaker = i;
+        ResolveBindings();
         if (v > 0.5f) {
             SelectSlot(-1);
             UpdateDlyKnob();
@@ -506,9 +594,12 @@ void CSpkEq::valueChanged(CControl* pControl)
         }
         return;
     }
-    if (m_pEqList && t >= kTagEqList && t < kTagEqList + static_cast<int32_t>(m_pEqList->GetNumButtons())) {
-        const auto i = static_cast<uint32_t>(t - kTagEqList);
+    case kActSelectEq: {
+        if (!m_pEqList)
+            return;
+        const uint32_t i = nOffset;
         m_nSlot = v > 0.5f ? static_cast<int32_t>(i + kFirstUserSlot) : -1;
+        ResolveBindings();
         m_pEqList->SetButtonVal(i, v > 0.5f ? 1.0f : 0.0f);
         UpdateFiltPlot(static_cast<int32_t>(i + kFirstUserSlot), true);
         for (uint32_t k = 0; k < m_pEqList->GetNumButtons(); ++k) {
@@ -522,13 +613,7 @@ void CSpkEq::valueChanged(CControl* pControl)
         UpdateEqPar();
         return;
     }
-    if (t >= kTagAddEq && t <= kTagPasteAll) {
-        // Commands, not states: the button springs back.
-        pControl->setValue(0.0f);
-        pControl->setDirty(true);
-    }
-    switch (t) {
-    case kTagAddEq: {
+    case kActAddEq: {
         if (m_nSetId < 0 || m_nSpeaker < 0)
             return;
         const uint32_t nSlot = g->AddXpoint(nSet, static_cast<uint32_t>(m_nSpeaker), -1);
@@ -541,18 +626,19 @@ void CSpkEq::valueChanged(CControl* pControl)
         UpdateFiltPlot(-1, true);
         return;
     }
-    case kTagRemoveEq: {
+    case kActRemoveEq: {
         if (m_nSlot < 0 || m_nSpeaker < 0)
             return;
         const int32_t nSlot = m_nSlot;
         g->RemoveXpoint(nSet, m_nSpeaker, nSlot);
         m_nSlot = nSlot < 3 ? -1 : nSlot - 1;
+        ResolveBindings();
         UpdateEqGen();
         UpdateEqList();
         UpdateFiltPlot(-1, true);
         return;
     }
-    case kTagCopyAll: {
+    case kActCopyAll: {
         m_vCopy.clear();
         uint32_t n = 0;
         XPOINT_DESC* pList =
@@ -564,57 +650,9 @@ void CSpkEq::valueChanged(CControl* pControl)
             m_pCtlButtons->SetButtonAvail(kTagPasteAll - kTagAddEq, !m_vCopy.empty());
         return;
     }
-    case kTagPasteAll: PasteAll(); return;
-    case kTagAllEq:
-    case kTagBassMngt: {
-        const uint32_t nIndex =
-            IndexOf(t == kTagAllEq ? kPidMonAllEqActive : kPidMonGroupBassMngtActive, SetChannel());
-        if (nIndex != kNoIndex)
-            p->SetParam(nIndex, v, nullptr, 0, false, false, 0, false, false);
-        return;
-    }
-    default: break;
-    }
-
-    if (m_nSetId < 0 || m_nSpeaker < 0)
-        return;
-    if (t == kTagDelay || t == kTagDelay + 1) {
-        const uint32_t nIndex =
-            IndexOf(kPidMonElementDelay, SetChannel() | static_cast<uint32_t>(m_nSpeaker));
-        if (nIndex != kNoIndex)
-            WriteRoundedParam(p, nIndex, v, t == kTagDelay + 1 ? pControl : nullptr);
-        return;
-    }
-    if (m_nSlot < 0)
-        return;
-    const uint32_t ch = SlotChannel(static_cast<uint32_t>(m_nSlot));
-    uint32_t nId = 0;
-    float fValue = v;
-    switch (t) {
-    case kTagType: {
-        CVlOptionMenu* pMenu = m_pTypeMenu->GetMenu(0);
-        CMenuItem* pItem = pMenu ? pMenu->getEntry(static_cast<int32_t>(v)) : nullptr;
-        if (!pItem)
-            return;
-        nId = kPidMonEqType;
-        fValue = static_cast<float>(pItem->getTag());
-        break;
-    }
-    case kTagActive: nId = kPidMonEqActive; break;
-    case kTagFreq:
-    case kTagFreq + 1: nId = kPidMonEqFrequency; break;
-    case kTagQ:
-    case kTagQ + 1: nId = kPidMonEqQ; break;
-    case kTagGain:
-    case kTagGain + 1: nId = kPidMonEqGain; break;
-    case kTagSlope:
-    case kTagSlope + 1: nId = kPidMonEqSlope; break;
+    case kActPasteAll: PasteAll(); return;
     default: return;
     }
-    const bool bEcho = t >= kTagFreq && (t - kTagFreq) % 2 == 1;
-    const uint32_t nIndex = IndexOf(nId, ch);
-    if (nIndex != kNoIndex)
-        WriteRoundedParam(p, nIndex, fValue, bEcho ? pControl : nullptr);
 }
 
 void CSpkEq::PasteAll()
@@ -647,6 +685,33 @@ void CSpkEq::PasteAll()
     UpdateFiltPlot(-1, true);
 }
 
+void CSpkEq::ShowChange(const VL_BINDING& row, uint32_t reason, uint32_t index, float value)
+{
+    switch (row.nShow) {
+    case kShowGeneral:
+        UpdateEqGen();
+        UpdateFiltPlot(-1, true);
+        return;
+    case kShowDelay:
+        if (reason == PCR_CAPS)
+            UpdateDlyKnob();
+        else if (m_pDelayKnob)
+            m_pDelayKnob->SetValue(value, 0, false);
+        RefreshKnobTooltip(m_pDelayKnob, Params(), index, m_pFrame);
+        return;
+    case kShowActive:
+        if (m_pOnButton && m_pOnButton->GetNumButtons() > 0)
+            m_pOnButton->SetButtonVal(0, value > 0.5f ? 1.0f : 0.0f);
+        return;
+    case kShowType:
+        UpdateMenus(0);
+        UpdateKnob(-1);
+        return;
+    case kShowKnob: UpdateKnob(static_cast<int32_t>(row.nSlot)); return;
+    default: return;
+    }
+}
+
 PARAM_RESULT CSpkEq::MonParamChanged(uint32_t reason, uint32_t index, float value, std::wstring* /*text*/)
 {
     IVlParams* p = Params();
@@ -655,43 +720,16 @@ PARAM_RESULT CSpkEq::MonParamChanged(uint32_t reason, uint32_t index, float valu
     PARAM_DEF def;
     if (p->GetParamDef(index, &def) != PR_DONE)
         return PR_DONE;
-    if (def.id == kPidMonGroupBassMngtActive || def.id == kPidMonAllEqActive) {
-        UpdateEqGen();
-        UpdateFiltPlot(-1, true);
-        return PR_DONE;
-    }
-    if (m_nSetId < 0 || m_nSpeaker < 0 || (def.channel >> 16) != static_cast<uint32_t>(m_nSetId) ||
-        (def.channel & 0x3FF) != static_cast<uint32_t>(m_nSpeaker))
-        return PR_DONE;
-    if (reason == PCR_CAPS && def.id == kPidMonEqActive)
+    const auto show = [&](const CVlBindTable::BOUND& b) { ShowChange(*b.pRow, reason, index, value); };
+    const bool bSpeaker = m_nSetId >= 0 && m_nSpeaker >= 0 &&
+                          (def.channel >> 16) == static_cast<uint32_t>(m_nSetId) &&
+                          (def.channel & 0x3FF) == static_cast<uint32_t>(m_nSpeaker);
+    // The selected speaker's equalisers: the list when one comes or goes, every curve on a change.
+    if (bSpeaker && reason == PCR_CAPS && def.id == kPidMonEqActive)
         UpdateEqList();
-    if (def.id == kPidMonElementDelay) {
-        if (reason == PCR_CAPS)
-            UpdateDlyKnob();
-        else if (m_pDelayKnob)
-            m_pDelayKnob->SetValue(value, 0, false);
-        RefreshKnobTooltip(m_pDelayKnob, p, index, m_pFrame);
-        return PR_DONE;
-    }
-    if (!IsEqParam(def.id))
-        return PR_DONE;
-    const auto nSlot = static_cast<int32_t>((def.channel >> 10) & 0x3F);
-    UpdateFiltPlot(nSlot, true);
-    if (nSlot != m_nSlot)
-        return PR_DONE;
-    switch (def.id) {
-    case kPidMonEqActive:
-        if (m_pOnButton && m_pOnButton->GetNumButtons() > 0)
-            m_pOnButton->SetButtonVal(0, value > 0.5f ? 1.0f : 0.0f);
-        break;
-    case kPidMonEqType:
-        UpdateMenus(0);
-        UpdateKnob(-1);
-        break;
-    case kPidMonEqFrequency: UpdateKnob(0); break;
-    case kPidMonEqQ: UpdateKnob(2); break;
-    default: UpdateKnob(1); break;
-    }
+    if (bSpeaker && IsEqParam(def.id))
+        UpdateFiltPlot(static_cast<int32_t>((def.channel >> 10) & 0x3F), true);
+    m_binds.ForInstance(def.id, def.channel, show);
     return PR_DONE;
 }
 

@@ -9,12 +9,14 @@
 #include <array>
 #include <complex>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "gui/kit/VlEqPlot.h"
 #include "gui/kit/VlKnobView.h"
 #include "gui/monitor/MonCommon.h"
+#include "gui/section/VlBinding.h"
 #include "gui/strips/ButArr.h"
 #include "gui/strips/MenuArr.h"
 #include "shared/FilterCalculator.h"
@@ -125,6 +127,34 @@ private:
     void SetupSpeakerList();
     void StyleButtons(CButArr* pArr);
     void SetupKnobView(CVlKnobView* pKnob, const CPoint& at, int32_t nTag, const char* pTitle);
+    // How each row of the binding table shows a change of the profile, or what a row without
+    // parameter does.
+    enum tSpkShow : uint32_t {
+        kShowGeneral,  // "Eq"/"BMngt" (nSlot), and every curve again
+        kShowDelay,    // the speaker's delay knob
+        kShowType,     // the type menu, and the knobs the type offers
+        kShowActive,   // "Act"
+        kShowKnob,     // equaliser knob nSlot
+        kActSpeaker,   // a speaker chosen (tag - nTag)
+        kActSelectEq,  // an equaliser chosen or released (tag - nTag)
+        kActAddEq,     // the commands
+        kActCopyAll,
+        kActRemoveEq,
+        kActPasteAll,
+    };
+    // Which channel word a row's parameter sits on (VL_BINDING::nInstance).
+    enum tSpkInst : uint32_t {
+        kInstSet,      // the output set
+        kInstSpeaker,  // the selected speaker
+        kInstBand,     // the selected equaliser of that speaker
+    };
+    static std::span<const VL_BINDING> Bindings();
+    // The channel words of the current set, speaker and equaliser, and the button rows' sizes.
+    void ResolveBindings();
+    // The flat index of a show row's parameter on its current channel word; ~0u when none.
+    uint32_t ShownIndex(uint32_t nShow, uint32_t nSlot = 0) const;
+    void Act(const VL_BINDING& row, VSTGUI::CControl* pControl, uint32_t nOffset);
+    void ShowChange(const VL_BINDING& row, uint32_t reason, uint32_t index, float value);
     void SelectSlot(int32_t nSlot);
     void PasteAll();
     void DrawPlotNow(bool bDrawNow);
@@ -146,4 +176,7 @@ private:
     std::array<bool, kNumCurves> m_abActive{};
     std::vector<float> m_vSumDb;
     std::vector<XPOINT_DESC> m_vCopy;
+    // The profile moves an equaliser's rows when a lower one goes, from here or elsewhere: the
+    // table keeps channel words and each write looks its flat index up.
+    CVlBindTable m_binds;
 };

@@ -18,6 +18,8 @@ enum tBindInst : uint8_t {
     kBindInstPerPair = 1,  // the channel, or its pair where the parameter comes once per pair
     kBindInstFixed = 2,    // the row's nInstance
     kBindInstStrip = 3,    // the strip works it out (mode or layout decide)
+    kBindInstTag = 4,      // the control's tag carries the flat index: tag - nTag
+    kBindInstNone = 5,     // no parameter: the strip acts itself (nShow names how)
 };
 
 enum tBindDir : uint8_t {
@@ -28,12 +30,14 @@ enum tBindDir : uint8_t {
 
 // How a control's value becomes the parameter's value.
 enum tBindXform : uint16_t {
-    kXfStep = 1u << 0,      // rounded to the definition's step (halves away from zero)
-    kXfClamp = 1u << 1,     // clamped to the usable limits
-    kXfInvert = 1u << 2,    // max + min - value: a control that shows the opposite sense
-    kXfFaderLaw = 1u << 3,  // the strip's fader law maps the control's position first
-    kXfEcho = 1u << 4,      // the written value goes back into the control at once
-    kXfText = 1u << 5,      // writes the control's text
+    kXfStep = 1u << 0,        // rounded to the definition's step (halves away from zero)
+    kXfClamp = 1u << 1,       // clamped to the usable limits
+    kXfInvert = 1u << 2,      // max + min - value: a control that shows the opposite sense
+    kXfFaderLaw = 1u << 3,    // the strip's fader law maps the control's position first
+    kXfEcho = 1u << 4,        // the written value goes back into the control at once
+    kXfText = 1u << 5,        // writes the control's text
+    kXfEchoStored = 1u << 6,  // the value the table kept, read back, goes into the control
+    kXfMenuTag = 1u << 7,     // a menu's chosen entry gives its tag as the value
 };
 
 struct VL_BINDING {
@@ -57,13 +61,14 @@ public:
         uint32_t nIndex = 0;       // the unit's parameter count when absent
         uint32_t nGroupIndex = 0;  // likewise; only rows with nGroupId
         uint32_t nTags = 0;
+        uint32_t nInstance = 0;  // for tables whose flat indices move: the instance addressed
     };
 
     explicit CVlBindTable(std::span<const VL_BINDING> rows)
     {
         m_vBound.reserve(rows.size());
         for (const VL_BINDING& r : rows)
-            m_vBound.push_back({&r, 0, 0, r.nTags});
+            m_vBound.push_back({&r, 0, 0, r.nTags, 0});
     }
 
     // Works every row's indices out: fnIndex(row) for the row's own parameter, fnGroup(row) for
@@ -75,6 +80,15 @@ public:
             b.nIndex = fnIndex(*b.pRow);
             b.nGroupIndex = b.pRow->nGroupId != 0 ? fnGroup(*b.pRow) : 0;
         }
+    }
+
+    // Works every row's instance out (fnInstance(row)), for a table whose rows move when others
+    // are made or taken away: the flat index is then looked up where it is used.
+    template <class FInstance>
+    void ResolveInstances(FInstance fnInstance)
+    {
+        for (BOUND& b : m_vBound)
+            b.nInstance = fnInstance(*b.pRow);
     }
 
     // The tag count of rows whose control count is known only at run time (a button row).
@@ -89,10 +103,29 @@ public:
     const BOUND* FromTag(int32_t nTag) const
     {
         for (const BOUND& b : m_vBound)
-            if (b.pRow->eDir != kBindFromUnit && b.pRow->nTag >= 0 && nTag >= b.pRow->nTag &&
-                nTag - b.pRow->nTag < static_cast<int64_t>(b.nTags))
+            if (Writes(b, nTag))
                 return &b;
         return nullptr;
+    }
+
+    // The row a control's tag writes for parameter id, where rows of one tag range differ by
+    // parameter; a row with id 0 takes any. nullptr when none.
+    const BOUND* FromTag(int32_t nTag, uint32_t id) const
+    {
+        for (const BOUND& b : m_vBound)
+            if (Writes(b, nTag) && (b.pRow->id == 0 || b.pRow->id == id))
+                return &b;
+        return nullptr;
+    }
+
+    // Calls fn(row) for every row showing parameter id on instance, in table order (tables
+    // resolved with ResolveInstances).
+    template <class F>
+    void ForInstance(uint32_t id, uint32_t nInstance, F fn) const
+    {
+        for (const BOUND& b : m_vBound)
+            if (b.pRow->eDir != kBindToUnit && b.pRow->id == id && b.nInstance == nInstance)
+                fn(b);
     }
 
     // Calls fn(row) for every row showing parameter index, in table order. The index is
@@ -114,6 +147,12 @@ public:
     }
 
 private:
+    static bool Writes(const BOUND& b, int32_t nTag)
+    {
+        return b.pRow->eDir != kBindFromUnit && b.pRow->nTag >= 0 && nTag >= b.pRow->nTag &&
+               nTag - b.pRow->nTag < static_cast<int64_t>(b.nTags);
+    }
+
     std::vector<BOUND> m_vBound;
 };
 
@@ -127,4 +166,19 @@ inline float BindTransform(const VL_BINDING& row, float fValue, const PARAM_DEF&
     if (row.nXform & kXfClamp)
         fValue = ClampToUsable(fValue, def);
     return fValue;
+}
+
+// Writes v (the control's value, any fader law or menu entry already applied) through the row's
+// transform; with kXfEchoStored the stored value goes back into pControl. False when the
+// definition cannot be read: nothing is written then.
+inline bool WriteBound(IVlParams* p, const VL_BINDING& row, uint32_t nIndex, float v,
+                       VSTGUI::CControl* pControl)
+{
+    PARAM_DEF def;
+    if (!p || p->GetParamDef(nIndex, &def) != PR_DONE)
+        return false;
+    p->SetParam(nIndex, BindTransform(row, v, def), nullptr, 0, false, false, 0, false, false);
+    if (row.nXform & kXfEchoStored)
+        EchoStoredValue(p, nIndex, pControl);
+    return true;
 }

@@ -272,6 +272,76 @@ TEST_F(MonStripWrites, LevelFader_WritesTheGainItShows)
     EXPECT_LT(Read(MonIndex(kPidMonSpeakerLevel)), 0.0f);
 }
 
+// The level and delay fields: stepped, clamped, and the stored value read back into the field.
+TEST_F(MonStripWrites, LevelAndDelayFields_WriteSteppedAndClampedAndShowTheStoredValue)
+{
+    ASSERT_TRUE(OnFrame(Strip()->GetDelayKnob()->GetField()));
+    PARAM_DEF level, delay;
+    ASSERT_EQ(Mon().GetParamDef(MonIndex(kPidMonSpeakerLevel), &level), PR_DONE);
+    ASSERT_EQ(Mon().GetParamDef(MonIndex(kPidMonDelayTime), &delay), PR_DONE);
+    const struct {
+        bool bDelay;
+        const char* pTyped;
+        float fStored;
+    } aCases[] = {
+        {false, "-3.46", -3.5f},  {false, "99", level.usableMax},  {false, "-999", level.usableMin},
+        {true, "12.344", 12.34f}, {true, "9999", delay.usableMax}, {true, "-5", delay.usableMin},
+    };
+    for (const auto& c : aCases) {
+        // Looked up each time: a write may lay the strip out again.
+        auto field = [&] {
+            return c.bDelay ? Strip()->GetDelayKnob()->GetField() : Strip()->GetFaderStrip()->GetGainField();
+        };
+        const uint32_t nIndex = MonIndex(c.bDelay ? kPidMonDelayTime : kPidMonSpeakerLevel);
+        const size_t mark = Mark();
+        Type(field(), c.pTyped);
+        const std::vector<MON_WRITE> w = Writes(mark);
+        ASSERT_EQ(w.size(), 1u) << c.pTyped;
+        EXPECT_EQ(w[0].index, nIndex) << c.pTyped;
+        EXPECT_NEAR(Read(nIndex), c.fStored, 1e-4) << c.pTyped;
+        EXPECT_NEAR(field()->getValue(), c.fStored, 1e-4) << c.pTyped;
+    }
+}
+
+// The delay knob turned and its "En" button: the monitor's delay rows, shown as stored.
+TEST_F(MonStripWrites, DelayKnobAndEnable_WriteTheMonitorsDelayRows)
+{
+    const uint32_t nTime = MonIndex(kPidMonDelayTime), nEnable = MonIndex(kPidMonDelayEnable);
+    size_t mark = Mark();
+    DragKnob(Strip()->GetDelayKnob(), 40);
+    std::vector<MON_WRITE> w = Writes(mark);
+    ASSERT_FALSE(w.empty());
+    for (const MON_WRITE& x : w)
+        EXPECT_EQ(x.index, nTime);
+    EXPECT_GT(Read(nTime), 0.0f);
+    EXPECT_NEAR(Strip()->GetDelayKnob()->GetField()->getValue(), Read(nTime), 1e-4);
+
+    for (float fWas : {Read(nEnable), 1.0f - Read(nEnable)}) {
+        mark = Mark();
+        ClickView(Strip()->GetDelayKnob()->GetButton());
+        EXPECT_EQ(Writes(mark), (std::vector<MON_WRITE>{{nEnable, 1.0f - fWas, false, false}})) << fWas;
+        EXPECT_EQ(Strip()->GetDelayKnob()->GetButton()->getValue() > 0.5f, fWas < 0.5f) << fWas;
+    }
+    // A report of the profile reaches the knob.
+    SetMon(kPidMonDelayTime, 7.5f);
+    EXPECT_NEAR(Strip()->GetDelayKnob()->GetField()->getValue(), 7.5f, 1e-4);
+}
+
+// The fader strip's name renames the active output set, a mix strip's name its source.
+TEST_F(MonStripWrites, NameFields_RenameTheActiveOutputSetAndTheSources)
+{
+    Type(Strip()->GetFaderStrip()->GetNameField(0), "Near");
+    EXPECT_EQ(*Groups().GetGroup(m_nSet, nullptr)->name, L"Near");
+
+    SetMon(kPidMonShowSrcMix, 1.0f);
+    ASSERT_EQ(Strip()->GetSourceStrips()->GetNumStrips(), 4u);
+    Type(Strip()->GetSourceStrips()->GetStrip(1)->GetNameField(0), "Tape");
+    EXPECT_EQ(*Groups().GetGroup(m_aSrc[1], nullptr)->name, L"Tape");
+    EXPECT_EQ(*Groups().GetGroup(m_aSrc[0], nullptr)->name, L"Src 1");
+    EXPECT_EQ(Texts(Strip()->GetSourceButtons())[1], "Tape");
+    EXPECT_EQ(*Groups().GetGroup(m_nSet, nullptr)->name, L"Near");
+}
+
 // --- Group reports --------------------------------------------------------------------------
 
 TEST_F(MonStripWrites, GroupReports_RebuildOnlyWhatTheyConcern)

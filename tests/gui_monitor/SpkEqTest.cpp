@@ -113,6 +113,52 @@ TEST_F(SpkEqTest, Controls_WriteTheSelectedEqualiserOnItsChannelWord)
     EXPECT_FALSE(Pane().GetGeneralButtons()->GetButtonVal(0));
 }
 
+// A turned knob writes its parameter on the selected equaliser (the delay knob on the selected
+// speaker) and nothing beside it; the knob shows what the profile stored and what it reports.
+TEST_F(SpkEqTest, TurnedKnobs_WriteTheSelectedEqualiserOrSpeakerAndShowTheProfile)
+{
+    SelectSpeaker(kRight);
+    SelectEq(2);  // slot 4
+    ASSERT_EQ(Pane().GetSlot(), 4);
+    uint32_t nDelay = ~0u, nLeftDelay = ~0u;
+    ASSERT_EQ(Mon().GetParamIndex(kPidMonElementDelay, (m_nSet << 16) | kRight, &nDelay), PR_DONE);
+    ASSERT_EQ(Mon().GetParamIndex(kPidMonElementDelay, (m_nSet << 16) | kLeft, &nLeftDelay), PR_DONE);
+    struct CASE {
+        int32_t knob;  // -1: the delay knob
+        uint32_t index;
+        uint32_t neighbour;  // the same parameter on another equaliser or speaker
+        float reported;
+    };
+    const CASE aCases[] = {
+        {0, BandIndex(kRight, 4, kPidMonEqFrequency), BandIndex(kRight, 3, kPidMonEqFrequency), 700.0f},
+        {1, BandIndex(kRight, 4, kPidMonEqGain), BandIndex(kRight, 3, kPidMonEqGain), 3.0f},
+        {2, BandIndex(kRight, 4, kPidMonEqQ), BandIndex(kRight, 3, kPidMonEqQ), 2.0f},
+        {-1, nDelay, nLeftDelay, 1.5f},
+    };
+    for (const CASE& c : aCases) {
+        auto knob = [&] { return c.knob < 0 ? Pane().GetDelayKnob() : Pane().GetEqKnob(c.knob); };
+        const float fBefore = Read(c.index), fNeighbour = Read(c.neighbour);
+        DragKnob(knob(), 30);
+        EXPECT_GT(Read(c.index), fBefore) << c.knob;
+        EXPECT_EQ(Read(c.neighbour), fNeighbour) << c.knob;
+        EXPECT_NEAR(knob()->GetField()->getValue(), Read(c.index), 1e-3) << c.knob;
+        ASSERT_EQ(Mon().SetParam(c.index, c.reported, nullptr, 0, false, false, 0, false, false), PR_DONE);
+        EXPECT_NEAR(knob()->GetField()->getValue(), c.reported, 1e-3) << c.knob;
+    }
+
+    // A low pass turns its slope instead, from a reported 6 dB per octave up a step (6).
+    SelectSpeaker(kLeft);
+    SelectEq(0);
+    SetBand(kLeft, 2, kPidMonEqType, 32);
+    ASSERT_EQ(Pane().GetEqKnob(1)->GetKnob()->getTag(), CSpkEq::kTagSlope);
+    const uint32_t nSlope = BandIndex(kLeft, 2, kPidMonEqSlope);
+    SetBand(kLeft, 2, kPidMonEqSlope, 6);
+    EXPECT_EQ(Pane().GetEqKnob(1)->GetField()->getValue(), 6.0f);
+    DragKnob(Pane().GetEqKnob(1), 100);
+    EXPECT_EQ(Read(nSlope), 12.0f);
+    EXPECT_EQ(Pane().GetEqKnob(1)->GetField()->getValue(), 12.0f);
+}
+
 TEST_F(SpkEqTest, TypeMenu_ListsOnlyAcceptedTypesInCodeOrderAndWritesTheCode)
 {
     SelectEq(0);
