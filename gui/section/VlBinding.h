@@ -5,8 +5,11 @@
 // of the unit. One table per strip serves valueChanged and ParamChanged alike; the flat indices
 // (and the group parameter written instead in group mode) are worked out when the strip's mode
 // changes, never per event. Main thread only.
+#include <algorithm>
 #include <cstdint>
 #include <span>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "gui/kit/VlParamEdit.h"
@@ -18,6 +21,9 @@ enum tBindInst : uint8_t {
     kBindInstPerPair = 1,  // the channel, or its pair where the parameter comes once per pair
     kBindInstFixed = 2,    // the row's nInstance
     kBindInstStrip = 3,    // the strip works it out (mode or layout decide)
+    // nInstance instances in a row, the channel's block: channel * nInstance onwards. The row
+    // stands for each of them; a change names the place in the block it came from.
+    kBindInstBlock = 4,
 };
 
 enum tBindDir : uint8_t {
@@ -34,6 +40,7 @@ enum tBindXform : uint16_t {
     kXfFaderLaw = 1u << 3,  // the strip's fader law maps the control's position first
     kXfEcho = 1u << 4,      // the written value goes back into the control at once
     kXfText = 1u << 5,      // writes the control's text
+    kXfChoice = 1u << 6,    // a row of buttons choosing one: place of the tag + 1 while on, else 0
 };
 
 struct VL_BINDING {
@@ -57,13 +64,25 @@ public:
         uint32_t nIndex = 0;       // the unit's parameter count when absent
         uint32_t nGroupIndex = 0;  // likewise; only rows with nGroupId
         uint32_t nTags = 0;
+        // kBindInstBlock: the index of each place, and (index, place) by index for the lookup;
+        // absent instances are left out of the lookup.
+        std::vector<uint32_t> vPlaces{};
+        std::vector<std::pair<uint32_t, uint32_t>> vByIndex{};
+
+        // The index of a place of a block row (nIndex for other rows).
+        uint32_t IndexAt(uint32_t nPlace) const
+        {
+            if (pRow->eInst != kBindInstBlock)
+                return nIndex;
+            return nPlace < vPlaces.size() ? vPlaces[nPlace] : nIndex;
+        }
     };
 
     explicit CVlBindTable(std::span<const VL_BINDING> rows)
     {
         m_vBound.reserve(rows.size());
         for (const VL_BINDING& r : rows)
-            m_vBound.push_back({&r, 0, 0, r.nTags});
+            m_vBound.push_back({&r, 0, 0, r.nTags, {}, {}});
     }
 
     // Works every row's indices out: fnIndex(row) for the row's own parameter, fnGroup(row) for
@@ -74,6 +93,27 @@ public:
         for (BOUND& b : m_vBound) {
             b.nIndex = fnIndex(*b.pRow);
             b.nGroupIndex = b.pRow->nGroupId != 0 ? fnGroup(*b.pRow) : 0;
+        }
+    }
+
+    // Works the indices of the block rows out for channel nChannel: fnFind(id, instance) answers
+    // an instance's index, nMissing when absent. Their nIndex becomes nMissing.
+    template <class FFind>
+    void ResolveBlocks(uint32_t nChannel, uint32_t nMissing, FFind fnFind)
+    {
+        for (BOUND& b : m_vBound) {
+            const VL_BINDING& r = *b.pRow;
+            if (r.eInst != kBindInstBlock)
+                continue;
+            b.nIndex = nMissing;
+            b.vPlaces.resize(r.nInstance);
+            b.vByIndex.clear();
+            for (uint32_t k = 0; k < r.nInstance; ++k) {
+                b.vPlaces[k] = fnFind(r.id, nChannel * r.nInstance + k);
+                if (b.vPlaces[k] != nMissing)
+                    b.vByIndex.emplace_back(b.vPlaces[k], k);
+            }
+            std::sort(b.vByIndex.begin(), b.vByIndex.end());
         }
     }
 
@@ -95,14 +135,29 @@ public:
         return nullptr;
     }
 
-    // Calls fn(row) for every row showing parameter index, in table order. The index is
-    // compared when the row comes up: fn may resolve the table again.
+    // Calls fn(row) for every row showing parameter index, in table order; fn(row, place) is
+    // told the place of a block row's instance. The index is compared when the row comes up:
+    // fn may resolve the table again.
     template <class F>
     void ForIndex(uint32_t index, F fn) const
     {
-        for (const BOUND& b : m_vBound)
-            if (b.pRow->eDir != kBindToUnit && b.nIndex == index)
+        for (const BOUND& b : m_vBound) {
+            if (b.pRow->eDir == kBindToUnit)
+                continue;
+            uint32_t nPlace = 0;
+            if (b.pRow->eInst == kBindInstBlock) {
+                const auto it = std::lower_bound(b.vByIndex.begin(), b.vByIndex.end(), std::pair(index, 0u));
+                if (it == b.vByIndex.end() || it->first != index)
+                    continue;
+                nPlace = it->second;
+            } else if (b.nIndex != index) {
+                continue;
+            }
+            if constexpr (std::is_invocable_v<F&, const BOUND&, uint32_t>)
+                fn(b, nPlace);
+            else
                 fn(b);
+        }
     }
 
     const BOUND* FromShow(uint32_t nShow, uint32_t nSlot = 0) const
@@ -116,6 +171,15 @@ public:
 private:
     std::vector<BOUND> m_vBound;
 };
+
+// A kXfChoice row's value for a click on control nTag: its place in the row + 1 while the
+// control is on, 0 when it was released. Other rows: the control's value.
+inline float BindChoice(const VL_BINDING& row, int32_t nTag, float fControl)
+{
+    if (!(row.nXform & kXfChoice))
+        return fControl;
+    return fControl != 0.0f ? static_cast<float>(nTag - row.nTag + 1) : 0.0f;
+}
 
 // The control's value as the row's parameter takes it: inverted, rounded to the step, clamped.
 inline float BindTransform(const VL_BINDING& row, float fValue, const PARAM_DEF& def)
