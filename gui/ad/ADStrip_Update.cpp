@@ -62,7 +62,8 @@ void CADStrip::ResolveBindings()
             case kBindInstChannel: return GetParameterIndex(r.id, m_nLocalChan);
             case kBindInstPerPair: return GetParameterIndex(r.id, InstanceOf(r.id));
             case kBindInstFixed: return GetParameterIndex(r.id, r.nInstance);
-            case kBindInstStrip: break;
+            case kBindInstStrip:
+            case kBindInstBlock: break;
             }
             // The gain follows the input type, the names the link, the pair's type the layout.
             switch (r.nShow) {

@@ -23,7 +23,7 @@ enum tBindInst : uint8_t {
     kBindInstStrip = 3,    // the strip works it out (mode or layout decide)
     // nInstance instances in a row, the channel's block: channel * nInstance onwards. The row
     // stands for each of them; a change names the place in the block it came from.
-    kBindInstBlock = 4,
+    kBindInstBlock = 6,
 };
 
 enum tBindDir : uint8_t {
@@ -40,7 +40,7 @@ enum tBindXform : uint16_t {
     kXfFaderLaw = 1u << 3,  // the strip's fader law maps the control's position first
     kXfEcho = 1u << 4,      // the written value goes back into the control at once
     kXfText = 1u << 5,      // writes the control's text
-    kXfChoice = 1u << 6,    // a row of buttons choosing one: place of the tag + 1 while on, else 0
+    kXfChoice = 1u << 8,    // a row of buttons choosing one: place of the tag + 1 while on, else 0
 };
 
 struct VL_BINDING {
@@ -82,7 +82,7 @@ public:
     {
         m_vBound.reserve(rows.size());
         for (const VL_BINDING& r : rows)
-            m_vBound.push_back({&r, 0, 0, r.nTags, {}, {}});
+            m_vBound.push_back({&r, 0, 0, r.nTags});
     }
 
     // Works every row's indices out: fnIndex(row) for the row's own parameter, fnGroup(row) for
