@@ -64,7 +64,8 @@ void CADStrip::ResolveBindings()
             case kBindInstFixed: return GetParameterIndex(r.id, r.nInstance);
             case kBindInstStrip:
             case kBindInstTag:
-            case kBindInstNone: break;
+            case kBindInstNone:
+            case kBindInstBlock: break;
             }
             // The gain follows the input type, the names the link, the pair's type the layout.
             switch (r.nShow) {

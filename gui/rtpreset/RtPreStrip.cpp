@@ -51,7 +51,7 @@ void CRtStrpGrBack::setTitle(const std::string& sTitle)
 // --- CRtPreStrip ------------------------------------------------------------------------------
 
 CRtPreStrip::CRtPreStrip(const CRect& /*rect*/, CFrame* pFrame, IVlSectionHost* pHost, CViewGroup* pSection)
-    : CViewGroup(pFrame), m_pHost(pHost), m_pSection(pSection)
+    : CViewGroup(pFrame), m_pHost(pHost), m_pSection(pSection), m_binds(Bindings())
 {}
 
 CRtPreStrip::~CRtPreStrip()
@@ -128,16 +128,15 @@ bool CRtPreStrip::Initialize(CUnitMan* pUnit, uint32_t nGlobal)
     if (!m_pUnitMan->Conv2LocChan(CHAN_RTPRESET, nGlobal, &m_nPreset))
         return false;
 
-    const uint32_t n = m_nPreset;
-    m_nDirectIndex = ParamIndexOrMissing(p, kPidPresetActIn, n);
-    m_nChosenIndex = ParamIndexOrMissing(p, kPidPresetActInSt, n);
-    m_nNameIndex = ParamIndexOrMissing(p, kPidPresetName, n);
-    for (uint32_t k = 0; k < kSets * kTriggers; ++k) {
-        m_aModeIndices[k] = ParamIndexOrMissing(p, kPidPresetTrgModeIn, n * 16 + k);
-        m_aStateIndices[k] = ParamIndexOrMissing(p, kPidPresetTrgInState, n * 16 + k);
-    }
-    for (uint32_t s = 0; s < kSets; ++s)
-        m_aSetNameIndices[s] = ParamIndexOrMissing(p, kPidPresetInName, n * kSets + s);
+    const uint32_t nMissing = p->GetNumberParams();
+    m_binds.Resolve(
+        [&](const VL_BINDING& r) {
+            return r.eInst == kBindInstChannel ? ParamIndexOrMissing(p, r.id, m_nPreset) : nMissing;
+        },
+        [&](const VL_BINDING&) { return nMissing; });
+    m_binds.ResolveBlocks(m_nPreset, nMissing, [&](uint32_t id, uint32_t nInstance) {
+        return ParamIndexOrMissing(p, id, nInstance);
+    });
     ReadMaps(p);
 
     CVlBitmaps* pBitmaps = &m_pHost->Bitmaps();
@@ -174,13 +173,12 @@ void CRtPreStrip::ReadMaps(IVlParams* pParams)
         m.clear();
     const uint32_t nMissing = pParams->GetNumberParams();
     for (uint32_t r = 0; r < kRows; ++r) {
-        const uint32_t o = ParamIndexOrMissing(pParams, kPidPresetOutChan, m_nPreset * kRows + r);
+        const uint32_t o = IndexOf(kShowOutRow, r);
         if (o != nMissing)
             if (const uint32_t v = Whole(ReadValue(pParams, o)))
                 m_mOutputs[r] = v;
         for (uint32_t s = 0; s < kSets; ++s) {
-            const uint32_t i =
-                ParamIndexOrMissing(pParams, kPidPresetInChan, m_nPreset * kSets * kRows + s * kRows + r);
+            const uint32_t i = IndexOf(kShowInRow, s * kRows + r);
             if (i != nMissing)
                 if (const uint32_t v = Whole(ReadValue(pParams, i)))
                     m_amInputs[s][r] = v;
@@ -191,10 +189,10 @@ void CRtPreStrip::ReadMaps(IVlParams* pParams)
 bool CRtPreStrip::LayoutSet(IVlParams* pParams, uint32_t s, CPoint& extent, double& dMeterColumn)
 {
     CVlBitmaps& bitmaps = m_pHost->Bitmaps();
-    const std::wstring sName = ReadText(pParams, m_aSetNameIndices[s]);
+    const std::wstring sName = ReadText(pParams, IndexOf(kShowSetName, s));
     std::vector<uint32_t> vTriggers;
     for (uint32_t t = 0; t < kTriggers; ++t)
-        if (NonZero(ReadValue(pParams, m_aModeIndices[s * kTriggers + t])))
+        if (NonZero(ReadValue(pParams, IndexOf(kShowTrgMode, s * kTriggers + t))))
             vTriggers.push_back(t);
     const bool bInUse = !m_amInputs[s].empty() || !vTriggers.empty() || !sName.empty();
     const double y = extent.y == 0 ? kFirstSetY : extent.y + kGap;
@@ -286,7 +284,7 @@ bool CRtPreStrip::InitStrip()
     m_pNameField->setFontColor(m_pHost->GetColor(kVlColLabelText));
     m_pNameField->setStyle(kNoFrame);
     m_pNameField->setWantsFocus(false);
-    m_pNameField->setText(CConversions::WString2String(ReadText(p, m_nNameIndex)).c_str());
+    m_pNameField->setText(CConversions::WString2String(ReadText(p, IndexOf(kShowName))).c_str());
 
     m_pOutputsBox->setViewSize(CRect(0, 0, w, h + 6), true);
     SetObjectPosition(m_pOutputsBox.get(), CPoint(3, y0));
@@ -308,7 +306,7 @@ bool CRtPreStrip::InitStrip()
     }
     if (m_pBack->getViewSize() != before)
         m_pHost->ResizeParent(true);
-    SetActiveIn(ReadValue(p, m_nDirectIndex), p);
+    SetActiveIn(ReadValue(p, IndexOf(kShowChoice)), p);
     return true;
 }
 
@@ -337,7 +335,7 @@ void CRtPreStrip::SetActiveIn(float fDirect, IVlParams* pParams)
     if (!pParams || !m_pHost || !m_apSetButtons[0])
         return;
     CVlBitmaps& bitmaps = m_pHost->Bitmaps();
-    const float fChosen = std::trunc(ReadValue(pParams, m_nChosenIndex));
+    const float fChosen = std::trunc(ReadValue(pParams, IndexOf(kShowChosen)));
     const float fDirectSet = std::isfinite(fDirect) ? std::trunc(fDirect) : 0.0f;
     for (uint32_t s = 0; s < kSets; ++s) {
         CButArr& lamps = *m_apTriggerRows[s];
@@ -349,8 +347,8 @@ void CRtPreStrip::SetActiveIn(float fDirect, IVlParams* pParams)
             if (t >= kTriggers || !pLamp)
                 continue;
             const uint32_t i = s * kTriggers + t;
-            if (NonZero(ReadValue(pParams, m_aModeIndices[i]))) {
-                const bool bMet = NonZero(ReadValue(pParams, m_aStateIndices[i]));
+            if (NonZero(ReadValue(pParams, IndexOf(kShowTrgMode, i)))) {
+                const bool bMet = NonZero(ReadValue(pParams, IndexOf(kShowTrgState, i)));
                 pLamp->setBackground(bMet ? bitmaps.m_pLedGreenWide : bitmaps.m_pLedRedWide);
                 lamps.SetButtonVal(k, 1.0f);
                 bArmed = true;
@@ -371,21 +369,6 @@ void CRtPreStrip::SetActiveIn(float fDirect, IVlParams* pParams)
     }
 }
 
-void CRtPreStrip::valueChanged(CControl* pControl)
-{
-    if (!pControl)
-        return;
-    const int32_t nTag = pControl->getTag();
-    if (nTag < kTagSet || nTag >= kTagSet + static_cast<int32_t>(kSets))
-        return;
-    IVlParams* p = Params();
-    if (!p)
-        return;
-    const float v = pControl->getValue() != 0.0f ? static_cast<float>(nTag - kTagSet + 1) : 0.0f;
-    SetActiveIn(v, p);
-    WriteStepped(p, m_nDirectIndex, v);
-}
-
 void CRtPreStrip::UpdateRow(std::map<uint32_t, uint32_t>& mRows, float* pLevels, uint32_t r, float fValue,
                             bool bSecondSet)
 {
@@ -396,6 +379,89 @@ void CRtPreStrip::UpdateRow(std::map<uint32_t, uint32_t>& mRows, float* pLevels,
     }
     mRows.erase(r);
     pLevels[r] = kNoLevel;
+}
+
+// clang-format off
+// Tag, tags, id, instance rule, instance or block, transform, direction, shown as, slot, group id.
+// The set buttons choose one set directly; the choice shows on every set at once (echo).
+static constexpr VL_BINDING kRtPreBindings[] = {
+    {CRtPreStrip::kTagSet,  CRtPreStrip::kSets, kPidPresetActIn,      kBindInstChannel, 0, kXfChoice | kXfStep | kXfClamp | kXfEcho, kBindBoth, 0, 0, 0},
+    {-1,                    0, kPidPresetActInSt,    kBindInstChannel, 0, 0, kBindFromUnit, 1, 0, 0},
+    {-1,                    0, kPidPresetTrgInState, kBindInstBlock,   CRtPreStrip::kSets * CRtPreStrip::kTriggers, 0, kBindFromUnit, 2, 0, 0},
+    {-1,                    0, kPidPresetTrgModeIn,  kBindInstBlock,   CRtPreStrip::kSets * CRtPreStrip::kTriggers, 0, kBindFromUnit, 3, 0, 0},
+    {CRtPreStrip::kTagName, 1, kPidPresetName,       kBindInstChannel, 0, 0, kBindFromUnit, 4, 0, 0},
+    {-1,                    0, kPidPresetInName,     kBindInstBlock,   CRtPreStrip::kSets, 0, kBindFromUnit, 5, 0, 0},
+    {-1,                    0, kPidPresetOutChan,    kBindInstBlock,   CRtPreStrip::kRows, 0, kBindFromUnit, 6, 0, 0},
+    {-1,                    0, kPidPresetInChan,     kBindInstBlock,   CRtPreStrip::kSets * CRtPreStrip::kRows, 0, kBindFromUnit, 7, 0, 0},
+};
+// clang-format on
+
+std::span<const VL_BINDING> CRtPreStrip::Bindings()
+{
+    static_assert(kShowChoice == 0 && kShowChosen == 1 && kShowTrgState == 2 && kShowTrgMode == 3 &&
+                  kShowName == 4 && kShowSetName == 5 && kShowOutRow == 6 && kShowInRow == 7);
+    return kRtPreBindings;
+}
+
+uint32_t CRtPreStrip::IndexOf(uint32_t nShow, uint32_t nPlace) const
+{
+    const CVlBindTable::BOUND* pBound = m_binds.FromShow(nShow);
+    return pBound ? pBound->IndexAt(nPlace) : 0;
+}
+
+void CRtPreStrip::valueChanged(CControl* pControl)
+{
+    if (!pControl)
+        return;
+    const int32_t nTag = pControl->getTag();
+    const CVlBindTable::BOUND* pBound = m_binds.FromTag(nTag);
+    IVlParams* p = Params();
+    if (!pBound || !p)
+        return;
+    const VL_BINDING& row = *pBound->pRow;
+    const float v = BindChoice(row, nTag, pControl->getValue());
+    if (row.nXform & kXfEcho)
+        ShowChange(p, row, 0, v, nullptr);
+    PARAM_DEF def;
+    if (p->GetParamDef(pBound->nIndex, &def) != PR_DONE)
+        return;
+    p->SetParam(pBound->nIndex, BindTransform(row, v, def), nullptr, 0, false, false, 0, false, false);
+}
+
+void CRtPreStrip::ShowChange(IVlParams* p, const VL_BINDING& row, uint32_t nPlace, float value,
+                             const std::wstring* text)
+{
+    switch (row.nShow) {
+    case kShowChoice: SetActiveIn(value, p); break;
+    case kShowChosen:
+    case kShowTrgState: SetActiveIn(ReadValue(p, IndexOf(kShowChoice)), p); break;
+    case kShowTrgMode: InitStrip(); break;
+    case kShowName:
+        if (text && m_pNameField) {
+            m_pNameField->setText(CConversions::WString2String(*text).c_str());
+            m_pNameField->setDirty(true);
+        }
+        break;
+    case kShowSetName: {
+        if (!text)
+            break;
+        CButArr& buttons = *m_apSetButtons[nPlace];
+        const bool bHasButton = buttons.GetNumButtons() != 0;
+        if (bHasButton == text->empty())
+            InitStrip();
+        else
+            buttons.SetButtonText(0, CConversions::WString2String(*text).c_str(), nullptr);
+        break;
+    }
+    case kShowOutRow: UpdateRow(m_mOutputs, m_afOutLevels.data(), nPlace, value, true); break;
+    case kShowInRow: {
+        const uint32_t s = nPlace / kRows;
+        UpdateRow(m_amInputs[s], m_afInLevels[s].data(), nPlace % kRows, value, false);
+        InitStrip();
+        break;
+    }
+    default: break;
+    }
 }
 
 PARAM_RESULT CRtPreStrip::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint32_t /*reason*/,
@@ -410,58 +476,9 @@ PARAM_RESULT CRtPreStrip::ParamChanged(CUnitMan* pUnit, bool bEnableChange, uint
     IVlParams* p = Params();
     if (!p)
         return PR_BAD_INDEX;
-    if (index == m_nDirectIndex) {
-        SetActiveIn(value, p);
-        return PR_DONE;
-    }
-    if (index == m_nChosenIndex) {
-        SetActiveIn(ReadValue(p, m_nDirectIndex), p);
-        return PR_DONE;
-    }
-    for (uint32_t k = 0; k < kSets * kTriggers; ++k) {
-        if (index == m_aModeIndices[k]) {
-            InitStrip();
-            return PR_DONE;
-        }
-        if (index == m_aStateIndices[k]) {
-            SetActiveIn(ReadValue(p, m_nDirectIndex), p);
-            return PR_DONE;
-        }
-    }
-    if (index == m_nNameIndex) {
-        if (text && m_pNameField) {
-            m_pNameField->setText(CConversions::WString2String(*text).c_str());
-            m_pNameField->setDirty(true);
-        }
-        return PR_DONE;
-    }
-    for (uint32_t s = 0; s < kSets; ++s) {
-        if (index != m_aSetNameIndices[s])
-            continue;
-        if (!text)
-            return PR_DONE;
-        CButArr& buttons = *m_apSetButtons[s];
-        const bool bHasButton = buttons.GetNumButtons() != 0;
-        if (bHasButton == text->empty())
-            InitStrip();
-        else
-            buttons.SetButtonText(0, CConversions::WString2String(*text).c_str(), nullptr);
-        return PR_DONE;
-    }
-    PARAM_DEF def;
-    if (p->GetParamDef(index, &def) != PR_DONE)
-        return PR_DONE;
-    const uint32_t n = m_nPreset;
-    if (def.id == kPidPresetOutChan && def.channel >= n * kRows && def.channel < (n + 1) * kRows) {
-        const uint32_t r = def.channel - n * kRows;
-        UpdateRow(m_mOutputs, m_afOutLevels.data(), r, value, true);
-    } else if (def.id == kPidPresetInChan && def.channel >= n * kSets * kRows &&
-               def.channel < (n + 1) * kSets * kRows) {
-        const uint32_t s = (def.channel - n * kSets * kRows) / kRows;
-        const uint32_t r = def.channel % kRows;
-        UpdateRow(m_amInputs[s], m_afInLevels[s].data(), r, value, false);
-        InitStrip();
-    }
+    m_binds.ForIndex(index, [&](const CVlBindTable::BOUND& b, uint32_t nPlace) {
+        ShowChange(p, *b.pRow, nPlace, value, text);
+    });
     return PR_DONE;
 }
 

@@ -9,10 +9,12 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 
 #include "gui/kit/ViewGroup.h"
 #include "gui/meters/VlPpmMulti.h"
+#include "gui/section/VlBinding.h"
 #include "gui/strips/ArrBox.h"
 #include "gui/strips/ButArr.h"
 #include "shared/IVlParams.h"
@@ -86,6 +88,23 @@ public:
     float GetOutputLevel(uint32_t r) const { return m_afOutLevels[r]; }
 
 private:
+    // How each row of the binding table shows a change of the unit.
+    enum tRtShow : uint32_t {
+        kShowChoice,    // the direct choice: buttons and lamps from the value
+        kShowChosen,    // the set the triggers chose: buttons and lamps again
+        kShowTrgState,  // a trigger's state: likewise
+        kShowTrgMode,   // a trigger's mode: the strip lays itself out again
+        kShowName,      // the preset's name field
+        kShowSetName,   // a set's button text, or its line appears or goes
+        kShowOutRow,    // a destination row: the outputs map and meters
+        kShowInRow,     // a source row of a set: its map, meters and line
+    };
+    static std::span<const VL_BINDING> Bindings();
+    // The index of the parameter a row shows (nPlace: in its block).
+    uint32_t IndexOf(uint32_t nShow, uint32_t nPlace = 0) const;
+    void ShowChange(IVlParams* p, const VL_BINDING& row, uint32_t nPlace, float value,
+                    const std::wstring* text);
+
     IVlParams* Params() const;
     float ReadValue(IVlParams* pParams, uint32_t nIndex) const;
     std::wstring ReadText(IVlParams* pParams, uint32_t nIndex) const;
@@ -104,12 +123,7 @@ private:
     CViewGroup* m_pSection;          // the owning section; not owned
     uint32_t m_nGlobal = 0;
     uint32_t m_nPreset = 0;
-    uint32_t m_nDirectIndex = 0;
-    uint32_t m_nChosenIndex = 0;
-    uint32_t m_nNameIndex = 0;
-    std::array<uint32_t, kSets * kTriggers> m_aModeIndices{};
-    std::array<uint32_t, kSets * kTriggers> m_aStateIndices{};
-    std::array<uint32_t, kSets> m_aSetNameIndices{};
+    CVlBindTable m_binds;
     std::map<uint32_t, uint32_t> m_mOutputs;                     // row -> destination channel + 1
     std::array<std::map<uint32_t, uint32_t>, kSets> m_amInputs;  // per set: row -> source channel + 1
 

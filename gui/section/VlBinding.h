@@ -5,8 +5,11 @@
 // of the unit. One table per strip serves valueChanged and ParamChanged alike; the flat indices
 // (and the group parameter written instead in group mode) are worked out when the strip's mode
 // changes, never per event. Main thread only.
+#include <algorithm>
 #include <cstdint>
 #include <span>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "gui/kit/VlParamEdit.h"
@@ -20,6 +23,9 @@ enum tBindInst : uint8_t {
     kBindInstStrip = 3,    // the strip works it out (mode or layout decide)
     kBindInstTag = 4,      // the control's tag carries the flat index: tag - nTag
     kBindInstNone = 5,     // no parameter: the strip acts itself (nShow names how)
+    // nInstance instances in a row, the channel's block: channel * nInstance onwards. The row
+    // stands for each of them; a change names the place in the block it came from.
+    kBindInstBlock = 6,
 };
 
 enum tBindDir : uint8_t {
@@ -38,6 +44,7 @@ enum tBindXform : uint16_t {
     kXfText = 1u << 5,        // writes the control's text
     kXfEchoStored = 1u << 6,  // the value the table kept, read back, goes into the control
     kXfMenuTag = 1u << 7,     // a menu's chosen entry gives its tag as the value
+    kXfChoice = 1u << 8,      // a row of buttons choosing one: place of the tag + 1 while on, else 0
 };
 
 struct VL_BINDING {
@@ -62,6 +69,18 @@ public:
         uint32_t nGroupIndex = 0;  // likewise; only rows with nGroupId
         uint32_t nTags = 0;
         uint32_t nInstance = 0;  // for tables whose flat indices move: the instance addressed
+        // kBindInstBlock: the index of each place, and (index, place) by index for the lookup;
+        // absent instances are left out of the lookup.
+        std::vector<uint32_t> vPlaces{};
+        std::vector<std::pair<uint32_t, uint32_t>> vByIndex{};
+
+        // The index of a place of a block row (nIndex for other rows).
+        uint32_t IndexAt(uint32_t nPlace) const
+        {
+            if (pRow->eInst != kBindInstBlock)
+                return nIndex;
+            return nPlace < vPlaces.size() ? vPlaces[nPlace] : nIndex;
+        }
     };
 
     explicit CVlBindTable(std::span<const VL_BINDING> rows)
@@ -89,96 +108,140 @@ public:
     {
         for (BOUND& b : m_vBound)
             b.nInstance = fnInstance(*b.pRow);
-    }
+        // Works the indices of the block rows out for channel nChannel: fnFind(id, instance) answers
+        // an instance's index, nMissing when absent. Their nIndex becomes nMissing.
+        template <class FFind>
+        void ResolveBlocks(uint32_t nChannel, uint32_t nMissing, FFind fnFind)
+        {
+            for (BOUND& b : m_vBound) {
+                const VL_BINDING& r = *b.pRow;
+                if (r.eInst != kBindInstBlock)
+                    continue;
+                b.nIndex = nMissing;
+                b.vPlaces.resize(r.nInstance);
+                b.vByIndex.clear();
+                for (uint32_t k = 0; k < r.nInstance; ++k) {
+                    b.vPlaces[k] = fnFind(r.id, nChannel * r.nInstance + k);
+                    if (b.vPlaces[k] != nMissing)
+                        b.vByIndex.emplace_back(b.vPlaces[k], k);
+                }
+                std::sort(b.vByIndex.begin(), b.vByIndex.end());
+            }
+        }
 
-    // The tag count of rows whose control count is known only at run time (a button row).
-    void SetTagCount(uint32_t nShow, uint32_t nTags)
+        // The tag count of rows whose control count is known only at run time (a button row).
+        void SetTagCount(uint32_t nShow, uint32_t nTags)
+        {
+            for (BOUND& b : m_vBound)
+                if (b.pRow->nShow == nShow)
+                    b.nTags = nTags;
+        }
+
+        // The row a control's tag writes; nullptr when none.
+        const BOUND* FromTag(int32_t nTag) const
+        {
+            for (const BOUND& b : m_vBound)
+                if (Writes(b, nTag))
+                    return &b;
+            return nullptr;
+        }
+
+        // The row a control's tag writes for parameter id, where rows of one tag range differ by
+        // parameter; a row with id 0 takes any. nullptr when none.
+        const BOUND* FromTag(int32_t nTag, uint32_t id) const
+        {
+            for (const BOUND& b : m_vBound)
+                if (Writes(b, nTag) && (b.pRow->id == 0 || b.pRow->id == id))
+                    return &b;
+            return nullptr;
+        }
+
+        // Calls fn(row) for every row showing parameter id on instance, in table order (tables
+        // resolved with ResolveInstances).
+        template <class F>
+        void ForInstance(uint32_t id, uint32_t nInstance, F fn) const
+        {
+            for (const BOUND& b : m_vBound)
+                if (b.pRow->eDir != kBindToUnit && b.pRow->id == id && b.nInstance == nInstance)
+                    fn(b);
+        }
+
+        // Calls fn(row) for every row showing parameter index, in table order; fn(row, place) is
+        // told the place of a block row's instance. The index is compared when the row comes up:
+        // fn may resolve the table again.
+        template <class F>
+        void ForIndex(uint32_t index, F fn) const
+        {
+            for (const BOUND& b : m_vBound) {
+                if (b.pRow->eDir == kBindToUnit)
+                    continue;
+                uint32_t nPlace = 0;
+                if (b.pRow->eInst == kBindInstBlock) {
+                    const auto it =
+                        std::lower_bound(b.vByIndex.begin(), b.vByIndex.end(), std::pair(index, 0u));
+                    if (it == b.vByIndex.end() || it->first != index)
+                        continue;
+                    nPlace = it->second;
+                } else if (b.nIndex != index) {
+                    continue;
+                }
+                if constexpr (std::is_invocable_v<F&, const BOUND&, uint32_t>)
+                    fn(b, nPlace);
+                else
+                    fn(b);
+            }
+        }
+
+        const BOUND* FromShow(uint32_t nShow, uint32_t nSlot = 0) const
+        {
+            for (const BOUND& b : m_vBound)
+                if (b.pRow->nShow == nShow && b.pRow->nSlot == nSlot)
+                    return &b;
+            return nullptr;
+        }
+
+    private:
+        static bool Writes(const BOUND& b, int32_t nTag)
+        {
+            return b.pRow->eDir != kBindFromUnit && b.pRow->nTag >= 0 && nTag >= b.pRow->nTag &&
+                   nTag - b.pRow->nTag < static_cast<int64_t>(b.nTags);
+        }
+
+        std::vector<BOUND> m_vBound;
+    };
+
+    // A kXfChoice row's value for a click on control nTag: its place in the row + 1 while the
+    // control is on, 0 when it was released. Other rows: the control's value.
+    inline float BindChoice(const VL_BINDING& row, int32_t nTag, float fControl)
     {
-        for (BOUND& b : m_vBound)
-            if (b.pRow->nShow == nShow)
-                b.nTags = nTags;
+        if (!(row.nXform & kXfChoice))
+            return fControl;
+        return fControl != 0.0f ? static_cast<float>(nTag - row.nTag + 1) : 0.0f;
     }
 
-    // The row a control's tag writes; nullptr when none.
-    const BOUND* FromTag(int32_t nTag) const
+    // The control's value as the row's parameter takes it: inverted, rounded to the step, clamped.
+    inline float BindTransform(const VL_BINDING& row, float fValue, const PARAM_DEF& def)
     {
-        for (const BOUND& b : m_vBound)
-            if (Writes(b, nTag))
-                return &b;
-        return nullptr;
+        if (row.nXform & kXfInvert)
+            fValue = def.max + def.min - fValue;
+        if (row.nXform & kXfStep)
+            fValue = RoundToStep(fValue, def.step);
+        if (row.nXform & kXfClamp)
+            fValue = ClampToUsable(fValue, def);
+        return fValue;
     }
 
-    // The row a control's tag writes for parameter id, where rows of one tag range differ by
-    // parameter; a row with id 0 takes any. nullptr when none.
-    const BOUND* FromTag(int32_t nTag, uint32_t id) const
+    // Writes v (the control's value, any fader law or menu entry already applied) through the row's
+    // transform; with kXfEchoStored the stored value goes back into pControl. False when the
+    // definition cannot be read: nothing is written then.
+    inline bool WriteBound(IVlParams* p, const VL_BINDING& row, uint32_t nIndex, float v,
+                           VSTGUI::CControl* pControl)
     {
-        for (const BOUND& b : m_vBound)
-            if (Writes(b, nTag) && (b.pRow->id == 0 || b.pRow->id == id))
-                return &b;
-        return nullptr;
+        PARAM_DEF def;
+        if (!p || p->GetParamDef(nIndex, &def) != PR_DONE)
+            return false;
+        p->SetParam(nIndex, BindTransform(row, v, def), nullptr, 0, false, false, 0, false, false);
+        if (row.nXform & kXfEchoStored)
+            EchoStoredValue(p, nIndex, pControl);
+        return true;
     }
-
-    // Calls fn(row) for every row showing parameter id on instance, in table order (tables
-    // resolved with ResolveInstances).
-    template <class F>
-    void ForInstance(uint32_t id, uint32_t nInstance, F fn) const
-    {
-        for (const BOUND& b : m_vBound)
-            if (b.pRow->eDir != kBindToUnit && b.pRow->id == id && b.nInstance == nInstance)
-                fn(b);
-    }
-
-    // Calls fn(row) for every row showing parameter index, in table order. The index is
-    // compared when the row comes up: fn may resolve the table again.
-    template <class F>
-    void ForIndex(uint32_t index, F fn) const
-    {
-        for (const BOUND& b : m_vBound)
-            if (b.pRow->eDir != kBindToUnit && b.nIndex == index)
-                fn(b);
-    }
-
-    const BOUND* FromShow(uint32_t nShow, uint32_t nSlot = 0) const
-    {
-        for (const BOUND& b : m_vBound)
-            if (b.pRow->nShow == nShow && b.pRow->nSlot == nSlot)
-                return &b;
-        return nullptr;
-    }
-
-private:
-    static bool Writes(const BOUND& b, int32_t nTag)
-    {
-        return b.pRow->eDir != kBindFromUnit && b.pRow->nTag >= 0 && nTag >= b.pRow->nTag &&
-               nTag - b.pRow->nTag < static_cast<int64_t>(b.nTags);
-    }
-
-    std::vector<BOUND> m_vBound;
-};
-
-// The control's value as the row's parameter takes it: inverted, rounded to the step, clamped.
-inline float BindTransform(const VL_BINDING& row, float fValue, const PARAM_DEF& def)
-{
-    if (row.nXform & kXfInvert)
-        fValue = def.max + def.min - fValue;
-    if (row.nXform & kXfStep)
-        fValue = RoundToStep(fValue, def.step);
-    if (row.nXform & kXfClamp)
-        fValue = ClampToUsable(fValue, def);
-    return fValue;
-}
-
-// Writes v (the control's value, any fader law or menu entry already applied) through the row's
-// transform; with kXfEchoStored the stored value goes back into pControl. False when the
-// definition cannot be read: nothing is written then.
-inline bool WriteBound(IVlParams* p, const VL_BINDING& row, uint32_t nIndex, float v,
-                       VSTGUI::CControl* pControl)
-{
-    PARAM_DEF def;
-    if (!p || p->GetParamDef(nIndex, &def) != PR_DONE)
-        return false;
-    p->SetParam(nIndex, BindTransform(row, v, def), nullptr, 0, false, false, 0, false, false);
-    if (row.nXform & kXfEchoStored)
-        EchoStoredValue(p, nIndex, pControl);
-    return true;
-}

@@ -232,6 +232,73 @@ TEST_F(RtStrip, ClickingASetWritesItsNumber_ClickingItAgainReleases)
     EXPECT_EQ(pSet2->getValue(), 0.0f);
 }
 
+// Each set button writes its own number, and the strip shows that choice on every set at once.
+TEST_F(RtStrip, EachSetButtonWritesItsNumber_AndReleasesThePressedOne)
+{
+    RT_PRESET p;
+    p.setNames = {L"A", L"B", L"C", L"D"};
+    CRtPreStrip& s = OneStrip(p);
+    CFakeVlParams& u = *m_vParams.back();
+    Render();
+    for (uint32_t set : {0u, 3u, 1u, 2u}) {
+        SCOPED_TRACE("set " + std::to_string(set));
+        const size_t nBefore = u.m_vSetCalls.size();
+        ClickView(s.GetSetButtons(set)->GetButton(0));
+        ASSERT_EQ(u.m_vSetCalls.size(), nBefore + 1);
+        EXPECT_EQ(u.m_vSetCalls.back().index, u.IndexOf(kPidPresetActIn, 0));
+        EXPECT_EQ(u.m_vSetCalls.back().value, static_cast<float>(set + 1));
+        for (uint32_t other = 0; other < 4; ++other)
+            EXPECT_EQ(s.GetSetButtons(other)->GetButton(0)->getValue(), other == set ? 1.0f : 0.0f)
+                << "set " << other;
+    }
+}
+
+// The unit's reports for the last trigger, set, destination and source row of a later preset
+// reach that preset's strip and no other.
+TEST_F(RtStrip, LaterPreset_LastOfEachBlockReachesItsOwnStrip)
+{
+    RT_PRESET first;
+    first.setNames = {L"Main", L"", L"", L""};
+    RT_PRESET third = first;
+    third.number = 2;
+    AddUnit(L"A", 1, {first, third});
+    Open();
+    ASSERT_EQ(View().GetNumStrips(), 2u);
+    CRtPreStrip& s0 = *Strip(0);
+    CRtPreStrip& s2 = *Strip(1);
+    ASSERT_EQ(s2.GetPreset(), 2u);
+    CFakeVlParams& u = *m_vParams.back();
+    CVlBitmaps& b = m_pEditor->Bitmaps();
+
+    u.UnitReportsText(u.IndexOf(kPidPresetInName, 2 * 4 + 3), L"Last");
+    ASSERT_NE(s2.GetSetButtons(3)->GetButton(0), nullptr);
+    EXPECT_EQ(s2.GetSetButtons(3)->GetButton(0)->GetOffText(), "Last");
+    u.UnitReports(u.IndexOf(kPidPresetTrgModeIn, 2 * 16 + 15), 1.0f);
+    ASSERT_EQ(s2.GetTriggerRow(3)->GetNumButtons(), 1u);
+    EXPECT_EQ(s2.GetTriggerRow(3)->GetButtonTag(0), 0x50007u);
+    EXPECT_EQ(s2.GetTriggerRow(3)->GetButton(0)->getBackground(), b.m_pLedRedWide);
+    u.UnitReports(u.IndexOf(kPidPresetTrgInState, 2 * 16 + 15), 1.0f);
+    EXPECT_EQ(s2.GetTriggerRow(3)->GetButton(0)->getBackground(), b.m_pLedGreenWide);
+    u.UnitReports(u.IndexOf(kPidPresetOutChan, 2 * 256 + 255), 7.0f);
+    EXPECT_EQ(s2.GetOutputMap(), (std::map<uint32_t, uint32_t>{{255, 7}}));
+    u.UnitReports(u.IndexOf(kPidPresetInChan, 2 * 1024 + 3 * 256 + 255), 9.0f);
+    EXPECT_EQ(s2.GetInputMap(3), (std::map<uint32_t, uint32_t>{{255, 9}}));
+
+    // Preset 1 has no strip; its first rows follow preset 0's last.
+    u.UnitReports(u.IndexOf(kPidPresetTrgModeIn, 16), 1.0f);
+    u.UnitReports(u.IndexOf(kPidPresetOutChan, 256), 3.0f);
+    u.UnitReports(u.IndexOf(kPidPresetInChan, 1024), 4.0f);
+    u.UnitReportsText(u.IndexOf(kPidPresetInName, 4), L"Other");
+    for (CRtPreStrip* pStrip : {&s0, &s2}) {
+        EXPECT_EQ(pStrip->GetTriggerRow(0)->GetNumButtons(), 0u);
+        EXPECT_EQ(pStrip->GetOutputMap().count(0), 0u);
+        EXPECT_TRUE(pStrip->GetInputMap(0).empty());
+        EXPECT_EQ(pStrip->GetSetButtons(0)->GetButton(0)->GetOffText(), "Main");
+    }
+    EXPECT_TRUE(s0.GetOutputMap().empty());
+    EXPECT_EQ(s0.GetSetButtons(3)->GetButton(0), nullptr);
+}
+
 TEST_F(RtStrip, MeterStreamsOfRoutedRowsAreEnabledAndKept)
 {
     RT_PRESET p;
