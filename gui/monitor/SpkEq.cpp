@@ -12,6 +12,7 @@
 #include "gui/monitor/MonCommon.h"
 #include "gui/section/VlSectionHost.h"
 #include "shared/CConversions.h"
+#include "shared/VlParamWrite.h"
 #include "shared/vocab/VlParamIds.h"
 
 using namespace VSTGUI;
@@ -570,7 +571,7 @@ void CSpkEq::valueChanged(CControl* pControl)
         const uint32_t nIndex =
             IndexOf(t == kTagAllEq ? kPidMonAllEqActive : kPidMonGroupBassMngtActive, SetChannel());
         if (nIndex != kNoIndex)
-            p->SetParam(nIndex, v, nullptr, 0, false, false, 0, false, false);
+            WriteParam(p, nIndex, v);
         return;
     }
     default: break;
@@ -635,7 +636,7 @@ void CSpkEq::PasteAll()
         for (uint32_t k = 0; k < rec.numParams && k < rec.ids.size() && k < rec.values.size(); ++k) {
             const uint32_t nIndex = IndexOf(rec.ids[k], ch);
             if (rec.ids[k] != 0 && nIndex != kNoIndex)
-                p->SetParam(nIndex, rec.values[k], nullptr, 0, false, false, 0, false, false);
+                WriteParam(p, nIndex, rec.values[k]);
         }
     }
     // Down to exactly c: removing a slot moves the higher ones down.
