@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "midi/C4MidiMapper.h"
+#include "shared/VlParamWrite.h"
 
 namespace {
 
@@ -193,7 +194,7 @@ tVlResult CC4KnobCell::KnobOperate(KNOB_ACTION eAction, uint32_t nValue)
 
 void CC4KnobCell::SetTo(uint32_t nIndex, float fValue)
 {
-    m_Config.pParams->SetParam(nIndex, fValue, nullptr, 0, false, false, 0, false, false);
+    WriteParam(m_Config.pParams, nIndex, fValue);
 }
 
 void CC4KnobCell::Turn(uint32_t nValue)

@@ -2,6 +2,7 @@
 
 #include "midi/MidiMain.h"
 #include "midi/MidiUnit.h"
+#include "shared/VlParamWrite.h"
 #include "shared/vocab/VlDevType.h"
 #include "shared/vocab/VlParamIds.h"
 
@@ -261,8 +262,8 @@ tVlResult CPToolsMapper::ProcessMidiCommand(uint32_t nLength, unsigned char* pMs
         fValue = def.usableMin;
     if (fValue > def.usableMax)
         fValue = def.usableMax;
-    pParams->SetParam(nIndex, fValue, nullptr, 0, bMicFlag, false, 0, false, false);
+    WriteParam(pParams, nIndex, fValue, nullptr, {.force = bMicFlag});
     if (bInst)
-        pParams->SetParam(nInstIndex, fValue, nullptr, 0, bInstFlag, false, 0, false, false);
+        WriteParam(pParams, nInstIndex, fValue, nullptr, {.force = bInstFlag});
     return VL_OK;
 }

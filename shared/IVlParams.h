@@ -179,6 +179,10 @@ public:
     // reason 4 instead of 0. blockId: the writer's block (0 none). noSend: store without a
     // command to the unit (the monitor processing: store and notify without its processing
     // pass). forceNumeric: a number is sent even when unchanged.
+    // Not every table uses every flag: the older serial family's has no blocks and ignores
+    // noSend and forceNumeric; the monitor processing's ignores notify and blockId (it never
+    // notifies with reason 4 and blocks nothing). WriteParam (shared/VlParamWrite.h) takes the
+    // flags by name.
     virtual PARAM_RESULT SetParam(uint32_t index, float value, std::wstring* text, uint32_t callerHandle,
                                   bool force, bool notify, uint32_t blockId, bool noSend,
                                   bool forceNumeric) = 0;

@@ -12,6 +12,7 @@
 #include "shared/vocab/VlDevType.h"
 #ifdef VELMAR_CORE_HAVE_VLUNIT
 #include "shared/VlLibraries.h"
+#include "shared/VlParamWrite.h"
 #include "shared/vocab/VlParamIds.h"
 #endif
 
@@ -663,7 +664,7 @@ tVlResult CInventoryMaster::OnUnitParam(SSerialInfo* pPort, SDevInfo* pDevice, u
                 uint32_t nOther = 0;
                 if (pOther->pVlParams &&
                     pOther->pVlParams->GetParamIndex(def.id, def.channel, &nOther) == PR_DONE)
-                    pOther->pVlParams->SetParam(nOther, value, text, 0, false, false, 0, false, false);
+                    WriteParam(pOther->pVlParams, nOther, value, text);
             }
         }
         reason = PCR_VALUE;

@@ -8,6 +8,7 @@
 #include "eucon/core/EuMeterBatch.h"
 #include "eucon/core/ExUtils.h"
 #include "shared/CConversions.h"
+#include "shared/VlParamWrite.h"
 #include "shared/vocab/VlParamIds.h"
 
 using ExUtils::kMeterFloor;
@@ -237,7 +238,7 @@ bool CMixMan::Index(uint32_t id, uint32_t channel, uint32_t& index)
 
 void CMixMan::Write(uint32_t index, float value)
 {
-    m_pVlProfParams->SetParam(index, value, nullptr, 0, false, false, 0, false, false);
+    WriteParam(m_pVlProfParams, index, value);
 }
 
 void CMixMan::WriteChecked(uint32_t id, uint32_t channel, float value)

@@ -10,6 +10,7 @@
 #include "eucon/core/ExProcessorSystem.h"
 #include "eucon/core/ExUtils.h"
 #include "shared/CConversions.h"
+#include "shared/VlParamWrite.h"
 
 using ExUtils::kModeKey;
 using ExUtils::kModeToggle;
@@ -325,7 +326,7 @@ void CMixStripProc::UpdatePanGraph(float x, float y)
 
 void CMixStripProc::Write(uint32_t index, float value)
 {
-    m_pVlProfParams->SetParam(index, value, nullptr, 0, false, false, 0, false, false);
+    WriteParam(m_pVlProfParams, index, value);
 }
 
 bool CMixStripProc::OptionAlt(bool& bHeld)

@@ -6,6 +6,7 @@
 #include "eucon/core/EuConNode.h"
 #include "eucon/core/ExUtils.h"
 #include "shared/CConversions.h"
+#include "shared/VlParamWrite.h"
 #include "shared/vocab/VlParamIds.h"
 
 using ExUtils::kModeMomentary;
@@ -209,14 +210,13 @@ void ExProcessorMonitor::Set(int32_t index, float value)
         return;
     const auto nIndex = static_cast<uint32_t>(index);
     if (m_pMonParams->CheckCaps(nIndex, value, 0) == PR_DONE)
-        m_pMonParams->SetParam(nIndex, value, nullptr, 0, false, false, 0, false, false);
+        WriteParam(m_pMonParams, nIndex, value);
 }
 
 void ExProcessorMonitor::Write(int32_t index, float value, bool bDefer)
 {
     if (index >= 0)
-        m_pMonParams->SetParam(static_cast<uint32_t>(index), value, nullptr, 0, false, false, 0, bDefer,
-                               false);
+        WriteParam(m_pMonParams, static_cast<uint32_t>(index), value, nullptr, {.hold = bDefer});
 }
 
 // ---- control set-up

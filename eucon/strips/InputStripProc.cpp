@@ -8,6 +8,7 @@
 #include "eucon/core/ExUtils.h"
 #include "eucon/strips/UnitEuMan.h"
 #include "shared/CConversions.h"
+#include "shared/VlParamWrite.h"
 #include "shared/vocab/VlParamIds.h"
 
 using ExUtils::kModeKey;
@@ -347,7 +348,7 @@ tVlResult CInputStripProc::UpdateSurface(uint32_t reason, uint32_t index, float 
 void CInputStripProc::Set(uint32_t index, float value)
 {
     if (m_pParams->CheckCaps(index, value, 0) == PR_DONE)
-        m_pParams->SetParam(index, value, nullptr, 0, false, false, 0, false, false);
+        WriteParam(m_pParams, index, value);
 }
 
 bool CInputStripProc::ToggleSwitch(uint32_t index, uint32_t other, bool bUseOther)
@@ -361,7 +362,7 @@ bool CInputStripProc::ToggleSwitch(uint32_t index, uint32_t other, bool bUseOthe
     const float fNew = fCurrent == def.usableMin ? def.usableMax : def.usableMin;
     if (m_pParams->CheckCaps(nTarget, fNew, 0) != PR_DONE)
         return false;
-    return m_pParams->SetParam(nTarget, fNew, nullptr, 0, false, false, 0, false, false) == PR_DONE;
+    return WriteParam(m_pParams, nTarget, fNew) == PR_DONE;
 }
 
 EuControlKnobCell* CInputStripProc::CellOf(uint32_t memberId)

@@ -7,6 +7,7 @@
 #include "gui/kit/VlParamEdit.h"
 #include "gui/model/UnitMan.h"
 #include "gui/section/VlSectionHost.h"
+#include "shared/VlParamWrite.h"
 #include "shared/vocab/VlParamIds.h"
 
 using namespace VSTGUI;
@@ -122,7 +123,7 @@ void CADStrip::valueChanged(CControl* pControl)
         if (!(row.nXform & kXfText) || !pEdit)
             return;
         std::wstring sText = CConversions::Char2VlString(pEdit->getText());
-        p->SetParam(nIndex, 0.0f, &sText, 0, false, false, 0, false, false);
+        WriteParam(p, nIndex, 0.0f, &sText);
         return;
     }
 
@@ -141,7 +142,7 @@ void CADStrip::valueChanged(CControl* pControl)
         fValue -= fOwn;
     }
     // Last: the unit's echo may rebuild this strip.
-    p->SetParam(nIndex, fValue, nullptr, 0, false, false, 0, false, false);
+    WriteParam(p, nIndex, fValue);
 }
 
 void CADStrip::controlAltButChange(CControl* pControl)

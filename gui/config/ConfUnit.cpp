@@ -9,6 +9,7 @@
 #include "gui/model/UnitMan.h"
 #include "gui/section/ParamAccess.h"
 #include "gui/section/VlSectionHost.h"
+#include "shared/VlParamWrite.h"
 #include "shared/vocab/VlParamIds.h"
 
 using namespace VSTGUI;
@@ -406,7 +407,7 @@ void CConfUnit::valueChanged(CControl* pControl)
             return;
         }
         std::wstring s = Char2VlString(pField->getText());
-        p->SetParam(index, 0.0f, &s, 0, false, false, 0, false, false);
+        WriteParam(p, index, 0.0f, &s);
         return;
     } else {
         v = pControl->getValue();

@@ -9,6 +9,7 @@
 #include "gui/section/ParamAccess.h"
 #include "gui/section/VlSectionHost.h"
 #include "shared/CConversions.h"
+#include "shared/VlParamWrite.h"
 #include "shared/vocab/VlParamIds.h"
 
 using namespace VSTGUI;
@@ -369,7 +370,7 @@ void CDAStrip::valueChanged(CControl* pControl)
             return;
         if (pEdit->bWasReturnPressed) {
             std::wstring sText = CConversions::Char2VlString(pEdit->getText());
-            p->SetParam(index, 0.0f, &sText, 0, false, false, 0, false, false);
+            WriteParam(p, index, 0.0f, &sText);
         } else {
             // Left without Return: the field shows the unit's name again.
             std::wstring sCurrent;
@@ -385,7 +386,7 @@ void CDAStrip::valueChanged(CControl* pControl)
     }
 
     const float v = BindTransform(row, pControl->getValue(), def);
-    p->SetParam(index, v, nullptr, 0, false, false, 0, false, false);
+    WriteParam(p, index, v);
     if (row.nXform & kXfEcho) {
         pControl->setValue(v);
         pControl->setDirty(true);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "shared/CConversions.h"
+#include "shared/VlParamWrite.h"
 
 float RoundToStep(float fValue, float fStep)
 {
@@ -19,7 +20,7 @@ bool WriteRoundedParam(IVlParams* pParams, uint32_t nIndex, float v, VSTGUI::CCo
     if (!pParams || pParams->GetParamDef(nIndex, &def) != PR_DONE)
         return false;
     v = ClampToUsable(RoundToStep(v, def.step), def);
-    pParams->SetParam(nIndex, v, nullptr, 0, false, false, 0, false, false);
+    WriteParam(pParams, nIndex, v);
     EchoStoredValue(pParams, nIndex, pEcho);
     return true;
 }

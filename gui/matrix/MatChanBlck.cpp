@@ -7,6 +7,7 @@
 #include "gui/model/UnitMan.h"
 #include "gui/section/VlSectionHost.h"
 #include "shared/CConversions.h"
+#include "shared/VlParamWrite.h"
 #include "shared/vocab/VlParamIds.h"
 
 using namespace VSTGUI;
@@ -284,7 +285,7 @@ void CMatChanBlck::valueChanged(CControl* pControl)
     if (!bFound)
         return;
     std::wstring sText = CConversions::Char2VlString(pEdit->getText());
-    pParams->SetParam(nIndex, 0, &sText, 0, false, false, 0, false, false);
+    WriteParam(pParams, nIndex, 0, &sText);
 }
 
 void CMatChanBlck::TabCallback(uint32_t nRow, uint32_t nColumn, bool bBackwards)

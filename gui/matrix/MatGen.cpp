@@ -6,6 +6,7 @@
 #include "gui/kit/VlGuiColors.h"
 #include "gui/model/UnitMan.h"
 #include "gui/section/VlSectionHost.h"
+#include "shared/VlParamWrite.h"
 #include "shared/vocab/VlParamIds.h"
 
 using namespace VSTGUI;
@@ -513,7 +514,7 @@ void CMatGen::MatElemSelected(uint32_t nRow, uint32_t nCol, MAT_SEL_MODE eMode)
     IVlParams* p = Params();
     if (m_nKind == 1) {
         if (eMode == MAT_SEL_ELEMENT && nCol == 0 && p) {
-            p->SetParam(m_nSrcIndex, static_cast<float>(nRow), nullptr, 0, false, false, 0, false, false);
+            WriteParam(p, m_nSrcIndex, static_cast<float>(nRow));
             for (uint32_t i = 0; i < m_nSrc; ++i)
                 for (uint32_t j = 0; j < m_nDest; ++j)
                     UpdMatElem(i, j);

@@ -9,6 +9,7 @@
 #include "gui/matrix/MatTables.h"
 #include "gui/model/UnitMan.h"
 #include "gui/section/VlSectionHost.h"
+#include "shared/VlParamWrite.h"
 #include "shared/vocab/VlParamIds.h"
 
 using namespace VSTGUI;
@@ -277,8 +278,7 @@ CMouseEventResult CMatrix::onMouseDown(CPoint& where, const CButtonState& button
         // A connected cell disconnects the whole run.
         const uint32_t nValue = nClicked == nPresent ? 0 : nRow + k < S ? m_SrcChannels[nRow + k] : 0;
         if (nColumn + k < D)
-            pParams->SetParam(m_DestXPoints[nColumn + k], static_cast<float>(nValue), nullptr, 0, false,
-                              false, 0, false, false);
+            WriteParam(pParams, m_DestXPoints[nColumn + k], static_cast<float>(nValue));
     }
     return kMouseEventHandled;
 }

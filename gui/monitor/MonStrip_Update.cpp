@@ -10,6 +10,7 @@
 #include "gui/monitor/MonCommon.h"
 #include "gui/monitor/MonStrip.h"
 #include "gui/section/VlSectionHost.h"
+#include "shared/VlParamWrite.h"
 #include "shared/vocab/VlParamIds.h"
 
 using namespace VSTGUI;
@@ -136,8 +137,8 @@ void CMonStrip::Act(const VL_BINDING& row, CControl* pControl, uint32_t nOffset)
             if (nButtonTag < 0)
                 continue;
             // One processing pass at the last write.
-            p->SetParam(static_cast<uint32_t>(nButtonTag) & kIndexMask, 1.0f, nullptr, 0, false, false, 0,
-                        i + 1 < n, true);
+            ::WriteParam(p, static_cast<uint32_t>(nButtonTag) & kIndexMask, 1.0f, nullptr,
+                         {.hold = i + 1 < n, .numeric = true});
         }
         return;
     }

@@ -12,6 +12,7 @@
 #include "gui/monitor/MonCommon.h"
 #include "gui/section/VlSectionHost.h"
 #include "shared/CConversions.h"
+#include "shared/VlParamWrite.h"
 #include "shared/vocab/VlParamIds.h"
 
 using namespace VSTGUI;
@@ -673,7 +674,7 @@ void CSpkEq::PasteAll()
         for (uint32_t k = 0; k < rec.numParams && k < rec.ids.size() && k < rec.values.size(); ++k) {
             const uint32_t nIndex = IndexOf(rec.ids[k], ch);
             if (rec.ids[k] != 0 && nIndex != kNoIndex)
-                p->SetParam(nIndex, rec.values[k], nullptr, 0, false, false, 0, false, false);
+                WriteParam(p, nIndex, rec.values[k]);
         }
     }
     // Down to exactly c: removing a slot moves the higher ones down.

@@ -422,10 +422,7 @@ void CRtPreStrip::valueChanged(CControl* pControl)
     const float v = BindChoice(row, nTag, pControl->getValue());
     if (row.nXform & kXfEcho)
         ShowChange(p, row, 0, v, nullptr);
-    PARAM_DEF def;
-    if (p->GetParamDef(pBound->nIndex, &def) != PR_DONE)
-        return;
-    p->SetParam(pBound->nIndex, BindTransform(row, v, def), nullptr, 0, false, false, 0, false, false);
+    WriteBound(p, row, pBound->nIndex, v, pControl);
 }
 
 void CRtPreStrip::ShowChange(IVlParams* p, const VL_BINDING& row, uint32_t nPlace, float value,

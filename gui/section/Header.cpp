@@ -10,6 +10,7 @@
 #include "gui/section/ParamAccess.h"
 #include "gui/section/VlSectionHost.h"
 #include "shared/VlInvent.h"
+#include "shared/VlParamWrite.h"
 #include "shared/vocab/VlParamIds.h"
 
 using namespace VSTGUI;
@@ -576,8 +577,7 @@ void CHeader::valueChanged(CControl* pControl)
                                ? pMenu->getEntry(static_cast<int32_t>(pMenu->getValue()))
                                : nullptr;
         if (pItem)
-            pParams->SetParam(nIndex, static_cast<float>(pItem->getTag()), nullptr, 0, false, false, 0, false,
-                              false);
+            WriteParam(pParams, nIndex, static_cast<float>(pItem->getTag()));
         break;
     }
     case kPidUnitId: {
@@ -592,7 +592,7 @@ void CHeader::valueChanged(CControl* pControl)
                 ShowUnitId(ReadValue(kPidUnitId));
             break;
         }
-        pParams->SetParam(nIndex, fWhole, nullptr, 0, false, false, 0, false, false);
+        WriteParam(pParams, nIndex, fWhole);
         break;
     }
     case kPidUnitName: {
@@ -600,7 +600,7 @@ void CHeader::valueChanged(CControl* pControl)
         if (!pField)
             break;
         std::wstring name = Char2VlString(pField->getText());
-        pParams->SetParam(nIndex, 0, &name, 0, false, false, 0, false, false);
+        WriteParam(pParams, nIndex, 0, &name);
         break;
     }
     default: break;
@@ -801,8 +801,7 @@ void CSimpleHeader::valueChanged(CControl* pControl)
     IVlParams* pParams = Params();
     if (!pControl || !pParams || pControl != m_pGainButton.get() || pControl->getTag() < 0)
         return;
-    pParams->SetParam(static_cast<uint32_t>(pControl->getTag()), pControl->getValue(), nullptr, 0, false,
-                      false, 0, false, false);
+    WriteParam(pParams, static_cast<uint32_t>(pControl->getTag()), pControl->getValue());
 }
 
 void CSimpleHeader::Terminate()

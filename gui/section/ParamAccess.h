@@ -9,6 +9,7 @@
 #include "gui/kit/VlParamEdit.h"
 #include "shared/CConversions.h"
 #include "shared/IVlParams.h"
+#include "shared/VlParamWrite.h"
 
 // The flat index of (id, channel), or the unit's parameter count (no parameter) when absent.
 inline uint32_t ParamIndexOrMissing(IVlParams* pParams, uint32_t id, uint32_t channel)
@@ -44,5 +45,5 @@ inline PARAM_RESULT WriteStepped(IVlParams* pParams, uint32_t nIndex, float fVal
     if (!pParams || pParams->GetParamDef(nIndex, &def) != PR_DONE)
         return PR_BAD_INDEX;
     const float v = ClampToUsable(RoundToStep(fValue, def.step), def);
-    return pParams->SetParam(nIndex, v, nullptr, 0, false, false, 0, false, false);
+    return WriteParam(pParams, nIndex, v);
 }

@@ -14,6 +14,7 @@
 
 #include "gui/kit/VlParamEdit.h"
 #include "shared/IVlParams.h"
+#include "shared/VlParamWrite.h"
 
 // Which instance of the parameter a row addresses.
 enum tBindInst : uint8_t {
@@ -108,140 +109,141 @@ public:
     {
         for (BOUND& b : m_vBound)
             b.nInstance = fnInstance(*b.pRow);
-        // Works the indices of the block rows out for channel nChannel: fnFind(id, instance) answers
-        // an instance's index, nMissing when absent. Their nIndex becomes nMissing.
-        template <class FFind>
-        void ResolveBlocks(uint32_t nChannel, uint32_t nMissing, FFind fnFind)
-        {
-            for (BOUND& b : m_vBound) {
-                const VL_BINDING& r = *b.pRow;
-                if (r.eInst != kBindInstBlock)
-                    continue;
-                b.nIndex = nMissing;
-                b.vPlaces.resize(r.nInstance);
-                b.vByIndex.clear();
-                for (uint32_t k = 0; k < r.nInstance; ++k) {
-                    b.vPlaces[k] = fnFind(r.id, nChannel * r.nInstance + k);
-                    if (b.vPlaces[k] != nMissing)
-                        b.vByIndex.emplace_back(b.vPlaces[k], k);
-                }
-                std::sort(b.vByIndex.begin(), b.vByIndex.end());
+    }
+
+    // Works the indices of the block rows out for channel nChannel: fnFind(id, instance) answers
+    // an instance's index, nMissing when absent. Their nIndex becomes nMissing.
+    template <class FFind>
+    void ResolveBlocks(uint32_t nChannel, uint32_t nMissing, FFind fnFind)
+    {
+        for (BOUND& b : m_vBound) {
+            const VL_BINDING& r = *b.pRow;
+            if (r.eInst != kBindInstBlock)
+                continue;
+            b.nIndex = nMissing;
+            b.vPlaces.resize(r.nInstance);
+            b.vByIndex.clear();
+            for (uint32_t k = 0; k < r.nInstance; ++k) {
+                b.vPlaces[k] = fnFind(r.id, nChannel * r.nInstance + k);
+                if (b.vPlaces[k] != nMissing)
+                    b.vByIndex.emplace_back(b.vPlaces[k], k);
             }
+            std::sort(b.vByIndex.begin(), b.vByIndex.end());
         }
+    }
 
-        // The tag count of rows whose control count is known only at run time (a button row).
-        void SetTagCount(uint32_t nShow, uint32_t nTags)
-        {
-            for (BOUND& b : m_vBound)
-                if (b.pRow->nShow == nShow)
-                    b.nTags = nTags;
-        }
+    // The tag count of rows whose control count is known only at run time (a button row).
+    void SetTagCount(uint32_t nShow, uint32_t nTags)
+    {
+        for (BOUND& b : m_vBound)
+            if (b.pRow->nShow == nShow)
+                b.nTags = nTags;
+    }
 
-        // The row a control's tag writes; nullptr when none.
-        const BOUND* FromTag(int32_t nTag) const
-        {
-            for (const BOUND& b : m_vBound)
-                if (Writes(b, nTag))
-                    return &b;
-            return nullptr;
-        }
+    // The row a control's tag writes; nullptr when none.
+    const BOUND* FromTag(int32_t nTag) const
+    {
+        for (const BOUND& b : m_vBound)
+            if (Writes(b, nTag))
+                return &b;
+        return nullptr;
+    }
 
-        // The row a control's tag writes for parameter id, where rows of one tag range differ by
-        // parameter; a row with id 0 takes any. nullptr when none.
-        const BOUND* FromTag(int32_t nTag, uint32_t id) const
-        {
-            for (const BOUND& b : m_vBound)
-                if (Writes(b, nTag) && (b.pRow->id == 0 || b.pRow->id == id))
-                    return &b;
-            return nullptr;
-        }
+    // The row a control's tag writes for parameter id, where rows of one tag range differ by
+    // parameter; a row with id 0 takes any. nullptr when none.
+    const BOUND* FromTag(int32_t nTag, uint32_t id) const
+    {
+        for (const BOUND& b : m_vBound)
+            if (Writes(b, nTag) && (b.pRow->id == 0 || b.pRow->id == id))
+                return &b;
+        return nullptr;
+    }
 
-        // Calls fn(row) for every row showing parameter id on instance, in table order (tables
-        // resolved with ResolveInstances).
-        template <class F>
-        void ForInstance(uint32_t id, uint32_t nInstance, F fn) const
-        {
-            for (const BOUND& b : m_vBound)
-                if (b.pRow->eDir != kBindToUnit && b.pRow->id == id && b.nInstance == nInstance)
-                    fn(b);
-        }
+    // Calls fn(row) for every row showing parameter id on instance, in table order (tables
+    // resolved with ResolveInstances).
+    template <class F>
+    void ForInstance(uint32_t id, uint32_t nInstance, F fn) const
+    {
+        for (const BOUND& b : m_vBound)
+            if (b.pRow->eDir != kBindToUnit && b.pRow->id == id && b.nInstance == nInstance)
+                fn(b);
+    }
 
-        // Calls fn(row) for every row showing parameter index, in table order; fn(row, place) is
-        // told the place of a block row's instance. The index is compared when the row comes up:
-        // fn may resolve the table again.
-        template <class F>
-        void ForIndex(uint32_t index, F fn) const
-        {
-            for (const BOUND& b : m_vBound) {
-                if (b.pRow->eDir == kBindToUnit)
+    // Calls fn(row) for every row showing parameter index, in table order; fn(row, place) is
+    // told the place of a block row's instance. The index is compared when the row comes up:
+    // fn may resolve the table again.
+    template <class F>
+    void ForIndex(uint32_t index, F fn) const
+    {
+        for (const BOUND& b : m_vBound) {
+            if (b.pRow->eDir == kBindToUnit)
+                continue;
+            uint32_t nPlace = 0;
+            if (b.pRow->eInst == kBindInstBlock) {
+                const auto it = std::lower_bound(b.vByIndex.begin(), b.vByIndex.end(), std::pair(index, 0u));
+                if (it == b.vByIndex.end() || it->first != index)
                     continue;
-                uint32_t nPlace = 0;
-                if (b.pRow->eInst == kBindInstBlock) {
-                    const auto it =
-                        std::lower_bound(b.vByIndex.begin(), b.vByIndex.end(), std::pair(index, 0u));
-                    if (it == b.vByIndex.end() || it->first != index)
-                        continue;
-                    nPlace = it->second;
-                } else if (b.nIndex != index) {
-                    continue;
-                }
-                if constexpr (std::is_invocable_v<F&, const BOUND&, uint32_t>)
-                    fn(b, nPlace);
-                else
-                    fn(b);
+                nPlace = it->second;
+            } else if (b.nIndex != index) {
+                continue;
             }
+            if constexpr (std::is_invocable_v<F&, const BOUND&, uint32_t>)
+                fn(b, nPlace);
+            else
+                fn(b);
         }
-
-        const BOUND* FromShow(uint32_t nShow, uint32_t nSlot = 0) const
-        {
-            for (const BOUND& b : m_vBound)
-                if (b.pRow->nShow == nShow && b.pRow->nSlot == nSlot)
-                    return &b;
-            return nullptr;
-        }
-
-    private:
-        static bool Writes(const BOUND& b, int32_t nTag)
-        {
-            return b.pRow->eDir != kBindFromUnit && b.pRow->nTag >= 0 && nTag >= b.pRow->nTag &&
-                   nTag - b.pRow->nTag < static_cast<int64_t>(b.nTags);
-        }
-
-        std::vector<BOUND> m_vBound;
-    };
-
-    // A kXfChoice row's value for a click on control nTag: its place in the row + 1 while the
-    // control is on, 0 when it was released. Other rows: the control's value.
-    inline float BindChoice(const VL_BINDING& row, int32_t nTag, float fControl)
-    {
-        if (!(row.nXform & kXfChoice))
-            return fControl;
-        return fControl != 0.0f ? static_cast<float>(nTag - row.nTag + 1) : 0.0f;
     }
 
-    // The control's value as the row's parameter takes it: inverted, rounded to the step, clamped.
-    inline float BindTransform(const VL_BINDING& row, float fValue, const PARAM_DEF& def)
+    const BOUND* FromShow(uint32_t nShow, uint32_t nSlot = 0) const
     {
-        if (row.nXform & kXfInvert)
-            fValue = def.max + def.min - fValue;
-        if (row.nXform & kXfStep)
-            fValue = RoundToStep(fValue, def.step);
-        if (row.nXform & kXfClamp)
-            fValue = ClampToUsable(fValue, def);
-        return fValue;
+        for (const BOUND& b : m_vBound)
+            if (b.pRow->nShow == nShow && b.pRow->nSlot == nSlot)
+                return &b;
+        return nullptr;
     }
 
-    // Writes v (the control's value, any fader law or menu entry already applied) through the row's
-    // transform; with kXfEchoStored the stored value goes back into pControl. False when the
-    // definition cannot be read: nothing is written then.
-    inline bool WriteBound(IVlParams* p, const VL_BINDING& row, uint32_t nIndex, float v,
-                           VSTGUI::CControl* pControl)
+private:
+    static bool Writes(const BOUND& b, int32_t nTag)
     {
-        PARAM_DEF def;
-        if (!p || p->GetParamDef(nIndex, &def) != PR_DONE)
-            return false;
-        p->SetParam(nIndex, BindTransform(row, v, def), nullptr, 0, false, false, 0, false, false);
-        if (row.nXform & kXfEchoStored)
-            EchoStoredValue(p, nIndex, pControl);
-        return true;
+        return b.pRow->eDir != kBindFromUnit && b.pRow->nTag >= 0 && nTag >= b.pRow->nTag &&
+               nTag - b.pRow->nTag < static_cast<int64_t>(b.nTags);
     }
+
+    std::vector<BOUND> m_vBound;
+};
+
+// A kXfChoice row's value for a click on control nTag: its place in the row + 1 while the
+// control is on, 0 when it was released. Other rows: the control's value.
+inline float BindChoice(const VL_BINDING& row, int32_t nTag, float fControl)
+{
+    if (!(row.nXform & kXfChoice))
+        return fControl;
+    return fControl != 0.0f ? static_cast<float>(nTag - row.nTag + 1) : 0.0f;
+}
+
+// The control's value as the row's parameter takes it: inverted, rounded to the step, clamped.
+inline float BindTransform(const VL_BINDING& row, float fValue, const PARAM_DEF& def)
+{
+    if (row.nXform & kXfInvert)
+        fValue = def.max + def.min - fValue;
+    if (row.nXform & kXfStep)
+        fValue = RoundToStep(fValue, def.step);
+    if (row.nXform & kXfClamp)
+        fValue = ClampToUsable(fValue, def);
+    return fValue;
+}
+
+// Writes v (the control's value, any fader law or menu entry already applied) through the row's
+// transform; with kXfEchoStored the stored value goes back into pControl. False when the
+// definition cannot be read: nothing is written then.
+inline bool WriteBound(IVlParams* p, const VL_BINDING& row, uint32_t nIndex, float v,
+                       VSTGUI::CControl* pControl)
+{
+    PARAM_DEF def;
+    if (!p || p->GetParamDef(nIndex, &def) != PR_DONE)
+        return false;
+    WriteParam(p, nIndex, BindTransform(row, v, def));
+    if (row.nXform & kXfEchoStored)
+        EchoStoredValue(p, nIndex, pControl);
+    return true;
+}

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "shared/VlParamWrite.h"
 #include "shared/vocab/VlParamIds.h"
 #include "unit/object/VlParams.h"
 #include "unit/serial/ComCont.h"
@@ -340,7 +341,7 @@ void CUnitCom::SetState(UNIT_LINK_STATE nState)
     if (m_pVlParams->GetParamIndex(kPidEnablePropPage, 0, &index) != PR_DONE)
         return;
     const float value = nState == ULS_READY ? 2.0f : (nState & ULS_SER_DOWNLOAD) ? 1.0f : 0.0f;
-    m_pVlParams->SetParam(index, value, nullptr, 0, false, false, 0, false, false);
+    WriteParam(m_pVlParams.get(), index, value);
 }
 
 bool CUnitCom::SendData(UNIT_DATA_TYPES kind, uint8_t* data, uint32_t length)

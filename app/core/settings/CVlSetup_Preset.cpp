@@ -12,6 +12,7 @@
 
 #include "app/core/settings/CVlSetup_IO.h"
 #include "app/core/settings/SUnitInfo.h"
+#include "shared/VlParamWrite.h"
 #include "shared/vocab/VlParamIds.h"
 
 using namespace VlSetupIO;
@@ -264,13 +265,13 @@ tVlResult CVlSetup::ReadPreset(CVlStream* pStream, SUnitInfo* pUnit)
                 for (uint32_t u = 0; u + 2 <= nBytes; u += 2)
                     if (const uint16_t nUnit = static_cast<uint16_t>(pEntry[16 + u] | (pEntry[17 + u] << 8)))
                         sText.push_back(static_cast<wchar_t>(nUnit));
-                pParams->SetParam(nIndex, 0.0f, &sText, 0, false, false, 0, false, false);
+                WriteParam(pParams, nIndex, 0.0f, &sText);
             }
         } else if (bApply) {
             const uint32_t nBits = U32At(pEntry + 16);
             float fValue = 0.0f;
             std::memcpy(&fValue, &nBits, 4);
-            pParams->SetParam(nIndex, fValue, nullptr, 0, true, false, 0, false, false);
+            WriteParam(pParams, nIndex, fValue, nullptr, {.force = true});
         }
     }
     SeekTo(pStream, nPos);

@@ -4,6 +4,7 @@
 #include "app/profile/VlSpeakerRoles.h"
 #include "app/profile/model/CProfileManager.h"
 #include "app/profile/processing/CMonProcProf.h"
+#include "shared/VlParamWrite.h"
 
 namespace {
 
@@ -259,9 +260,7 @@ bool CProfileManager::SetFoldDownDefaults(uint32_t grID)
         const uint32_t aIdx[ELEM_PAR_COUNT] = {cell.aParIdx[0], cell.aParIdx[1], cell.aParIdx[2],
                                                cell.aParIdx[3], cell.aParIdx[4], cell.aParIdx[5],
                                                cell.aParIdx[6]};
-        auto set = [&](uint32_t par, float v) {
-            m_pMonProc->SetParam(aIdx[par], v, nullptr, 0, false, false, 0, false, false);
-        };
+        auto set = [&](uint32_t par, float v) { WriteParam(m_pMonProc.get(), aIdx[par], v); };
         set(ELEM_PAR_LEVEL, d.active ? d.level : 0.0f);
         set(ELEM_PAR_ACTIVE, d.active ? 1.0f : 0.0f);
         set(ELEM_PAR_MUTE, 0.0f);

@@ -4,6 +4,7 @@
 
 #include "app/profile/model/CProfileManager.h"
 #include "app/profile/processing/CMonProcProf.h"
+#include "shared/VlParamWrite.h"
 
 namespace {
 
@@ -503,8 +504,7 @@ tVlResult CProfileManager::RemoveElementAt(uint32_t grID, int32_t index, bool si
                         anyActive = true;
                 }
                 if (!anyActive && (g->elems[0].state & 0xFF) == 1)
-                    m_pMonProc->SetParam(g->elems[0].aParIdx[ELEM_PAR_ACTIVE], 1.0f, nullptr, 0, false, false,
-                                         0, false, false);
+                    WriteParam(m_pMonProc.get(), g->elems[0].aParIdx[ELEM_PAR_ACTIVE], 1.0f);
             }
         }
     }

@@ -15,6 +15,7 @@
 #include "app/profile/remotes/CPultManager.h"
 #include "platform/mainloop/MainLoop.h"
 #include "shared/CConversions.h"
+#include "shared/VlParamWrite.h"
 #include "shared/VlRoots.h"
 #include "shared/vocab/VlDevType.h"
 #include "shared/vocab/VlParamIds.h"
@@ -131,11 +132,11 @@ bool ReadFileVersion(const std::string& value, SProfileReader* pReader)
 
 PARAM_RESULT SetFileParam(IVlParams* pParams, uint32_t index, float value)
 {
-    const PARAM_RESULT r = pParams->SetParam(index, value, nullptr, 0, false, false, 0, false, false);
+    const PARAM_RESULT r = WriteParam(pParams, index, value);
     PARAM_DEF def;
     if (r != PR_OUTSIDE_USABLE || pParams->GetParamDef(index, &def) != PR_DONE)
         return r;
-    return pParams->SetParam(index, ClampToUsable(value, def), nullptr, 0, false, false, 0, false, false);
+    return WriteParam(pParams, index, ClampToUsable(value, def));
 }
 
 std::wstring ProfileLoadProblem(const SProfileLoadReport& report, const std::wstring& fileName)
@@ -451,7 +452,7 @@ bool CProfileManager::CompleteFileGroup()
     auto setMon = [&](uint32_t id, uint32_t channel, float value) {
         uint32_t index = 0;
         if (m_pMonProc && m_pMonProc->GetParamIndex(id, channel, &index) == PR_DONE)
-            m_pMonProc->SetParam(index, value, nullptr, 0, false, false, 0, false, false);
+            WriteParam(m_pMonProc.get(), index, value);
     };
 
     std::vector<SProfileGroup> extra;
@@ -677,9 +678,9 @@ bool CProfileManager::ParseProfile(const char* line)
                 return true;
             uint32_t index = 0;
             if (pMon->GetParamIndex(kPidMonTBackLevel, 0, &index) == PR_DONE)
-                pMon->SetParam(index, level, nullptr, 0, true, false, 0, false, false);
+                WriteParam(pMon, index, level, nullptr, {.force = true});
             if (pMon->GetParamIndex(kPidMonTBackActive, 0, &index) == PR_DONE)
-                pMon->SetParam(index, static_cast<float>(active), nullptr, 0, true, false, 0, false, false);
+                WriteParam(pMon, index, static_cast<float>(active), nullptr, {.force = true});
             active = 1;
             level = 0.0f;
         }

@@ -6,6 +6,7 @@
 
 #include "app/profile/VlMonNames.h"
 #include "shared/ParamEngine.h"
+#include "shared/VlParamWrite.h"
 #include "shared/vocab/VlParamIds.h"
 
 namespace {
@@ -825,6 +826,6 @@ void CMonProcProf::ResetMonitorNumber(uint32_t num)
     for (uint32_t id : aIds) {
         uint32_t i = 0;
         if (FindRow(id, num, &i))
-            SetParam(i, m_vTable[i].def.def, nullptr, 0, true, false, 0, false, false);
+            WriteParam(this, i, m_vTable[i].def.def, nullptr, {.force = true});
     }
 }

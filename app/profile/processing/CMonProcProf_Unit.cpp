@@ -6,6 +6,7 @@
 
 #include "app/profile/processing/CMonProcProf.h"
 #include "app/profile/processing/MonUnitBlocks.h"
+#include "shared/VlParamWrite.h"
 
 using namespace MonUnitBlocks;
 
@@ -96,7 +97,8 @@ PARAM_RESULT CMonProcProf::WriteRow(const WRITE& w, bool hold, bool forced, bool
         return PR_NOT_FOUND;
     // NaN stands for minus infinity (a merged amplitude of 0): the lowest value the row accepts.
     const float v = std::isnan(w.value) ? def.min : std::fmin(std::fmax(w.value, def.min), def.max);
-    return m_pUnit->SetParam(i, v, nullptr, 0, forced, false, m_nUnitBlock, hold, forceNumeric);
+    return WriteParam(m_pUnit, i, v, nullptr,
+                      {.force = forced, .block = m_nUnitBlock, .hold = hold, .numeric = forceNumeric});
 }
 
 bool CMonProcProf::WriteHeld(const WRITE* pWrites, size_t count)

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/mainloop/MainLoop.h"
+#include "shared/VlParamWrite.h"
 
 void CRemoteLink::Hold(IVlParams* pUnit)
 {
@@ -42,7 +43,7 @@ PARAM_RESULT WriteUnit(IVlParams* pUnit, uint32_t id, uint32_t channel, float va
     uint32_t index = 0;
     if (!pUnit || pUnit->GetParamIndex(id, channel, &index) != PR_DONE)
         return PR_BAD_INDEX;
-    return pUnit->SetParam(index, value, nullptr, 0, false, false, 0, storeOnly, force);
+    return WriteParam(pUnit, index, value, nullptr, {.hold = storeOnly, .numeric = force});
 }
 
 bool ReadUnit(IVlParams* pUnit, uint32_t id, uint32_t channel, float* pValue)
@@ -61,7 +62,7 @@ bool ReadMonitor(IVlParams* pMon, int32_t index, float* pValue)
 void WriteMonitor(IVlParams* pMon, int32_t index, float value)
 {
     if (pMon && index >= 0)
-        pMon->SetParam(static_cast<uint32_t>(index), value, nullptr, 0, false, false, 0, false, false);
+        WriteParam(pMon, static_cast<uint32_t>(index), value);
 }
 
 void ApplyKeyMode(IVlParams* pMon, const SPultSwitch& rec, bool wasDown, bool down, uint64_t& pressMs)

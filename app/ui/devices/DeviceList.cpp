@@ -26,6 +26,7 @@
 #include "app/ui/services/IVlUiServices.h"
 #include "platform/qt/VlQtStrings.h"
 #include "shared/VlInvent.h"
+#include "shared/VlParamWrite.h"
 #include "shared/VlSerialRecords.h"
 #include "shared/VlUnit.h"
 #include "shared/vocab/VlParamIds.h"
@@ -984,11 +985,11 @@ void DeviceList::CommitCell(TABLE eTable, const QString& columnId, int row, cons
             int32_t value = 0;
             std::wstring empty;
             if (ParseUnitId(text, &value) && pParams->GetParamIndex(kPidUnitId, 0, &index) == PR_DONE)
-                pParams->SetParam(index, static_cast<float>(value), &empty, 0, false, false, 0, false, false);
+                WriteParam(pParams, index, static_cast<float>(value), &empty);
         } else {
             std::wstring name = QString2VlString(text);
             if (pParams->GetParamIndex(kPidUnitName, 0, &index) == PR_DONE)
-                pParams->SetParam(index, 0.0f, &name, 0, false, false, 0, false, false);
+                WriteParam(pParams, index, 0.0f, &name);
         }
     }
     EndDeferral();

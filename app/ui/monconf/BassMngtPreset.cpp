@@ -16,6 +16,7 @@
 #include "platform/qt/VlQtStrings.h"
 #include "shared/CConversions.h"
 #include "shared/VlGroupFormats.h"
+#include "shared/VlParamWrite.h"
 #include "shared/vocab/VlParamIds.h"
 
 namespace {
@@ -220,7 +221,7 @@ void BassMngtPreset::Apply()
     auto set = [pParams](uint32_t id, uint32_t channel, float value) {
         uint32_t index = 0;
         if (pParams->GetParamIndex(id, channel, &index) == PR_DONE)
-            pParams->SetParam(index, value, nullptr, 0, false, false, 0, false, false);
+            WriteParam(pParams, index, value);
     };
     const uint32_t g = pGroup->grID;
     const uint32_t count = pGroup->numElems;  // the record may move while the profile changes

@@ -26,6 +26,7 @@
 #include "platform/qt/VlQtStrings.h"
 #include "shared/CConversions.h"
 #include "shared/VlAppIds.h"
+#include "shared/VlParamWrite.h"
 #include "shared/VlUnit.h"
 #include "shared/vocab/VlParamIds.h"
 
@@ -656,8 +657,7 @@ void MonCntlConf::ProfSet(uint32_t id, uint32_t channel, float value)
 {
     const int index = ProfIndex(id, channel);
     if (index >= 0)
-        m_pVlProfParams->SetParam(static_cast<uint32_t>(index), value, nullptr, 0, false, false, 0, false,
-                                  false);
+        WriteParam(m_pVlProfParams, static_cast<uint32_t>(index), value);
 }
 
 QString MonCntlConf::EnumText(uint32_t id, uint32_t channel)
@@ -699,6 +699,6 @@ bool MonCntlConf::WriteClamped(IVlParams* pParams, uint32_t index, const QString
     if (!pParams || !ParseNumber(text, &v) || pParams->GetParamDef(index, &def) != PR_DONE)
         return false;
     v = std::min(std::max(v, def.usableMin), def.usableMax);
-    pParams->SetParam(index, v, nullptr, 0, false, false, 0, false, false);
+    WriteParam(pParams, index, v);
     return true;
 }

@@ -9,6 +9,7 @@
 #include "app/ui/monconf/folddown/FoldDownMatrix.h"
 #include "platform/qt/VlQtStrings.h"
 #include "shared/CConversions.h"
+#include "shared/VlParamWrite.h"
 
 namespace {
 
@@ -228,8 +229,8 @@ bool MonCntlConf::FoldDownFieldChanged(FoldDownField* pField, int row, int col)
         level = std::max(std::min(level, def.usableMax), def.usableMin);
         on = 1.0f;
     }
-    m_pVlProfParams->SetParam(onIndex, on, nullptr, 0, false, false, 0, false, false);
-    m_pVlProfParams->SetParam(levelIndex, level, nullptr, 0, false, false, 0, false, false);
+    WriteParam(m_pVlProfParams, onIndex, on);
+    WriteParam(m_pVlProfParams, levelIndex, level);
     // An unchanged value is not reported back: the field shows the stored text either way.
     m_pVlProfParams->GetParam(onIndex, &on, nullptr);
     m_pVlProfParams->GetParam(levelIndex, &level, nullptr);

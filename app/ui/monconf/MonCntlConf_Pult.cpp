@@ -7,6 +7,7 @@
 #include "app/ui/monconf/MonCntlConf.h"
 #include "app/ui/monconf/MonCntlHost.h"
 #include "platform/qt/VlQtStrings.h"
+#include "shared/VlParamWrite.h"
 #include "shared/VlUnit.h"
 #include "shared/vocab/VlDevType.h"
 #include "shared/vocab/VlParamIds.h"
@@ -263,8 +264,7 @@ void MonCntlConf::LedInt(QAction* pSender)
     if (!pDev || !m_Host.GetDeviceUnit(pDev, &pUnit, nullptr) || !pUnit ||
         pUnit->GetParamIndex(kPidLedIntensity, 0, &index) != PR_DONE)
         return;
-    pUnit->SetParam(index, static_cast<float>((pNode->iCmd >> 16) & 0xFFFF), nullptr, 0, false, false, 0,
-                    false, false);
+    WriteParam(pUnit, index, static_cast<float>((pNode->iCmd >> 16) & 0xFFFF));
 }
 
 void MonCntlConf::DefPre(QAction* pSender)

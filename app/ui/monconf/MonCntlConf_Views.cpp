@@ -10,6 +10,7 @@
 #include "app/ui/monconf/MonCntlHost.h"
 #include "app/ui/services/ProgramSettingsStore.h"
 #include "platform/qt/VlQtStrings.h"
+#include "shared/VlParamWrite.h"
 #include "shared/vocab/VlParamIds.h"
 
 namespace {
@@ -119,7 +120,7 @@ void MonCntlConf::OutlineSetObjectValue(COutlineView* pView, const QString& colu
             if (column == QLatin1String("Name")) {
                 if (pParams->GetParamIndex(kPidUnitName, 0, &index) == PR_DONE) {
                     std::wstring name = QString2VlString(text);
-                    pParams->SetParam(index, 0.0f, &name, 0, false, false, 0, false, false);
+                    WriteParam(pParams, index, 0.0f, &name);
                 }
             } else {
                 float v = 0.0f;
@@ -129,8 +130,7 @@ void MonCntlConf::OutlineSetObjectValue(COutlineView* pView, const QString& colu
                     pParams->GetParamIndex(kPidUnitId, 0, &index) != PR_DONE)
                     return;
                 std::wstring empty;
-                pParams->SetParam(index, static_cast<float>(static_cast<int>(v)), &empty, 0, false, false, 0,
-                                  false, false);
+                WriteParam(pParams, index, static_cast<float>(static_cast<int>(v)), &empty);
             }
             return;
         }
@@ -263,7 +263,7 @@ void MonCntlConf::TableSetObjectValue(CRowTableView* pView, const QString& colum
         if (!pUnit || !id || pUnit->GetParamIndex(id, pGroup->elems[row].ref - 1, &index) != PR_DONE)
             return;
         std::wstring label = QString2VlString(text);
-        pUnit->SetParam(index, 0.0f, &label, 0, false, false, 0, false, false);
+        WriteParam(pUnit, index, 0.0f, &label);
         return;
     }
     if (!m_pVlProfParams)

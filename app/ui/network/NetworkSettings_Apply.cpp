@@ -8,6 +8,7 @@
 #include "app/ui/network/NetworkSettings.h"
 #include "app/ui/services/IVlUiServices.h"
 #include "app/ui/services/StringBridges.h"
+#include "shared/VlParamWrite.h"
 #include "shared/vocab/VlParamIds.h"
 
 namespace {
@@ -279,15 +280,14 @@ void NetworkSettings::SendDante(IVlParams* pParams, IGuiParams* pGui, bool* pbRe
         if (ReadText(pParams, kPidDanteName, k, &name) && name != m_pwcDntName[n] &&
             pParams->GetParamIndex(kPidDanteName, k, &index) == PR_DONE) {
             std::wstring newName = m_pwcDntName[n];
-            pParams->SetParam(index, 0.0f, &newName, 0, false, false, 0, false, false);
+            WriteParam(pParams, index, 0.0f, &newName);
         }
         float mode = 0.0f;
         if (m_pSwMode[n] <= 2 && ReadValue(pParams, kPidDanteSwitchMode, k, &mode) &&
             static_cast<uint32_t>(mode) != m_pSwMode[n] &&
             pParams->GetParamIndex(kPidDanteSwitchMode, k, &index) == PR_DONE) {
             *pbRestart = true;
-            pParams->SetParam(index, static_cast<float>(m_pSwMode[n]), nullptr, 0, false, false, 0, false,
-                              false);
+            WriteParam(pParams, index, static_cast<float>(m_pSwMode[n]));
         }
         for (uint32_t p = 0; p < 2; ++p) {
             const uint32_t c = 2 * k + 1 + p;

@@ -9,6 +9,7 @@
 #include "app/ui/rtpreset/RtPreParams.h"
 #include "app/ui/rtpreset/RtPreTableModel.h"
 #include "app/ui/services/StringBridges.h"
+#include "shared/VlParamWrite.h"
 #include "shared/vocab/VlParamIds.h"
 
 namespace {
@@ -235,7 +236,7 @@ void RoutingPresetsViewController::SetChannel(const SetListObj& obj)
         const bool bInPlace =
             pParams->GetParamDef(index, &def) == PR_DONE && def.id == id && def.channel == channel;
         if (bInPlace || pParams->GetParamIndex(id, channel, &index) == PR_DONE)
-            pParams->SetParam(index, static_cast<float>(v), nullptr, 0, false, false, 0, false, false);
+            WriteParam(pParams, index, static_cast<float>(v));
         ++index;
         ++channel;
     }

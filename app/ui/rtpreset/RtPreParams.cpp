@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "shared/VlParamWrite.h"
 #include "shared/vocab/VlParamIds.h"
 
 namespace {
@@ -17,7 +18,8 @@ PARAM_RESULT Write(IVlParams* pParams, uint32_t id, uint32_t channel, float valu
     uint32_t index = 0;
     if (!IndexOf(pParams, id, channel, &index))
         return PR_NOT_FOUND;
-    return pParams->SetParam(index, value, pText, callerHandle, false, false, 0, bHold, bForce);
+    return WriteParam(pParams, index, value, pText,
+                      {.caller = callerHandle, .hold = bHold, .numeric = bForce});
 }
 
 }  // namespace
