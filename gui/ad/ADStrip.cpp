@@ -219,10 +219,6 @@ void CADStrip::LookUpIndices()
     m_nTypeIndex = GetParameterIndex(kPidAdInput, InstanceOf(kPidAdInput));
     m_nGainIndex = nCount;
     m_nLinkIndex = GetParameterIndex(kPidAdLinkMode, c);
-    m_nPhantomIndex = GetParameterIndex(kPidPhantomPower, InstanceOf(kPidPhantomPower));
-    m_nLowCutIndex = GetParameterIndex(kPidLowCut, c);
-    m_nPhaseIndex = GetParameterIndex(kPidPhaseInversion, c);
-    m_nMuteIndex = GetParameterIndex(kPidAdMute, c);
     m_nDelayIndex = GetParameterIndex(kPidAdDelay, c);
     m_nOverloadIndex = GetParameterIndex(kPidAdOverload, c);
     m_nSignalIndex = GetParameterIndex(kPidAdSignal, c);
@@ -330,18 +326,20 @@ void CADStrip::SetupSwitchRow()
 void CADStrip::SetupSwitches()
 {
     IVlParams* p = Params();
-    const uint32_t aIndex[4] = {m_nPhantomIndex, m_nLowCutIndex, m_nPhaseIndex, m_nMuteIndex};
+    // Each button's tag and parameter come from its row of the binding table.
     for (uint32_t i = 0; i < 4; ++i) {
         CVlButton* pButton = m_pSwitchRow->GetButton(i);
-        if (!pButton)
+        const CVlBindTable::BOUND* pBound = m_binds.FromShow(kShowSwitch, i);
+        if (!pButton || !pBound)
             continue;
+        const uint32_t nIndex = pBound->nIndex;
         float f = 0.0f;
-        const bool bValue = ReadValue(aIndex[i], f);
-        m_pSwitchRow->SetButtonTag(i, kTagPhantom + static_cast<int32_t>(i));
+        const bool bValue = ReadValue(nIndex, f);
+        m_pSwitchRow->SetButtonTag(i, pBound->pRow->nTag);
         m_pSwitchRow->SetButtonVal(i, bValue && f > 0.5f ? 1.0f : 0.0f);
         m_pSwitchRow->SetButtonText(static_cast<int32_t>(i), kSwitchTexts[i], kSwitchTexts[i]);
-        m_pSwitchRow->SetButtonAvail(static_cast<int32_t>(i), IsAvailable(aIndex[i], f));
-        pButton->setTooltipInfo(p->GetParamLabel(aIndex[i]).c_str(), "On/Off");
+        m_pSwitchRow->SetButtonAvail(static_cast<int32_t>(i), IsAvailable(nIndex, f));
+        pButton->setTooltipInfo(p->GetParamLabel(nIndex).c_str(), "On/Off");
     }
     m_pSwitchRow->SetFont(-1, kNormalFontVerySmall, 0, 0, VlTextWhiteCColor());
 }

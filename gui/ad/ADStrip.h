@@ -184,10 +184,6 @@ private:
     uint32_t m_nTypeIndex = 0;
     uint32_t m_nGainIndex = 0;
     uint32_t m_nLinkIndex = 0;
-    uint32_t m_nPhantomIndex = 0;
-    uint32_t m_nLowCutIndex = 0;
-    uint32_t m_nPhaseIndex = 0;
-    uint32_t m_nMuteIndex = 0;
     uint32_t m_nDelayIndex = 0;
     uint32_t m_nOverloadIndex = 0;
     uint32_t m_nSignalIndex = 0;
