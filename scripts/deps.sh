@@ -6,7 +6,7 @@ pkgs=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
   libasound2-dev libudev-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth iproute2 util-linux imagemagick ccache
+  xvfb xauth x11-utils iproute2 util-linux imagemagick ccache
   librsvg2-bin desktop-file-utils appstream shared-mime-info libxml2-utils file dpkg-dev binutils mold
   lintian man-db xdg-utils libglib2.0-bin
   clang-format

@@ -15,7 +15,7 @@ out=${1:-$build/screenshots/people}
 
 if [ "${2:-}" != "--inside" ]; then
   [ "$(id -u)" -eq 0 ] || exec sudo --preserve-env=VELMAR_BUILD_DIR "$0" "$@"
-  for tool in xvfb-run import identify unshare; do
+  for tool in xvfb-run import identify compare xwininfo unshare; do
     command -v "$tool" >/dev/null || { echo "people-shots.sh: $tool is missing (scripts/deps.sh)" >&2; exit 2; }
   done
   exec unshare --net -- bash "$0" "$out" --inside
@@ -51,18 +51,41 @@ shot() {
   fi
   QT_QPA_PLATFORM=xcb "$build/bin/Velmar" >"$work/app.log" 2>&1 &
   app_pid=$!
-  # Every unit asked for its device information: connected. Bounded.
+  # Every unit's sections are built once the program switched meter channels on at it
+  # ("sppmchn" or "sppmextchn"). Bounded.
   for _ in $(seq 1 120); do
     local n=0
-    for i in $(seq 0 $((count - 1))); do
-      grep -q "^\[$i\] tcp .gdevinfo" "$work/sim.log" 2>/dev/null && n=$((n + 1))
-    done
+    if [ "$count" -gt 0 ]; then
+      n=$({ grep -o '^\[[0-9]*\] tcp .sppm[a-z]*chn' "$work/sim.log" 2>/dev/null || true; } | sort -u | wc -l)
+    fi
     [ "$n" -ge "$count" ] && break
     sleep 0.5
   done
-  sleep 3
-  rm -f "$out/$name.png"
-  import -window Velmar "$out/$name.png" 2>/dev/null || import -window root "$out/$name.png"
+  # Taken once the window stopped changing (its sections built, its units' states shown): two
+  # pictures in a row alike and not blank. Bounded; a window that never settles is taken as is.
+  local shot=$work/shot.png last=$work/last.png settled=""
+  for _ in $(seq 1 60); do
+    # import waits for a click when no window has the name: only once the window is there.
+    # Without units the program opens its device list over the main window, without a window
+    # manager at the same place: the screen is what a user sees.
+    if xwininfo -name Velmar >/dev/null 2>&1; then
+      if [ "$count" -gt 0 ]; then
+        import -window Velmar "$shot" 2>/dev/null || true
+      else
+        import -window root "$shot" 2>/dev/null || true
+      fi
+    fi
+    if [ "$(identify -format "%k" "$shot" 2>/dev/null || echo 0)" -gt 1 ] && [ -f "$last" ] &&
+      [ "$(compare -metric AE "$shot" "$last" null: 2>&1 || true)" = "0" ]; then
+      settled=yes
+      break
+    fi
+    [ -f "$shot" ] && mv -f "$shot" "$last"
+    sleep 0.5
+  done
+  [ -n "$settled" ] || echo "people-shots.sh: $name never settled; taken as it was" >&2
+  [ -f "$shot" ] || mv -f "$last" "$shot"
+  cp "$shot" "$out/$name.png"
   echo "wrote $out/$name.png ($(identify -format "%wx%h" "$out/$name.png"))"
   kill "$app_pid" 2>/dev/null || true
   wait "$app_pid" 2>/dev/null || true
