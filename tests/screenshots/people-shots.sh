@@ -15,7 +15,7 @@ out=${1:-$build/screenshots/people}
 
 if [ "${2:-}" != "--inside" ]; then
   [ "$(id -u)" -eq 0 ] || exec sudo --preserve-env=VELMAR_BUILD_DIR "$0" "$@"
-  for tool in xvfb-run import identify compare xwininfo unshare; do
+  for tool in xvfb-run import identify xwininfo unshare; do
     command -v "$tool" >/dev/null || { echo "people-shots.sh: $tool is missing (scripts/deps.sh)" >&2; exit 2; }
   done
   exec unshare --net -- bash "$0" "$out" --inside
@@ -51,46 +51,38 @@ shot() {
   fi
   QT_QPA_PLATFORM=xcb "$build/bin/Velmar" >"$work/app.log" 2>&1 &
   app_pid=$!
-  # Every unit's sections are built once the program switched meter channels on at it
-  # ("sppmchn" or "sppmextchn"). Bounded.
+  # Taken once the window shows what it must, not after a fixed time: the first units' boxes
+  # with their strips' meters (velmar-shotcheck; at most two boxes fit beside each other whole),
+  # or without units the device list the program opens. Bounded; each pass takes a new picture.
+  # import waits for a click when no window has the name: only once the window is there.
+  # Without units the device list lies over the main window (no window manager places it): the
+  # picture is the screen, which is what a user sees.
+  local shot=$work/shot.png shown="" boxes=$((count < 2 ? count : 2))
   for _ in $(seq 1 120); do
-    local n=0
+    kill -0 "$app_pid" 2>/dev/null || { echo "Velmar ended early:" >"$work/check.log"; cat "$work/app.log" >>"$work/check.log"; break; }
+    rm -f "$shot"
     if [ "$count" -gt 0 ]; then
-      n=$({ grep -o '^\[[0-9]*\] tcp .sppm[a-z]*chn' "$work/sim.log" 2>/dev/null || true; } | sort -u | wc -l)
+      xwininfo -name Velmar >/dev/null 2>&1 && import -window Velmar "$shot" 2>/dev/null &&
+        "$build/bin/velmar-shotcheck" "$shot" "$boxes" 8 $((16 * boxes)) >"$work/check.log" 2>&1 &&
+        shown=yes && break
+    else
+      xwininfo -name "Device List" >/dev/null 2>&1 && import -window root "$shot" 2>/dev/null &&
+        [ "$(identify -format "%k" "$shot" 2>/dev/null || echo 0)" -gt 1 ] && shown=yes && break
     fi
-    [ "$n" -ge "$count" ] && break
     sleep 0.5
   done
-  # Taken once the window stopped changing (its sections built, its units' states shown): two
-  # pictures in a row alike and not blank. Bounded; a window that never settles is taken as is.
-  local shot=$work/shot.png last=$work/last.png settled=""
-  for _ in $(seq 1 60); do
-    # import waits for a click when no window has the name: only once the window is there.
-    # Without units the program opens its device list over the main window, without a window
-    # manager at the same place: the screen is what a user sees.
-    if xwininfo -name Velmar >/dev/null 2>&1; then
-      if [ "$count" -gt 0 ]; then
-        import -window Velmar "$shot" 2>/dev/null || true
-      else
-        import -window root "$shot" 2>/dev/null || true
-      fi
-    fi
-    if [ "$(identify -format "%k" "$shot" 2>/dev/null || echo 0)" -gt 1 ] && [ -f "$last" ] &&
-      [ "$(compare -metric AE "$shot" "$last" null: 2>&1 || true)" = "0" ]; then
-      settled=yes
-      break
-    fi
-    [ -f "$shot" ] && mv -f "$shot" "$last"
-    sleep 0.5
-  done
-  [ -n "$settled" ] || echo "people-shots.sh: $name never settled; taken as it was" >&2
-  [ -f "$shot" ] || mv -f "$last" "$shot"
-  cp "$shot" "$out/$name.png"
-  echo "wrote $out/$name.png ($(identify -format "%wx%h" "$out/$name.png"))"
+  if [ -n "$shown" ]; then
+    cp "$shot" "$out/$name.png"
+    echo "wrote $out/$name.png ($(identify -format "%wx%h" "$out/$name.png"))"
+  else
+    echo "people-shots.sh: $name never showed its window whole:" >&2
+    cat "$work/check.log" >&2 2>/dev/null || true
+  fi
   kill "$app_pid" 2>/dev/null || true
   wait "$app_pid" 2>/dev/null || true
   if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; fi
   rm -rf "$work"
+  [ -n "$shown" ]
 }
 
 shot empty-window 0 KALO ""
