@@ -19,6 +19,7 @@
 #include "shared/ParamEngine.h"
 #include "shared/vocab/VlParamIds.h"
 #include "tests/support/CFakeVlParams.h"
+#include "tests/unit_serial/TarvoRecorders.h"
 #include "unit/adapter/KALOAdapt.h"
 #include "unit/net/IpCom.h"
 #include "unit/object/VlParams.h"
@@ -80,7 +81,7 @@ public:
 
     CSerialTable() : m_Facade(nullptr)
     {
-        std::vector<PROP_STRUCT> props = {Module(0, 0, 2, 20), Module(3), Module(8), Module(12)};
+        std::vector<PROP_STRUCT> props = {Mod(0, 0, 2, 20), Mod(3), Mod(8), Mod(12)};
         if (m_Adapt.Initialize(this, &m_Facade, &m_Identity) &&
             m_Adapt.SetProperties(&m_Identity, props.data(), static_cast<uint32_t>(props.size())))
             m_Facade.SetAdapter(&m_Adapt, nullptr);
@@ -89,15 +90,6 @@ public:
     static std::vector<uint32_t> Ids() { return {}; }
 
 private:
-    static PROP_STRUCT Module(uint8_t id, uint8_t variant = 0x20, uint8_t major = 1, uint8_t minor = 0)
-    {
-        PROP_STRUCT p;
-        p.moduleId = id;
-        p.variant = variant;
-        p.verMajor = major;
-        p.verMinor = minor;
-        return p;
-    }
     bool SendData(UNIT_DATA_TYPES, uint8_t*, uint32_t) override { return true; }
     void ConfStat(bool) override {}
 
