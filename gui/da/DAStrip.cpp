@@ -410,8 +410,11 @@ void CDAStrip::ShowChange(IVlParams* p, const VL_BINDING& row, uint32_t reason, 
         break;
     case kShowName:
         // Both lines may stand for one name: the first shows it.
-        if (row.nSlot > 0 && m_binds.FromShow(kShowName, 0)->nIndex == index)
-            break;
+        if (row.nSlot > 0) {
+            const CVlBindTable::BOUND* pFirst = m_binds.FromShow(kShowName, 0);
+            if (pFirst && pFirst->nIndex == index)
+                break;
+        }
         if (m_pStrip && reason <= 1 && text)
             m_pStrip->SetChanName(row.nSlot, *text);
         break;

@@ -406,7 +406,7 @@ std::span<const VL_BINDING> CRtPreStrip::Bindings()
 uint32_t CRtPreStrip::IndexOf(uint32_t nShow, uint32_t nPlace) const
 {
     const CVlBindTable::BOUND* pBound = m_binds.FromShow(nShow);
-    return pBound ? pBound->IndexAt(nPlace) : 0;
+    return pBound ? pBound->IndexAt(nPlace) : kBindNoIndex;
 }
 
 void CRtPreStrip::valueChanged(CControl* pControl)

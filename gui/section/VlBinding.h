@@ -61,13 +61,17 @@ struct VL_BINDING {
     uint32_t nGroupId;  // written instead in group mode; 0 none
 };
 
+// The index of no parameter: a row not resolved yet, or one the strip's table lacks. Index 0 is
+// a real parameter.
+constexpr uint32_t kBindNoIndex = ~0u;
+
 // A strip's table with the indices it currently stands for.
 class CVlBindTable {
 public:
     struct BOUND {
         const VL_BINDING* pRow = nullptr;
-        uint32_t nIndex = 0;       // the unit's parameter count when absent
-        uint32_t nGroupIndex = 0;  // likewise; only rows with nGroupId
+        uint32_t nIndex = kBindNoIndex;       // the unit's parameter count when absent
+        uint32_t nGroupIndex = kBindNoIndex;  // likewise; only rows with nGroupId
         uint32_t nTags = 0;
         uint32_t nInstance = 0;  // for tables whose flat indices move: the instance addressed
         // kBindInstBlock: the index of each place, and (index, place) by index for the lookup;
@@ -88,7 +92,7 @@ public:
     {
         m_vBound.reserve(rows.size());
         for (const VL_BINDING& r : rows)
-            m_vBound.push_back({&r, 0, 0, r.nTags, 0});
+            m_vBound.push_back({&r, kBindNoIndex, kBindNoIndex, r.nTags, 0});
     }
 
     // Works every row's indices out: fnIndex(row) for the row's own parameter, fnGroup(row) for
@@ -98,7 +102,7 @@ public:
     {
         for (BOUND& b : m_vBound) {
             b.nIndex = fnIndex(*b.pRow);
-            b.nGroupIndex = b.pRow->nGroupId != 0 ? fnGroup(*b.pRow) : 0;
+            b.nGroupIndex = b.pRow->nGroupId != 0 ? fnGroup(*b.pRow) : kBindNoIndex;
         }
     }
 
