@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "gui/kit/VlGuiColors.h"
 #include "gui/model/UnitMan.h"
@@ -327,7 +328,7 @@ void CADStrip::SetupSwitches()
 {
     IVlParams* p = Params();
     // Each button's tag and parameter come from its row of the binding table.
-    for (uint32_t i = 0; i < 4; ++i) {
+    for (uint32_t i = 0; i < std::size(kSwitchTexts); ++i) {
         CVlButton* pButton = m_pSwitchRow->GetButton(i);
         const CVlBindTable::BOUND* pBound = m_binds.FromShow(kShowSwitch, i);
         if (!pButton || !pBound)

@@ -14,34 +14,29 @@ using namespace VSTGUI;
 
 // ------------------------------------------------------------------------------ user input
 
-// clang-format off
-// Tag, tags, id, instance rule, instance or slot, transform, direction, shown as, slot, group id.
-static constexpr VL_BINDING kAdBindings[] = {
-    {CADStrip::kTagFader,      1, kPidMicGain,         kBindInstStrip,   0, kXfFaderLaw | kXfStep | kXfClamp, kBindBoth, 0, 0, kPidAdGroupGain},
-    {CADStrip::kTagGainField,  1, kPidMicGain,         kBindInstStrip,   0, kXfStep | kXfClamp | kXfEcho, kBindToUnit, 0, 0, kPidAdGroupGain},
-    {CADStrip::kTagName,       1, kPidInChannelName,   kBindInstStrip,   0, kXfText | kXfStep | kXfClamp, kBindBoth, 1, 0, 0},
-    {CADStrip::kTagName + 1,   1, kPidInChannelName,   kBindInstStrip,   1, kXfText | kXfStep | kXfClamp, kBindBoth, 1, 1, 0},
-    {-1,                       0, kPidAdOverload,      kBindInstChannel, 0, 0, kBindFromUnit, 2, 0, 0},
-    {-1,                       0, kPidAdSignal,        kBindInstChannel, 0, 0, kBindFromUnit, 3, 0, 0},
-    {CADStrip::kTagPhantom,    1, kPidPhantomPower,    kBindInstPerPair, 0, kXfStep | kXfClamp, kBindBoth, 4, 0, 0},
-    {CADStrip::kTagLowCut,     1, kPidLowCut,          kBindInstChannel, 0, kXfStep | kXfClamp, kBindBoth, 4, 1, 0},
-    {CADStrip::kTagPhase,      1, kPidPhaseInversion,  kBindInstChannel, 0, kXfStep | kXfClamp, kBindBoth, 4, 2, 0},
-    {CADStrip::kTagMute,       1, kPidAdMute,          kBindInstChannel, 0, kXfStep | kXfClamp, kBindBoth, 4, 3, kPidAdGroupMute},
-    {CADStrip::kTagInputType,  1, kPidAdInput,         kBindInstPerPair, 0, kXfStep | kXfClamp, kBindBoth, 5, 0, 0},
-    {-1,                       0, kPidAdInput,         kBindInstStrip,   0, 0, kBindFromUnit, 6, 2, 0},
-    {CADStrip::kTagLink,       1, kPidAdLinkMode,      kBindInstChannel, 0, kXfStep | kXfClamp, kBindBoth, 7, 1, 0},
-    {CADStrip::kTagDelay,      1, kPidAdDelay,         kBindInstChannel, 0, kXfStep | kXfClamp, kBindBoth, 8, 0, 0},
-    {CADStrip::kTagDelayField, 1, kPidAdDelay,         kBindInstChannel, 0, kXfStep | kXfClamp | kXfEcho, kBindToUnit, 8, 0, 0},
-    {CADStrip::kTagGroup,      1, kPidAdGroup,         kBindInstChannel, 0, kXfStep | kXfClamp, kBindBoth, 9, 0, 0},
-    {CADStrip::kTagLevel,      0, kPidLineClipLevel,   kBindInstStrip,   0, kXfStep | kXfClamp, kBindToUnit, 10, 0, 0},
-};
-// clang-format on
-
 std::span<const VL_BINDING> CADStrip::Bindings()
 {
-    static_assert(kShowFader == 0 && kShowName == 1 && kShowLed1 == 2 && kShowLed2 == 3 && kShowSwitch == 4 &&
-                  kShowType == 5 && kShowPairType == 6 && kShowLink == 7 && kShowDelay == 8 &&
-                  kShowGroup == 9 && kShowLevel == 10);
+    // clang-format off
+    static constexpr VL_BINDING kAdBindings[] = {
+        {.nTag = kTagFader, .nTags = 1, .id = kPidMicGain, .eInst = kBindInstStrip, .nXform = kXfFaderLaw | kXfStep | kXfClamp, .nShow = kShowFader, .nGroupId = kPidAdGroupGain},
+        {.nTag = kTagGainField, .nTags = 1, .id = kPidMicGain, .eInst = kBindInstStrip, .nXform = kXfStep | kXfClamp | kXfEcho, .eDir = kBindToUnit, .nShow = kShowFader, .nGroupId = kPidAdGroupGain},
+        {.nTag = kTagName, .nTags = 1, .id = kPidInChannelName, .eInst = kBindInstStrip, .nXform = kXfText | kXfStep | kXfClamp, .nShow = kShowName},
+        {.nTag = kTagName + 1, .nTags = 1, .id = kPidInChannelName, .eInst = kBindInstStrip, .nInstance = 1, .nXform = kXfText | kXfStep | kXfClamp, .nShow = kShowName, .nSlot = 1},
+        {.id = kPidAdOverload, .eInst = kBindInstChannel, .eDir = kBindFromUnit, .nShow = kShowLed1},
+        {.id = kPidAdSignal, .eInst = kBindInstChannel, .eDir = kBindFromUnit, .nShow = kShowLed2},
+        {.nTag = kTagPhantom, .nTags = 1, .id = kPidPhantomPower, .eInst = kBindInstPerPair, .nXform = kXfStep | kXfClamp, .nShow = kShowSwitch},
+        {.nTag = kTagLowCut, .nTags = 1, .id = kPidLowCut, .eInst = kBindInstChannel, .nXform = kXfStep | kXfClamp, .nShow = kShowSwitch, .nSlot = 1},
+        {.nTag = kTagPhase, .nTags = 1, .id = kPidPhaseInversion, .eInst = kBindInstChannel, .nXform = kXfStep | kXfClamp, .nShow = kShowSwitch, .nSlot = 2},
+        {.nTag = kTagMute, .nTags = 1, .id = kPidAdMute, .eInst = kBindInstChannel, .nXform = kXfStep | kXfClamp, .nShow = kShowSwitch, .nSlot = 3, .nGroupId = kPidAdGroupMute},
+        {.nTag = kTagInputType, .nTags = 1, .id = kPidAdInput, .eInst = kBindInstPerPair, .nXform = kXfStep | kXfClamp, .nShow = kShowType},
+        {.id = kPidAdInput, .eInst = kBindInstStrip, .eDir = kBindFromUnit, .nShow = kShowPairType, .nSlot = 2},
+        {.nTag = kTagLink, .nTags = 1, .id = kPidAdLinkMode, .eInst = kBindInstChannel, .nXform = kXfStep | kXfClamp, .nShow = kShowLink, .nSlot = 1},
+        {.nTag = kTagDelay, .nTags = 1, .id = kPidAdDelay, .eInst = kBindInstChannel, .nXform = kXfStep | kXfClamp, .nShow = kShowDelay},
+        {.nTag = kTagDelayField, .nTags = 1, .id = kPidAdDelay, .eInst = kBindInstChannel, .nXform = kXfStep | kXfClamp | kXfEcho, .eDir = kBindToUnit, .nShow = kShowDelay},
+        {.nTag = kTagGroup, .nTags = 1, .id = kPidAdGroup, .eInst = kBindInstChannel, .nXform = kXfStep | kXfClamp, .nShow = kShowGroup},
+        {.nTag = kTagLevel, .id = kPidLineClipLevel, .eInst = kBindInstStrip, .nXform = kXfStep | kXfClamp, .eDir = kBindToUnit, .nShow = kShowLevel},
+    };
+    // clang-format on
     return kAdBindings;
 }
 
@@ -62,7 +57,6 @@ void CADStrip::ResolveBindings()
             switch (r.eInst) {
             case kBindInstChannel: return GetParameterIndex(r.id, m_nLocalChan);
             case kBindInstPerPair: return GetParameterIndex(r.id, InstanceOf(r.id));
-            case kBindInstFixed: return GetParameterIndex(r.id, r.nInstance);
             case kBindInstStrip:
             case kBindInstTag:
             case kBindInstNone:

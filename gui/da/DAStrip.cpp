@@ -328,25 +328,21 @@ void CDAStrip::SetFocus(uint32_t nRow, uint32_t nColumn, bool bSet)
         m_pStrip->SetFocus(nRow, nColumn, bSet);
 }
 
-// clang-format off
-// Tag, tags, id, instance rule, slot, transform, direction, shown as, slot, group id.
-static constexpr VL_BINDING kDaBindings[] = {
-    {CDAStrip::kTagFader,    1, kPidMaxOutputLevel, kBindInstChannel, 0, kXfStep | kXfClamp, kBindBoth, 0, 0, 0},
-    {CDAStrip::kTagGain,     1, kPidMaxOutputLevel, kBindInstChannel, 0, kXfStep | kXfClamp | kXfEcho, kBindToUnit, 0, 0, 0},
-    {CDAStrip::kTagName,     1, kPidOutChannelName, kBindInstStrip,   0, kXfText | kXfStep | kXfClamp, kBindBoth, 1, 0, 0},
-    {CDAStrip::kTagName + 1, 1, kPidOutChannelName, kBindInstStrip,   1, kXfText | kXfStep | kXfClamp, kBindBoth, 1, 1, 0},
-    {-1,                     0, kPidDaCarrier,      kBindInstStrip,   0, 0, kBindFromUnit, 2, 0, 0},
-    {-1,                     0, kPidDaCarrier,      kBindInstStrip,   1, 0, kBindFromUnit, 2, 1, 0},
-    {-1,                     0, kPidDaSignal,       kBindInstChannel, 0, 0, kBindFromUnit, 3, 0, 0},
-    {CDAStrip::kTagMute,     1, kPidDaMute,         kBindInstChannel, 0, kXfStep | kXfClamp, kBindBoth, 4, CDAStrip::kButtonMute, 0},
-    {CDAStrip::kTagFilter,   1, kPidDaFilter,       kBindInstChannel, 0, kXfStep | kXfClamp, kBindBoth, 4, CDAStrip::kButtonFilter, 0},
-};
-// clang-format on
-
 std::span<const VL_BINDING> CDAStrip::Bindings()
 {
-    static_assert(kShowLevel == 0 && kShowName == 1 && kShowCarrier == 2 && kShowSignal == 3 &&
-                  kShowButton == 4);
+    // clang-format off
+    static constexpr VL_BINDING kDaBindings[] = {
+        {.nTag = kTagFader, .nTags = 1, .id = kPidMaxOutputLevel, .eInst = kBindInstChannel, .nXform = kXfStep | kXfClamp, .nShow = kShowLevel},
+        {.nTag = kTagGain, .nTags = 1, .id = kPidMaxOutputLevel, .eInst = kBindInstChannel, .nXform = kXfStep | kXfClamp | kXfEcho, .eDir = kBindToUnit, .nShow = kShowLevel},
+        {.nTag = kTagName, .nTags = 1, .id = kPidOutChannelName, .eInst = kBindInstStrip, .nXform = kXfText | kXfStep | kXfClamp, .nShow = kShowName},
+        {.nTag = kTagName + 1, .nTags = 1, .id = kPidOutChannelName, .eInst = kBindInstStrip, .nInstance = 1, .nXform = kXfText | kXfStep | kXfClamp, .nShow = kShowName, .nSlot = 1},
+        {.id = kPidDaCarrier, .eInst = kBindInstStrip, .eDir = kBindFromUnit, .nShow = kShowCarrier},
+        {.id = kPidDaCarrier, .eInst = kBindInstStrip, .nInstance = 1, .eDir = kBindFromUnit, .nShow = kShowCarrier, .nSlot = 1},
+        {.id = kPidDaSignal, .eInst = kBindInstChannel, .eDir = kBindFromUnit, .nShow = kShowSignal},
+        {.nTag = kTagMute, .nTags = 1, .id = kPidDaMute, .eInst = kBindInstChannel, .nXform = kXfStep | kXfClamp, .nShow = kShowButton, .nSlot = kButtonMute},
+        {.nTag = kTagFilter, .nTags = 1, .id = kPidDaFilter, .eInst = kBindInstChannel, .nXform = kXfStep | kXfClamp, .nShow = kShowButton, .nSlot = kButtonFilter},
+    };
+    // clang-format on
     return kDaBindings;
 }
 
@@ -410,8 +406,11 @@ void CDAStrip::ShowChange(IVlParams* p, const VL_BINDING& row, uint32_t reason, 
         break;
     case kShowName:
         // Both lines may stand for one name: the first shows it.
-        if (row.nSlot > 0 && m_binds.FromShow(kShowName, 0)->nIndex == index)
-            break;
+        if (row.nSlot > 0) {
+            const CVlBindTable::BOUND* pFirst = m_binds.FromShow(kShowName, 0);
+            if (pFirst && pFirst->nIndex == index)
+                break;
+        }
         if (m_pStrip && reason <= 1 && text)
             m_pStrip->SetChanName(row.nSlot, *text);
         break;

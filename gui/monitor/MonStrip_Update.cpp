@@ -18,28 +18,27 @@ using namespace VSTGUI;
 std::span<const VL_BINDING> CMonStrip::Bindings()
 {
     // clang-format off
-    // Tag, tags, id, instance rule, instance or slot, transform, direction, shown as, slot, group id.
     // A button of a group element carries the element's flat index in its tag; a mix strip's fader
     // and its "on" button (which shows the source as off) add kTagConvert.
     static constexpr VL_BINDING kRows[] = {
-        {kTagFader,        1, kPidMonSpeakerLevel,  kBindInstChannel, 0, kXfFaderLaw | kXfStep | kXfClamp, kBindBoth, kShowLevel, 0, 0},
-        {kTagGain,         1, kPidMonSpeakerLevel,  kBindInstChannel, 0, kXfStep | kXfClamp | kXfEchoStored, kBindToUnit, kShowLevel, 0, 0},
-        {kTagDelay,        1, kPidMonDelayTime,     kBindInstChannel, 0, kXfStep | kXfClamp, kBindBoth, kShowDelay, 0, 0},
-        {kTagDelay + 1,    1, kPidMonDelayTime,     kBindInstChannel, 0, kXfStep | kXfClamp | kXfEchoStored, kBindToUnit, kShowDelay, 0, 0},
-        {kTagDelay + 2,    1, kPidMonDelayEnable,   kBindInstChannel, 0, kXfStep | kXfClamp | kXfEchoStored, kBindBoth, kShowDelayEn, 0, 0},
-        {kTagMode + 2,     1, kPidMonShowSrcMix,    kBindInstChannel, 0, kXfStep | kXfClamp, kBindBoth, kShowMix, 0, 0},
-        {kTagFunction,     1, kPidMonDimSpeakers,   kBindInstChannel, 0, kXfStep | kXfClamp | kXfEchoStored, kBindBoth, kShowFunction, 0, 0},
-        {kTagFunction + 1, 1, kPidMonMuteSpeakers,  kBindInstChannel, 0, kXfStep | kXfClamp | kXfEchoStored, kBindBoth, kShowFunction, 1, 0},
-        {kTagFunction + 2, 1, kPidMonReferenceLock, kBindInstChannel, 0, kXfStep | kXfClamp | kXfEchoStored, kBindBoth, kShowRefLock, 2, 0},
-        {static_cast<int32_t>(kTagIndex), kTagConvert, 0, kBindInstTag, 0, kXfStep | kXfClamp | kXfEchoStored, kBindToUnit, kShowElement, 0, 0},
-        {static_cast<int32_t>(kTagIndex | kTagConvert), kTagConvert, kPidMonElementLevel, kBindInstTag, 0, kXfFaderLaw | kXfStep | kXfClamp, kBindToUnit, kShowElement, 0, 0},
-        {static_cast<int32_t>(kTagIndex | kTagConvert), kTagConvert, kPidMonElementActive, kBindInstTag, 0, kXfInvert | kXfStep | kXfClamp, kBindToUnit, kShowElement, 0, 0},
-        {kTagFunction + 3, 1, 0, kBindInstNone, 0, 0, kBindToUnit, kActPane, 0, 0},
-        {kTagSetName,      1, 0, kBindInstNone, 0, 0, kBindToUnit, kActRenameSet, 0, 0},
-        {kTagMonName,      1, 0, kBindInstNone, 0, 0, kBindToUnit, kActRenameMonitor, 0, 0},
-        {kTagSourceName,   0xFF, 0, kBindInstNone, 0, 0, kBindToUnit, kActRenameSource, 0, 0},
-        {kTagMode,         1, 0, kBindInstNone, 0, 0, kBindToUnit, kActSummed, 0, 0},
-        {kTagMode + 1,     1, 0, kBindInstNone, 0, 0, kBindToUnit, kActSumAll, 0, 0},
+        {.nTag = kTagFader, .nTags = 1, .id = kPidMonSpeakerLevel, .eInst = kBindInstChannel, .nXform = kXfFaderLaw | kXfStep | kXfClamp, .nShow = kShowLevel},
+        {.nTag = kTagGain, .nTags = 1, .id = kPidMonSpeakerLevel, .eInst = kBindInstChannel, .nXform = kXfStep | kXfClamp | kXfEchoStored, .eDir = kBindToUnit, .nShow = kShowLevel},
+        {.nTag = kTagDelay, .nTags = 1, .id = kPidMonDelayTime, .eInst = kBindInstChannel, .nXform = kXfStep | kXfClamp, .nShow = kShowDelay},
+        {.nTag = kTagDelay + 1, .nTags = 1, .id = kPidMonDelayTime, .eInst = kBindInstChannel, .nXform = kXfStep | kXfClamp | kXfEchoStored, .eDir = kBindToUnit, .nShow = kShowDelay},
+        {.nTag = kTagDelay + 2, .nTags = 1, .id = kPidMonDelayEnable, .eInst = kBindInstChannel, .nXform = kXfStep | kXfClamp | kXfEchoStored, .nShow = kShowDelayEn},
+        {.nTag = kTagMode + 2, .nTags = 1, .id = kPidMonShowSrcMix, .eInst = kBindInstChannel, .nXform = kXfStep | kXfClamp, .nShow = kShowMix},
+        {.nTag = kTagFunction, .nTags = 1, .id = kPidMonDimSpeakers, .eInst = kBindInstChannel, .nXform = kXfStep | kXfClamp | kXfEchoStored, .nShow = kShowFunction},
+        {.nTag = kTagFunction + 1, .nTags = 1, .id = kPidMonMuteSpeakers, .eInst = kBindInstChannel, .nXform = kXfStep | kXfClamp | kXfEchoStored, .nShow = kShowFunction, .nSlot = 1},
+        {.nTag = kTagFunction + 2, .nTags = 1, .id = kPidMonReferenceLock, .eInst = kBindInstChannel, .nXform = kXfStep | kXfClamp | kXfEchoStored, .nShow = kShowRefLock, .nSlot = 2},
+        {.nTag = static_cast<int32_t>(kTagIndex), .nTags = kTagConvert, .eInst = kBindInstTag, .nXform = kXfStep | kXfClamp | kXfEchoStored, .eDir = kBindToUnit, .nShow = kShowElement},
+        {.nTag = static_cast<int32_t>(kTagIndex | kTagConvert), .nTags = kTagConvert, .id = kPidMonElementLevel, .eInst = kBindInstTag, .nXform = kXfFaderLaw | kXfStep | kXfClamp, .eDir = kBindToUnit, .nShow = kShowElement},
+        {.nTag = static_cast<int32_t>(kTagIndex | kTagConvert), .nTags = kTagConvert, .id = kPidMonElementActive, .eInst = kBindInstTag, .nXform = kXfInvert | kXfStep | kXfClamp, .eDir = kBindToUnit, .nShow = kShowElement},
+        {.nTag = kTagFunction + 3, .nTags = 1, .eInst = kBindInstNone, .eDir = kBindToUnit, .nShow = kActPane},
+        {.nTag = kTagSetName, .nTags = 1, .eInst = kBindInstNone, .eDir = kBindToUnit, .nShow = kActRenameSet},
+        {.nTag = kTagMonName, .nTags = 1, .eInst = kBindInstNone, .eDir = kBindToUnit, .nShow = kActRenameMonitor},
+        {.nTag = kTagSourceName, .nTags = 0xFF, .eInst = kBindInstNone, .eDir = kBindToUnit, .nShow = kActRenameSource},
+        {.nTag = kTagMode, .nTags = 1, .eInst = kBindInstNone, .eDir = kBindToUnit, .nShow = kActSummed},
+        {.nTag = kTagMode + 1, .nTags = 1, .eInst = kBindInstNone, .eDir = kBindToUnit, .nShow = kActSumAll},
     };
     // clang-format on
     return kRows;

@@ -487,29 +487,28 @@ void CSpkEq::SelectSlot(int32_t nSlot)
 std::span<const VL_BINDING> CSpkEq::Bindings()
 {
     // clang-format off
-    // Tag, tags, id, instance rule, channel word, transform, direction, shown as, slot, group id.
     // The speaker and equaliser rows take as many tags as their lists have buttons.
     static constexpr VL_BINDING kRows[] = {
-        {kTagSpeaker,  0, 0, kBindInstNone, 0, 0, kBindToUnit, kActSpeaker, 0, 0},
-        {kTagEqList,   0, 0, kBindInstNone, 0, 0, kBindToUnit, kActSelectEq, 0, 0},
-        {kTagAddEq,    1, 0, kBindInstNone, 0, 0, kBindToUnit, kActAddEq, 0, 0},
-        {kTagCopyAll,  1, 0, kBindInstNone, 0, 0, kBindToUnit, kActCopyAll, 0, 0},
-        {kTagRemoveEq, 1, 0, kBindInstNone, 0, 0, kBindToUnit, kActRemoveEq, 0, 0},
-        {kTagPasteAll, 1, 0, kBindInstNone, 0, 0, kBindToUnit, kActPasteAll, 0, 0},
-        {kTagAllEq,    1, kPidMonAllEqActive,         kBindInstStrip, kInstSet,     0, kBindBoth, kShowGeneral, 0, 0},
-        {kTagBassMngt, 1, kPidMonGroupBassMngtActive, kBindInstStrip, kInstSet,     0, kBindBoth, kShowGeneral, 1, 0},
-        {kTagDelay,    1, kPidMonElementDelay,        kBindInstStrip, kInstSpeaker, kXfStep | kXfClamp, kBindBoth, kShowDelay, 0, 0},
-        {kTagDelay + 1, 1, kPidMonElementDelay,       kBindInstStrip, kInstSpeaker, kXfStep | kXfClamp | kXfEchoStored, kBindToUnit, kShowDelay, 0, 0},
-        {kTagType,     1, kPidMonEqType,              kBindInstStrip, kInstBand,    kXfMenuTag | kXfStep | kXfClamp, kBindBoth, kShowType, 0, 0},
-        {kTagActive,   1, kPidMonEqActive,            kBindInstStrip, kInstBand,    kXfStep | kXfClamp, kBindBoth, kShowActive, 0, 0},
-        {kTagFreq,     1, kPidMonEqFrequency,         kBindInstStrip, kInstBand,    kXfStep | kXfClamp, kBindBoth, kShowKnob, 0, 0},
-        {kTagFreq + 1, 1, kPidMonEqFrequency,         kBindInstStrip, kInstBand,    kXfStep | kXfClamp | kXfEchoStored, kBindToUnit, kShowKnob, 0, 0},
-        {kTagGain,     1, kPidMonEqGain,              kBindInstStrip, kInstBand,    kXfStep | kXfClamp, kBindBoth, kShowKnob, 1, 0},
-        {kTagGain + 1, 1, kPidMonEqGain,              kBindInstStrip, kInstBand,    kXfStep | kXfClamp | kXfEchoStored, kBindToUnit, kShowKnob, 1, 0},
-        {kTagSlope,    1, kPidMonEqSlope,             kBindInstStrip, kInstBand,    kXfStep | kXfClamp, kBindBoth, kShowKnob, 1, 0},
-        {kTagSlope + 1, 1, kPidMonEqSlope,            kBindInstStrip, kInstBand,    kXfStep | kXfClamp | kXfEchoStored, kBindToUnit, kShowKnob, 1, 0},
-        {kTagQ,        1, kPidMonEqQ,                 kBindInstStrip, kInstBand,    kXfStep | kXfClamp, kBindBoth, kShowKnob, 2, 0},
-        {kTagQ + 1,    1, kPidMonEqQ,                 kBindInstStrip, kInstBand,    kXfStep | kXfClamp | kXfEchoStored, kBindToUnit, kShowKnob, 2, 0},
+        {.nTag = kTagSpeaker, .eInst = kBindInstNone, .eDir = kBindToUnit, .nShow = kActSpeaker},
+        {.nTag = kTagEqList, .eInst = kBindInstNone, .eDir = kBindToUnit, .nShow = kActSelectEq},
+        {.nTag = kTagAddEq, .nTags = 1, .eInst = kBindInstNone, .eDir = kBindToUnit, .nShow = kActAddEq},
+        {.nTag = kTagCopyAll, .nTags = 1, .eInst = kBindInstNone, .eDir = kBindToUnit, .nShow = kActCopyAll},
+        {.nTag = kTagRemoveEq, .nTags = 1, .eInst = kBindInstNone, .eDir = kBindToUnit, .nShow = kActRemoveEq},
+        {.nTag = kTagPasteAll, .nTags = 1, .eInst = kBindInstNone, .eDir = kBindToUnit, .nShow = kActPasteAll},
+        {.nTag = kTagAllEq, .nTags = 1, .id = kPidMonAllEqActive, .eInst = kBindInstStrip, .nInstance = kInstSet, .nShow = kShowGeneral},
+        {.nTag = kTagBassMngt, .nTags = 1, .id = kPidMonGroupBassMngtActive, .eInst = kBindInstStrip, .nInstance = kInstSet, .nShow = kShowGeneral, .nSlot = 1},
+        {.nTag = kTagDelay, .nTags = 1, .id = kPidMonElementDelay, .eInst = kBindInstStrip, .nInstance = kInstSpeaker, .nXform = kXfStep | kXfClamp, .nShow = kShowDelay},
+        {.nTag = kTagDelay + 1, .nTags = 1, .id = kPidMonElementDelay, .eInst = kBindInstStrip, .nInstance = kInstSpeaker, .nXform = kXfStep | kXfClamp | kXfEchoStored, .eDir = kBindToUnit, .nShow = kShowDelay},
+        {.nTag = kTagType, .nTags = 1, .id = kPidMonEqType, .eInst = kBindInstStrip, .nInstance = kInstBand, .nXform = kXfMenuTag | kXfStep | kXfClamp, .nShow = kShowType},
+        {.nTag = kTagActive, .nTags = 1, .id = kPidMonEqActive, .eInst = kBindInstStrip, .nInstance = kInstBand, .nXform = kXfStep | kXfClamp, .nShow = kShowActive},
+        {.nTag = kTagFreq, .nTags = 1, .id = kPidMonEqFrequency, .eInst = kBindInstStrip, .nInstance = kInstBand, .nXform = kXfStep | kXfClamp, .nShow = kShowKnob},
+        {.nTag = kTagFreq + 1, .nTags = 1, .id = kPidMonEqFrequency, .eInst = kBindInstStrip, .nInstance = kInstBand, .nXform = kXfStep | kXfClamp | kXfEchoStored, .eDir = kBindToUnit, .nShow = kShowKnob},
+        {.nTag = kTagGain, .nTags = 1, .id = kPidMonEqGain, .eInst = kBindInstStrip, .nInstance = kInstBand, .nXform = kXfStep | kXfClamp, .nShow = kShowKnob, .nSlot = 1},
+        {.nTag = kTagGain + 1, .nTags = 1, .id = kPidMonEqGain, .eInst = kBindInstStrip, .nInstance = kInstBand, .nXform = kXfStep | kXfClamp | kXfEchoStored, .eDir = kBindToUnit, .nShow = kShowKnob, .nSlot = 1},
+        {.nTag = kTagSlope, .nTags = 1, .id = kPidMonEqSlope, .eInst = kBindInstStrip, .nInstance = kInstBand, .nXform = kXfStep | kXfClamp, .nShow = kShowKnob, .nSlot = 1},
+        {.nTag = kTagSlope + 1, .nTags = 1, .id = kPidMonEqSlope, .eInst = kBindInstStrip, .nInstance = kInstBand, .nXform = kXfStep | kXfClamp | kXfEchoStored, .eDir = kBindToUnit, .nShow = kShowKnob, .nSlot = 1},
+        {.nTag = kTagQ, .nTags = 1, .id = kPidMonEqQ, .eInst = kBindInstStrip, .nInstance = kInstBand, .nXform = kXfStep | kXfClamp, .nShow = kShowKnob, .nSlot = 2},
+        {.nTag = kTagQ + 1, .nTags = 1, .id = kPidMonEqQ, .eInst = kBindInstStrip, .nInstance = kInstBand, .nXform = kXfStep | kXfClamp | kXfEchoStored, .eDir = kBindToUnit, .nShow = kShowKnob, .nSlot = 2},
     };
     // clang-format on
     return kRows;

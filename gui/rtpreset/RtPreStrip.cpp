@@ -381,32 +381,28 @@ void CRtPreStrip::UpdateRow(std::map<uint32_t, uint32_t>& mRows, float* pLevels,
     pLevels[r] = kNoLevel;
 }
 
-// clang-format off
-// Tag, tags, id, instance rule, instance or block, transform, direction, shown as, slot, group id.
-// The set buttons choose one set directly; the choice shows on every set at once (echo).
-static constexpr VL_BINDING kRtPreBindings[] = {
-    {CRtPreStrip::kTagSet,  CRtPreStrip::kSets, kPidPresetActIn,      kBindInstChannel, 0, kXfChoice | kXfStep | kXfClamp | kXfEcho, kBindBoth, 0, 0, 0},
-    {-1,                    0, kPidPresetActInSt,    kBindInstChannel, 0, 0, kBindFromUnit, 1, 0, 0},
-    {-1,                    0, kPidPresetTrgInState, kBindInstBlock,   CRtPreStrip::kSets * CRtPreStrip::kTriggers, 0, kBindFromUnit, 2, 0, 0},
-    {-1,                    0, kPidPresetTrgModeIn,  kBindInstBlock,   CRtPreStrip::kSets * CRtPreStrip::kTriggers, 0, kBindFromUnit, 3, 0, 0},
-    {CRtPreStrip::kTagName, 1, kPidPresetName,       kBindInstChannel, 0, 0, kBindFromUnit, 4, 0, 0},
-    {-1,                    0, kPidPresetInName,     kBindInstBlock,   CRtPreStrip::kSets, 0, kBindFromUnit, 5, 0, 0},
-    {-1,                    0, kPidPresetOutChan,    kBindInstBlock,   CRtPreStrip::kRows, 0, kBindFromUnit, 6, 0, 0},
-    {-1,                    0, kPidPresetInChan,     kBindInstBlock,   CRtPreStrip::kSets * CRtPreStrip::kRows, 0, kBindFromUnit, 7, 0, 0},
-};
-// clang-format on
-
 std::span<const VL_BINDING> CRtPreStrip::Bindings()
 {
-    static_assert(kShowChoice == 0 && kShowChosen == 1 && kShowTrgState == 2 && kShowTrgMode == 3 &&
-                  kShowName == 4 && kShowSetName == 5 && kShowOutRow == 6 && kShowInRow == 7);
+    // clang-format off
+    // The set buttons choose one set directly; the choice shows on every set at once (echo).
+    static constexpr VL_BINDING kRtPreBindings[] = {
+        {.nTag = kTagSet, .nTags = kSets, .id = kPidPresetActIn, .eInst = kBindInstChannel, .nXform = kXfChoice | kXfStep | kXfClamp | kXfEcho, .nShow = kShowChoice},
+        {.id = kPidPresetActInSt, .eInst = kBindInstChannel, .eDir = kBindFromUnit, .nShow = kShowChosen},
+        {.id = kPidPresetTrgInState, .eInst = kBindInstBlock, .nInstance = kSets * kTriggers, .eDir = kBindFromUnit, .nShow = kShowTrgState},
+        {.id = kPidPresetTrgModeIn, .eInst = kBindInstBlock, .nInstance = kSets * kTriggers, .eDir = kBindFromUnit, .nShow = kShowTrgMode},
+        {.nTag = kTagName, .nTags = 1, .id = kPidPresetName, .eInst = kBindInstChannel, .eDir = kBindFromUnit, .nShow = kShowName},
+        {.id = kPidPresetInName, .eInst = kBindInstBlock, .nInstance = kSets, .eDir = kBindFromUnit, .nShow = kShowSetName},
+        {.id = kPidPresetOutChan, .eInst = kBindInstBlock, .nInstance = kRows, .eDir = kBindFromUnit, .nShow = kShowOutRow},
+        {.id = kPidPresetInChan, .eInst = kBindInstBlock, .nInstance = kSets * kRows, .eDir = kBindFromUnit, .nShow = kShowInRow},
+    };
+    // clang-format on
     return kRtPreBindings;
 }
 
 uint32_t CRtPreStrip::IndexOf(uint32_t nShow, uint32_t nPlace) const
 {
     const CVlBindTable::BOUND* pBound = m_binds.FromShow(nShow);
-    return pBound ? pBound->IndexAt(nPlace) : 0;
+    return pBound ? pBound->IndexAt(nPlace) : kBindNoIndex;
 }
 
 void CRtPreStrip::valueChanged(CControl* pControl)

@@ -100,7 +100,7 @@ private:
         kShowInRow,     // a source row of a set: its map, meters and line
     };
     static std::span<const VL_BINDING> Bindings();
-    // The index of the parameter a row shows (nPlace: in its block).
+    // The index of the parameter a row shows (nPlace: in its block); kBindNoIndex without a row.
     uint32_t IndexOf(uint32_t nShow, uint32_t nPlace = 0) const;
     void ShowChange(IVlParams* p, const VL_BINDING& row, uint32_t nPlace, float value,
                     const std::wstring* text);

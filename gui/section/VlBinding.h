@@ -20,13 +20,12 @@
 enum tBindInst : uint8_t {
     kBindInstChannel = 0,  // the strip's channel
     kBindInstPerPair = 1,  // the channel, or its pair where the parameter comes once per pair
-    kBindInstFixed = 2,    // the row's nInstance
-    kBindInstStrip = 3,    // the strip works it out (mode or layout decide)
-    kBindInstTag = 4,      // the control's tag carries the flat index: tag - nTag
-    kBindInstNone = 5,     // no parameter: the strip acts itself (nShow names how)
+    kBindInstStrip = 2,    // the strip works it out (mode or layout decide)
+    kBindInstTag = 3,      // the control's tag carries the flat index: tag - nTag
+    kBindInstNone = 4,     // no parameter: the strip acts itself (nShow names how)
     // nInstance instances in a row, the channel's block: channel * nInstance onwards. The row
     // stands for each of them; a change names the place in the block it came from.
-    kBindInstBlock = 6,
+    kBindInstBlock = 5,
 };
 
 enum tBindDir : uint8_t {
@@ -48,26 +47,32 @@ enum tBindXform : uint16_t {
     kXfChoice = 1u << 8,      // a row of buttons choosing one: place of the tag + 1 while on, else 0
 };
 
+// Rows name their fields (designated initialisers, in this order); a field left out takes the
+// default below.
 struct VL_BINDING {
-    int32_t nTag;    // first control tag; -1: shown only
-    uint32_t nTags;  // tags nTag .. nTag + nTags - 1
-    uint32_t id;     // kPid...
-    tBindInst eInst;
-    uint32_t nInstance;  // kBindInstFixed; otherwise the strip's slot for kBindInstStrip
-    uint16_t nXform;     // tBindXform
-    tBindDir eDir;
-    uint32_t nShow;     // how the strip shows a change (the strip's own enumeration)
-    uint32_t nSlot;     // where it shows it (button, LED, name line)
-    uint32_t nGroupId;  // written instead in group mode; 0 none
+    int32_t nTag = -1;   // first control tag; -1: shown only
+    uint32_t nTags = 0;  // tags nTag .. nTag + nTags - 1
+    uint32_t id = 0;     // kPid...; 0: none (kBindInstNone), or any (a kBindInstTag row)
+    tBindInst eInst = kBindInstChannel;
+    uint32_t nInstance = 0;  // kBindInstStrip: what the strip makes of it; kBindInstBlock: the block
+    uint16_t nXform = 0;     // tBindXform
+    tBindDir eDir = kBindBoth;
+    uint32_t nShow = 0;     // how the strip shows a change (the strip's own enumeration)
+    uint32_t nSlot = 0;     // where it shows it (button, LED, name line)
+    uint32_t nGroupId = 0;  // written instead in group mode; 0 none
 };
+
+// The index of no parameter: a row not resolved yet, or one the strip's table lacks. Index 0 is
+// a real parameter.
+constexpr uint32_t kBindNoIndex = ~0u;
 
 // A strip's table with the indices it currently stands for.
 class CVlBindTable {
 public:
     struct BOUND {
         const VL_BINDING* pRow = nullptr;
-        uint32_t nIndex = 0;       // the unit's parameter count when absent
-        uint32_t nGroupIndex = 0;  // likewise; only rows with nGroupId
+        uint32_t nIndex = kBindNoIndex;       // the unit's parameter count when absent
+        uint32_t nGroupIndex = kBindNoIndex;  // likewise; only rows with nGroupId
         uint32_t nTags = 0;
         uint32_t nInstance = 0;  // for tables whose flat indices move: the instance addressed
         // kBindInstBlock: the index of each place, and (index, place) by index for the lookup;
@@ -88,7 +93,7 @@ public:
     {
         m_vBound.reserve(rows.size());
         for (const VL_BINDING& r : rows)
-            m_vBound.push_back({&r, 0, 0, r.nTags, 0});
+            m_vBound.push_back({&r, kBindNoIndex, kBindNoIndex, r.nTags, 0});
     }
 
     // Works every row's indices out: fnIndex(row) for the row's own parameter, fnGroup(row) for
@@ -98,7 +103,7 @@ public:
     {
         for (BOUND& b : m_vBound) {
             b.nIndex = fnIndex(*b.pRow);
-            b.nGroupIndex = b.pRow->nGroupId != 0 ? fnGroup(*b.pRow) : 0;
+            b.nGroupIndex = b.pRow->nGroupId != 0 ? fnGroup(*b.pRow) : kBindNoIndex;
         }
     }
 

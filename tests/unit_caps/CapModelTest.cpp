@@ -7,6 +7,7 @@
 
 #include "shared/vocab/VlParamIds.h"
 #include "tests/unit_caps/TestCapsUnit.h"
+#include "unit/table/KaloProtoTables.h"
 
 namespace {
 
@@ -212,7 +213,7 @@ TEST(CapabilityCheck, FreshUnit_EveryEntryNotPresent)
 {
     SCapsRig rig(L"KALO");
     const uint32_t count = rig.unit->GetNumberParams();
-    ASSERT_EQ(count, 174445u);
+    ASSERT_EQ(count, KaloTables::NetEntryCount);
     uint32_t wrong = 0;
     for (uint32_t i = 0; i < count; ++i)
         wrong += rig.unit->CheckCaps(i, 0.0f, 0) != PR_NOT_PRESENT;

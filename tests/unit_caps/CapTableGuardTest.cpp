@@ -3,10 +3,13 @@
 // the first-index array, the meter settings and what UpdateCaps reported. Each configuration's
 // table is folded into one digest and compared with CapTableGuard.inc, made from the builders
 // as they were when the table came in (tests/support/TableGuard.h: the environment variables
-// VELMAR_CAP_GUARD_WRITE, _DUMP and _DUMP_ALL).
+// VELMAR_CAP_GUARD_WRITE, _DUMP and _DUMP_ALL). Each parameter id's entries, without their flat
+// indices, are folded once more over every configuration (CapTableGuardIds.inc), so that a table
+// that differs names the ids that moved.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,12 +20,29 @@
 namespace {
 
 using tableguard::CDigest;
+using tableguard::GUARD_ID_ROW;
 using tableguard::GUARD_ROW;
+using tableguard::ID_DIGESTS;
 
 const GUARD_ROW kGuard[] = {
 #include "tests/unit_caps/CapTableGuard.inc"
     {nullptr, 0},
 };
+
+const GUARD_ID_ROW kGuardIds[] = {
+#include "tests/unit_caps/CapTableGuardIds.inc"
+    {0, 0},
+};
+
+const tableguard::GUARD_FILES kFiles = {"tests/unit_caps/CapTableGuard.inc", "test_unit_caps"};
+
+// Per parameter id, what Table folds of its entries, without their flat indices.
+using ID_FOLD = std::map<uint32_t, CDigest>;
+
+CDigest& Fold(ID_FOLD& ids, uint32_t id)
+{
+    return ids.try_emplace(id, nullptr).first->second;
+}
 
 struct FILL {
     uint32_t slot;
@@ -200,8 +220,9 @@ void Fill(SCapsRig& rig, const GUARD_CONFIG& config, const CARD_SET& set, const 
         rig.Slot(f.slot, f.status, f.kind == BOARD_NONE ? kDanteModulePartW : BoardPartW(f.kind), f.version);
 }
 
-// Per entry: index, id, instance, present, value, offered items, the definition's limits, text.
-void Table(SCapsRig& rig, CDigest& d)
+// Per entry: index, id, instance, present, value, offered items, the definition's limits, text;
+// each also into its id's fold.
+void Table(SCapsRig& rig, CDigest& d, ID_FOLD& ids)
 {
     CTestCapsUnit& u = *rig.unit;
     d.Add(u.FirmwareVersion());
@@ -211,28 +232,33 @@ void Table(SCapsRig& rig, CDigest& d)
     const uint32_t n = u.GetNumberParams();
     for (uint32_t i = 0; i < n; ++i) {
         const PARAM_GROUP* g = u.EntryGroup(i);
+        CDigest& e = Fold(ids, g->def.id);
         d.Add(i);
         d.Add(g->def.id);
-        d.Add(i - g->first);
-        d.Add(u.IsPresent(i));
-        d.Add(u.Value(i));
+        const auto both = [&](const auto& v) {
+            d.Add(v);
+            e.Add(v);
+        };
+        both(i - g->first);
+        both(u.IsPresent(i));
+        both(u.Value(i));
         if (g->def.kind == PARAM_KIND_ENUM) {
             for (uint32_t w = 0; w < g->enumCount; w += 64) {
                 uint64_t bits = 0;
                 for (uint32_t k = w; k < g->enumCount && k < w + 64; ++k)
                     if (u.IsOffered(i, k))
                         bits |= 1ull << (k - w);
-                d.Add(bits);
+                both(bits);
             }
         }
         PARAM_DEF def;
         const PARAM_RESULT r = u.GetParamDef(i, &def);
-        d.Add(r);
+        both(r);
         if (r == PR_DONE)
             for (float f : {def.min, def.max, def.usableMin, def.usableMax, def.def})
-                d.Add(f);
+                both(f);
         if (g->def.kind == PARAM_KIND_TEXT)
-            d.Add(u.Text(i));
+            both(u.Text(i));
         else
             d.Line();
     }
@@ -246,28 +272,38 @@ void Table(SCapsRig& rig, CDigest& d)
         d.Add(note.index);
         d.Add(note.value);
         d.Line();
+        if (const PARAM_GROUP* g = u.EntryGroup(note.index)) {
+            CDigest& e = Fold(ids, g->def.id);
+            e.Add(note.reason);
+            e.Add(note.index - g->first);
+            e.Add(note.value);
+        }
     }
 }
 
-uint64_t Build(const GUARD_CONFIG& config, std::string* text)
+uint64_t Build(const GUARD_CONFIG& config, std::string* text, ID_DIGESTS* pIds)
 {
     SCapsRig rig(config.type);
     CDigest d(text);
+    ID_FOLD ids;
     Fill(rig, config, *config.set, nullptr);
     rig.unit->UpdateCaps();
     if (config.then != nullptr) {
-        Table(rig, d);
+        Table(rig, d, ids);
         rig.facade.m_vNotes.clear();
         Fill(rig, config, *config.then, config.set);
         rig.unit->UpdateCaps();
     }
-    Table(rig, d);
+    Table(rig, d, ids);
+    if (pIds != nullptr)
+        for (const auto& [id, e] : ids)
+            (*pIds)[id] = e.Value();
     return d.Value();
 }
 
 TEST(CapTableGuard, EveryModelsTableAsItWas)
 {
-    tableguard::CheckConfigs("VELMAR_CAP_GUARD", kGuard, Configs(), Build);
+    tableguard::CheckConfigs("VELMAR_CAP_GUARD", kGuard, kGuardIds, Configs(), Build, &kFiles);
 }
 
 }  // namespace

@@ -201,14 +201,14 @@ INSTANTIATE_TEST_SUITE_P(Wire, CodecGoldenRx, ::testing::ValuesIn(kGoldenRx),
 
 enum class OUTCOME {
     UNTOUCHED,     // consumed, record left as preset
-    ERROR_RECORD,  // consumed, tag 374 with the error fields
+    ERROR_RECORD,  // consumed, tag TRI_TAG_NONE with the error fields
 };
 
 struct MALFORMED {
     const char* name;
     std::string wire;
     OUTCOME outcome;
-    uint16_t errorTag;  // second error field: the tag being decoded, 374 for an unknown word
+    uint16_t errorTag;  // second error field: the tag being decoded, TRI_TAG_NONE for an unknown word
 };
 
 // Test names carry the case; print only that.

@@ -15,10 +15,11 @@
 #include "unit/object/VlParams.h"
 #include "unit/serial/ComCont.h"
 #include "unit/serial/UnitCom.h"
+#include "unit/table/KaloProtoTables.h"
 
 namespace {
 
-constexpr uint32_t kKaloParams = 174445;
+const uint32_t kKaloParams = KaloTables::NetEntryCount;
 
 // What every network record must satisfy, however it was made.
 void ExpectNetworkRecord(CUnitMaster& unit)

@@ -220,7 +220,8 @@ uint64_t Build(const TARVO_CONFIG& config, std::string* text)
 
 TEST(TarvoCapGuard, EveryFamilysTableAsItWas)
 {
-    tableguard::CheckConfigs("VELMAR_TARVO_GUARD", kTarvoGuard, Configs(), Build);
+    static const tableguard::GUARD_FILES kFiles = {"tests/unit_serial/TarvoCapGuard.inc", "test_unit_serial"};
+    tableguard::CheckConfigs("VELMAR_TARVO_GUARD", kTarvoGuard, Configs(), Build, &kFiles);
 }
 
 }  // namespace

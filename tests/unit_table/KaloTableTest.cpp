@@ -11,7 +11,9 @@
 
 namespace {
 
-constexpr uint32_t kEntries = 174445;
+// The table's size as its prototype rows lay it out, which every test of its size compares with;
+// Build_EntryCount_Is174445 alone pins the figure (a new parameter moves it there).
+const uint32_t kEntries = KaloTables::NetEntryCount;
 
 class KaloTable : public ::testing::Test {
 protected:
@@ -34,6 +36,7 @@ protected:
 TEST_F(KaloTable, Build_EntryCount_Is174445)
 {
     EXPECT_EQ(m_Unit.GetNumberParams(), kEntries);
+    EXPECT_EQ(kEntries, 174445u);
 }
 
 struct INDEX_CASE {
@@ -405,7 +408,7 @@ TEST(KaloProtoTables, Prototypes_MatchTheirCrossReference)
             EXPECT_NE(FindExtOnly(p.id), nullptr) << std::hex << p.id;
         }
     }
-    EXPECT_EQ(withInstances, 194u);
+    EXPECT_EQ(withInstances, NetRowCount);
     EXPECT_EQ(entries, kEntries);
     EXPECT_EQ(m_aParDefStr[1].name, L"Alive Time");
 }

@@ -23,13 +23,15 @@ enum : uint8_t {
 // Fields in parameter order; a received message fills the first nFields, a request carries
 // the first nReqFields (the leading fields of a get word, all fields of a set or list word).
 struct TRI_LAYOUT {
+    uint16_t tag;  // the word the row belongs to: row i is word i
     uint8_t kind;
     uint8_t nFields;
     uint8_t nReqFields;
     TRI_FIELD field[8];
 };
 
-extern const TRI_LAYOUT g_aTRILayout[TRI_TAG_COUNT];
+// Row i is word i's, one row per word (checked where the table is defined).
+extern const TRI_LAYOUT g_aTRILayout[];
 
 // Which list store a list reply fills and how its items are read.
 enum : uint8_t {

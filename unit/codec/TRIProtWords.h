@@ -389,11 +389,9 @@ enum teTagTRI : uint16_t {
 #define VL_TRI_TAG_ENUM(name, word) TRI_##name,
     VL_TRI_WORDS(VL_TRI_TAG_ENUM)
 #undef VL_TRI_TAG_ENUM
-    TRI_TAG_COUNT,               // 374; also the tag of an undecodable message
+    TRI_TAG_COUNT,               // also the tag of an undecodable message
     TRI_TAG_NONE = TRI_TAG_COUNT,
 };
-
-static_assert(TRI_TAG_COUNT == 374, "the protocol has 374 command words");
 
 // First tags of the set and list words (everything between 8 and the set words is a get word).
 constexpr uint16_t TRI_FIRST_GET = TRI_GTOTOPERTIME;

@@ -594,7 +594,7 @@ const PARAM_XREF kXref[] = {
 };
 
 // id, instance code of the older family, instance code of the network family
-const PARAM_PROTO kProto[] = {
+constexpr PARAM_PROTO kProto[] = {
     {0x10000, 3, 0x2},
     {0x10008, 3, 0x2},
     {0x10009, 0, 0x1},
@@ -819,5 +819,29 @@ constinit const std::span<const PARAM_DEF_STR> m_aParDefStr{kKaloDefStr};
 
 static_assert(std::size(kKaloDefStr) == std::size(kKaloDefProto), "one name per unit-carried definition");
 
-}  // namespace KaloTables
 // clang-format on
+
+namespace {
+
+constexpr uint32_t CountNetEntries()
+{
+    uint32_t n = 0;
+    for (const PARAM_PROTO& row : kProto)
+        n += NetInstances(row.netCode);
+    return n;
+}
+
+constexpr uint32_t CountNetRows()
+{
+    uint32_t n = 0;
+    for (const PARAM_PROTO& row : kProto)
+        n += NetInstances(row.netCode) != 0 ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+constinit const uint32_t NetEntryCount = CountNetEntries();
+constinit const uint32_t NetRowCount = CountNetRows();
+
+}  // namespace KaloTables
