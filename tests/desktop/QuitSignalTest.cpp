@@ -23,14 +23,15 @@ namespace {
 constexpr std::chrono::milliseconds kBound(60000);
 
 // A profile cut off in its first group: the loader refuses it.
-const QByteArray kTruncatedProfile("program_name=Velmar\nprogram_ver=5.8.1.6\nfile_ver=1.2\n"
-                                   "profile_type=mon_proc,1\ngroup_desc=7,2,");
+const QByteArray kTruncatedProfile(
+    "program_name=Velmar\nprogram_ver=5.8.1.6\nfile_ver=1.2\n"
+    "profile_type=mon_proc,1\ngroup_desc=7,2,");
 
 struct SWalk {
-    const char* pcName;       // VELMAR_DRIVE
-    const char* pcReached;    // the driver's line once it is there
-    const char* pcLineage;    // the nearest parents of the dialog or menu, as the driver names them
-    bool bUnit;               // with an emulated modular unit, listed as a device of the last session
+    const char* pcName;     // VELMAR_DRIVE
+    const char* pcReached;  // the driver's line once it is there
+    const char* pcLineage;  // the nearest parents of the dialog or menu, as the driver names them
+    bool bUnit;             // with an emulated modular unit, listed as a device of the last session
 };
 
 const SWalk kImportAlert{"import-alert", "alert", "ImpProf<MonCntlConf", false};
@@ -125,19 +126,16 @@ protected:
 
     void Signal(int nSignal) { ASSERT_EQ(::kill(static_cast<pid_t>(m_App.processId()), nSignal), 0); }
 
-    QSettings Stored() const
-    {
-        return QSettings(Path("config/Velmar/Velmar.conf"), QSettings::IniFormat);
-    }
+    QSettings Stored() const { return QSettings(Path("config/Velmar/Velmar.conf"), QSettings::IniFormat); }
 
     // What only the teardown writes: the EuCon choice, the view states, the MIDI choices, the
     // ports, the main window's frame.
     void ExpectSessionStored() const
     {
         const QSettings store(Path("config/Velmar/Velmar.conf"), QSettings::IniFormat);
-        for (const char* pcKey : {"EuCon", "AdViewState", "DaViewState", "MatViewState", "GenViewState",
-                                  "MonViewState", "RoutPreViewState", "MidiInID", "MidiOutID", "MidiMode",
-                                  "Ports", "NSWindow Frame Velmar"})
+        for (const char* pcKey :
+             {"EuCon", "AdViewState", "DaViewState", "MatViewState", "GenViewState", "MonViewState",
+              "RoutPreViewState", "MidiInID", "MidiOutID", "MidiMode", "Ports", "NSWindow Frame Velmar"})
             EXPECT_TRUE(store.contains(QLatin1String(pcKey))) << pcKey;
         EXPECT_EQ(store.value(QStringLiteral("EuCon")).toString(), QStringLiteral("false"));
     }
@@ -173,11 +171,8 @@ TEST_F(QuitDuringModalLoop, EndsTheLoopThenQuitsCleanlyAndStoresTheSession)
         int nSignal;  // 0: the session ends
     };
     const SCase cases[] = {
-        {&kImportAlert, SIGTERM},
-        {&kImportAlert, SIGINT},
-        {&kImportAlert, 0},
-        {&kPresetsMenu, SIGTERM},
-        {&kPresetsAlert, SIGINT},
+        {&kImportAlert, SIGTERM}, {&kImportAlert, SIGINT},  {&kImportAlert, 0},
+        {&kPresetsMenu, SIGTERM}, {&kPresetsAlert, SIGINT},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(std::string(c.pWalk->pcName) + " " + (c.nSignal ? strsignal(c.nSignal) : "session end"));
@@ -187,9 +182,11 @@ TEST_F(QuitDuringModalLoop, EndsTheLoopThenQuitsCleanlyAndStoresTheSession)
             ASSERT_NO_FATAL_FAILURE(StartUnit());
         }
         ASSERT_NO_FATAL_FAILURE(
-            Start(c.pWalk->pcName, c.nSignal ? QStringList{} : QStringList{QStringLiteral("VELMAR_DRIVE_END=session")}));
+            Start(c.pWalk->pcName,
+                  c.nSignal ? QStringList{} : QStringList{QStringLiteral("VELMAR_DRIVE_END=session")}));
         const QString reached = WaitForMark(c.pWalk->pcReached);
-        ASSERT_FALSE(reached.isEmpty()) << "the driver never got there: " << Marks().join(QLatin1Char('|')).toStdString();
+        ASSERT_FALSE(reached.isEmpty())
+            << "the driver never got there: " << Marks().join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(reached.section(QLatin1Char(' '), 1).startsWith(QLatin1String(c.pWalk->pcLineage)))
             << reached.toStdString();
         if (c.nSignal) {
