@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 
 #include "app/ui/services/CQtUiServices.h"
@@ -82,6 +83,47 @@ TEST(CQtUiServices, AlertShowsTitleAndTextAndReportsTheButtonPressed)
         EXPECT_EQ(shownText, QStringLiteral("File Load Error"));
         EXPECT_EQ(shownInfo, QStringLiteral("Unable to load \"a.vls\"."));
     }
+}
+
+// Deletes the parent of the next modal dialog once the dialog is up, as a window that goes under
+// its own alert or open panel.
+void DeleteParentWhenShown(QWidget* pParent)
+{
+    QTimer::singleShot(0, [pParent] {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (!pModal || pModal->parentWidget() != pParent) {
+            DeleteParentWhenShown(pParent);
+            return;
+        }
+        delete pParent;
+    });
+}
+
+// The dialog goes with its parent; the answer is the dialog's cancel, and nothing is freed twice
+// (run under AddressSanitizer).
+TEST(CQtUiServices, DialogWhoseParentGoesWhileItRunsAnswersAsItsCancel)
+{
+    const struct {
+        QStringList buttons;
+        int nExpected;
+    } aCases[] = {{{QStringLiteral("Remove"), QStringLiteral("Cancel")}, 2}, {{}, 0}};
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.buttons.join(QLatin1Char(',')).toStdString());
+        CQtUiServices services;
+        QPointer<QWidget> pParent = new QWidget();
+        pParent->show();
+        DeleteParentWhenShown(pParent);
+        EXPECT_EQ(services.ShowAlert(pParent, QStringLiteral("Title"), QStringLiteral("Text"), c.buttons,
+                                     IVlUiServices::ALERT_WARNING),
+                  c.nExpected);
+        EXPECT_TRUE(pParent.isNull());
+    }
+    CQtUiServices services;
+    QPointer<QWidget> pParent = new QWidget();
+    pParent->show();
+    DeleteParentWhenShown(pParent);
+    EXPECT_TRUE(services.GetOpenFileName(pParent, QStringLiteral("Open"), QString(), QString()).isEmpty());
+    EXPECT_TRUE(pParent.isNull());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -706,10 +707,12 @@ void RoutingPresetsViewController::OnContextMenu(TABLE eTable, const QPoint& pos
 {
     QTableView* pTable = TableOf(eTable);
     const QModelIndex index = pTable->indexAt(pos);
-    QMenu menu(this);
-    BuildMenu(eTable, index.isValid() ? index.row() : -1, index.isValid() ? index.column() : -1, &menu);
-    if (!menu.isEmpty())
-        menu.exec(pTable->viewport()->mapToGlobal(pos));
+    // On the heap and watched: the window, and the menu with it, may be gone when its loop returns.
+    const QPointer<QMenu> pMenu = new QMenu(this);
+    BuildMenu(eTable, index.isValid() ? index.row() : -1, index.isValid() ? index.column() : -1, pMenu);
+    if (!pMenu->isEmpty())
+        pMenu->exec(pTable->viewport()->mapToGlobal(pos));
+    delete pMenu.data();
 }
 
 void RoutingPresetsViewController::BuildMenu(TABLE eTable, int row, int column, QMenu* pMenu)

@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QStyle>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -440,8 +441,18 @@ bool AppDelegate::ConfirmQuitDuringFirmwareUpdate()
 
 void AppDelegate::QuitWithoutUser()
 {
-    WillTerminate();
-    QCoreApplication::quit();
+    // The units hear at once that their updates ended, whatever the quit meets later.
+    for (FlashProg* pUpdate : UnfinishedFirmwareUpdates())
+        pUpdate->EndAtUnit();
+    if (QThread::currentThread()->loopLevel() == 0) {
+        WillTerminate();
+        QCoreApplication::quit();
+        return;
+    }
+    // Every running loop ends: a modal dialog's answers as its cancel, one opened while they
+    // unwind returns at once. The teardown runs when the outer loop has returned (aboutToQuit),
+    // never under a dialog that still holds one of the windows it deletes.
+    QCoreApplication::exit(0);
 }
 
 void AppDelegate::WillTerminate()
@@ -1101,6 +1112,11 @@ IVlLoadingStatus* AppDelegate::GetLoadingStatus()
 
 bool AppDelegate::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
+    // The session ending (logout, shutdown) asks the application to quit: as a signal does.
+    if (pWatched == QCoreApplication::instance() && pEvent->type() == QEvent::Quit && !m_bTerminated) {
+        QuitWithoutUser();
+        return true;
+    }
     // Closing the main window is a quit request, unless the tray keeps the program (the tray
     // item hides the window itself in its mode).
     if (pWatched == m_pWindow && pEvent->type() == QEvent::Close && !m_bTerminated &&

@@ -124,7 +124,9 @@ public:
     void WillTerminate();
     // ShouldTerminate, then WillTerminate and the application's quit when it answered yes.
     bool RequestQuit();
-    // A quit nobody can be asked about (SIGTERM, SIGINT): WillTerminate and the application's quit.
+    // A quit nobody can be asked about (SIGTERM, SIGINT, the session ending): the firmware
+    // updates end at their units, every event loop ends, and WillTerminate runs from the outer
+    // level (the application's aboutToQuit; at once when no loop runs).
     void QuitWithoutUser();
 
     void OpenFilesFromPreferences();

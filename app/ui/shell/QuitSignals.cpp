@@ -14,10 +14,31 @@ namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT};
 volatile sig_atomic_t g_nWriteFd = -1;
+// Set once the quit was asked for: a later signal ends the program at once.
+volatile sig_atomic_t g_bQuitAsked = 0;
 struct sigaction g_aPrevious[2] = {};
+
+// The end a signal has without a handler. Async-signal-safe.
+void EndBySignal(int nSignal)
+{
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(nSignal, &action, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, nSignal);
+    // Inside the handler the signal is blocked; unblocked, the raised one is delivered at once.
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(nSignal);
+    ::_exit(128 + nSignal);
+}
 
 void OnSignal(int nSignal)
 {
+    // The quit may be stuck where no event loop reads the pipe any more.
+    if (g_bQuitAsked)
+        EndBySignal(nSignal);
     const int nSaved = errno;
     const char c = static_cast<char>(nSignal);
     if (g_nWriteFd >= 0) {
@@ -33,6 +54,7 @@ CQuitSignals::CQuitSignals(std::function<void()> fnQuit, QObject* pParent)
 {
     if (g_nWriteFd >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, m_aFds) != 0)
         return;
+    g_bQuitAsked = 0;
     g_nWriteFd = m_aFds[1];
     m_pNotifier = std::make_unique<QSocketNotifier>(m_aFds[0], QSocketNotifier::Read);
     connect(m_pNotifier.get(), &QSocketNotifier::activated, this, [this] { Read(); });
@@ -51,6 +73,7 @@ CQuitSignals::~CQuitSignals()
         for (int i = 0; i < 2; ++i)
             ::sigaction(kSignals[i], &g_aPrevious[i], nullptr);
         g_nWriteFd = -1;
+        g_bQuitAsked = 0;
     }
     m_pNotifier.reset();
     for (int fd : m_aFds)
@@ -61,10 +84,21 @@ CQuitSignals::~CQuitSignals()
 void CQuitSignals::Read()
 {
     char buf[16];
-    bool bSignalled = false;
-    while (::read(m_aFds[0], buf, sizeof buf) > 0)
-        bSignalled = true;
-    // A second signal while the quit runs asks for nothing more.
-    if (bSignalled && m_fnQuit)
+    ssize_t nRead = 0;
+    int nSignals = 0;
+    int nLast = 0;
+    while ((nRead = ::read(m_aFds[0], buf, sizeof buf)) > 0) {
+        nSignals += static_cast<int>(nRead);
+        nLast = static_cast<unsigned char>(buf[nRead - 1]);
+    }
+    if (nSignals == 0)
+        return;
+    if (m_fnQuit) {
         std::exchange(m_fnQuit, nullptr)();
+        g_bQuitAsked = 1;
+        --nSignals;
+    }
+    // A second signal while the quit runs ends the program; the quit has told the units.
+    if (nSignals > 0)
+        EndBySignal(nLast);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // SIGTERM and SIGINT as a quit without a user: the handler only writes a byte to a pipe, and the
-// event loop reads it and runs the quit, so that the program ends through its own quit path
-// (a firmware update is ended at its unit, the core is torn down in order). One at a time; the
-// destructor puts the earlier handlers back. Main thread only.
+// event loop reads it and asks for the quit, so that the program ends through its own quit path
+// (a firmware update is ended at its unit, the core is torn down in order). Once the quit was
+// asked for, a further signal ends the program at once, even where no loop reads the pipe. One
+// at a time; the destructor puts the earlier handlers back. Main thread only.
 #include <functional>
 #include <memory>
 

@@ -70,9 +70,11 @@ int main(int argc, char** argv)
         else
             delegate.OpenFiles(handedOver);
     });
-    // SIGTERM and SIGINT quit through the program's own path, without questions.
+    // SIGTERM and SIGINT quit through the program's own path, without questions; so does the
+    // session ending, which asks the application to quit.
     CQuitSignals quitSignals([&delegate]() { delegate.QuitWithoutUser(); });
-    // A session ending without the window's own quit still tears the core down in order.
+    app.installEventFilter(&delegate);
+    // A quit that only ended the event loops tears the core down in order here.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate]() { delegate.WillTerminate(); });
     const int result = app.exec();

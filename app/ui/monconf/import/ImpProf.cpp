@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -102,17 +103,22 @@ ImpProf::ImpProf(IProfileImport& host, IVlUiServices& services, QWidget* pParent
 
 void ImpProf::OpenProfile()
 {
+    // The window may be gone when a dialog's loop returns.
+    const QPointer<ImpProf> pSelf(this);
     const QString path =
         m_Services.GetOpenFileName(this, QStringLiteral("Select a Profile to import from"), QDir::homePath(),
                                    QStringLiteral("Profiles (*.vlprof *.VLPROF)"));
-    if (path.isEmpty())
+    if (path.isEmpty() || !pSelf)
         return;
     SProfileLoadReport report;
     const tVlResult result = m_Host.LoadImportProfile(path.toStdString(), &report);
-    if (result != VL_OK)
+    if (result != VL_OK) {
         m_Services.ShowAlert(this, QStringLiteral("LoadProfile failed"),
                              ProfileLoadErrorText(QFileInfo(path).fileName(), result, report), {},
                              IVlUiServices::ALERT_WARNING);
+        if (!pSelf)
+            return;
+    }
     UpdGrpList(true);
     UpdFrmtList(true);
     const bool bListed = !GrpListContents.isEmpty() || !FrmtListContents.isEmpty();
