@@ -598,6 +598,45 @@ TEST_F(ProfileFile, RefusedFoldDown_FailsItsLineAndAddsNoGroup)
         L"Line 132 of \"in.vlprof\" (group_name) could not be applied; the rest of the file was loaded.");
 }
 
+// A profile without a main unit is saved with an empty key and type, and opens as it was
+// saved: no line fails and the connection step has no unit to wait for. A main unit the
+// inventory no longer lists is saved without its type, and that opens too.
+TEST_F(ProfileFile, WithoutMainUnit_OpensAsItWasSaved)
+{
+    const uint32_t roles[2] = {ROLE_LEFT, ROLE_CENTER};
+    ASSERT_NE(Groups().AddFormat(2, L"Wide", roles), VL_INVALID_ID);
+    const uint32_t set = Groups().AddGroup(L"Main", GROUP_TYPE_OUTPUT_SET, FORMAT_STEREO, 0, 0, -1, false);
+    ASSERT_NE(set, VL_INVALID_ID);
+    SetMon(kPidMonSpeakerLevel, 0, -10.0f);
+    ASSERT_TRUE(Groups().GetMainUnit().empty());
+    const std::string path = (m_Dir / "nomain.vlprof").string();
+    ASSERT_TRUE(m_pProf->SaveProfile(path.c_str()));
+    const std::string saved = ReadFile(path);
+
+    CProfileManager prof(
+        &m_Invent, &m_Invent, [] {}, [](bool) {});
+    SProfileLoadReport report;
+    ASSERT_EQ(
+        prof.LoadProfile(
+            path.c_str(), [this](tProfileStatusFn fn) { m_vSteps.push_back(std::move(fn)); }, false, &report),
+        VL_OK)
+        << ProfileLoadProblem(report, L"nomain.vlprof");
+    ASSERT_EQ(m_vSteps.size(), 1u);
+    EXPECT_FALSE(m_vSteps[0](false).has_value());
+    EXPECT_TRUE(prof.GetGroups()->GetMainUnit().empty());
+    EXPECT_EQ(Text(prof.SaveProfileToBytes()), saved);
+
+    AddUnit(L"100001", L"KALO", 5, VL_STATUS_READY);
+    Bind(L"100001");
+    m_Invent.ClearDevices();
+    ASSERT_TRUE(m_pProf->SaveProfile(path.c_str()));
+    report = SProfileLoadReport{};
+    EXPECT_EQ(prof.LoadProfile(
+                  path.c_str(), [](tProfileStatusFn) {}, false, &report),
+              VL_OK)
+        << ProfileLoadProblem(report, L"nomain.vlprof");
+}
+
 // An older file's crossover above the usable range (200 Hz) is limited to its edge; the default
 // (80 Hz) never takes its place.
 TEST_F(ProfileFile, CrossoverAboveTheUsableRange_IsLimitedToItsEdge)

@@ -150,6 +150,23 @@ TEST_F(ProfileDocuments, RefusedFile_SaysWhatIsWrong)
     QFile::remove(huge);
 }
 
+// A profile saved without a main unit (its key and type empty) opens whole: it becomes the
+// document, and the sheet has no unit to wait for.
+TEST_F(ProfileDocuments, WithoutMainUnit_OpensWholeAndWaitsForNoUnit)
+{
+    LaunchFully();
+    const QString path = Profile(QStringLiteral("nomain.vlprof"),
+                                 "program_name=Velmar\nprogram_ver=5.8.1.6\nfile_ver=1.2\nprofile_unit=,0,\n"
+                                 "prof_unit_type=\nprofile_type=mon_proc,0\nnum_groups=1\n"
+                                 "group_desc=7,2,32,0,0,0,0,0\ngroup_name=Main\n");
+    m_pDelegate->OpenProfileFile(QUrl::fromLocalFile(path));
+    EXPECT_TRUE(AlertsTitled(QStringLiteral("File Load Error")).empty());
+    EXPECT_TRUE(m_pDelegate->HasCurrentProfileFile());
+    EXPECT_EQ(Title(), QStringLiteral("Velmar - nomain.vlprof"));
+    EXPECT_EQ(Sheets(), 0u);
+    EXPECT_FALSE(m_pDelegate->GetMainWindow()->IsProfileEdited());
+}
+
 TEST_F(ProfileDocuments, FailedImport_LeavesNoDocument)
 {
     LaunchFully();

@@ -267,6 +267,9 @@ tVlResult CProfileManager::GetConnectStatus(std::wstring& text, bool retry)
 {
     if (!m_pInvent || !m_pMonProc)
         return VL_E_ABORT;
+    // A profile saved without a main unit has nothing to connect: the places wait for one.
+    if (m_sFileMainKey.empty())
+        return VL_OK;
     if (!ConnectDevice(m_sFileMainKey, retry)) {
         text += L"  Main device: " + m_sFileMainKey + L" (\"" + m_Reader.mainName + L"\", " +
                 std::to_wstring(m_Reader.mainId) + L")\n";
@@ -614,7 +617,8 @@ bool CProfileManager::ParseProfile(const char* line)
     if (key == "profile_unit") {
         std::string unitKey, name;
         uint32_t id = 0;
-        scan.Text(&unitKey, false) && scan.Uint(&id) && scan.Text(&name, true);
+        // A profile saved without a main unit has an empty key.
+        scan.Text(&unitKey, false, true) && scan.Uint(&id) && scan.Text(&name, true);
         m_sFileMainKey = Wide(unitKey);
         r.mainId = id;
         r.mainName = Wide(name);
@@ -622,8 +626,9 @@ bool CProfileManager::ParseProfile(const char* line)
     }
     if (key == "prof_unit_type") {
         std::string type;
+        // Empty when the main unit was not known to the inventory when saved.
         if (!scan.Word(&type))
-            return false;
+            return value.find_first_not_of(" \t\v\f") == std::string::npos;
         m_sFileMainType = Wide(type);
         if (m_sFileMainType == pwcDevType[DEVTYPE_LYRAST]) {
             std::wstring k = m_sFileMainKey;
