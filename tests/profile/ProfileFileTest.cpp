@@ -717,12 +717,14 @@ TEST_F(ProfileFile, GroupDeclaringTooManyElements_NamesTheLineAndWhy)
 }
 
 // A profile without a main unit is saved with an empty key and type, and opens as it was
-// saved: no line fails and the connection step has no unit to wait for. A main unit the
-// inventory no longer lists is saved without its type, and that opens too.
+// saved: no line fails and the connection step has no unit to wait for; a format renamed to
+// nothing comes back too. A main unit the inventory no longer lists is saved without its type,
+// and that opens as well.
 TEST_F(ProfileFile, WithoutMainUnit_OpensAsItWasSaved)
 {
     const uint32_t roles[2] = {ROLE_LEFT, ROLE_CENTER};
     ASSERT_NE(Groups().AddFormat(2, L"Wide", roles), VL_INVALID_ID);
+    ASSERT_NE(Groups().AddFormat(2, L"", roles), VL_INVALID_ID);
     const uint32_t set = Groups().AddGroup(L"Main", GROUP_TYPE_OUTPUT_SET, FORMAT_STEREO, 0, 0, -1, false);
     ASSERT_NE(set, VL_INVALID_ID);
     SetMon(kPidMonSpeakerLevel, 0, -10.0f);

@@ -319,7 +319,8 @@ bool CProfileManager::ParseFileShape(const std::string& key, const std::string& 
     if (key == "group_format") {
         uint32_t code = 0, chans = 0;
         std::string name;
-        scan.Uint(&code) && scan.Uint(&chans) && scan.Text(&name, true);
+        // A format renamed to nothing is written with an empty name.
+        scan.Uint(&code) && scan.Uint(&chans) && scan.Text(&name, true, true);
         r.counter = 0;
         if (scan.Count() < 3)
             return false;
