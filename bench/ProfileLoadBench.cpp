@@ -67,6 +67,32 @@ void BM_LoadLargeProfile(benchmark::State& state)
 }
 BENCHMARK(BM_LoadLargeProfile)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Refusing a file far larger than its head declares (one set, then zeros up to N MiB): the cost
+// is that of the head, whatever the size, and the profile loaded before stays.
+void BM_RefuseFileAboveItsHead(benchmark::State& state)
+{
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("bench-refuse-" + std::to_string(::getpid()) + "-" + std::to_string(state.range(0)) + ".vlprof");
+    std::ofstream(path, std::ios::binary) << "program_name=Velmar\nfile_ver=1.2\nnum_groups=1\n"
+                                             "group_desc=100,2,32,0,0,0,0,0\ngroup_name=Set\n"
+                                             "mon_cntl_param=50462736,0,-10.000000\n";
+    std::filesystem::resize_file(path, static_cast<uintmax_t>(state.range(0)) << 20);
+    CFakeVlInvent invent;
+    CProfileManager prof(
+        &invent, &invent, [] {}, [](bool) {});
+    SProfileLoadReport report;
+    tVlResult result = VL_OK;
+    for (auto _ : state)
+        result = prof.LoadProfile(
+            path.c_str(), [](tProfileStatusFn) {}, false, &report);
+    if (result != VL_E_FAIL || report.refusal != SProfileLoadReport::LOAD_ABOVE_HEAD)
+        state.SkipWithError("the file was not refused by its head");
+    state.counters["MiB"] = static_cast<double>(state.range(0));
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_RefuseFileAboveItsHead)->Arg(100)->Arg(1200)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

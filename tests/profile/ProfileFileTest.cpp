@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "app/profile/VlSpeakerRoles.h"
@@ -40,6 +41,18 @@ std::vector<std::string> Lines(const std::string& text)
     while (std::getline(s, line))
         out.push_back(line);
     return out;
+}
+
+// Bytes this process has read through read calls so far, where the kernel counts them.
+std::optional<uint64_t> BytesRead()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return std::nullopt;
 }
 
 bool HasLine(const std::string& text, const std::string& line)
@@ -258,13 +271,80 @@ TEST_F(ProfileFile, NotAProfile_RefusedAndTheCurrentProfileStays)
         Write("text.vlprof", "key=value\nnothing a profile has\n"),
         (m_Dir / "folder.vlprof").string(),
     };
+    // The import refuses them the same way and keeps the copy it had.
+    ASSERT_EQ(m_pProf->LoadImportProfile(Write("own.vlprof", before).c_str()), VL_OK);
+    const size_t nCopied = m_pProf->GetImportCopy().groups.size();
+    ASSERT_GT(nCopied, 0u);
     for (const std::string& path : paths) {
         m_vSteps.clear();
-        EXPECT_EQ(Load(*m_pProf, path), VL_E_FAIL) << path;
+        SProfileLoadReport loaded, imported;
+        EXPECT_EQ(m_pProf->LoadProfile(
+                      path.c_str(), [this](tProfileStatusFn fn) { m_vSteps.push_back(std::move(fn)); }, false,
+                      &loaded),
+                  VL_E_FAIL)
+            << path;
         EXPECT_TRUE(m_vSteps.empty()) << path;
         EXPECT_EQ(Groups().GetMainUnit(), L"100001") << path;
         EXPECT_TRUE(m_pProf->IsMonitorEnabled(0)) << path;
         EXPECT_EQ(Text(m_pProf->SaveProfileToBytes()), before) << path;
+        EXPECT_EQ(m_pProf->LoadImportProfile(path.c_str(), &imported), VL_E_FAIL) << path;
+        EXPECT_EQ(m_pProf->GetImportCopy().groups.size(), nCopied) << path;
+        EXPECT_EQ(ProfileLoadProblem(imported, L"f"), ProfileLoadProblem(loaded, L"f")) << path;
+    }
+    SProfileLoadReport report;
+    EXPECT_EQ(m_pProf->LoadImportProfile(paths[3].c_str(), &report), VL_E_FAIL);
+    EXPECT_EQ(ProfileLoadProblem(report, L"text.vlprof"), L"\"text.vlprof\" is not a monitor profile.");
+}
+
+// A file far larger than what its head declares can fill, or one whose head runs into lines no
+// profile has, is refused from its head: not read whole, the profile and the import copy stay.
+TEST_F(ProfileFile, FileLargerThanItsHeadDeclares_RefusedUnread)
+{
+    BuildSmallProfile();
+    const std::string before = Text(m_pProf->SaveProfileToBytes());
+    ASSERT_EQ(m_pProf->LoadImportProfile(Write("own.vlprof", before).c_str()), VL_OK);
+    const size_t nCopied = m_pProf->GetImportCopy().groups.size();
+    constexpr uint64_t kBig = 1200ull * 1024 * 1024;
+    ASSERT_LT(kBig, CProfileManager::MaxProfileBytes());
+    // A head and then nothing but zeros up to the size.
+    auto sparse = [&](const std::string& name, const std::string& head) {
+        const std::string path = Write(name, head);
+        fs::resize_file(path, kBig);
+        return path;
+    };
+    // More lines than any profile without groups has, though each alone could be a profile's.
+    std::string lines = "file_ver=1.2\n";
+    while (lines.size() < 17u * 1024 * 1024)
+        lines += "unknown_key=1,2,3,4,5,6,7,8\n";
+    const struct {
+        std::string path;
+        std::wstring text;
+    } cases[] = {
+        {sparse("big.vlprof", before), L"\"big.vlprof\" is larger than a profile of its 4 groups can be."},
+        {sparse("zeros.vlprof", "program_name=Velmar\n"),
+         L"\"zeros.vlprof\" is not a monitor profile: line 2 is longer than any line of a profile."},
+        {Write("lines.vlprof", lines), L"\"lines.vlprof\" is larger than a profile without groups can be."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::wstring name = fs::path(c.path).filename().wstring();
+        const std::optional<uint64_t> readBefore = BytesRead();
+        SProfileLoadReport loaded, imported;
+        m_vSteps.clear();
+        EXPECT_EQ(m_pProf->LoadProfile(
+                      c.path.c_str(), [this](tProfileStatusFn fn) { m_vSteps.push_back(std::move(fn)); },
+                      false, &loaded),
+                  VL_E_FAIL);
+        EXPECT_EQ(m_pProf->LoadImportProfile(c.path.c_str(), &imported), VL_E_FAIL);
+        const std::optional<uint64_t> readAfter = BytesRead();
+        if (readBefore && readAfter) {
+            EXPECT_LT(*readAfter - *readBefore, 64u * 1024 * 1024);
+        }
+        EXPECT_EQ(ProfileLoadProblem(loaded, name), c.text);
+        EXPECT_EQ(ProfileLoadProblem(imported, name), c.text);
+        EXPECT_TRUE(m_vSteps.empty());
+        EXPECT_EQ(Text(m_pProf->SaveProfileToBytes()), before);
+        EXPECT_EQ(m_pProf->GetImportCopy().groups.size(), nCopied);
     }
 }
 
@@ -573,8 +653,9 @@ TEST_F(ProfileFile, FoldDownWithMoreOutputsThanInputs_LoadsAndSavesWhole)
     EXPECT_EQ(Text(again.SaveProfileToBytes()), saved);
 }
 
-// A fold-down the model cannot hold (128 inputs by 3 outputs: 384 cells) fails its line and is
-// no group at all, never an empty one.
+// A fold-down the model cannot hold (128 inputs by 3 outputs: 384 cells) fails the line that
+// declares it, which the report names with the reason, and is no group at all, never an empty
+// one; the import does not list it either.
 TEST_F(ProfileFile, RefusedFoldDown_FailsItsLineAndAddsNoGroup)
 {
     std::string text = "file_ver=1.2\ngroup_format=65537,128,Wide\n";
@@ -583,19 +664,97 @@ TEST_F(ProfileFile, RefusedFoldDown_FailsItsLineAndAddsNoGroup)
     text +=
         "group_desc=5,3,65537,48,0,0,3,0\ngroup_name=Too big\n"
         "group_desc=6,3,32,16,0,0,1,0\ngroup_name=Kept\n";
+    const std::string path = Write("in.vlprof", text);
+    const std::wstring expected =
+        L"Line 131 of \"in.vlprof\" (group_desc) could not be applied: a fold-down of 128 by 3 channels "
+        L"has 384 cells, more than the 256 a fold-down can have; the rest of the file was loaded.";
     SProfileLoadReport report;
     ASSERT_EQ(m_pProf->LoadProfile(
-                  Write("in.vlprof", text).c_str(), [](tProfileStatusFn) {}, false, &report),
+                  path.c_str(), [](tProfileStatusFn) {}, false, &report),
               VL_E_INVALIDARG);
     const GROUP_DEF* g = FindByType(GROUP_TYPE_FOLDDOWN);
     ASSERT_TRUE(g);
     EXPECT_EQ(*g->name, L"Kept");
     EXPECT_FALSE(FindByType(GROUP_TYPE_FOLDDOWN, 1));
     EXPECT_EQ(report.failedLines, 1u);
-    EXPECT_EQ(report.firstFailedLine, 132u);
-    EXPECT_EQ(
-        ProfileLoadProblem(report, L"in.vlprof"),
-        L"Line 132 of \"in.vlprof\" (group_name) could not be applied; the rest of the file was loaded.");
+    EXPECT_EQ(report.firstFailedLine, 131u);
+    EXPECT_EQ(ProfileLoadProblem(report, L"in.vlprof"), expected);
+
+    SProfileLoadReport imported;
+    EXPECT_EQ(m_pProf->LoadImportProfile(path.c_str(), &imported), VL_E_INVALIDARG);
+    const SProfileImport& copy = m_pProf->GetImportCopy();
+    ASSERT_EQ(copy.groups.size(), 1u);
+    EXPECT_EQ(copy.groups[0].name, L"Kept");
+    EXPECT_EQ(ProfileLoadProblem(imported, L"in.vlprof"), expected);
+}
+
+// A group declaring more elements than a profile holds is named with the reason, when loaded
+// and when imported.
+TEST_F(ProfileFile, GroupDeclaringTooManyElements_NamesTheLineAndWhy)
+{
+    const struct {
+        const char* line;
+        const wchar_t* why;
+    } cases[] = {
+        {"group_desc=5,3,32,16,0,0,1,257",
+         L"a fold-down of 257 cells, more than the 256 a fold-down can have"},
+        {"group_desc=5,2,32,0,0,0,0,2049", L"a group of 2049 elements, more than the 2048 a group can have"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string path = Write("in.vlprof", std::string("program_name=Velmar\n") + c.line + "\n");
+        const std::wstring expected =
+            std::wstring(L"Line 2 of \"in.vlprof\" (group_desc) could not be applied: ") + c.why +
+            L"; the rest of the file was loaded.";
+        SProfileLoadReport loaded, imported;
+        EXPECT_EQ(m_pProf->LoadProfile(
+                      path.c_str(), [](tProfileStatusFn) {}, false, &loaded),
+                  VL_E_INVALIDARG);
+        EXPECT_EQ(ProfileLoadProblem(loaded, L"in.vlprof"), expected);
+        EXPECT_EQ(m_pProf->LoadImportProfile(path.c_str(), &imported), VL_E_INVALIDARG);
+        EXPECT_EQ(ProfileLoadProblem(imported, L"in.vlprof"), expected);
+    }
+}
+
+// A profile without a main unit is saved with an empty key and type, and opens as it was
+// saved: no line fails and the connection step has no unit to wait for; a format renamed to
+// nothing comes back too. A main unit the inventory no longer lists is saved without its type,
+// and that opens as well.
+TEST_F(ProfileFile, WithoutMainUnit_OpensAsItWasSaved)
+{
+    const uint32_t roles[2] = {ROLE_LEFT, ROLE_CENTER};
+    ASSERT_NE(Groups().AddFormat(2, L"Wide", roles), VL_INVALID_ID);
+    ASSERT_NE(Groups().AddFormat(2, L"", roles), VL_INVALID_ID);
+    const uint32_t set = Groups().AddGroup(L"Main", GROUP_TYPE_OUTPUT_SET, FORMAT_STEREO, 0, 0, -1, false);
+    ASSERT_NE(set, VL_INVALID_ID);
+    SetMon(kPidMonSpeakerLevel, 0, -10.0f);
+    ASSERT_TRUE(Groups().GetMainUnit().empty());
+    const std::string path = (m_Dir / "nomain.vlprof").string();
+    ASSERT_TRUE(m_pProf->SaveProfile(path.c_str()));
+    const std::string saved = ReadFile(path);
+
+    CProfileManager prof(
+        &m_Invent, &m_Invent, [] {}, [](bool) {});
+    SProfileLoadReport report;
+    ASSERT_EQ(
+        prof.LoadProfile(
+            path.c_str(), [this](tProfileStatusFn fn) { m_vSteps.push_back(std::move(fn)); }, false, &report),
+        VL_OK)
+        << ProfileLoadProblem(report, L"nomain.vlprof");
+    ASSERT_EQ(m_vSteps.size(), 1u);
+    EXPECT_FALSE(m_vSteps[0](false).has_value());
+    EXPECT_TRUE(prof.GetGroups()->GetMainUnit().empty());
+    EXPECT_EQ(Text(prof.SaveProfileToBytes()), saved);
+
+    AddUnit(L"100001", L"KALO", 5, VL_STATUS_READY);
+    Bind(L"100001");
+    m_Invent.ClearDevices();
+    ASSERT_TRUE(m_pProf->SaveProfile(path.c_str()));
+    report = SProfileLoadReport{};
+    EXPECT_EQ(prof.LoadProfile(
+                  path.c_str(), [](tProfileStatusFn) {}, false, &report),
+              VL_OK)
+        << ProfileLoadProblem(report, L"nomain.vlprof");
 }
 
 // An older file's crossover above the usable range (200 Hz) is limited to its edge; the default
@@ -744,7 +903,7 @@ TEST_F(ProfileFile, Import_StartsAtVersionZeroAfterAnyLoad)
     } cases[] = {
         {"file_ver=1.2\n", "file_ver=1.0\n" + set, VL_E_INVALIDARG},
         {"file_ver=1.0\n", "file_ver=1.2\n" + set, VL_OK},
-        {"file_ver=1.0\n", set, VL_OK},
+        {"file_ver=1.0\n", "program_name=Velmar\n" + set, VL_OK},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(LoadText(c.loaded), VL_OK) << c.loaded;
@@ -785,8 +944,10 @@ TEST_F(ProfileFile, Import_OwnFileListsFormatsSetsFoldDownsAndElementParameters)
     // A file that cannot be opened keeps the copy.
     EXPECT_EQ(m_pProf->LoadImportProfile((m_Dir / "none.vlprof").c_str()), VL_E_FAIL);
     EXPECT_EQ(m_pProf->GetImportCopy().groups.size(), 2u);
-    // An empty file empties it.
-    EXPECT_EQ(m_pProf->LoadImportProfile(Write("empty.vlprof", "").c_str()), VL_OK);
+    // An empty file is no profile: the copy stays. A profile without groups empties it.
+    EXPECT_EQ(m_pProf->LoadImportProfile(Write("empty.vlprof", "").c_str()), VL_E_FAIL);
+    EXPECT_EQ(m_pProf->GetImportCopy().groups.size(), 2u);
+    EXPECT_EQ(m_pProf->LoadImportProfile(Write("bare.vlprof", "program_name=Velmar\n").c_str()), VL_OK);
     EXPECT_TRUE(m_pProf->GetImportCopy().groups.empty());
     EXPECT_EQ(m_pProf->LoadImportProfile(nullptr), VL_E_INVALIDARG);
 }

@@ -121,6 +121,14 @@ TEST_F(ProfileDocuments, RefusedFile_SaysWhatIsWrong)
     ASSERT_TRUE(m_pDelegate->HasCurrentProfileFile());
     const QString huge = Profile(QStringLiteral("huge.vlprof"), kGoodProfile);
     ASSERT_TRUE(QFile::resize(huge, static_cast<qint64>(CProfileManager::MaxProfileBytes()) + 1));
+    // A profile of one group that goes on with zeros to 1.2 GB.
+    const QString big =
+        Profile(QStringLiteral("big.vlprof"), kGoodProfile + "mon_cntl_param=50462736,0,-10.0\n");
+    ASSERT_TRUE(QFile::resize(big, qint64{1200} * 1024 * 1024));
+    QByteArray foldDown("file_ver=1.2\ngroup_format=65537,128,Wide\n");
+    for (int c = 0; c < 128; ++c)
+        foldDown += "format_role=256\n";
+    foldDown += "group_desc=5,3,65537,48,0,0,3,0\ngroup_name=Too big\n";
     const struct {
         QString path;
         QString text;
@@ -128,6 +136,13 @@ TEST_F(ProfileDocuments, RefusedFile_SaysWhatIsWrong)
         {Profile(QStringLiteral("text.vlprof"), "key=value\nnothing a profile has\n"),
          QStringLiteral("\"text.vlprof\" is not a monitor profile.\nError code: 0x80004005.")},
         {huge, QStringLiteral("\"huge.vlprof\" is larger than any profile can be.\nError code: 0x80004005.")},
+        {big, QStringLiteral(
+                  "\"big.vlprof\" is larger than a profile of its 1 group can be.\nError code: 0x80004005.")},
+        {Profile(QStringLiteral("fold.vlprof"), foldDown),
+         QStringLiteral(
+             "Line 131 of \"fold.vlprof\" (group_desc) could not be applied: a fold-down of 128 by 3 "
+             "channels has 384 cells, more than the 256 a fold-down can have; the rest of the file was "
+             "loaded.\nError code: 0x80000003.")},
         {Profile(QStringLiteral("cut.vlprof"),
                  "file_ver=1.2\ngroup_desc=7,2,32,0,0,0,0,2\ngroup_name=Main\n"
                  "elem_desc=1,1,0\n"),
@@ -148,6 +163,24 @@ TEST_F(ProfileDocuments, RefusedFile_SaysWhatIsWrong)
         EXPECT_EQ(errors[0].text, c.text);
     }
     QFile::remove(huge);
+    QFile::remove(big);
+}
+
+// A profile saved without a main unit (its key and type empty) opens whole: it becomes the
+// document, and the sheet has no unit to wait for.
+TEST_F(ProfileDocuments, WithoutMainUnit_OpensWholeAndWaitsForNoUnit)
+{
+    LaunchFully();
+    const QString path = Profile(QStringLiteral("nomain.vlprof"),
+                                 "program_name=Velmar\nprogram_ver=5.8.1.6\nfile_ver=1.2\nprofile_unit=,0,\n"
+                                 "prof_unit_type=\nprofile_type=mon_proc,0\nnum_groups=1\n"
+                                 "group_desc=7,2,32,0,0,0,0,0\ngroup_name=Main\n");
+    m_pDelegate->OpenProfileFile(QUrl::fromLocalFile(path));
+    EXPECT_TRUE(AlertsTitled(QStringLiteral("File Load Error")).empty());
+    EXPECT_TRUE(m_pDelegate->HasCurrentProfileFile());
+    EXPECT_EQ(Title(), QStringLiteral("Velmar - nomain.vlprof"));
+    EXPECT_EQ(Sheets(), 0u);
+    EXPECT_FALSE(m_pDelegate->GetMainWindow()->IsProfileEdited());
 }
 
 TEST_F(ProfileDocuments, FailedImport_LeavesNoDocument)

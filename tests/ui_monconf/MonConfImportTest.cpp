@@ -299,16 +299,52 @@ TEST_F(MonConfImport, FailedLoadSaysWhatIsWrongWithItsCode)
         std::ofstream(cut.toStdString()) << "file_ver=1.2\ngroup_desc=7,2,32,0,0,0,0,2\ngroup_name=Main\n"
                                             "elem_desc=1,1,0\n";
     }
+    const QString text = dir + QStringLiteral("text.vlprof");
+    {
+        std::ofstream(text.toStdString()) << "key=value\nnothing a profile has\n";
+    }
+    // A profile of one group that goes on with zeros to 1.2 GB.
+    const QString big = dir + QStringLiteral("big.vlprof");
+    {
+        std::ofstream(big.toStdString()) << "file_ver=1.2\ngroup_desc=7,2,32,0,0,0,0,0\ngroup_name=Main\n"
+                                            "mon_cntl_param=50462736,0,-10.0\n";
+    }
+    ASSERT_TRUE(QFile::resize(big, qint64{1200} * 1024 * 1024));
+    // A fold-down of 384 cells beside one that fits.
+    const QString fold = dir + QStringLiteral("fold.vlprof");
+    {
+        std::ofstream out(fold.toStdString());
+        out << "file_ver=1.2\ngroup_format=65537,128,Wide\n";
+        for (int c = 0; c < 128; ++c)
+            out << "format_role=256\n";
+        out << "group_desc=5,3,65537,48,0,0,3,0\ngroup_name=Too big\n"
+               "group_desc=6,3,32,16,0,0,1,0\ngroup_name=Kept\n";
+    }
     const struct {
         QString path;
         QString text;
+        int rows;
     } cases[] = {
         {dir + QStringLiteral("missing.vlprof"),
          QStringLiteral("\"missing.vlprof\" could not be read: No such file or directory.\n"
-                        "Error code: 0x80004005.")},
-        {huge, QStringLiteral("\"huge.vlprof\" is larger than any profile can be.\nError code: 0x80004005.")},
+                        "Error code: 0x80004005."),
+         0},
+        {huge, QStringLiteral("\"huge.vlprof\" is larger than any profile can be.\nError code: 0x80004005."),
+         0},
         {cut,
-         QStringLiteral("\"cut.vlprof\" ends inside a group, which is left out.\nError code: 0x80000003.")},
+         QStringLiteral("\"cut.vlprof\" ends inside a group, which is left out.\nError code: 0x80000003."),
+         0},
+        {text, QStringLiteral("\"text.vlprof\" is not a monitor profile.\nError code: 0x80004005."), 0},
+        {big,
+         QStringLiteral(
+             "\"big.vlprof\" is larger than a profile of its 1 group can be.\nError code: 0x80004005."),
+         0},
+        {fold,
+         QStringLiteral(
+             "Line 131 of \"fold.vlprof\" (group_desc) could not be applied: a fold-down of 128 by 3 "
+             "channels has 384 cells, more than the 256 a fold-down can have; the rest of the file was "
+             "loaded.\nError code: 0x80000003."),
+         1},
     };
     ImpProf* pDialog = OpenDialog(cases[0].path);
     ASSERT_TRUE(pDialog);
@@ -321,8 +357,10 @@ TEST_F(MonConfImport, FailedLoadSaysWhatIsWrongWithItsCode)
         ASSERT_EQ(m_Services.m_vAlerts.size(), 1u);
         EXPECT_EQ(m_Services.m_vAlerts[0].title, QStringLiteral("LoadProfile failed"));
         EXPECT_EQ(m_Services.m_vAlerts[0].text, c.text);
-        EXPECT_EQ(pDialog->GrpList->rowCount(), 0);
+        EXPECT_EQ(pDialog->GrpList->rowCount(), c.rows);
     }
+    EXPECT_EQ(Rows(pDialog->GrpList), QStringList{"Kept|Fold down|Stereo|Mono"});
+    QFile::remove(big);
     // A cancelled panel changes nothing.
     m_Services.m_vAlerts.clear();
     m_Services.m_OpenFileName.clear();

@@ -18,19 +18,40 @@ typedef std::function<std::optional<std::wstring>(bool bCancel)> tProfileStatusF
 // Hands a step to the loading sheet.
 typedef std::function<void(tProfileStatusFn)> tProfileAddStatusFn;
 
+// Why a line failed, when the reader can tell. A group refused once it is complete is blamed on
+// its "group_desc", which declared what the profile cannot hold.
+struct SProfileLineFault {
+    enum WHY : uint32_t {
+        FAULT_UNSAID = 0,
+        FAULT_ELEMS,  // count elements (cells of a fold-down) above bound
+        FAULT_CELLS,  // a fold-down of inChans by outChans: count cells above bound
+    };
+    WHY why = FAULT_UNSAID;
+    uint32_t line = 0;  // the line to name, from 1; 0: the failed line itself
+    bool foldDown = false;
+    uint32_t inChans = 0;
+    uint32_t outChans = 0;
+    uint32_t count = 0;
+    uint32_t bound = 0;
+};
+
 // Why a profile file did not load whole, for the user.
 struct SProfileLoadReport {
     enum REFUSAL : uint32_t {
-        LOAD_READ = 0,    // the file was read (lines may still have failed)
-        LOAD_UNREADABLE,  // error holds the errno
-        LOAD_NOT_PROFILE,
+        LOAD_READ = 0,     // the file was read (lines may still have failed)
+        LOAD_UNREADABLE,   // error holds the errno
+        LOAD_NOT_PROFILE,  // refusedLine: a line no profile has, or 0
         LOAD_TOO_LARGE,
+        LOAD_ABOVE_HEAD,  // larger than the declaredGroups and formats of its head can fill
     };
     REFUSAL refusal = LOAD_READ;
     int error = 0;
+    uint32_t refusedLine = 0;
+    uint32_t declaredGroups = 0;
     uint32_t failedLines = 0;
     uint32_t firstFailedLine = 0;  // from 1
     std::string firstFailedKey{};
+    SProfileLineFault firstFault{};
     bool endsInGroup = false;
     bool endsInFormat = false;
 };
@@ -41,6 +62,12 @@ std::wstring ProfileLoadProblem(const SProfileLoadReport& report, const std::wst
 // A value from a file into a monitor parameter: one outside the usable range is limited to its
 // nearest edge, as the editor does with what is typed, never left at what it was.
 PARAM_RESULT SetFileParam(IVlParams* pParams, uint32_t index, float value);
+
+// Reads a profile file whole once its head has shown that it can be one: a readable regular
+// file whose program or version line comes before its formats, groups and parameters, with no
+// line longer than a profile's, and no larger than what the formats and groups it declares can
+// fill. False with the refusal in the report: nothing more of the file has been read.
+bool ReadProfileFile(const char* path, std::string* pText, SProfileLoadReport* pReport);
 
 // A custom format as the file gives it.
 struct SProfileFormat {
@@ -95,6 +122,9 @@ struct SProfileReader {
     std::optional<SProfileFormat> format{};
     uint32_t counter = 0;
     uint32_t announced = 0;
+    uint32_t line = 0;          // the line being read, from 1
+    uint32_t groupLine = 0;     // the "group_desc" of the group under construction
+    SProfileLineFault fault{};  // why the line being read failed
     std::vector<std::pair<uint32_t, uint32_t>> groupMap{};   // file ID, ID given at load
     std::vector<std::pair<uint32_t, uint32_t>> formatMap{};  // file code, code given at load
     std::vector<std::pair<uint32_t, uint32_t>> pending{};    // group ID, element index

@@ -70,13 +70,13 @@ public:
         return Took(m_nPos + static_cast<size_t>(end - field.c_str()));
     }
     // A text field up to the next comma ("%[^,]"), or the rest of the value when last; an empty
-    // field does not count, as with the C scanner.
-    bool Text(std::string* pOut, bool bLast)
+    // field does not count, as with the C scanner, unless bEmpty lets it.
+    bool Text(std::string* pOut, bool bLast, bool bEmpty = false)
     {
         if (!Separator())
             return false;
         const size_t end = bLast ? m_Value.size() : FieldEnd();
-        if (end == m_nPos)
+        if (end == m_nPos && !bEmpty)
             return Stop();
         pOut->assign(m_Value.substr(m_nPos, end - m_nPos));
         return Took(end);

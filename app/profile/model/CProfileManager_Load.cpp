@@ -1,10 +1,6 @@
 // The profile file's readers: the loader that replaces the profile and the import copy.
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -35,73 +31,30 @@ std::wstring Wide(const std::string& text)
     return CConversions::String2WString(text);
 }
 
-// Every line the writer makes is at most this long, its texts aside; each text at most that.
-constexpr uint64_t kLineBytes = 64;
-constexpr uint64_t kTextBytes = 64 * 1024;
-// The head, the monitor's own rows, the remotes' lines and their texts.
-constexpr uint64_t kRestBytes = 16 * 1024 * 1024;
-
-// The whole of a readable regular file no larger than a profile can be.
-bool ReadRegularFile(const char* path, std::string* pText, SProfileLoadReport* pReport)
-{
-    SProfileLoadReport report;
-    struct stat st {};
-    if (!path || ::stat(path, &st) != 0) {
-        report.refusal = SProfileLoadReport::LOAD_UNREADABLE;
-        report.error = path ? errno : EINVAL;
-    } else if (!S_ISREG(st.st_mode)) {
-        report.refusal =
-            S_ISDIR(st.st_mode) ? SProfileLoadReport::LOAD_UNREADABLE : SProfileLoadReport::LOAD_NOT_PROFILE;
-        report.error = S_ISDIR(st.st_mode) ? EISDIR : 0;
-    } else if (static_cast<uint64_t>(st.st_size) > CProfileManager::MaxProfileBytes()) {
-        report.refusal = SProfileLoadReport::LOAD_TOO_LARGE;
-    } else {
-        errno = 0;
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        if (in.is_open())
-            text << in.rdbuf();
-        if (!in.is_open() || in.bad()) {
-            report.refusal = SProfileLoadReport::LOAD_UNREADABLE;
-            report.error = errno != 0 ? errno : EIO;
-        } else {
-            *pText = std::move(text).str();
-        }
-    }
-    const bool ok = report.refusal == SProfileLoadReport::LOAD_READ;
-    if (pReport)
-        *pReport = std::move(report);
-    return ok;
-}
-
-// A profile names its program or its format version.
-bool IsProfileText(const std::string& text)
-{
-    std::istringstream lines(text);
-    std::string line, key, value;
-    while (std::getline(lines, line))
-        if (SplitProfileLine(line.c_str(), &key, &value) && (key == "program_name" || key == "file_ver"))
-            return true;
-    return false;
-}
-
 // Applies every line of a file (CR LF or LF; the last line may lack its LF); a failed line
-// makes the result 0x80000003 and reading goes on. The report counts the failed lines.
+// makes the result 0x80000003 and reading goes on. The report counts the failed lines and keeps
+// the first, with the reader's reason when it has one; a group refused once complete is named
+// by its "group_desc".
 template <typename Fn>
-tVlResult ParseLines(std::istream& in, SProfileLoadReport* pReport, Fn&& fnLine)
+tVlResult ParseLines(std::istream& in, SProfileReader* pReader, SProfileLoadReport* pReport, Fn&& fnLine)
 {
     tVlResult result = VL_OK;
     std::string line;
-    uint32_t nLine = 0;
     while (std::getline(in, line)) {
-        ++nLine;
+        ++pReader->line;
+        pReader->fault = SProfileLineFault{};
         if (fnLine(line.c_str()))
             continue;
         result = VL_E_INVALIDARG;
         if (pReport->failedLines++ == 0) {
+            const SProfileLineFault& fault = pReader->fault;
+            pReport->firstFault = fault;
+            pReport->firstFailedLine = fault.line != 0 ? fault.line : pReader->line;
             std::string value;
-            pReport->firstFailedLine = nLine;
-            SplitProfileLine(line.c_str(), &pReport->firstFailedKey, &value);
+            if (fault.line != 0)
+                pReport->firstFailedKey = "group_desc";
+            else
+                SplitProfileLine(line.c_str(), &pReport->firstFailedKey, &value);
         }
     }
     return result;
@@ -128,6 +81,25 @@ bool ReadFileVersion(const std::string& value, SProfileReader* pReader)
     return true;
 }
 
+// What a reader found wrong with a line, in words; empty when it cannot tell.
+std::wstring LineFaultText(const SProfileLineFault& fault)
+{
+    const std::wstring count = std::to_wstring(fault.count);
+    const std::wstring bound = std::to_wstring(fault.bound);
+    switch (fault.why) {
+    case SProfileLineFault::FAULT_CELLS:
+        return L"a fold-down of " + std::to_wstring(fault.inChans) + L" by " +
+               std::to_wstring(fault.outChans) + L" channels has " + count + L" cells, more than the " +
+               bound + L" a fold-down can have";
+    case SProfileLineFault::FAULT_ELEMS:
+        if (fault.foldDown)
+            return L"a fold-down of " + count + L" cells, more than the " + bound + L" a fold-down can have";
+        return L"a group of " + count + L" elements, more than the " + bound + L" a group can have";
+    case SProfileLineFault::FAULT_UNSAID: break;
+    }
+    return std::wstring();
+}
+
 }  // namespace
 
 PARAM_RESULT SetFileParam(IVlParams* pParams, uint32_t index, float value)
@@ -145,8 +117,19 @@ std::wstring ProfileLoadProblem(const SProfileLoadReport& report, const std::wst
     switch (report.refusal) {
     case SProfileLoadReport::LOAD_UNREADABLE:
         return file + L" could not be read: " + Wide(std::strerror(report.error)) + L".";
-    case SProfileLoadReport::LOAD_NOT_PROFILE: return file + L" is not a monitor profile.";
+    case SProfileLoadReport::LOAD_NOT_PROFILE:
+        if (report.refusedLine != 0)
+            return file + L" is not a monitor profile: line " + std::to_wstring(report.refusedLine) +
+                   L" is longer than any line of a profile.";
+        return file + L" is not a monitor profile.";
     case SProfileLoadReport::LOAD_TOO_LARGE: return file + L" is larger than any profile can be.";
+    case SProfileLoadReport::LOAD_ABOVE_HEAD: {
+        const uint32_t n = report.declaredGroups;
+        const std::wstring groups = n == 0   ? std::wstring(L"without groups")
+                                    : n == 1 ? std::wstring(L"of its 1 group")
+                                             : L"of its " + std::to_wstring(n) + L" groups";
+        return file + L" is larger than a profile " + groups + L" can be.";
+    }
     case SProfileLoadReport::LOAD_READ: break;
     }
     std::wstring text;
@@ -164,27 +147,17 @@ std::wstring ProfileLoadProblem(const SProfileLoadReport& report, const std::wst
                L"read was loaded.";
     text += L"Line " + std::to_wstring(report.firstFailedLine) + L" of " + file + L" (" +
             Wide(report.firstFailedKey) + L") could not be applied";
+    const std::wstring why = LineFaultText(report.firstFault);
+    if (!why.empty())
+        text += L": " + why;
     if (report.failedLines > 1)
-        text += L", nor could " + std::to_wstring(report.failedLines - 1) +
+        text += (why.empty() ? L", nor could " : L"; nor could ") + std::to_wstring(report.failedLines - 1) +
                 (report.failedLines == 2 ? L" other line" : L" other lines");
     return text + L"; the rest of the file was loaded.";
 }
 
 // ---------------------------------------------------------------------------------------------
 // Loading
-
-uint64_t CProfileManager::MaxProfileBytes()
-{
-    constexpr uint64_t nElems = uint64_t{GROUP_MAX} * SProfileReader::MAX_GROUP_ELEMS;
-    constexpr uint64_t nBandElems = uint64_t{GROUP_MAX} * CMonProcProf::EQ_ELEM_LIMIT;
-    // An element: its description and seven parameters; one that can have bands adds every band
-    // of six parameters and eight bass-management feeds of three. A group: its description and
-    // name and two group parameters. A format: its head and a role per channel.
-    constexpr uint64_t nLines = nElems * (1 + 7) +
-                                nBandElems * ((CMonProcProf::EQ_BAND_MAX + 1) * 6 + 8 * 3) +
-                                uint64_t{GROUP_MAX} * 4 + uint64_t{FORMAT_MAX} * (1 + FORMAT_MAX_CHANS);
-    return nLines * kLineBytes + (uint64_t{GROUP_MAX} + FORMAT_MAX) * kTextBytes + kRestBytes;
-}
 
 tVlResult CProfileManager::LoadProfile(const char* path, const tProfileAddStatusFn& addStatus, bool import,
                                        SProfileLoadReport* pReport)
@@ -194,12 +167,8 @@ tVlResult CProfileManager::LoadProfile(const char* path, const tProfileAddStatus
         pReport = &report;
     // Nothing is closed before the file is known to be a profile.
     std::string text;
-    if (!ReadRegularFile(path, &text, pReport))
+    if (!ReadProfileFile(path, &text, pReport))
         return VL_E_FAIL;
-    if (!IsProfileText(text)) {
-        pReport->refusal = SProfileLoadReport::LOAD_NOT_PROFILE;
-        return VL_E_FAIL;
-    }
     std::istringstream in(std::move(text));
     const bool bWasFrozen = CloseProfile(false);
     // Every file is read on its own: the version of the file read before must not change it.
@@ -208,7 +177,8 @@ tVlResult CProfileManager::LoadProfile(const char* path, const tProfileAddStatus
     m_bLoadUnitBound = false;
     ++m_nLoadGeneration;
 
-    tVlResult result = ParseLines(in, pReport, [this](const char* line) { return ParseProfile(line); });
+    tVlResult result =
+        ParseLines(in, &m_Reader, pReport, [this](const char* line) { return ParseProfile(line); });
     // A group or format the file ends inside is lost: say so.
     pReport->endsInGroup = m_Reader.group.has_value();
     pReport->endsInFormat = m_Reader.format.has_value();
@@ -267,6 +237,9 @@ tVlResult CProfileManager::GetConnectStatus(std::wstring& text, bool retry)
 {
     if (!m_pInvent || !m_pMonProc)
         return VL_E_ABORT;
+    // A profile saved without a main unit has nothing to connect: the places wait for one.
+    if (m_sFileMainKey.empty())
+        return VL_OK;
     if (!ConnectDevice(m_sFileMainKey, retry)) {
         text += L"  Main device: " + m_sFileMainKey + L" (\"" + m_Reader.mainName + L"\", " +
                 std::to_wstring(m_Reader.mainId) + L")\n";
@@ -346,7 +319,8 @@ bool CProfileManager::ParseFileShape(const std::string& key, const std::string& 
     if (key == "group_format") {
         uint32_t code = 0, chans = 0;
         std::string name;
-        scan.Uint(&code) && scan.Uint(&chans) && scan.Text(&name, true);
+        // A format renamed to nothing is written with an empty name.
+        scan.Uint(&code) && scan.Uint(&chans) && scan.Text(&name, true, true);
         r.counter = 0;
         if (scan.Count() < 3)
             return false;
@@ -390,13 +364,19 @@ bool CProfileManager::ParseFileShape(const std::string& key, const std::string& 
         r.group.reset();
         const uint32_t nMax =
             w[1] == GROUP_TYPE_FOLDDOWN ? SProfileReader::MAX_MATRIX_ELEMS : SProfileReader::MAX_GROUP_ELEMS;
-        if (w[7] > nMax)
+        if (w[7] > nMax) {
+            r.fault.why = SProfileLineFault::FAULT_ELEMS;
+            r.fault.foldDown = w[1] == GROUP_TYPE_FOLDDOWN;
+            r.fault.count = w[7];
+            r.fault.bound = nMax;
             return false;
+        }
         SProfileGroup g{w[0], w[1], w[2], w[3], w[4], w[5], w[6], {}, {}};
         if (!bImport && r.OldFormat() && g.type == GROUP_TYPE_TALKBACK)
             g.fmtIn = FORMAT_MULTI;
         g.elems.resize(w[7]);
         r.group = std::move(g);
+        r.groupLine = r.line;
         r.counter = 0;
         if (!bImport)
             r.groupMap.emplace_back(w[0], 0u);
@@ -439,7 +419,36 @@ bool CProfileManager::CompleteFileGroup()
     SProfileReader& r = m_Reader;
     SProfileGroup g = std::move(*r.group);
     r.group.reset();
+    // A group refused now is named by the line that declared it.
+    r.fault.line = r.groupLine;
+    // A fold-down whose formats give more cells than a file holds is refused here, also on
+    // import, where a custom format is the file's own.
+    auto foldDownFits = [&]() {
+        if (g.type != GROUP_TYPE_FOLDDOWN)
+            return true;
+        auto chans = [&](uint32_t code) -> uint32_t {
+            if (m_bImporting && code >= FORMAT_CUSTOM_BASE) {
+                for (const SProfileFormat& f : m_Import.formats)
+                    if (f.code == code)
+                        return f.chans;
+                return 0;
+            }
+            const int32_t i = FindFormatIndex(code);
+            return i >= 0 && code != FORMAT_MULTI ? m_Formats[static_cast<uint32_t>(i)].chans : 0;
+        };
+        const uint32_t in = chans(g.fmtIn), out = chans(g.fmtOut);
+        if (in * out <= FOLDDOWN_MAX_CELLS)
+            return true;
+        r.fault.why = SProfileLineFault::FAULT_CELLS;
+        r.fault.inChans = in;
+        r.fault.outChans = out;
+        r.fault.count = in * out;
+        r.fault.bound = FOLDDOWN_MAX_CELLS;
+        return false;
+    };
     if (m_bImporting) {
+        if (!foldDownFits())
+            return false;
         if (g.type >= GROUP_TYPE_INPUT_SET && g.type <= GROUP_TYPE_FOLDDOWN)
             m_Import.groups.push_back(std::move(g));
         return true;
@@ -448,6 +457,11 @@ bool CProfileManager::CompleteFileGroup()
         g.fmtIn = Translate(r.formatMap, g.fmtIn);
     if (g.fmtOut >= FORMAT_CUSTOM_BASE)
         g.fmtOut = Translate(r.formatMap, g.fmtOut);
+    if (!foldDownFits()) {
+        if (!r.groupMap.empty())
+            r.groupMap.pop_back();
+        return false;
+    }
 
     auto setMon = [&](uint32_t id, uint32_t channel, float value) {
         uint32_t index = 0;
@@ -614,7 +628,8 @@ bool CProfileManager::ParseProfile(const char* line)
     if (key == "profile_unit") {
         std::string unitKey, name;
         uint32_t id = 0;
-        scan.Text(&unitKey, false) && scan.Uint(&id) && scan.Text(&name, true);
+        // A profile saved without a main unit has an empty key.
+        scan.Text(&unitKey, false, true) && scan.Uint(&id) && scan.Text(&name, true);
         m_sFileMainKey = Wide(unitKey);
         r.mainId = id;
         r.mainName = Wide(name);
@@ -622,8 +637,9 @@ bool CProfileManager::ParseProfile(const char* line)
     }
     if (key == "prof_unit_type") {
         std::string type;
+        // Empty when the main unit was not known to the inventory when saved.
         if (!scan.Word(&type))
-            return false;
+            return value.find_first_not_of(" \t\v\f") == std::string::npos;
         m_sFileMainType = Wide(type);
         if (m_sFileMainType == pwcDevType[DEVTYPE_LYRAST]) {
             std::wstring k = m_sFileMainKey;
@@ -786,12 +802,13 @@ tVlResult CProfileManager::LoadImportProfile(const char* path, SProfileLoadRepor
     if (!path || !m_pMonProc)
         return VL_E_INVALIDARG;
     std::string text;
-    if (!ReadRegularFile(path, &text, pReport))
+    if (!ReadProfileFile(path, &text, pReport))
         return VL_E_FAIL;
     std::istringstream in(std::move(text));
     m_Import = SProfileImport{};
     m_Reader.Reset();
-    tVlResult result = ParseLines(in, pReport, [this](const char* line) { return ParseImportProfile(line); });
+    tVlResult result =
+        ParseLines(in, &m_Reader, pReport, [this](const char* line) { return ParseImportProfile(line); });
     pReport->endsInGroup = m_Reader.group.has_value();
     pReport->endsInFormat = m_Reader.format.has_value();
     if (m_Reader.group || m_Reader.format)
