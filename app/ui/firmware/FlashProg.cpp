@@ -18,6 +18,7 @@
 #include "app/ui/devices/DeviceList.h"
 #include "app/ui/services/IVlUiServices.h"
 #include "app/ui/services/StringBridges.h"
+#include "app/ui/services/WidgetFit.h"
 #include "shared/IVlParams.h"
 #include "shared/VlFlashLine.h"
 #include "shared/vocab/VlDevType.h"
@@ -656,10 +657,7 @@ void AddFirmwareHooks(SDeviceDialogHooks* pHooks, IDeviceListHost& host, IVlUiSe
                                                              const std::wstring& serial) -> QWidget* {
         QPointer<FlashProg>& pDialog = (*pOpen)[serial];
         if (pDialog && pDialog->isVisible()) {
-            if (pDialog->isMinimized())
-                pDialog->showNormal();
-            pDialog->raise();
-            pDialog->activateWindow();
+            ShowInFront(pDialog);
             return pDialog;
         }
         pDialog = new FlashProg(host, services, pParent);
