@@ -694,7 +694,7 @@ TEST_F(FirmwareUpdate, CancelDuringProgrammingAsksAndEndsTheUpdateAtTheUnit)
     m_pDialog->CancelButton()->click();
     ASSERT_EQ(Alerts(), 2u);
     EXPECT_EQ(m_Services.m_vAlerts[1].title, kCancelTitle);
-    EXPECT_TRUE(LastAlert().startsWith(QStringLiteral("The unit is being programmed")))
+    EXPECT_TRUE(LastAlert().startsWith(QStringLiteral("The unit Booth (FW0001) is being programmed")))
         << LastAlert().toStdString();
     EXPECT_TRUE(m_pDialog && m_pDialog->isVisible());
     EXPECT_TRUE(m_pDialog->IsProgramming());
@@ -720,6 +720,33 @@ TEST_F(FirmwareUpdate, CancelDuringProgrammingAsksAndEndsTheUpdateAtTheUnit)
     m_pDialog->CancelButton()->click();
     EXPECT_EQ(Alerts(), 3u);
     EXPECT_TRUE(m_pDialog.isNull() || !m_pDialog->isVisible());
+}
+
+// The cancel question names the unit as the window's title does. Once an update is complete
+// nothing is left to cancel: the window's button reads "Close" until the next update starts.
+TEST_F(FirmwareUpdate, CancelQuestionNamesTheUnitAndACompleteUpdateOffersClose)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("KALO"));
+    EXPECT_EQ(m_pDialog->CancelButton()->text(), QStringLiteral("Cancel"));
+    OfferFile(";Type:KALO,Release:2.4.0.0\n" + Records(3));
+    m_Services.m_qAlertAnswers = {1, 2};  // go ahead; no restart
+    m_pDialog->FileButton()->click();
+    ASSERT_TRUE(WaitStill([this] { return Alerts() >= 2; }));
+    ASSERT_EQ(LastAlert(), kComplete);
+    EXPECT_EQ(m_pDialog->CancelButton()->text(), QStringLiteral("Close"));
+
+    Sim().ClearReceived(0);
+    ASSERT_NO_FATAL_FAILURE(ProgramUntilTheUnitHangs(30, 10, "next.s19"));
+    EXPECT_EQ(m_pDialog->CancelButton()->text(), QStringLiteral("Cancel"));
+    m_Services.m_qAlertAnswers = {2};
+    m_pDialog->CancelButton()->click();
+    ASSERT_EQ(m_Services.m_vAlerts.back().title, kCancelTitle);
+    const QString title = m_pDialog->windowTitle();
+    const QString unit = title.mid(title.indexOf(QChar(0x2013)) + 2);
+    ASSERT_EQ(unit, QStringLiteral("Booth (FW0001)")) << title.toStdString();
+    EXPECT_EQ(LastAlert(), QStringLiteral("The unit Booth (FW0001) is being programmed. If the update is "
+                                          "cancelled now, the unit is left with incomplete firmware.\n\n"
+                                          "Do you want to cancel the firmware update?"));
 }
 
 // After a time-out the window shows the failure, clears the progress of the update that failed

@@ -166,8 +166,10 @@ void FlashProg::done(int result)
 {
     if (Unfinished()) {
         const QString text = QStringLiteral(
-            "The unit is being programmed. If the update is cancelled now, the unit is left with incomplete "
-            "firmware.\n\nDo you want to cancel the firmware update?");
+                                 "The unit %1 is being programmed. If the update is cancelled now, the "
+                                 "unit is left with incomplete firmware.\n\nDo you want to cancel "
+                                 "the firmware update?")
+                                 .arg(UnitLabel());
         // The question runs the event loop: the unit's answer meanwhile is held, so that nothing
         // more is programmed before the user decided.
         m_bAsking = true;
@@ -398,6 +400,7 @@ void FlashProg::File()
         return;
     }
     m_pFileButton->setEnabled(false);
+    m_pCancel->setText(QStringLiteral("Cancel"));
     m_pFileNameTxt->setText(QStringLiteral("Programming file:\n%1").arg(QFileInfo(path).fileName()));
     Step(0);
 }
@@ -565,6 +568,8 @@ void FlashProg::Answered(uint32_t response, uint32_t action)
         if (m_iRun >= m_nRun) {
             m_nFlProgMes = MES_COMPLETE;
             m_pFileButton->setEnabled(true);
+            // Nothing is left to cancel.
+            m_pCancel->setText(QStringLiteral("Close"));
         } else {
             m_nFlProgMes = MES_NOT_COMPLETE;
         }
