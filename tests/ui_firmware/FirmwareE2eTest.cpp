@@ -31,6 +31,7 @@
 #include "shared/vocab/VlParamIds.h"
 #include "tests/peers/unitsim/CUnitSim.h"
 #include "tests/support/UnitRig.h"
+#include "tests/ui_firmware/FreedBlockReuse.h"
 #include "tests/ui_shell/CScriptedUiServices.h"
 
 namespace {
@@ -165,17 +166,19 @@ protected:
         ASSERT_EQ(Invent()->AddUnit(nullptr, DeviceOf(0)), VL_OK);
         ASSERT_TRUE(WaitRunning([this] { return Ready(); })) << "the unit never came back";
     }
-    // Reconnects until the unit's new object takes the place in memory of the one it has now:
-    // freed memory is soon handed out again. Where it never is (a sanitizer holding freed memory
-    // back), the unit is reconnected as often, each time onto a new address.
+    // The unit is reconnected and its new object comes where the old one was: the old object's
+    // memory is kept back when it is deleted and handed to the new one. A test that could not
+    // reach that case fails.
     void ReconnectOntoTheSameAddress()
     {
-        const auto first = reinterpret_cast<uintptr_t>(UnitGui());
-        for (int n = 0; n < 8; ++n) {
-            ASSERT_NO_FATAL_FAILURE(Reconnect());
-            if (reinterpret_cast<uintptr_t>(UnitGui()) == first)
-                return;
-        }
+        IGuiParams* pOld = UnitGui();
+        ASSERT_NE(pOld, nullptr);
+        FreedBlockReuse::Arm(pOld);
+        Reconnect();
+        const bool bReused = FreedBlockReuse::Disarm();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(bReused) << "the old object's memory went to no new object";
+        ASSERT_EQ(UnitGui(), pOld) << "the unit's new object is not where the old one was";
     }
 
     // At every turn of a wait the clock moves with the time that really passed, kFastClock times
