@@ -7,6 +7,7 @@
 
 #include "shared/IVlParams.h"
 #include "shared/VlResult.h"
+#include "shared/vocab/VlParamIds.h"
 
 // Status of one listed unit.
 typedef uint32_t VL_STATUS;
@@ -49,8 +50,22 @@ struct SSerialInfo {
     bool available = false;          // listed by the system
 };
 
-// The most characters of its name a unit keeps (older network firmware keeps one fewer).
+// The most characters of its name a unit keeps (older network firmware keeps one fewer), and
+// what an older-family unit keeps.
 constexpr unsigned kUnitNameChars = 16;
+constexpr unsigned kOlderUnitNameChars = 12;
+
+// What the unit behind pParams keeps of its name: an older-family unit's device type is its
+// family number, a network unit's a text.
+inline unsigned UnitNameChars(IVlParams* pParams)
+{
+    uint32_t nIndex = 0;
+    PARAM_DEF def;
+    if (pParams && pParams->GetParamIndex(kPidDeviceType, 0, &nIndex) == PR_DONE &&
+        pParams->GetParamDef(nIndex, &def) == PR_DONE && def.kind != PARAM_KIND_TEXT)
+        return kOlderUnitNameChars;
+    return kUnitNameChars;
+}
 
 // One network or Thunderbolt device, from its discovery reply. Held through std::shared_ptr in
 // the inventory's device map, which holds the connection beside the record.

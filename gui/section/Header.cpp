@@ -253,9 +253,9 @@ void CHeader::RenewFields(IVlParams* pParams)
         m_pNameField = MakeUnitField(CRect(0, 0, 83, 16), nNameTag);
         // A long name keeps its start readable; the tooltip shows it whole.
         m_pNameField->setTextTruncateMode(CTextLabel::kTruncateTail);
-        m_pNameField->setMaxLength(static_cast<int>(kUnitNameChars));
     }
     m_pNameField->setTag(nNameTag);
+    m_pNameField->setMaxLength(static_cast<int>(UnitNameChars(pParams)));
 
     if ((m_eMode & HM_STATUS) && !m_pStatusText) {
         m_pStatusText = MakeField(CRect(0, 0, 83, 16), -1, kNormalFontSmall, kNoFrame);
@@ -601,6 +601,10 @@ void CHeader::valueChanged(CControl* pControl)
             break;
         std::wstring name = Char2VlString(pField->getText());
         WriteParam(pParams, nIndex, 0, &name);
+        // A name the unit holds as it was (unchanged, or refused) is reported to nobody; the
+        // field shows what the unit holds, not what was typed.
+        if (pControl == m_pNameField.get())
+            ShowUnitName();
         break;
     }
     default: break;

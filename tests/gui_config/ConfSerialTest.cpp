@@ -1,32 +1,17 @@
 // The configuration section over a TARVO with a MADI interface, as the unit library makes it
 // from the serial peer on a pseudo-terminal: the channel-range menus of its MADI port follow
 // the unit's own limits, and a choice reaches the unit's memory.
-#include <unistd.h>
-
-#include <filesystem>
-#include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "shared/VlLibraries.h"
 #include "tests/gui_config/ConfFixture.h"
-#include "tests/peers/serialsim/CSerialSim.h"
+#include "tests/support/SerialUnitRig.h"
 #include "tests/support/WaitUntil.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
 using namespace conftest;
-
-struct CReadyWatch : IDataCallback {
-    UNIT_LINK_STATE m_nState = 0;
-    tVlResult StateChanged(UNIT_LINK_STATE state) override
-    {
-        m_nState = state;
-        return VL_OK;
-    }
-};
 
 // Counts the unit's property events, which follow each configuration report of the unit.
 struct CPropertyWatch : IVlParCallback {
@@ -49,28 +34,15 @@ class ConfSerial : public ConfFixture {
 protected:
     void SetUp() override
     {
-        m_Dir = fs::temp_directory_path() / ("vlconfser-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_Dir);
         CSerialSim::SConfig config;
-        config.linkPath = (m_Dir / "ttyTarvo").string();
         config.heartbeatSeconds = 0.2;
         // Processor, front panel, an AD/DD module, a DA module and the MADI interface; every AD
         // and DA pair switched on.
         config.modules = {
             {0, 0, 0, 2, 20}, {1, 0, 0, 1, 0}, {3, 0x20, 0, 2, 5}, {12, 0, 0, 3, 32}, {15, 0, 0, 1, 0}};
         config.config = {0, 2, 2, 2, 2, 1, 1, 1, 1, 1, 2, 9, 0, 0, 0};
-        m_pSim = std::make_unique<CSerialSim>(config);
-        ASSERT_TRUE(m_pSim->Start());
-        m_pUnit.reset(VlUnitMain(false, L""));
-        ASSERT_NE(m_pUnit, nullptr);
-        ASSERT_EQ(m_pUnit->m_pDataCom->SetDataCallback(&m_Watch), VL_OK);
-        const std::string path = m_pSim->Path();
-        m_Port.path.assign(path.begin(), path.end());
-        m_Port.available = 1;
-        ASSERT_EQ(m_pUnit->m_pComControl->OpenPort(&m_Port, nullptr), VL_OK);
-        ASSERT_TRUE(WaitUntil([&] { return m_Watch.m_nState == ULS_READY; })) << "state " << m_Watch.m_nState;
-        m_Invent.AddUnit(L"T", VL_STATUS_READY, m_pUnit->m_pVlParams);
+        ASSERT_NO_FATAL_FAILURE(m_Serial.Start(config));
+        m_Invent.AddUnit(L"T", VL_STATUS_READY, m_Serial.Params());
         Open();
         ASSERT_EQ(View().GetNumUnits(), 1u);
     }
@@ -78,9 +50,7 @@ protected:
     {
         Close();
         m_Invent.RemoveUnit(L"T");
-        m_pUnit.reset();
-        m_pSim.reset();
-        fs::remove_all(m_Dir);
+        m_Serial.Stop();
     }
     // Runs the unit's messages and the editor's idle step until cond holds.
     bool Until(const std::function<bool()>& cond)
@@ -91,11 +61,7 @@ protected:
         });
     }
 
-    fs::path m_Dir;
-    std::unique_ptr<CSerialSim> m_pSim;
-    std::unique_ptr<CUnitMaster> m_pUnit;
-    CReadyWatch m_Watch;
-    SComCont m_Port;
+    CSerialUnitRig m_Serial;
 };
 
 // A normal frame at 48 kHz carries 56 channels, an extended one 64: the insert blocks end where
@@ -112,15 +78,15 @@ TEST_F(ConfSerial, AdInsertChannels_EndWhereTheUnitsFrameEnds)
     EXPECT_EQ(Entries(pInsert), vNormal);
 
     Pick(MenuOf(panel, "Output frame size"), "Extended");
-    ASSERT_TRUE(WaitUntil([&] { return m_pSim->Memory(kMemFrameUsage) == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_Serial.Sim().Memory(kMemFrameUsage) == 1; }));
     std::vector<std::string> vExtended = vNormal;
     vExtended.push_back("57-64");
     EXPECT_TRUE(Until([&] { return Entries(MenuOf(panel, "AD insert channels")) == vExtended; }));
 
     Pick(MenuOf(panel, "AD insert channels"), "57-64");
-    EXPECT_TRUE(WaitUntil([&] { return m_pSim->Memory(kMemFirstOut) == 56; }))
-        << "first out " << int(m_pSim->Memory(kMemFirstOut));
-    EXPECT_EQ(m_pSim->Memory(kMemEnableIns), 1);
+    EXPECT_TRUE(WaitUntil([&] { return m_Serial.Sim().Memory(kMemFirstOut) == 56; }))
+        << "first out " << int(m_Serial.Sim().Memory(kMemFirstOut));
+    EXPECT_EQ(m_Serial.Sim().Memory(kMemEnableIns), 1);
 }
 
 // The unit reports its configuration again while the user looks at its MADI port: the panel
@@ -134,14 +100,14 @@ TEST_F(ConfSerial, ConfigurationReport_KeepsTheViewTheUserChose)
     ASSERT_FALSE(vBefore.empty());
 
     CPropertyWatch watch;
-    IVlParams* pParams = m_pUnit->m_pVlParams;
+    IVlParams* pParams = m_Serial.Params();
     ASSERT_EQ(pParams->GetParamIndex(kPidPropertyEvent, 0, &watch.m_nIndex), PR_DONE);
     const uint32_t hWatch = pParams->SetVlParCallback(&watch);
     std::vector<uint8_t> report{0xF0, 0x7D, 9};
-    const std::vector<uint8_t> config = m_pSim->Config();
+    const std::vector<uint8_t> config = m_Serial.Sim().Config();
     report.insert(report.end(), config.begin(), config.end());
     report.push_back(0xF7);
-    m_pSim->SendRaw(report);
+    m_Serial.Sim().SendRaw(report);
     EXPECT_TRUE(Until([&] { return watch.m_nEvents > 0; }));
     pParams->ReleaseVlParCallback(hWatch);
 

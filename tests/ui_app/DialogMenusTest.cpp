@@ -11,6 +11,7 @@
 
 #include "app/ui/about/AboutPanelViewController.h"
 #include "app/ui/clone/CloneSettings.h"
+#include "app/ui/devices/DeviceList.h"
 #include "app/ui/midi/MidiSettings.h"
 #include "app/ui/rtpreset/RoutingPresetsViewController.h"
 #include "tests/ui_app/AppDelegateFixture.h"
@@ -98,6 +99,43 @@ TEST_F(DialogMenus, CtrlQ_QuitsFromEveryWindow)
         QApplication::processEvents();
         EXPECT_EQ(m_pDelegate->GetMainWindow(), nullptr) << "Ctrl+Q did not quit";
         m_pDelegate.reset();
+    }
+}
+
+// A window the user minimised comes back from the Window menu, restored and in front; one that
+// was maximised before comes back maximised.
+TEST_F(DialogMenus, WindowEntriesBringAMinimisedWindowBack)
+{
+    struct SCase {
+        const char* pEntry;
+        QWidget* (*fnWindow)(const AppDelegate&);
+    };
+    const SCase aCases[] = {
+        {"Device List...", [](const AppDelegate& d) -> QWidget* { return d.GetDeviceList(); }},
+        {"Monitor Profile...", [](const AppDelegate& d) -> QWidget* { return d.GetProfileEditor(); }},
+        {"Routing Presets...", [](const AppDelegate& d) -> QWidget* { return d.GetRoutingPresets(); }},
+    };
+    LaunchFully();
+    for (const SCase& c : aCases) {
+        SCOPED_TRACE(c.pEntry);
+        QAction* pEntry = MenuEntry(QString::fromUtf8(c.pEntry));
+        ASSERT_NE(pEntry, nullptr);
+        pEntry->trigger();
+        QPointer<QWidget> pWindow = c.fnWindow(*m_pDelegate);
+        ASSERT_FALSE(pWindow.isNull());
+        for (const Qt::WindowStates before :
+             {Qt::WindowStates(Qt::WindowNoState), Qt::WindowStates(Qt::WindowMaximized)}) {
+            pWindow->setWindowState(before);
+            pWindow->showMinimized();
+            ASSERT_TRUE(pWindow->isMinimized());
+            m_pDelegate->GetMainWindowWidget()->activateWindow();
+            pEntry->trigger();
+            ASSERT_EQ(c.fnWindow(*m_pDelegate), pWindow.data());
+            EXPECT_TRUE(pWindow->isVisible());
+            EXPECT_FALSE(pWindow->isMinimized());
+            EXPECT_EQ(pWindow->isMaximized(), before == Qt::WindowMaximized);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(pWindow));
+        }
     }
 }
 

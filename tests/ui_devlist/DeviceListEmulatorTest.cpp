@@ -2,6 +2,7 @@
 // loopback inside the test namespace.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include "app/ui/devices/DeviceListCoreHost.h"
 #include "platform/serialports/CFakeSerialPortSource.h"
 #include "tests/peers/serialsim/CSerialSim.h"
+#include "tests/support/TypeKeys.h"
 #include "tests/support/UnitRig.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/ui_devlist/DeviceListFixture.h"
@@ -48,6 +50,23 @@ protected:
         DeviceListModel* pModel = m_pList->DevModel();
         pModel->setData(pModel->index(0, pModel->ColumnOf(QStringLiteral("Connect"))), Qt::Checked,
                         Qt::CheckStateRole);
+    }
+
+    // The unit connected and ready, the list shown, and the line editor open on the unit's name
+    // with its text selected.
+    void EditName(QLineEdit** ppLine)
+    {
+        Start(true);
+        ASSERT_TRUE(WaitUntil([this] { return m_pList->DevModel()->rowCount() == 1; }));
+        TickConnect();
+        ASSERT_TRUE(WaitUntil([this] { return Cell("Status") == QStringLiteral("Unit ready"); },
+                              std::chrono::milliseconds(20000)));
+        m_pList->show();
+        DeviceListModel* pModel = m_pList->DevModel();
+        m_pList->DeviceTable()->edit(pModel->index(0, pModel->ColumnOf(QStringLiteral("UnitName"))));
+        *ppLine = m_pList->DeviceTable()->findChild<QLineEdit*>();
+        ASSERT_NE(*ppLine, nullptr) << "no editor opened on the name";
+        (*ppLine)->selectAll();
     }
 
     std::unique_ptr<CDeviceListCoreHost> m_pHost;
@@ -98,24 +117,29 @@ TEST_F(DeviceListEmulator, ConnectRenameAndReportReachTheCells)
 // shows what the unit holds.
 TEST_F(DeviceListEmulator, TypedLongName_CellShowsWhatTheUnitKeeps)
 {
-    Start(true);
-    ASSERT_TRUE(WaitUntil([this] { return m_pList->DevModel()->rowCount() == 1; }));
-    TickConnect();
-    ASSERT_TRUE(WaitUntil([this] { return Cell("Status") == QStringLiteral("Unit ready"); },
-                          std::chrono::milliseconds(20000)));
-    m_pList->show();
-    QTableView* pTable = m_pList->DeviceTable();
-    DeviceListModel* pModel = m_pList->DevModel();
-    const QModelIndex name = pModel->index(0, pModel->ColumnOf(QStringLiteral("UnitName")));
-    pTable->edit(name);
-    auto* pLine = pTable->findChild<QLineEdit*>();
-    ASSERT_NE(pLine, nullptr) << "no editor opened on the name";
-    pLine->selectAll();
+    QLineEdit* pLine = nullptr;
+    ASSERT_NO_FATAL_FAILURE(EditName(&pLine));
     QTest::keyClicks(pLine, "Front of House Left Rack");
     EXPECT_EQ(pLine->text(), QStringLiteral("Front of House L"));
     QTest::keyClick(pLine, Qt::Key_Return);
     EXPECT_TRUE(WaitUntil([this] { return Sim(0).GetName(0) == "Front of House L"; })) << Sim(0).GetName(0);
     EXPECT_TRUE(WaitUntil([this] { return Cell("UnitName") == QStringLiteral("Front of House L"); }))
+        << Cell("UnitName").toStdString();
+}
+
+// The unit reports a new name while the user types one: the row shows the report, and what the
+// user typed stays in the editor and is what the unit gets.
+TEST_F(DeviceListEmulator, TypedNameSurvivesAReportWhileTyping)
+{
+    QLineEdit* pLine = nullptr;
+    ASSERT_NO_FATAL_FAILURE(EditName(&pLine));
+    TypeKeys(pLine, QStringLiteral("Control B"));
+    Sim(0).SetName(0, "Booth 3", true);
+    ASSERT_TRUE(WaitUntil([this] { return Cell("UnitName") == QStringLiteral("Booth 3"); }));
+    EXPECT_EQ(pLine->text(), QStringLiteral("Control B"));
+    QTest::keyClick(pLine, Qt::Key_Return);
+    EXPECT_TRUE(WaitUntil([this] { return Sim(0).GetName(0) == "Control B"; })) << Sim(0).GetName(0);
+    EXPECT_TRUE(WaitUntil([this] { return Cell("UnitName") == QStringLiteral("Control B"); }))
         << Cell("UnitName").toStdString();
 }
 
@@ -186,6 +210,62 @@ TEST_F(DeviceListSerial, AConnectedPortShowsItsUnit)
     EXPECT_TRUE(WaitUntil([&] { return Cell("UnitID") == "5"; }));
     EXPECT_EQ(Cell("UnitType"), QStringLiteral("TARVO"));
     EXPECT_EQ(Cell("SNumber"), QStringLiteral("631102-003-004"));
+}
+
+// A name typed longer than the unit keeps, or with characters its frame cannot carry: the serial
+// table's editor takes 12 characters, the unit gets them as its frame carries them, and the cell
+// shows what the unit holds.
+TEST_F(DeviceListSerial, TypedName_CellShowsWhatTheUnitKeeps)
+{
+    const struct {
+        const char* pTyped;
+        const char* pEditor;  // what the editor holds
+        const char* pKept;
+    } aCases[] = {
+        {"Front of House Left", "Front of Hou", "Front of Hou"},
+        {"B\xc3\xbchne S\xc3\xbc"
+         "d",
+         "B\xc3\xbchne S\xc3\xbc"
+         "d",
+         "B?hne S?d"},
+    };
+    CSerialSim::SConfig config;
+    config.heartbeatSeconds = 0.2;
+    config.unitId = 5;
+    config.config = {0, 2, 2, 0, 0, 1, 1, 1, 0, 0};
+    Start(config);
+    ASSERT_FALSE(HasFatalFailure());
+    TickConnect();
+    ASSERT_TRUE(WaitUntil([&] { return Cell("Status") == "Unit ready"; })) << Cell("Status").toStdString();
+    // The unit's own name may come after "ready"; it would replace a name sent before it.
+    ASSERT_TRUE(WaitUntil([&] { return Cell("UnitName") == "TARVO"; })) << Cell("UnitName").toStdString();
+    m_pList->show();
+    QTableView* pTable = m_pList->SerialList();
+    const QModelIndex name = Model()->index(0, Model()->ColumnOf(QStringLiteral("UnitName")));
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pTyped);
+        pTable->setCurrentIndex(name);
+        QTest::keyClick(pTable, Qt::Key_F2);
+        // An editor closed before waits for its deletion, hidden.
+        QLineEdit* pLine = nullptr;
+        for (QLineEdit* p : pTable->findChildren<QLineEdit*>())
+            if (p->isVisible())
+                pLine = p;
+        ASSERT_NE(pLine, nullptr) << "no editor opened on the name";
+        pLine->selectAll();
+        TypeKeys(pLine, QString::fromUtf8(c.pTyped));
+        EXPECT_EQ(pLine->text(), QString::fromUtf8(c.pEditor));
+        QTest::keyClick(pLine, Qt::Key_Return);
+        const std::string kept = c.pKept;
+        auto unitName = [&] {
+            const std::array<uint8_t, 12> a = m_pSim->Name();
+            std::string s(a.begin(), a.end());
+            return s.substr(0, s.find('\0'));
+        };
+        EXPECT_TRUE(WaitUntil([&] { return unitName() == kept; })) << unitName();
+        EXPECT_TRUE(WaitUntil([&] { return Cell("UnitName") == QString::fromStdString(kept); }))
+            << Cell("UnitName").toStdString();
+    }
 }
 
 // A unit whose configuration the program cannot drive (firmware 2.20 with a MADI module beside

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -233,6 +234,54 @@ TEST_F(CloneDialog, FileRecordsIncludeTheTargetsOwn)
     m_pDialog->CloneConnectedButton()->click();
     EXPECT_FALSE(m_pDialog->OpenFileButton()->isEnabled());
     EXPECT_EQ(Sources(), QStringList{Item(L"B", 2)});
+}
+
+// With nothing to clone from "Clone" is off and the dialog says why; once there is a source it
+// is on again and the reason goes.
+TEST_F(CloneDialog, NothingToCloneFrom_CloneIsOffAndTheDialogSaysWhy)
+{
+    auto expectOff = [this](const char* pWhy) {
+        EXPECT_FALSE(m_pDialog->CloneButton()->isEnabled());
+        EXPECT_TRUE(m_pDialog->SourceNote()->isVisible());
+        EXPECT_EQ(m_pDialog->SourceNote()->text(), QString::fromUtf8(pWhy));
+    };
+    Open();
+    {
+        SCOPED_TRACE("no unit at all");
+        expectOff("No connected unit to clone to.");
+    }
+    AddUnit({L"A", L"KALO", 1, 7});
+    AddUnit({L"S", L"SABA", 2, 7});
+    m_Invent.Publish();
+    ASSERT_EQ(m_pDialog->TargetPopUp()->currentText(), Item(L"A", 1));
+    {
+        SCOPED_TRACE("only a unit of another type");
+        expectOff("No other unit of this type is connected.");
+    }
+    m_pDialog->CloneFromFileButton()->click();
+    {
+        SCOPED_TRACE("no settings file");
+        expectOff("Open a settings file to clone from.");
+    }
+    MakeFile({{L"X", L"SABA", 5, 7}});
+    m_pDialog->OpenFileButton()->click();
+    ASSERT_EQ(m_nOpenFile, 1);
+    {
+        SCOPED_TRACE("a file without a unit of the type");
+        expectOff("The settings file holds no unit of this type.");
+    }
+    m_pDialog->CloneButton()->click();
+    EXPECT_TRUE(m_vUnits[0]->pParams->m_vSetCalls.empty());
+
+    m_pDialog->CloneConnectedButton()->click();
+    AddUnit({L"B", L"MIRA", 3, 7});
+    m_Invent.Publish();
+    ASSERT_EQ(Sources(), QStringList{Item(L"B", 3)});
+    EXPECT_TRUE(m_pDialog->CloneButton()->isEnabled());
+    EXPECT_FALSE(m_pDialog->SourceNote()->isVisible());
+    m_pDialog->CloneButton()->click();
+    EXPECT_FALSE(m_vUnits[0]->pParams->m_vSetCalls.empty());
+    EXPECT_TRUE(m_Services.m_vAlerts.empty());
 }
 
 // An older-family record offered to a parameter-list unit is refused before anything is

@@ -31,6 +31,7 @@
 #include "shared/vocab/VlParamIds.h"
 #include "tests/peers/unitsim/CUnitSim.h"
 #include "tests/support/UnitRig.h"
+#include "tests/ui_firmware/FreedBlockReuse.h"
 #include "tests/ui_shell/CScriptedUiServices.h"
 
 namespace {
@@ -165,17 +166,19 @@ protected:
         ASSERT_EQ(Invent()->AddUnit(nullptr, DeviceOf(0)), VL_OK);
         ASSERT_TRUE(WaitRunning([this] { return Ready(); })) << "the unit never came back";
     }
-    // Reconnects until the unit's new object takes the place in memory of the one it has now:
-    // freed memory is soon handed out again. Where it never is (a sanitizer holding freed memory
-    // back), the unit is reconnected as often, each time onto a new address.
+    // The unit is reconnected and its new object comes where the old one was: the old object's
+    // memory is kept back when it is deleted and handed to the new one. A test that could not
+    // reach that case fails.
     void ReconnectOntoTheSameAddress()
     {
-        const auto first = reinterpret_cast<uintptr_t>(UnitGui());
-        for (int n = 0; n < 8; ++n) {
-            ASSERT_NO_FATAL_FAILURE(Reconnect());
-            if (reinterpret_cast<uintptr_t>(UnitGui()) == first)
-                return;
-        }
+        IGuiParams* pOld = UnitGui();
+        ASSERT_NE(pOld, nullptr);
+        FreedBlockReuse::Arm(pOld);
+        Reconnect();
+        const bool bReused = FreedBlockReuse::Disarm();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(bReused) << "the old object's memory went to no new object";
+        ASSERT_EQ(UnitGui(), pOld) << "the unit's new object is not where the old one was";
     }
 
     // At every turn of a wait the clock moves with the time that really passed, kFastClock times
@@ -694,7 +697,7 @@ TEST_F(FirmwareUpdate, CancelDuringProgrammingAsksAndEndsTheUpdateAtTheUnit)
     m_pDialog->CancelButton()->click();
     ASSERT_EQ(Alerts(), 2u);
     EXPECT_EQ(m_Services.m_vAlerts[1].title, kCancelTitle);
-    EXPECT_TRUE(LastAlert().startsWith(QStringLiteral("The unit is being programmed")))
+    EXPECT_TRUE(LastAlert().startsWith(QStringLiteral("The unit Booth (FW0001) is being programmed")))
         << LastAlert().toStdString();
     EXPECT_TRUE(m_pDialog && m_pDialog->isVisible());
     EXPECT_TRUE(m_pDialog->IsProgramming());
@@ -720,6 +723,33 @@ TEST_F(FirmwareUpdate, CancelDuringProgrammingAsksAndEndsTheUpdateAtTheUnit)
     m_pDialog->CancelButton()->click();
     EXPECT_EQ(Alerts(), 3u);
     EXPECT_TRUE(m_pDialog.isNull() || !m_pDialog->isVisible());
+}
+
+// The cancel question names the unit as the window's title does. Once an update is complete
+// nothing is left to cancel: the window's button reads "Close" until the next update starts.
+TEST_F(FirmwareUpdate, CancelQuestionNamesTheUnitAndACompleteUpdateOffersClose)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("KALO"));
+    EXPECT_EQ(m_pDialog->CancelButton()->text(), QStringLiteral("Cancel"));
+    OfferFile(";Type:KALO,Release:2.4.0.0\n" + Records(3));
+    m_Services.m_qAlertAnswers = {1, 2};  // go ahead; no restart
+    m_pDialog->FileButton()->click();
+    ASSERT_TRUE(WaitStill([this] { return Alerts() >= 2; }));
+    ASSERT_EQ(LastAlert(), kComplete);
+    EXPECT_EQ(m_pDialog->CancelButton()->text(), QStringLiteral("Close"));
+
+    Sim().ClearReceived(0);
+    ASSERT_NO_FATAL_FAILURE(ProgramUntilTheUnitHangs(30, 10, "next.s19"));
+    EXPECT_EQ(m_pDialog->CancelButton()->text(), QStringLiteral("Cancel"));
+    m_Services.m_qAlertAnswers = {2};
+    m_pDialog->CancelButton()->click();
+    ASSERT_EQ(m_Services.m_vAlerts.back().title, kCancelTitle);
+    const QString title = m_pDialog->windowTitle();
+    const QString unit = title.mid(title.indexOf(QChar(0x2013)) + 2);
+    ASSERT_EQ(unit, QStringLiteral("Booth (FW0001)")) << title.toStdString();
+    EXPECT_EQ(LastAlert(), QStringLiteral("The unit Booth (FW0001) is being programmed. If the update is "
+                                          "cancelled now, the unit is left with incomplete firmware.\n\n"
+                                          "Do you want to cancel the firmware update?"));
 }
 
 // After a time-out the window shows the failure, clears the progress of the update that failed

@@ -131,15 +131,10 @@ PARAM_RESULT CTarvoInterpret::GenerateData(uint32_t nIndex, float value, std::ws
             return PR_BAD_INDEX;
         if (p.def.id != kUnitName)
             return PR_NOT_FOUND;
-        // The frame carries seven-bit bytes: anything but printable ASCII goes out as '?'.
-        for (uint32_t i = 0; i < kNameLength; ++i) {
-            uint8_t b = 0;
-            if (i < pText->size()) {
-                const wchar_t c = (*pText)[i];
-                b = c >= 0x20 && c <= 0x7E ? static_cast<uint8_t>(c) : static_cast<uint8_t>('?');
-            }
-            m_aMessage[i] = b;
-        }
+        // The frame carries seven-bit bytes, zeros after the name.
+        const std::wstring kept = KeptText(nIndex, *pText);
+        for (uint32_t i = 0; i < kNameLength; ++i)
+            m_aMessage[i] = i < kept.size() ? static_cast<uint8_t>(kept[i]) : 0;
         if (bSend && pLink)
             pLink->SendData(UNIT_DATA_MESSAGE, m_aMessage, kNameLength);
         return PR_DONE;

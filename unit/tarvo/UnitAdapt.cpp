@@ -139,6 +139,9 @@ PARAM_RESULT CUnitAdapt::SetParam(uint32_t index, float value, std::wstring* tex
 
     EXT_VALUE& stored = m_vValues[index];
     if (entry.def.kind == PARAM_KIND_TEXT) {
+        // Held, and reported to the writer, as the unit will keep it.
+        if (text && m_pInterpreter && entry.links.size() == 1)
+            *text = m_pInterpreter->KeptText(entry.links[0], *text);
         const PARAM_RESULT t = ParamEngine::StoreText(
             kOlderParamRules, text, false,
             [&](const std::wstring& t) { return stored.text && *stored.text == t; },

@@ -20,6 +20,17 @@ bool CUnitInterpreter::Initialize(UNIT_IDENTITY* pIdentity)
     return true;
 }
 
+std::wstring CUnitInterpreter::KeptText(uint32_t nIndex, const std::wstring& text) const
+{
+    if (nIndex != m_nNameParam || m_nNameParam == NO_PARAM)
+        return text;
+    std::wstring kept = text.substr(0, m_nNameLength);
+    for (wchar_t& c : kept)
+        if (c < 0x20 || c > 0x7E)
+            c = L'?';
+    return kept;
+}
+
 bool CUnitInterpreter::Terminate()
 {
     m_Identity = UNIT_IDENTITY{};

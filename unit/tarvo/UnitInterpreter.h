@@ -53,6 +53,10 @@ public:
     bool CmdToIndex(const uint8_t* pMessage, uint32_t* pCount, uint32_t** ppList, uint32_t* pAddress);
     PARAM_RESULT ProcessUnitData(UNIT_DATA_TYPES kind, const uint8_t* pData, uint32_t nLength);
 
+    // The unit's name as the unit keeps it: its first name-length characters, each one the
+    // name's frame cannot carry (anything but printable ASCII) as '?'. Other texts unchanged.
+    std::wstring KeptText(uint32_t nIndex, const std::wstring& text) const;
+
     uint32_t NumParams() const { return m_nParams; }
     INT_PARAM* Param(uint32_t nIndex) { return nIndex < m_vParams.size() ? &m_vParams[nIndex] : nullptr; }
     uint32_t PresetSize() const { return static_cast<uint32_t>(m_vPreset.size()); }

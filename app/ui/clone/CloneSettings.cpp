@@ -155,6 +155,10 @@ CloneSettings::CloneSettings(SCloneEnv env, IVlUiServices& services, QWidget* pP
     pMethodBox->addLayout(pFileRow);
     pForm->addRow(QStringLiteral("Settings:"), pMethodBox);
     pForm->addRow(QStringLiteral("Clone from:"), m_pSelSourcePopUp);
+    m_pSourceNote = new QLabel(this);
+    m_pSourceNote->setObjectName(QStringLiteral("SourceNote"));
+    m_pSourceNote->hide();
+    pForm->addRow(QString(), m_pSourceNote);
     auto* pButtons = new QDialogButtonBox(this);
     pButtons->addButton(pClose, QDialogButtonBox::RejectRole);
     pButtons->addButton(m_pCloneButton, QDialogButtonBox::ActionRole);
@@ -212,11 +216,9 @@ void CloneSettings::AddUnitItem(QComboBox* pPopUp, const std::wstring& name, uin
 void CloneSettings::UpdateTargetList()
 {
     IVlInvent* pInvent = m_Env.fnInvent ? m_Env.fnInvent() : nullptr;
-    if (!pInvent)
-        return;
     const QString keep = SelectedSerial(m_pSelTargetPopUp);
     m_pSelTargetPopUp->clear();
-    const uint32_t nCount = pInvent->GetNumDevices();
+    const uint32_t nCount = pInvent ? pInvent->GetNumDevices() : 0;
     for (uint32_t i = 0; i < nCount; ++i) {
         SDevInfo* pDev = pInvent->GetDeviceByIndex(i);
         if (!pDev || !pDev->connected || CloneGroupOf(pDev->devType) == 0 || !IsReady(pDev))
@@ -230,6 +232,22 @@ void CloneSettings::UpdateTargetList()
 void CloneSettings::UpdateSourceList()
 {
     FillSourceList();
+    // Without a target or a source "Clone" would do nothing: it is off, and the dialog says why.
+    QString why;
+    const CVlSetup* pSetup = m_Env.fnSetup ? m_Env.fnSetup() : nullptr;
+    if (m_pSelTargetPopUp->currentIndex() < 0)
+        why = QStringLiteral("No connected unit to clone to.");
+    else if (m_pSelSourcePopUp->currentIndex() >= 0)
+        why.clear();
+    else if (m_pCloneConnected->isChecked())
+        why = QStringLiteral("No other unit of this type is connected.");
+    else if (!pSetup || pSetup->GetNumFileUnits() == 0)
+        why = QStringLiteral("Open a settings file to clone from.");
+    else
+        why = QStringLiteral("The settings file holds no unit of this type.");
+    m_pCloneButton->setEnabled(why.isEmpty());
+    m_pSourceNote->setText(why);
+    m_pSourceNote->setVisible(!why.isEmpty());
     GrowToSizeHint(this);
 }
 
@@ -237,11 +255,9 @@ void CloneSettings::FillSourceList()
 {
     IVlInvent* pInvent = m_Env.fnInvent ? m_Env.fnInvent() : nullptr;
     CVlSetup* pSetup = m_Env.fnSetup ? m_Env.fnSetup() : nullptr;
-    if (!pInvent || !pSetup)
-        return;
     const QString keep = SelectedSerial(m_pSelSourcePopUp);
     m_pSelSourcePopUp->clear();
-    if (m_pSelTargetPopUp->currentIndex() < 0)
+    if (!pInvent || !pSetup || m_pSelTargetPopUp->currentIndex() < 0)
         return;
     SDevInfo* pTarget = pInvent->GetDeviceByIndex(m_pSelTargetPopUp->currentData(kTagRole).toUInt());
     if (!pTarget)

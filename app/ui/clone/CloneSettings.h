@@ -16,6 +16,7 @@
 class CVlSetup;
 class IVlUiServices;
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QRadioButton;
 class TMainWindow;
@@ -62,6 +63,8 @@ public:
     QRadioButton* CloneFromFileButton() const { return m_pCloneFromFile; }
     QPushButton* OpenFileButton() const { return m_pOpenFileButton; }
     QPushButton* CloneButton() const { return m_pCloneButton; }
+    // Why "Clone" is off; hidden while it is on.
+    QLabel* SourceNote() const { return m_pSourceNote; }
 
 protected:
     void showEvent(QShowEvent* pEvent) override;
@@ -85,4 +88,5 @@ private:
     QRadioButton* m_pCloneFromFile = nullptr;
     QPushButton* m_pOpenFileButton = nullptr;
     QPushButton* m_pCloneButton = nullptr;
+    QLabel* m_pSourceNote = nullptr;
 };

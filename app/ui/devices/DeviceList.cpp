@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <tuple>
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -167,18 +168,29 @@ public:
     }
 };
 
-// Name cells take at most what a unit keeps of its name.
-class CUnitNameDelegate : public QStyledItemDelegate {
+// The editor of a unit's ID or name. A name takes at most nChars characters, what a unit of the
+// table keeps of its name (0: no limit). The rows are refreshed on every notice of the units;
+// what the user has typed stays until the edit ends.
+class CIdentityDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    CIdentityDelegate(unsigned nChars, QObject* pParent) : QStyledItemDelegate(pParent), m_nChars(nChars) {}
     QWidget* createEditor(QWidget* pParent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override
     {
         QWidget* pEditor = QStyledItemDelegate::createEditor(pParent, option, index);
-        if (auto* pLine = qobject_cast<QLineEdit*>(pEditor))
-            pLine->setMaxLength(static_cast<int>(kUnitNameChars));
+        if (auto* pLine = qobject_cast<QLineEdit*>(pEditor); pLine && m_nChars > 0)
+            pLine->setMaxLength(static_cast<int>(m_nChars));
         return pEditor;
     }
+    void setEditorData(QWidget* pEditor, const QModelIndex& index) const override
+    {
+        if (auto* pLine = qobject_cast<QLineEdit*>(pEditor); pLine && pLine->isModified())
+            return;
+        QStyledItemDelegate::setEditorData(pEditor, index);
+    }
+
+private:
+    unsigned m_nChars;
 };
 
 }  // namespace
@@ -459,8 +471,12 @@ void DeviceList::BuildWidgets()
     m_pDeviceTable = makeTable(m_pDevModel, QStringLiteral("DeviceTable"));
     m_pUnitInfoTable = makeTable(m_pUnitModel, QStringLiteral("UnitInfoTable"));
     m_pUnitInfoTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_pDeviceTable->setItemDelegateForColumn(m_pDevModel->ColumnOf(kUnitName),
-                                             new CUnitNameDelegate(m_pDeviceTable));
+    // Serial ports carry older-family units only.
+    for (auto [pTable, pModel, nChars] : {std::tuple{m_pSerialList, m_pSerModel, kOlderUnitNameChars},
+                                          std::tuple{m_pDeviceTable, m_pDevModel, kUnitNameChars}}) {
+        pTable->setItemDelegateForColumn(pModel->ColumnOf(kUnitID), new CIdentityDelegate(0, pTable));
+        pTable->setItemDelegateForColumn(pModel->ColumnOf(kUnitName), new CIdentityDelegate(nChars, pTable));
+    }
 
     // Only the device table sorts, and it starts unsorted.
     m_pDeviceTable->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);

@@ -18,6 +18,7 @@
 #include "app/ui/devices/DeviceList.h"
 #include "app/ui/services/IVlUiServices.h"
 #include "app/ui/services/StringBridges.h"
+#include "app/ui/services/WidgetFit.h"
 #include "shared/IVlParams.h"
 #include "shared/VlFlashLine.h"
 #include "shared/vocab/VlDevType.h"
@@ -165,8 +166,10 @@ void FlashProg::done(int result)
 {
     if (Unfinished()) {
         const QString text = QStringLiteral(
-            "The unit is being programmed. If the update is cancelled now, the unit is left with incomplete "
-            "firmware.\n\nDo you want to cancel the firmware update?");
+                                 "The unit %1 is being programmed. If the update is cancelled now, the "
+                                 "unit is left with incomplete firmware.\n\nDo you want to cancel "
+                                 "the firmware update?")
+                                 .arg(UnitLabel());
         // The question runs the event loop: the unit's answer meanwhile is held, so that nothing
         // more is programmed before the user decided.
         m_bAsking = true;
@@ -397,6 +400,7 @@ void FlashProg::File()
         return;
     }
     m_pFileButton->setEnabled(false);
+    m_pCancel->setText(QStringLiteral("Cancel"));
     m_pFileNameTxt->setText(QStringLiteral("Programming file:\n%1").arg(QFileInfo(path).fileName()));
     Step(0);
 }
@@ -564,6 +568,8 @@ void FlashProg::Answered(uint32_t response, uint32_t action)
         if (m_iRun >= m_nRun) {
             m_nFlProgMes = MES_COMPLETE;
             m_pFileButton->setEnabled(true);
+            // Nothing is left to cancel.
+            m_pCancel->setText(QStringLiteral("Close"));
         } else {
             m_nFlProgMes = MES_NOT_COMPLETE;
         }
@@ -656,10 +662,7 @@ void AddFirmwareHooks(SDeviceDialogHooks* pHooks, IDeviceListHost& host, IVlUiSe
                                                              const std::wstring& serial) -> QWidget* {
         QPointer<FlashProg>& pDialog = (*pOpen)[serial];
         if (pDialog && pDialog->isVisible()) {
-            if (pDialog->isMinimized())
-                pDialog->showNormal();
-            pDialog->raise();
-            pDialog->activateWindow();
+            ShowInFront(pDialog);
             return pDialog;
         }
         pDialog = new FlashProg(host, services, pParent);

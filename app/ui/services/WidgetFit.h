@@ -4,3 +4,7 @@
 class QWidget;
 
 void GrowToSizeHint(QWidget* pWindow);
+
+// Shows a window in front and active; one the user minimised comes back as it was before
+// (maximised or full screen stays so).
+void ShowInFront(QWidget* pWindow);

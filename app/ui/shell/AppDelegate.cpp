@@ -40,6 +40,7 @@
 #include "app/ui/services/IVlUiServices.h"
 #include "app/ui/services/ProgramSettingsStore.h"
 #include "app/ui/services/StringBridges.h"
+#include "app/ui/services/WidgetFit.h"
 #include "app/ui/shell/DocumentTypes.h"
 #include "app/ui/shell/LoadingStatusDialog.h"
 #include "app/ui/shell/MenuBarItem.h"
@@ -793,8 +794,7 @@ void AppDelegate::OpenProfileEditor()
         m_pProfileEditor = pEditor;
         UpdateProfileEditorTitle();
     }
-    m_pProfileEditor->show();
-    m_pProfileEditor->raise();
+    ShowInFront(m_pProfileEditor);
 }
 
 bool AppDelegate::SaveProfile()
@@ -956,9 +956,7 @@ void AppDelegate::OpenDeviceList()
         m_pDeviceList = new DeviceList(*m_pDeviceListHost, *m_Env.pServices, DeviceDialogHooks());
         m_pDeviceList->setAttribute(Qt::WA_DeleteOnClose, false);
     }
-    m_pDeviceList->show();
-    m_pDeviceList->raise();
-    m_pDeviceList->activateWindow();
+    ShowInFront(m_pDeviceList);
 }
 
 RoutingPresetsViewController* AppDelegate::GetRoutingPresets() const
@@ -977,9 +975,7 @@ void AppDelegate::OpenRoutingPresets()
         m_pRoutingPresets = new RoutingPresetsViewController(*m_pRoutingPresetsHost);
         m_pRoutingPresets->setAttribute(Qt::WA_DeleteOnClose, true);
     }
-    m_pRoutingPresets->show();
-    m_pRoutingPresets->raise();
-    m_pRoutingPresets->activateWindow();
+    ShowInFront(m_pRoutingPresets);
 }
 
 void AppDelegate::SetEuConMenuState(bool bOn)
