@@ -245,7 +245,8 @@ TEST_F(WindowScroll, SectionButtons_StayInViewWhileScrollingSideways)
 }
 
 // Meters that move while their strips lie under the pinned AD and DA title columns draw
-// nothing there: the columns look as a full redraw of them does.
+// nothing there: the columns look as a full redraw of them does. The window scrolls on while
+// the meters run, so the columns stand over other strips each time.
 TEST_F(WindowScroll, MetersUnderPinnedTitleColumns_LeaveTheColumnsAlone)
 {
     CVlSection* pAd = Editor()->GetSection(SECTION_AD);
@@ -262,17 +263,7 @@ TEST_F(WindowScroll, MetersUnderPinnedTitleColumns_LeaveTheColumnsAlone)
         }
         return true;
     })) << "the window never switched meters on";
-    // Half-way across: strips with meters lie under the columns.
-    ScrollTo(HBar()->maximum() / 2, pAd->GetGroupRect().top);
-    Editor()->idle();
-    QApplication::processEvents();
     VSTGUI::CFrame* pFrame = Editor()->getFrame();
-    const VSTGUI::CRect aColumns[] = {pAd->GetBackground()->getViewSize(),
-                                      pDa->GetBackground()->getViewSize()};
-    for (const VSTGUI::CRect& r : aColumns)
-        ASSERT_NEAR(r.left, HBar()->value(), 1.0);
-
-    // Meters go up and down under the columns.
     auto setAll = [&](float fLevel) {
         for (const auto& pSim : m_vSims)
             for (const SUnitSimStream& st : pSim->GetMeterStreams(0))
@@ -280,40 +271,53 @@ TEST_F(WindowScroll, MetersUnderPinnedTitleColumns_LeaveTheColumnsAlone)
                     if (c != 0)
                         pSim->SetMeterLevel(0, c, fLevel, fLevel);
     };
-    auto meterUnder = [&]() -> CVlPpmBar* {
-        for (int32_t i = 0; i < pFrame->getNbViews(); ++i)
-            if (auto* p = dynamic_cast<CVlPpmBar*>(pFrame->getView(i)))
-                for (const VSTGUI::CRect& r : aColumns)
-                    if (p->isVisible() && p->getViewSize().rectOverlap(r))
-                        return p;
-        return nullptr;
-    };
-    CVlPpmBar* pUnder = meterUnder();
-    ASSERT_NE(pUnder, nullptr) << "no meter lies under a column";
-    for (float fLevel : {-3.f, -50.f, -1.f}) {
-        setAll(fLevel);
-        ASSERT_TRUE(WaitUntil([&] {
-            for (const auto& pSim : m_vSims)
-                pSim->SendMetersNow(0);
-            Editor()->idle();
-            return std::fabs(pUnder->GetLevel() - fLevel) < 1.f;
-        })) << "the meter reads "
-            << pUnder->GetLevel();
-    }
-    const QImage drawn = VSTGUI::GetBackingImage(pFrame);
-    for (const VSTGUI::CRect& r : aColumns)
-        pFrame->drawRect(pFrame->getOffscreenContext(), r);
-    const QImage redrawn = VSTGUI::GetBackingImage(pFrame);
-    for (const VSTGUI::CRect& r : aColumns) {
-        const QRect shown = QRectF(r.left, r.top, r.getWidth(), r.getHeight()).toAlignedRect();
-        const QRect area = shown.intersected(QRect(QPoint(HBar()->value(), VBar()->value()),
-                                                   m_pDelegate->GetScrollArea()->viewport()->size()));
-        ASSERT_FALSE(area.isEmpty());
-        int nDiffer = 0;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x)
-                nDiffer += PixelAt(drawn, x, y) != PixelAt(redrawn, x, y) ? 1 : 0;
-        EXPECT_EQ(nDiffer, 0) << "meter pieces inside the column at " << r.left << "," << r.top;
+    // Half-way across first: strips with meters lie under the columns.
+    for (int nPlace : {HBar()->maximum() / 2, HBar()->maximum() / 4, 3 * HBar()->maximum() / 4}) {
+        SCOPED_TRACE("scrolled to " + std::to_string(nPlace));
+        ScrollTo(nPlace, pAd->GetGroupRect().top);
+        Editor()->idle();
+        QApplication::processEvents();
+        const VSTGUI::CRect aColumns[] = {pAd->GetBackground()->getViewSize(),
+                                          pDa->GetBackground()->getViewSize()};
+        for (const VSTGUI::CRect& r : aColumns)
+            ASSERT_NEAR(r.left, HBar()->value(), 1.0);
+
+        // Meters go up and down under the columns.
+        auto meterUnder = [&]() -> CVlPpmBar* {
+            for (int32_t i = 0; i < pFrame->getNbViews(); ++i)
+                if (auto* p = dynamic_cast<CVlPpmBar*>(pFrame->getView(i)))
+                    for (const VSTGUI::CRect& r : aColumns)
+                        if (p->isVisible() && p->getViewSize().rectOverlap(r))
+                            return p;
+            return nullptr;
+        };
+        CVlPpmBar* pUnder = meterUnder();
+        ASSERT_NE(pUnder, nullptr) << "no meter lies under a column";
+        for (float fLevel : {-3.f, -50.f, -1.f}) {
+            setAll(fLevel);
+            ASSERT_TRUE(WaitUntil([&] {
+                for (const auto& pSim : m_vSims)
+                    pSim->SendMetersNow(0);
+                Editor()->idle();
+                return std::fabs(pUnder->GetLevel() - fLevel) < 1.f;
+            })) << "the meter reads "
+                << pUnder->GetLevel();
+        }
+        const QImage drawn = VSTGUI::GetBackingImage(pFrame);
+        for (const VSTGUI::CRect& r : aColumns)
+            pFrame->drawRect(pFrame->getOffscreenContext(), r);
+        const QImage redrawn = VSTGUI::GetBackingImage(pFrame);
+        for (const VSTGUI::CRect& r : aColumns) {
+            const QRect shown = QRectF(r.left, r.top, r.getWidth(), r.getHeight()).toAlignedRect();
+            const QRect area = shown.intersected(QRect(QPoint(HBar()->value(), VBar()->value()),
+                                                       m_pDelegate->GetScrollArea()->viewport()->size()));
+            ASSERT_FALSE(area.isEmpty());
+            int nDiffer = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    nDiffer += PixelAt(drawn, x, y) != PixelAt(redrawn, x, y) ? 1 : 0;
+            EXPECT_EQ(nDiffer, 0) << "meter pieces inside the column at " << r.left << "," << r.top;
+        }
     }
 }
 

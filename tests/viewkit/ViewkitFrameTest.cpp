@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <QCursor>
 #include <QHelpEvent>
 #include <QScrollArea>
@@ -482,6 +484,137 @@ TEST_F(FrameOverlay, Overlay_PaintsAboveTheImageButNeverIntoIt)
     EXPECT_EQ(backingPixel(50, 50), qRgb(255, 0, 0));
     m_pFrame->getPlatformFrame()->getPlatformOverlay()->removeOverlay(&stripe);
 }
+
+// A view that draws itself between idle steps (a meter) clips to what no opaque view drawn after
+// it covers, also after the views around it changed since its last drawing: the frame keeps
+// the children in a grid for that question, and a change it misses lets the meter paint over a
+// view above it. Around them lie a few hundred other views, some drawn before the meter, some
+// after, spread over the grid's cells.
+struct CoverCase {
+    const char* pName;
+    CRect cover;                                          // where the view that may cover the meter starts
+    std::function<void(CFrame*, CView*, CView*)> change;  // frame, meter, cover
+    bool bCovered;  // whether the meter's lower part is covered afterwards
+};
+
+class UncoveredClip : public FrameFixture, public ::testing::WithParamInterface<CoverCase> {
+protected:
+    // Fills the meter's place in a new colour straight into the backing image, as a meter does.
+    void drawMeter(CView* pMeter, const CColor& color)
+    {
+        CDrawContext* pContext = m_pFrame->getOffscreenContext();
+        CUncoveredClip clip(pContext, m_pFrame, pMeter);
+        pContext->setFillColor(color);
+        pContext->drawRect(pMeter->getViewSize(), kDrawFilled);
+    }
+};
+
+TEST_P(UncoveredClip, MeterDrawnAfterTheViewsAroundItChanged_LeavesWhatCoversItAlone)
+{
+    openFrame(1000, 600);
+    const CColor kMeterColor(200, 100, 0, 255), kLaterColor(0, 200, 200, 255);
+    auto fill = [&](int nFirstRow, int nLastRow) {
+        for (int y = nFirstRow; y < nLastRow; ++y)
+            for (int x = 0; x < 20; ++x)
+                add(new CColorView(CRect(400 + 30 * x, 30 * y, 420 + 30 * x, 20 + 30 * y), kRedCColor));
+    };
+    fill(0, 10);
+    auto* pMeter = add(new CColorView(CRect(300, 100, 320, 400), kMeterColor));
+    fill(10, 20);
+    auto* pCover = add(new CColorView(GetParam().cover, kBlueCColor));
+    render();
+    drawMeter(pMeter, kMeterColor);
+
+    GetParam().change(m_pFrame, pMeter, pCover);
+    render();
+    drawMeter(pMeter, kLaterColor);
+    // A cover spans the meter's width over its lower part: the meter draws above it only.
+    const CRect r = pMeter->getViewSize();
+    EXPECT_EQ(framePixel(r.left + 10, r.top + 50), QColor(0, 200, 200));
+    EXPECT_EQ(framePixel(r.left + 10, r.top + 250),
+              GetParam().bCovered ? QColor(0, 0, 255) : QColor(0, 200, 200));
+}
+
+const CRect kOverMeter(280, 300, 340, 450);
+const CRect kFarAway(800, 500, 860, 560);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UncoveredClip,
+    ::testing::Values(
+        CoverCase{"Unchanged", kOverMeter, [](CFrame*, CView*, CView*) {}, true},
+        CoverCase{"CoverAddedAbove", kFarAway,
+                  [](CFrame* pFrame, CView*, CView*) {
+                      auto* pNew = new CColorView(kOverMeter, kBlueCColor);
+                      pFrame->addView(pNew);
+                      pNew->forget();
+                  },
+                  true},
+        CoverCase{"CoverMovedOntoMeter", kFarAway,
+                  [](CFrame*, CView*, CView* pCover) { pCover->setViewSize(kOverMeter); }, true},
+        CoverCase{"CoverMovedOntoMeterUninvalidated", kFarAway,
+                  [](CFrame*, CView*, CView* pCover) {
+                      pCover->setViewSize(kOverMeter, false);
+                      pCover->setDirty(true);
+                  },
+                  true},
+        CoverCase{"MeterMovedUnderCover", CRect(880, 300, 940, 450),
+                  [](CFrame*, CView* pMeter, CView*) { pMeter->setViewSize(CRect(900, 100, 920, 400)); },
+                  true},
+        CoverCase{"HiddenCoverShown", kOverMeter,
+                  [](CFrame* pFrame, CView*, CView* pCover) {
+                      pCover->setVisible(false);
+                      pFrame->idle();
+                      pCover->setVisible(true);
+                  },
+                  true},
+        CoverCase{"TranslucentCoverMadeOpaque", kOverMeter,
+                  [](CFrame* pFrame, CView*, CView* pCover) {
+                      pCover->setAlphaValue(0.5f);
+                      pFrame->idle();
+                      pCover->setAlphaValue(1.f);
+                  },
+                  true},
+        CoverCase{"ViewsBelowRemoved", kOverMeter,
+                  [](CFrame* pFrame, CView* pMeter, CView*) {
+                      // Enough to close the gaps in the child list: every slot moves.
+                      while (pFrame->getView(0) != pMeter)
+                          pFrame->removeView(pFrame->getView(0));
+                  },
+                  true},
+        CoverCase{"ViewsBeyondTheFrameShownByGrowingIt", kFarAway,
+                  [](CFrame* pFrame, CView* pMeter, CView* pCover) {
+                      // Asked while both lie beyond the frame's right edge, then the frame grows.
+                      pMeter->setViewSize(CRect(1300, 100, 1320, 400));
+                      pCover->setViewSize(CRect(1280, 300, 1340, 450));
+                      EXPECT_EQ(pFrame->uncoveredPart(pMeter), CRect(1300, 100, 1320, 300));
+                      ASSERT_TRUE(pFrame->setSize(1400, 600));
+                  },
+                  true},
+        CoverCase{"CoverRemoved", kOverMeter,
+                  [](CFrame* pFrame, CView*, CView* pCover) { pFrame->removeView(pCover); }, false},
+        CoverCase{"CoverHidden", kOverMeter,
+                  [](CFrame*, CView*, CView* pCover) { pCover->setVisible(false); }, false},
+        CoverCase{"CoverMovedAway", kOverMeter,
+                  [](CFrame*, CView*, CView* pCover) { pCover->setViewSize(kFarAway); }, false},
+        CoverCase{"CoverMadeTranslucent", kOverMeter,
+                  [](CFrame*, CView*, CView* pCover) { pCover->setAlphaValue(0.5f); }, false},
+        CoverCase{"MeterBroughtAboveCover", kOverMeter,
+                  [](CFrame* pFrame, CView* pMeter, CView*) {
+                      SharedPointer<CView> keep(pMeter);
+                      pFrame->removeView(pMeter, false);
+                      pFrame->addView(pMeter);
+                  },
+                  false},
+        CoverCase{"CoverDrawnBeforeMeterMovedOntoIt", kFarAway,
+                  [](CFrame* pFrame, CView* pMeter, CView* pCover) {
+                      // Drawn before the meter: never in its way.
+                      SharedPointer<CView> keep(pMeter);
+                      pFrame->removeView(pMeter, false);
+                      pFrame->addView(pMeter);
+                      pCover->setViewSize(kOverMeter);
+                  },
+                  false}),
+    [](const ::testing::TestParamInfo<CoverCase>& info) { return std::string(info.param.pName); });
 
 struct TooltipCase {
     const char* pName;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "viewkit/frame/VkFrameHost.h"
 
@@ -202,6 +203,7 @@ bool CFrame::addView(CView* pView)
         return false;
     pView->m_nFrameSlot = m_vChildren.size();
     m_vChildren.emplace_back(pView);
+    childPlaceChanged();
     pView->attached(this);
     pView->setDirty(true);
     return true;
@@ -230,6 +232,7 @@ bool CFrame::removeView(CView* pView, bool bWithForget)
     // gap each time would move all those behind it.
     m_vChildren[pView->m_nFrameSlot] = nullptr;
     ++m_nHoles;
+    childPlaceChanged();
     if (m_nHoles > 64 && m_nHoles > m_vChildren.size() / 2)
         compactChildren();
     pView->removed(this);
@@ -277,14 +280,91 @@ CView* CFrame::getView(int32_t nIndex) const
     return m_vChildren[static_cast<size_t>(nIndex)];
 }
 
+namespace {
+// The grid's cells are squares of this many points; a meter meets one to four of them.
+constexpr double kGridCell = 128;
+constexpr int32_t kMaxGridCells = 1024;  // per axis; what lies beyond falls in the last cell
+
+int32_t GridCells(double dLength)
+{
+    const double n = std::ceil(dLength / kGridCell);
+    return n > 1 ? static_cast<int32_t>(std::min<double>(n, kMaxGridCells)) : 1;
+}
+
+// The cells [first, last] of n along one axis that the stretch from a to b meets.
+std::pair<int32_t, int32_t> CellSpan(double a, double b, int32_t n)
+{
+    auto cell = [n](double x) {
+        const double c = std::floor(x / kGridCell);
+        if (!(c > 0))
+            return 0;
+        return c >= n - 1 ? n - 1 : static_cast<int32_t>(c);
+    };
+    return {cell(std::min(a, b)), cell(std::max(a, b))};
+}
+}  // namespace
+
+void CFrame::makeGrid() const
+{
+    m_nGridCols = GridCells(getWidth());
+    m_nGridRows = GridCells(getHeight());
+    const size_t nCells = static_cast<size_t>(m_nGridCols) * static_cast<size_t>(m_nGridRows);
+    // Counted first, then filled in drawing order.
+    m_vGridStart.assign(nCells + 1, 0);
+    auto forCells = [this](const CView* pView, auto&& fn) {
+        const CRect& r = pView->getViewSize();
+        const auto [c0, c1] = CellSpan(r.left, r.right, m_nGridCols);
+        const auto [r0, r1] = CellSpan(r.top, r.bottom, m_nGridRows);
+        for (int32_t y = r0; y <= r1; ++y)
+            for (int32_t x = c0; x <= c1; ++x)
+                fn(static_cast<size_t>(y) * static_cast<size_t>(m_nGridCols) + static_cast<size_t>(x));
+    };
+    for (const auto& pChild : m_vChildren)
+        if (pChild)
+            forCells(pChild.get(), [this](size_t nCell) { ++m_vGridStart[nCell + 1]; });
+    for (size_t i = 1; i <= nCells; ++i)
+        m_vGridStart[i] += m_vGridStart[i - 1];
+    m_vGridViews.resize(m_vGridStart[nCells]);
+    std::vector<uint32_t> vNext(m_vGridStart.begin(), m_vGridStart.end() - 1);
+    for (const auto& pChild : m_vChildren)
+        if (pChild)
+            forCells(pChild.get(), [&](size_t nCell) { m_vGridViews[vNext[nCell]++] = pChild.get(); });
+    m_bGridStale = false;
+}
+
 CRect CFrame::uncoveredPart(const CView* pView) const
 {
     if (!pView || !isChild(pView))
         return CRect();
+    if (m_bGridStale)
+        makeGrid();
     CRect r(pView->getViewSize());
-    for (size_t i = pView->m_nFrameSlot + 1; i < m_vChildren.size() && !r.isEmpty(); ++i) {
-        const CView* pAbove = m_vChildren[i].get();
-        if (!pAbove || !pAbove->isVisible() || pAbove->getTransparency() || pAbove->getAlphaValue() < 1.f)
+    // The children drawn after it that meet it, in drawing order. A cell lists its views in
+    // drawing order, so those above the view stand at its end.
+    m_vAbove.clear();
+    const auto [c0, c1] = CellSpan(r.left, r.right, m_nGridCols);
+    const auto [r0, r1] = CellSpan(r.top, r.bottom, m_nGridRows);
+    for (int32_t y = r0; y <= r1; ++y)
+        for (int32_t x = c0; x <= c1; ++x) {
+            const size_t nCell =
+                static_cast<size_t>(y) * static_cast<size_t>(m_nGridCols) + static_cast<size_t>(x);
+            for (uint32_t i = m_vGridStart[nCell + 1]; i > m_vGridStart[nCell]; --i) {
+                const CView* pAbove = m_vGridViews[i - 1];
+                if (pAbove->m_nFrameSlot <= pView->m_nFrameSlot)
+                    break;
+                CRect c(pAbove->getViewSize());
+                c.bound(r);
+                if (!c.isEmpty())
+                    m_vAbove.push_back(pAbove);
+            }
+        }
+    std::sort(m_vAbove.begin(), m_vAbove.end(),
+              [](const CView* a, const CView* b) { return a->m_nFrameSlot < b->m_nFrameSlot; });
+    m_vAbove.erase(std::unique(m_vAbove.begin(), m_vAbove.end()), m_vAbove.end());
+    for (const CView* pAbove : m_vAbove) {
+        if (r.isEmpty())
+            break;
+        if (!pAbove->isVisible() || pAbove->getTransparency() || pAbove->getAlphaValue() < 1.f)
             continue;
         CRect c(pAbove->getViewSize());
         c.bound(r);
@@ -391,6 +471,8 @@ void CFrame::enableTooltips(bool bEnable)
 bool CFrame::setSize(CCoord dWidth, CCoord dHeight)
 {
     CRect newSize(m_Size.left, m_Size.top, m_Size.left + dWidth, m_Size.top + dHeight);
+    if (newSize != m_Size)
+        childPlaceChanged();
     // The size the backing image has keeps it: the views that changed are dirty and drawn on
     // the next idle step.
     if (m_pBacking && m_BackedFrameSize == CPoint(dWidth, dHeight)) {
@@ -411,6 +493,8 @@ bool CFrame::setSize(CCoord dWidth, CCoord dHeight)
 
 void CFrame::setViewSize(const CRect& rect, bool bInvalid)
 {
+    if (rect != m_Size)
+        childPlaceChanged();
     m_Size = rect;
     m_MouseableArea = rect;
     if (bInvalid)

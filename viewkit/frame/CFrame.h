@@ -184,12 +184,17 @@ public:
 
     // For a view that draws itself into the backing image between idle steps (meters, a fader
     // set by its unit): the part of it that no opaque view drawn after it covers, as far as one
-    // rectangle holds it. Empty when the view is covered whole or not a child.
+    // rectangle holds it. Empty when the view is covered whole or not a child. Asks only the
+    // children that share a cell of a coarse grid with the view (see m_vGridViews).
     CRect uncoveredPart(const CView* pView) const;
 
     CFrameImpl* getImpl() const { return m_pImpl.get(); }
 
 private:
+    friend class CView;
+    // A child came, went, moved or was resized: the grid is made again when next asked.
+    void childPlaceChanged() { m_bGridStale = true; }
+    void makeGrid() const;
     void dropBackingImage();
     // The part of the frame its scroll area's viewport shows; the whole frame outside one.
     CRect shownArea() const;
@@ -202,6 +207,17 @@ private:
     // the const accessors); each child knows its slot.
     mutable std::vector<SharedPointer<CView>> m_vChildren;
     mutable size_t m_nHoles = 0;
+    // The children by the cells of a grid over the frame that their rectangles meet (those
+    // beyond its edges in the edge cells), each cell's in drawing order: cell i holds
+    // m_vGridViews[m_vGridStart[i] .. m_vGridStart[i + 1]). Removing empty slots keeps that
+    // order, so only a child added, removed or resized makes the grid stale. Visibility and
+    // opacity are read when asked.
+    mutable std::vector<uint32_t> m_vGridStart;
+    mutable std::vector<CView*> m_vGridViews;
+    mutable int32_t m_nGridCols = 0;
+    mutable int32_t m_nGridRows = 0;
+    mutable bool m_bGridStale = true;
+    mutable std::vector<const CView*> m_vAbove;  // uncoveredPart's candidates, kept for reuse
     CView* m_pFocusView = nullptr;
     SharedPointer<CView> m_pMouseDownView;
     SharedPointer<CView> m_pMouseOverView;

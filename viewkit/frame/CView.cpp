@@ -26,6 +26,8 @@ void CView::setViewSize(const CRect& rect, bool bInvalid)
 {
     CRect old = m_Size;
     m_Size = rect;
+    if (m_pFrame && old != rect)
+        m_pFrame->childPlaceChanged();
     if (bInvalid) {
         // The old place shows what lies below, the new one this view: both need drawing.
         if (m_pFrame && old != rect && m_bVisible)
