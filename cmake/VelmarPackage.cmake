@@ -1,10 +1,6 @@
 # The peers a user may want beside the program (the unit emulator and the serial peer), and the
 # Debian package of the whole installed tree (cpack -G DEB in the build folder).
-foreach(peer velmar-unitsim velmar-serialsim)
-  if(TARGET ${peer})
-    install(TARGETS ${peer} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  endif()
-endforeach()
+install(TARGETS velmar-unitsim velmar-serialsim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The libraries need no search path of their own: they use only the system's libraries.
 set_target_properties(VlUnit VlGui5 VlEuCon VlMidi PROPERTIES INSTALL_RPATH "")
@@ -14,6 +10,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_DIRECTORY "${CMAKE_BINARY_DIR}")
 set(CPACK_PACKAGE_NAME velmar)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_DEBIAN_PACKAGE_RELEASE "${VELMAR_PACKAGE_REVISION}")
 set(CPACK_PACKAGE_VENDOR "Velmar")
 set(CPACK_PACKAGE_CONTACT "Velmar developers <dev@velmar.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "control for professional AD/DA converters and monitor controllers")

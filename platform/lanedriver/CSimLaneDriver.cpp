@@ -389,7 +389,11 @@ public:
         m_pCore->m_nFd = fd;
         m_pQueue = std::make_unique<CSerialQueue>("lanedriver-sim");
         std::weak_ptr<SSimCore> wpCore = m_pCore;
-        m_hSource = m_pQueue->AddReadSource(fd, [this, wpCore] { OnReadable(wpCore); });
+        // Added from the queue's own worker, so the handle is stored before the handler (which
+        // reads it on that worker) can run, and the owner sees it once RunSync returns.
+        m_pQueue->RunSync([this, fd, wpCore] {
+            m_hSource = m_pQueue->AddReadSource(fd, [this, wpCore] { OnReadable(wpCore); });
+        });
     }
 
     ~CSimLaneDriver() override

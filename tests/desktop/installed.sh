@@ -97,11 +97,12 @@ check_tree() {
   grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' \
     "$share/doc/velmar/copyright" || fail "copyright file"
   local entry
-  entry=$(zcat "$share/doc/velmar/changelog.gz" | head -1)
-  [[ "$entry" == "velmar ($version) "* ]] || fail "the changelog's newest entry is '$entry', not $version"
+  entry=$(zcat "$share/doc/velmar/changelog.Debian.gz" | head -1)
+  [[ "$entry" == "velmar ($package_version) "* ]] \
+    || fail "the changelog's newest entry is '$entry', not $package_version"
   # The metainfo's release is the changelog's newest: its version on its day.
   local day
-  day=$(date -u -d "$(zcat "$share/doc/velmar/changelog.gz" | sed -n 's/^ -- .*  //p' | head -1)" +%Y-%m-%d)
+  day=$(date -u -d "$(zcat "$share/doc/velmar/changelog.Debian.gz" | sed -n 's/^ -- .*  //p' | head -1)" +%Y-%m-%d)
   grep -q "<release version=\"$version\" date=\"$day\"/>" "$share/metainfo/$id.metainfo.xml" \
     || fail "the metainfo's release is not $version of $day"
   # What the desktop and the package say the program does matches the README: no Thunderbolt.
@@ -194,6 +195,8 @@ check_offered() {
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
+# The package's version: the program's and the revision kept beside the changelog.
+package_version=$version-$(cat "$source/data/package/revision")
 
 case "$mode" in
 install)
@@ -230,9 +233,11 @@ package)
   (cd "$work/started-here" && cpack -G DEB --config "$build/CPackConfig.cmake") >"$work/cpack.log" 2>&1 \
     || { cat "$work/cpack.log"; fail "cpack"; }
   [ -z "$(ls -A "$work/started-here")" ] || fail "cpack left $(ls -A "$work/started-here") where it was started"
-  deb=$(find "$build" -maxdepth 1 -name "velmar_${version}_*.deb")
-  [ -n "$deb" ] || fail "no package in $build"
+  deb=$(find "$build" -maxdepth 1 -name "velmar_${package_version}_*.deb")
+  [ -n "$deb" ] || fail "no package velmar_${package_version}_*.deb in $build: $(ls "$build"/*.deb)"
   dpkg-deb --info "$deb" >"$work/info"
+  # A package with a new revision replaces an installed one of the same program version.
+  grep -q "^ Version: $package_version\$" "$work/info" || fail "the package's version is not $package_version"
   grep -q '^ Package: velmar$' "$work/info" || fail "package name"
   grep -q '^ Section: sound$' "$work/info" || fail "section"
   # The system libraries it needs, found by dpkg-shlibdeps.

@@ -8,23 +8,14 @@
 
 #include "app/core/settings/CVlSetup.h"
 #include "tests/core_settings/SettingsFakes.h"
+#include "tests/fuzz/SettingsFuzzHost.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {
     if (nSize > (1u << 20))
         return 0;
-    CFakeSetupHost host;
-    CFakeMidi midi;
-    midi.m_vAdd = {1, 2, 3, 4};
-    CFakeLOParams layout(7, true);
-    host.m_pMidi = &midi;
-    host.m_pLayout = &layout;
-    host.AddPort(L"/dev/ttyUSB0", L"ttyUSB0");
-    auto pUnit = MakeNetworkUnit(L"SN-A", 5, L"Alpha", 2);
-    auto pSerial = MakeSerialUnit(20.0f, 8);
-    host.m_vUnits = {&pUnit->info, &pSerial->info};
-
-    CVlSetup setup(&host);
+    SSettingsFuzzHost fuzz;
+    CVlSetup setup(&fuzz.host);
     CFakeLoadingStatus sheet;
     CVlStream stream(pData, static_cast<uint32_t>(nSize));
     const bool bImport = nSize > 0 && (pData[nSize - 1] & 1);
@@ -40,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
         if (!pRecord)
             continue;
         pRecord->Seek(0, CVlStream::SEEK_ORIGIN_SET, nullptr);
-        setup.ReadPreset(pRecord.get(), i % 2 ? &pSerial->info : &pUnit->info);
+        setup.ReadPreset(pRecord.get(), i % 2 ? &fuzz.pSerial->info : &fuzz.pUnit->info);
     }
     for (auto& fnStatus : sheet.m_vCallbacks)
         for (int n = 0; n < 3 && fnStatus(false); ++n) {}

@@ -15,6 +15,7 @@
 #include "platform/mainloop/CManualMainLoop.h"
 #include "shared/VlLibraries.h"
 #include "tests/peers/serialsim/CSerialSim.h"
+#include "tests/support/CommandLineRun.h"
 #include "tests/unit_serial/SerialRig.h"
 #include "tests/unit_serial/TestSerialModel.h"
 #include "unit/serial/ComCont.h"
@@ -299,5 +300,35 @@ TEST(SerialSimCommandLine, PrintsThePathAUnitCanBeReachedOn)
     EXPECT_EQ(bad.exitCode(), 2);
     fs::remove_all(dir);
 }
+
+// A command line the manual page calls wrong ends at once with status 2 and a line that names
+// the option, instead of playing a unit with a value cut to seven bits.
+class SerialSimRefuses : public ::testing::TestWithParam<SRefusedLine> {};
+
+TEST_P(SerialSimRefuses, WithStatus2AndALineNamingTheOption)
+{
+    const SCommandLineRun run = RunCommandLine(VELMAR_SERIALSIM_EXE, GetParam().args);
+    ASSERT_TRUE(run.bEnded) << "it ran with " << GetParam().args.join(' ').toStdString();
+    EXPECT_EQ(run.nExitCode, 2);
+    EXPECT_EQ(run.sFirstError, GetParam().pszLine);
+    EXPECT_EQ(run.sOut, "");  // no terminal path for a unit that is not there
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, SerialSimRefuses,
+    ::testing::Values(
+        SRefusedLine{{"--unit-id", "200"}, "velmar-serialsim: bad value for --unit-id: 200"},
+        SRefusedLine{{"--unit-id", "abc"}, "velmar-serialsim: bad value for --unit-id: abc"},
+        SRefusedLine{{"--unit-id", "12x"}, "velmar-serialsim: bad value for --unit-id: 12x"},
+        SRefusedLine{{"--unit-id", "-1"}, "velmar-serialsim: bad value for --unit-id: -1"},
+        SRefusedLine{{"--unit-id", ""}, "velmar-serialsim: bad value for --unit-id: "},
+        SRefusedLine{{"--identity", "1,2,3,999"}, "velmar-serialsim: bad value for --identity: 1,2,3,999"},
+        SRefusedLine{{"--identity", "1,2,3,4,5"}, "velmar-serialsim: bad value for --identity: 1,2,3,4,5"},
+        SRefusedLine{{"--identity", "1,2"}, "velmar-serialsim: bad value for --identity: 1,2"},
+        SRefusedLine{{"--identity", "1, 2,3,4"}, "velmar-serialsim: bad value for --identity: 1, 2,3,4"},
+        SRefusedLine{{"--link"}, "velmar-serialsim: missing value for --link"},
+        SRefusedLine{{"--unit-id", "12", "--unit-id"}, "velmar-serialsim: missing value for --unit-id"},
+        SRefusedLine{{"--no-such-option"}, "velmar-serialsim: unknown option --no-such-option"},
+        SRefusedLine{{"--version"}, "velmar-serialsim: unknown option --version"}));
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "shared/BoardParts.h"
 #include "tests/peers/unitsim/CUnitSim.h"
+#include "tests/support/CommandLineRun.h"
 #include "tests/unitsim/UnitSimTestLink.h"
 
 namespace {
@@ -355,5 +356,29 @@ TEST(CommandLine, LevelAndRampCommandsDriveTheMeters)
     ASSERT_TRUE(sim.waitForFinished(kWaitMs));
     EXPECT_EQ(sim.exitCode(), 0);
 }
+
+// A wrong command line ends at once with status 2 and a line that says what is wrong with
+// which option: an option it does not have is not a value it misses.
+class UnitSimRefuses : public ::testing::TestWithParam<SRefusedLine> {};
+
+TEST_P(UnitSimRefuses, WithStatus2AndALineNamingTheOption)
+{
+    const SCommandLineRun run = RunCommandLine(VELMAR_UNITSIM_EXE, GetParam().args);
+    ASSERT_TRUE(run.bEnded) << "it ran with " << GetParam().args.join(' ').toStdString();
+    EXPECT_EQ(run.nExitCode, 2);
+    EXPECT_EQ(run.sFirstError, GetParam().pszLine);
+    EXPECT_EQ(run.sOut, "");  // no unit was started
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, UnitSimRefuses,
+    ::testing::Values(
+        SRefusedLine{{"--no-such-option"}, "velmar-unitsim: unknown option --no-such-option"},
+        SRefusedLine{{"--version"}, "velmar-unitsim: unknown option --version"},
+        SRefusedLine{{"--count", "2", "--bogus", "3"}, "velmar-unitsim: unknown option --bogus"},
+        SRefusedLine{{"--count"}, "velmar-unitsim: missing value for --count"},
+        SRefusedLine{{"--count", "0"}, "velmar-unitsim: bad value for --count: 0"},
+        SRefusedLine{{"--unit-id", "abc"}, "velmar-unitsim: bad value for --unit-id: abc"},
+        SRefusedLine{{"--address", "10.77.0"}, "velmar-unitsim: bad value for --address: 10.77.0"}));
 
 }  // namespace

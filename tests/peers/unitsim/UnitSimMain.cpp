@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -65,6 +66,11 @@ const char* const kUsage =
     "                       stream; * every other channel), second level DB2 (DB)\n"
     "  ramp U CH LOW HIGH S meters of CH (or *) go from LOW to HIGH dB and back in S seconds\n"
     "  quit\n";
+
+// The options that take a value; main handles each of them.
+const char* const kValueOptions[] = {
+    "--address", "--udp-port", "--tcp-port", "--reply-port", "--type",        "--serial",        "--name",
+    "--unit-id", "--count",    "--protocol", "--firmware",   "--alive-probe", "--meter-interval"};
 
 bool NumberArg(const char* text, long lo, long hi, long& out)
 {
@@ -169,7 +175,7 @@ int main(int argc, char** argv)
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
         long n = 0;
         auto bad = [&] {
-            std::fprintf(stderr, "velmar-unitsim: bad or missing value for %s\n%s", a.c_str(), kUsage);
+            std::fprintf(stderr, "velmar-unitsim: bad value for %s: %s\n%s", a.c_str(), v, kUsage);
             return 2;
         };
         if (a == "--help" || a == "-h") {
@@ -179,8 +185,13 @@ int main(int argc, char** argv)
             addressStep = true;
         } else if (a == "--verbose") {
             verbose = true;
+        } else if (std::find(std::begin(kValueOptions), std::end(kValueOptions), a) ==
+                   std::end(kValueOptions)) {
+            std::fprintf(stderr, "velmar-unitsim: unknown option %s\n%s", a.c_str(), kUsage);
+            return 2;
         } else if (!v) {
-            return bad();
+            std::fprintf(stderr, "velmar-unitsim: missing value for %s\n%s", a.c_str(), kUsage);
+            return 2;
         } else if (a == "--address") {
             in_addr probe{};
             if (inet_pton(AF_INET, v, &probe) != 1)
@@ -232,9 +243,6 @@ int main(int argc, char** argv)
                 return bad();
             base.meterIntervalMs = static_cast<int>(n);
             ++i;
-        } else {
-            std::fprintf(stderr, "velmar-unitsim: unknown option %s\n%s", a.c_str(), kUsage);
-            return 2;
         }
     }
     if (tcpPort < 0)
