@@ -74,9 +74,29 @@ bool Disarm()
 
 }  // namespace FreedBlockReuse
 
+// Every form of the plain operators, so that a sanitizer's own forms never meet ours.
 void* operator new(std::size_t n)
 {
     return Allocate(n);
+}
+
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+    try {
+        return Allocate(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void* operator new[](std::size_t n)
+{
+    return Allocate(n);
+}
+
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept
+{
+    return operator new(n, std::nothrow);
 }
 
 void operator delete(void* p) noexcept
@@ -88,4 +108,24 @@ void operator delete(void* p, std::size_t n) noexcept
 {
     if (!Keep(p, n))
         std::free(p);
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
 }
