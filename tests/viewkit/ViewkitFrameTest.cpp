@@ -601,7 +601,7 @@ INSTANTIATE_TEST_SUITE_P(
         CoverCase{"MeterBroughtAboveCover", kOverMeter,
                   [](CFrame* pFrame, CView* pMeter, CView*) {
                       SharedPointer<CView> keep(pMeter);
-                      pFrame->removeView(pMeter, false);
+                      pFrame->removeView(pMeter);
                       pFrame->addView(pMeter);
                   },
                   false},
@@ -609,7 +609,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](CFrame* pFrame, CView* pMeter, CView* pCover) {
                       // Drawn before the meter: never in its way.
                       SharedPointer<CView> keep(pMeter);
-                      pFrame->removeView(pMeter, false);
+                      pFrame->removeView(pMeter);
                       pFrame->addView(pMeter);
                       pCover->setViewSize(kOverMeter);
                   },
