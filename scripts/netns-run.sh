@@ -12,5 +12,6 @@ XDG_RUNTIME_DIR=$(mktemp -d)
 export XDG_CONFIG_HOME XDG_RUNTIME_DIR
 trap 'rm -rf "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"' EXIT
 cd "$build"
-# VELMAR_TEST_JOBS: how many tests at once (scripts/stress-tests.sh runs twice the cores).
-ctest --output-on-failure --parallel "${VELMAR_TEST_JOBS:-$(nproc)}" "$@"
+# VELMAR_TEST_JOBS: how many tests at once (scripts/stress-tests.sh runs twice the cores). A run
+# that finds no test (a filter that matches none, a folder configured without the tests) fails.
+ctest --output-on-failure --no-tests=error --parallel "${VELMAR_TEST_JOBS:-$(nproc)}" "$@"

@@ -20,7 +20,9 @@ VELMAR_HOST_NETNS=$(readlink /proc/self/ns/net)
 VELMAR_TEST_JOBS=$((2 * $(nproc)))
 export VELMAR_HOST_NETNS VELMAR_TEST_JOBS
 sudo=()
-[ "$(id -u)" -ne 0 ] && sudo=(sudo --preserve-env=VELMAR_HOST_NETNS,VELMAR_TEST_JOBS,ASAN_OPTIONS,UBSAN_OPTIONS)
+# As scripts/test.sh: the caller's VELMAR_ variables and sanitizer options go through sudo.
+keep=$(compgen -e | grep -E '^(VELMAR_[A-Za-z0-9_]+|[A-Z]+SAN_OPTIONS)$' | paste -sd, -)
+[ "$(id -u)" -ne 0 ] && sudo=(sudo --preserve-env="$keep")
 logs=$(mktemp -d "${TMPDIR:-/tmp}/velmar-stress.XXXXXX")
 failed_runs=0
 passed_in_row=0

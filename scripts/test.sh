@@ -13,5 +13,8 @@ export VELMAR_HOST_NETNS
 if [ "$(id -u)" -eq 0 ]; then
   exec unshare --net -- bash "$root/scripts/netns-run.sh" "$build" "$@"
 else
-  exec sudo --preserve-env=VELMAR_HOST_NETNS,ASAN_OPTIONS,UBSAN_OPTIONS,TSAN_OPTIONS unshare --net -- bash "$root/scripts/netns-run.sh" "$build" "$@"
+  # The caller's VELMAR_ variables (the table guards' _WRITE and _DUMP among them) and sanitizer
+  # options reach the tests through sudo, which keeps only those named.
+  keep=$(compgen -e | grep -E '^(VELMAR_[A-Za-z0-9_]+|[A-Z]+SAN_OPTIONS)$' | paste -sd, -)
+  exec sudo --preserve-env="$keep" unshare --net -- bash "$root/scripts/netns-run.sh" "$build" "$@"
 fi

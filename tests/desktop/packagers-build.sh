@@ -5,16 +5,24 @@
 # pages) and nothing of the tests, and carry the version of the changelog's newest entry: the
 # program's version and the revision kept beside the changelog.
 # Argument: a build folder. An existing one (CI's, after its tests) is reconfigured without the
-# tests, which rebuilds nothing the package holds; a new one is configured and built.
+# tests, which rebuilds nothing the package holds, and gets its own configuration back at the
+# end, even on failure: its next build regenerates it as it was, tests included. A new one is
+# configured and built.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(realpath -m "${1:?a build folder}")
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-VELMAR_BUILD_DIR=$build bash "$root/scripts/build.sh" -DVELMAR_BUILD_TESTS=OFF
-rm -f "$build"/velmar_*.deb
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+if [ -f "$build/CMakeCache.txt" ]; then
+  cp "$build/CMakeCache.txt" "$work/CMakeCache.txt"
+  # Copied back, so it is newer than the build files made without the tests: the next build
+  # regenerates them.
+  trap 'cp "$work/CMakeCache.txt" "$build/CMakeCache.txt"; rm -rf "$work"' EXIT
+fi
+VELMAR_BUILD_DIR=$build bash "$root/scripts/build.sh" -DVELMAR_BUILD_TESTS=OFF
+rm -f "$build"/velmar_*.deb
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake") >"$work/cpack.log" 2>&1 \
   || { cat "$work/cpack.log"; fail "cpack"; }
 mapfile -t debs < <(find "$build" -maxdepth 1 -name 'velmar_*.deb')

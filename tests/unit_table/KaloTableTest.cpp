@@ -107,6 +107,24 @@ TEST_F(KaloTable, EveryEntry_LooksUpToItself_WithConsecutiveChannels)
     EXPECT_EQ(expectedChannel, 63u);
 }
 
+// The built table row by row against the prototype rows: each row with instances is one run
+// of entries, in the rows' order and as long as its instance code says, so a row dropped,
+// doubled or sized wrong fails here even when another one makes up the total.
+TEST_F(KaloTable, EachPrototypeRow_IsOneRunOfItsInstances)
+{
+    uint32_t index = 0;
+    for (const KaloTables::PARAM_PROTO& p : KaloTables::UnitParamProto) {
+        const uint32_t n = KaloTables::NetInstances(p.netCode);
+        for (uint32_t channel = 0; channel < n; ++channel, ++index) {
+            PARAM_DEF def;
+            ASSERT_EQ(m_Unit.GetParamDef(index, &def), PR_DONE) << std::hex << p.id;
+            ASSERT_EQ(def.id, p.id) << index;
+            ASSERT_EQ(def.channel, channel) << index;
+        }
+    }
+    EXPECT_EQ(index, m_Unit.GetNumberParams());
+}
+
 TEST_F(KaloTable, EveryEntry_IsBuiltNotPresent)
 {
     for (uint32_t i = 0; i < kEntries; ++i)
@@ -386,16 +404,11 @@ TEST(KaloLabels, ClearParamInfo_EmptiesTheTable)
 TEST(KaloProtoTables, Prototypes_MatchTheirCrossReference)
 {
     using namespace KaloTables;
-    uint32_t withInstances = 0;
-    uint32_t entries = 0;
     for (const PARAM_PROTO& p : UnitParamProto) {
-        const uint32_t n = NetInstances(p.netCode);
-        if (n == 0) {
+        if (NetInstances(p.netCode) == 0) {
             EXPECT_EQ(FindXref(p.id), nullptr) << std::hex << p.id;
             continue;
         }
-        ++withInstances;
-        entries += n;
         const PARAM_XREF* x = FindXref(p.id);
         ASSERT_NE(x, nullptr) << std::hex << p.id;
         if (x->source == PARAM_SRC_UNIT) {
@@ -408,8 +421,6 @@ TEST(KaloProtoTables, Prototypes_MatchTheirCrossReference)
             EXPECT_NE(FindExtOnly(p.id), nullptr) << std::hex << p.id;
         }
     }
-    EXPECT_EQ(withInstances, NetRowCount);
-    EXPECT_EQ(entries, kEntries);
     EXPECT_EQ(m_aParDefStr[1].name, L"Alive Time");
 }
 

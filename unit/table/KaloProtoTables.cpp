@@ -831,17 +831,8 @@ constexpr uint32_t CountNetEntries()
     return n;
 }
 
-constexpr uint32_t CountNetRows()
-{
-    uint32_t n = 0;
-    for (const PARAM_PROTO& row : kProto)
-        n += NetInstances(row.netCode) != 0 ? 1 : 0;
-    return n;
-}
-
 }  // namespace
 
 constinit const uint32_t NetEntryCount = CountNetEntries();
-constinit const uint32_t NetRowCount = CountNetRows();
 
 }  // namespace KaloTables

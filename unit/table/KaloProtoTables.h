@@ -41,9 +41,8 @@ extern const std::span<const PARAM_DEF> m_aExtOnlyProto;  // texts: VlKalo::m_aE
 extern const std::span<const PARAM_DEF_STR> m_aParDefStr;
 
 // A network unit's flat table as the prototype rows lay it out: its entries (every instance of
-// every row) and the rows with at least one instance.
+// every row).
 extern const uint32_t NetEntryCount;
-extern const uint32_t NetRowCount;
 
 // Instance count of a network-family instance code.
 inline constexpr uint32_t NetInstances(uint32_t code)
