@@ -350,6 +350,26 @@ TEST_F(ProfileFile, FileLargerThanItsHeadDeclares_RefusedUnread)
         EXPECT_EQ(Text(m_pProf->SaveProfileToBytes()), before);
         EXPECT_EQ(m_pProf->GetImportCopy().groups.size(), nCopied);
     }
+    // The head itself is held to what its groups hold: those groups padded with lines no reader
+    // takes are refused once the padding passes that, not read whole.
+    std::string padded = groups;
+    while (padded.size() < 40u * 1024 * 1024)
+        padded += "unknown_key=1,2,3,4,5,6,7,8\n";
+    const std::string paddedPath = Write("padded.vlprof", padded);
+    const std::optional<uint64_t> readBefore = BytesRead();
+    SProfileLoadReport loaded, imported;
+    EXPECT_EQ(m_pProf->LoadProfile(
+                  paddedPath.c_str(), [](tProfileStatusFn) {}, false, &loaded),
+              VL_E_FAIL);
+    EXPECT_EQ(m_pProf->LoadImportProfile(paddedPath.c_str(), &imported), VL_E_FAIL);
+    const std::optional<uint64_t> readAfter = BytesRead();
+    if (readBefore && readAfter) {
+        EXPECT_LT(*readAfter - *readBefore, 2 * padded.size());
+    }
+    const std::wstring text = L"\"padded.vlprof\" is larger than a profile of its 256 groups can be.";
+    EXPECT_EQ(ProfileLoadProblem(loaded, L"padded.vlprof"), text);
+    EXPECT_EQ(ProfileLoadProblem(imported, L"padded.vlprof"), text);
+    EXPECT_EQ(Text(m_pProf->SaveProfileToBytes()), before);
 }
 
 // A file that ends inside a group or a format has lost it: that is an error, not a silent
