@@ -15,6 +15,7 @@
 #include "shared/CConversions.h"
 #include "shared/vocab/VlParamIds.h"
 #include "tests/profile/ProfileTestSupport.h"
+#include "tests/support/BytesRead.h"
 
 namespace {
 
@@ -41,18 +42,6 @@ std::vector<std::string> Lines(const std::string& text)
     while (std::getline(s, line))
         out.push_back(line);
     return out;
-}
-
-// Bytes this process has read through read calls so far, where the kernel counts them.
-std::optional<uint64_t> BytesRead()
-{
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    uint64_t value = 0;
-    while (io >> key >> value)
-        if (key == "rchar:")
-            return value;
-    return std::nullopt;
 }
 
 bool HasLine(const std::string& text, const std::string& line)
@@ -316,6 +305,20 @@ TEST_F(ProfileFile, FileLargerThanItsHeadDeclares_RefusedUnread)
     std::string lines = "file_ver=1.2\n";
     while (lines.size() < 17u * 1024 * 1024)
         lines += "unknown_key=1,2,3,4,5,6,7,8\n";
+    // Groups declaring the most elements but holding none of them, then 64 MiB of parameter
+    // lines: far more than groups without elements can have.
+    std::string groups = "program_name=Velmar\nfile_ver=1.2\n";
+    for (uint32_t g = 1; g <= GROUP_MAX; ++g)
+        groups += "group_desc=" + std::to_string(g) + ",2,32,0,0,0,0,2048\n";
+    const std::string emptyGroups = Write("groups.vlprof", groups);
+    {
+        std::string params;
+        while (params.size() < 1024 * 1024)
+            params += "mon_cntl_param=1,2,3\n";
+        std::ofstream out(emptyGroups, std::ios::binary | std::ios::app);
+        for (int i = 0; i < 64; ++i)
+            out << params;
+    }
     const struct {
         std::string path;
         std::wstring text;
@@ -324,6 +327,7 @@ TEST_F(ProfileFile, FileLargerThanItsHeadDeclares_RefusedUnread)
         {sparse("zeros.vlprof", "program_name=Velmar\n"),
          L"\"zeros.vlprof\" is not a monitor profile: line 2 is longer than any line of a profile."},
         {Write("lines.vlprof", lines), L"\"lines.vlprof\" is larger than a profile without groups can be."},
+        {emptyGroups, L"\"groups.vlprof\" is larger than a profile of its 256 groups can be."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -346,6 +350,26 @@ TEST_F(ProfileFile, FileLargerThanItsHeadDeclares_RefusedUnread)
         EXPECT_EQ(Text(m_pProf->SaveProfileToBytes()), before);
         EXPECT_EQ(m_pProf->GetImportCopy().groups.size(), nCopied);
     }
+    // The head itself is held to what its groups hold: those groups padded with lines no reader
+    // takes are refused once the padding passes that, not read whole.
+    std::string padded = groups;
+    while (padded.size() < 40u * 1024 * 1024)
+        padded += "unknown_key=1,2,3,4,5,6,7,8\n";
+    const std::string paddedPath = Write("padded.vlprof", padded);
+    const std::optional<uint64_t> readBefore = BytesRead();
+    SProfileLoadReport loaded, imported;
+    EXPECT_EQ(m_pProf->LoadProfile(
+                  paddedPath.c_str(), [](tProfileStatusFn) {}, false, &loaded),
+              VL_E_FAIL);
+    EXPECT_EQ(m_pProf->LoadImportProfile(paddedPath.c_str(), &imported), VL_E_FAIL);
+    const std::optional<uint64_t> readAfter = BytesRead();
+    if (readBefore && readAfter) {
+        EXPECT_LT(*readAfter - *readBefore, 2 * padded.size());
+    }
+    const std::wstring text = L"\"padded.vlprof\" is larger than a profile of its 256 groups can be.";
+    EXPECT_EQ(ProfileLoadProblem(loaded, L"padded.vlprof"), text);
+    EXPECT_EQ(ProfileLoadProblem(imported, L"padded.vlprof"), text);
+    EXPECT_EQ(Text(m_pProf->SaveProfileToBytes()), before);
 }
 
 // A file that ends inside a group or a format has lost it: that is an error, not a silent
@@ -699,6 +723,12 @@ TEST_F(ProfileFile, GroupDeclaringTooManyElements_NamesTheLineAndWhy)
         {"group_desc=5,3,32,16,0,0,1,257",
          L"a fold-down of 257 cells, more than the 256 a fold-down can have"},
         {"group_desc=5,2,32,0,0,0,0,2049", L"a group of 2049 elements, more than the 2048 a group can have"},
+        // Quoted as written, not as the count the reader takes it for.
+        {"group_desc=5,2,32,0,0,0,0,99999999999",
+         L"a group of 99999999999 elements, more than the 2048 a group can have"},
+        {"group_desc=5,2,32,0,0,0,0,-3", L"a group of -3 elements, more than the 2048 a group can have"},
+        {"group_desc=5,3,32,16,0,0,1,4294967553",
+         L"a fold-down of 4294967553 cells, more than the 256 a fold-down can have"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

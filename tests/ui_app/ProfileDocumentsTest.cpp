@@ -4,6 +4,7 @@
 #include "app/profile/model/CProfileManager.h"
 #include "app/ui/shell/LoadStatusViewController.h"
 #include "app/ui/shell/LoadingStatusDialog.h"
+#include "tests/support/BytesRead.h"
 #include "tests/ui_app/AppDelegateFixture.h"
 
 namespace {
@@ -125,6 +126,15 @@ TEST_F(ProfileDocuments, RefusedFile_SaysWhatIsWrong)
     const QString big =
         Profile(QStringLiteral("big.vlprof"), kGoodProfile + "mon_cntl_param=50462736,0,-10.0\n");
     ASSERT_TRUE(QFile::resize(big, qint64{1200} * 1024 * 1024));
+    // Groups declaring the most elements but holding none, then a parameter line and zeros to
+    // 1.2 GB.
+    QByteArray groups("program_name=Velmar\nfile_ver=1.2\n");
+    for (uint32_t g = 1; g <= GROUP_MAX; ++g)
+        groups += "group_desc=" + QByteArray::number(g) + ",2,32,0,0,0,0,2048\n";
+    const QString emptyGroups = Profile(QStringLiteral("groups.vlprof"), groups + "mon_cntl_param=1,2,3\n");
+    ASSERT_TRUE(QFile::resize(emptyGroups, qint64{1200} * 1024 * 1024));
+    const QString groupsText = QStringLiteral(
+        "\"groups.vlprof\" is larger than a profile of its 256 groups can be.\nError code: 0x80004005.");
     QByteArray foldDown("file_ver=1.2\ngroup_format=65537,128,Wide\n");
     for (int c = 0; c < 128; ++c)
         foldDown += "format_role=256\n";
@@ -151,19 +161,38 @@ TEST_F(ProfileDocuments, RefusedFile_SaysWhatIsWrong)
                  "file_ver=1.2\nprofile_unit=\ngroup_name=orphan\nnum_groups=1\n"),
          QStringLiteral("Line 2 of \"lines.vlprof\" (profile_unit) could not be applied, nor could 1 other "
                         "line; the rest of the file was loaded.\nError code: 0x80000003.")},
+        {emptyGroups, groupsText},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         m_Services.m_vAlerts.clear();
         m_Services.m_qPanelAnswers.push_back(c.path);
         m_Services.m_qAlertAnswers.push_back(AppDelegate::ANSWER_DONT_SAVE);
+        const std::optional<uint64_t> readBefore = BytesRead();
         m_pDelegate->OpenProfile();
+        const std::optional<uint64_t> readAfter = BytesRead();
+        if (readBefore && readAfter) {
+            EXPECT_LT(*readAfter - *readBefore, 64u * 1024 * 1024);
+        }
         const auto errors = AlertsTitled(QStringLiteral("File Load Error"));
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(errors[0].text, c.text);
     }
+    // A file named on the command line or handed over by the desktop is refused the same way.
+    m_Services.m_vAlerts.clear();
+    m_Services.m_qAlertAnswers.push_back(AppDelegate::ANSWER_DONT_SAVE);
+    const std::optional<uint64_t> readBefore = BytesRead();
+    m_pDelegate->OpenFiles({emptyGroups});
+    const std::optional<uint64_t> readAfter = BytesRead();
+    if (readBefore && readAfter) {
+        EXPECT_LT(*readAfter - *readBefore, 64u * 1024 * 1024);
+    }
+    const auto errors = AlertsTitled(QStringLiteral("File Load Error"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text, groupsText);
     QFile::remove(huge);
     QFile::remove(big);
+    QFile::remove(emptyGroups);
 }
 
 // A profile saved without a main unit (its key and type empty) opens whole: it becomes the

@@ -11,6 +11,7 @@
 
 #include "app/ui/monconf/import/ImpProf.h"
 #include "shared/vocab/VlParamIds.h"
+#include "tests/support/BytesRead.h"
 #include "tests/ui_monconf/MonConfFixture.h"
 
 namespace {
@@ -310,6 +311,17 @@ TEST_F(MonConfImport, FailedLoadSaysWhatIsWrongWithItsCode)
                                             "mon_cntl_param=50462736,0,-10.0\n";
     }
     ASSERT_TRUE(QFile::resize(big, qint64{1200} * 1024 * 1024));
+    // Groups declaring the most elements but holding none, then a parameter line and zeros to
+    // 1.2 GB.
+    const QString groups = dir + QStringLiteral("groups.vlprof");
+    {
+        std::ofstream out(groups.toStdString());
+        out << "program_name=Velmar\nfile_ver=1.2\n";
+        for (uint32_t g = 1; g <= GROUP_MAX; ++g)
+            out << "group_desc=" << g << ",2,32,0,0,0,0,2048\n";
+        out << "mon_cntl_param=1,2,3\n";
+    }
+    ASSERT_TRUE(QFile::resize(groups, qint64{1200} * 1024 * 1024));
     // A fold-down of 384 cells beside one that fits.
     const QString fold = dir + QStringLiteral("fold.vlprof");
     {
@@ -339,6 +351,10 @@ TEST_F(MonConfImport, FailedLoadSaysWhatIsWrongWithItsCode)
          QStringLiteral(
              "\"big.vlprof\" is larger than a profile of its 1 group can be.\nError code: 0x80004005."),
          0},
+        {groups,
+         QStringLiteral(
+             "\"groups.vlprof\" is larger than a profile of its 256 groups can be.\nError code: 0x80004005."),
+         0},
         {fold,
          QStringLiteral(
              "Line 131 of \"fold.vlprof\" (group_desc) could not be applied: a fold-down of 128 by 3 "
@@ -352,8 +368,13 @@ TEST_F(MonConfImport, FailedLoadSaysWhatIsWrongWithItsCode)
         SCOPED_TRACE(c.path.toStdString());
         m_Services.m_vAlerts.clear();
         m_Services.m_OpenFileName = c.path;
+        const std::optional<uint64_t> readBefore = BytesRead();
         pDialog->OpenButton->click();
         ProcessEvents();
+        const std::optional<uint64_t> readAfter = BytesRead();
+        if (readBefore && readAfter) {
+            EXPECT_LT(*readAfter - *readBefore, 64u * 1024 * 1024);
+        }
         ASSERT_EQ(m_Services.m_vAlerts.size(), 1u);
         EXPECT_EQ(m_Services.m_vAlerts[0].title, QStringLiteral("LoadProfile failed"));
         EXPECT_EQ(m_Services.m_vAlerts[0].text, c.text);
@@ -361,6 +382,7 @@ TEST_F(MonConfImport, FailedLoadSaysWhatIsWrongWithItsCode)
     }
     EXPECT_EQ(Rows(pDialog->GrpList), QStringList{"Kept|Fold down|Stereo|Mono"});
     QFile::remove(big);
+    QFile::remove(groups);
     // A cancelled panel changes nothing.
     m_Services.m_vAlerts.clear();
     m_Services.m_OpenFileName.clear();

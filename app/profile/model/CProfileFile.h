@@ -32,6 +32,7 @@ struct SProfileLineFault {
     uint32_t inChans = 0;
     uint32_t outChans = 0;
     uint32_t count = 0;
+    std::string countText{};  // the count as the file writes it, when the file gives it
     uint32_t bound = 0;
 };
 
@@ -65,8 +66,9 @@ PARAM_RESULT SetFileParam(IVlParams* pParams, uint32_t index, float value);
 
 // Reads a profile file whole once its head has shown that it can be one: a readable regular
 // file whose program or version line comes before its formats, groups and parameters, with no
-// line longer than a profile's, and no larger than what the formats and groups it declares can
-// fill. False with the refusal in the report: nothing more of the file has been read.
+// line longer than a profile's, and no larger than what the formats and groups it declares, with
+// the element lines it holds, can fill. False with the refusal in the report: nothing more of the
+// file has been read.
 bool ReadProfileFile(const char* path, std::string* pText, SProfileLoadReport* pReport);
 
 // A custom format as the file gives it.

@@ -98,6 +98,20 @@ public:
         return Took(i);
     }
     int Count() const { return m_nCount; }
+    // The last number read as the file writes it: without white space, plus sign and leading
+    // zeros, and not taken modulo 2^32.
+    std::string LastNumber() const
+    {
+        std::string_view f = m_Value.substr(m_nLast, m_nPos - m_nLast);
+        while (!f.empty() && (IsSpace(f.front()) || f.front() == '+'))
+            f.remove_prefix(1);
+        const bool neg = !f.empty() && f.front() == '-';
+        if (neg)
+            f.remove_prefix(1);
+        while (f.size() > 1 && f.front() == '0')
+            f.remove_prefix(1);
+        return (neg && f != "0" ? "-" : "") + std::string(f);
+    }
 
 private:
     static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
@@ -125,6 +139,7 @@ private:
     }
     bool Took(size_t pos)
     {
+        m_nLast = m_nPos;
         m_nPos = pos;
         ++m_nCount;
         return true;
@@ -133,6 +148,7 @@ private:
     std::string_view m_Value;
     char m_cSep;
     size_t m_nPos = 0;
+    size_t m_nLast = 0;  // where the last field read begins
     int m_nCount = 0;
     bool m_bStopped = false;
 };

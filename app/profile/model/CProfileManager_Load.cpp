@@ -84,7 +84,7 @@ bool ReadFileVersion(const std::string& value, SProfileReader* pReader)
 // What a reader found wrong with a line, in words; empty when it cannot tell.
 std::wstring LineFaultText(const SProfileLineFault& fault)
 {
-    const std::wstring count = std::to_wstring(fault.count);
+    const std::wstring count = fault.countText.empty() ? std::to_wstring(fault.count) : Wide(fault.countText);
     const std::wstring bound = std::to_wstring(fault.bound);
     switch (fault.why) {
     case SProfileLineFault::FAULT_CELLS:
@@ -368,6 +368,7 @@ bool CProfileManager::ParseFileShape(const std::string& key, const std::string& 
             r.fault.why = SProfileLineFault::FAULT_ELEMS;
             r.fault.foldDown = w[1] == GROUP_TYPE_FOLDDOWN;
             r.fault.count = w[7];
+            r.fault.countText = scan.LastNumber();
             r.fault.bound = nMax;
             return false;
         }

@@ -24,7 +24,8 @@ constexpr uint64_t kRestBytes = 16 * 1024 * 1024;
 constexpr size_t kChunk = 64 * 1024;
 
 // What a file can hold from the formats and groups it declares: the part before the
-// parameters (head, formats, groups with their elements) and the whole file.
+// parameters (head, formats, groups with their elements) and the whole file. A group's elements
+// count as their lines come, up to the number it declares: a head cannot claim what it lacks.
 class CProfileBudget {
 public:
     // A format: its head and a role per channel.
@@ -37,18 +38,31 @@ public:
         m_nHead += bytes;
         m_nFile += bytes;
     }
-    // A group: its description and name, an element line each (and the element values of old
-    // files); in the parameters two of its own and seven per element, and for the elements that
-    // can have bands every band of six and eight bass-management feeds of three.
-    void AddGroup(uint64_t elems)
+    // A group: its description and name; in the parameters two of its own.
+    void AddGroup(uint32_t nDeclared)
     {
+        m_nExpected = 0;
         if (m_nGroups >= GROUP_MAX)
             return;
         ++m_nGroups;
-        const uint64_t bands = std::min<uint64_t>(elems, CMonProcProf::EQ_ELEM_LIMIT);
-        m_nHead += (2 + 2 * elems) * kLineBytes + kTextBytes;
-        m_nFile +=
-            (4 + 8 * elems + bands * ((CMonProcProf::EQ_BAND_MAX + 1) * 6 + 8 * 3)) * kLineBytes + kTextBytes;
+        m_nExpected = nDeclared;
+        m_nElems = 0;
+        m_nHead += 2 * kLineBytes + kTextBytes;
+        m_nFile += 4 * kLineBytes + kTextBytes;
+    }
+    // Element lines of the last group: a line each (and the element values of old files); in the
+    // parameters seven each, and for the elements that can have bands every band of six and
+    // eight bass-management feeds of three.
+    void AddElements(uint32_t n)
+    {
+        n = std::min(n, m_nExpected);
+        m_nExpected -= n;
+        const uint32_t nBanded =
+            CMonProcProf::EQ_ELEM_LIMIT - std::min(m_nElems, CMonProcProf::EQ_ELEM_LIMIT);
+        const uint64_t bands = std::min(n, nBanded);
+        m_nElems += n;
+        m_nHead += 2 * uint64_t{n} * kLineBytes;
+        m_nFile += (8 * uint64_t{n} + bands * ((CMonProcProf::EQ_BAND_MAX + 1) * 6 + 8 * 3)) * kLineBytes;
     }
     uint64_t HeadBytes() const { return kRestBytes + m_nHead; }
     uint64_t FileBytes() const { return kRestBytes + m_nFile; }
@@ -57,6 +71,8 @@ public:
 private:
     uint32_t m_nFormats = 0;
     uint32_t m_nGroups = 0;
+    uint32_t m_nExpected = 0;  // elements the last group declares and has not shown yet
+    uint32_t m_nElems = 0;     // elements the last group has shown
     uint64_t m_nHead = 0;
     uint64_t m_nFile = 0;
 };
@@ -144,7 +160,8 @@ private:
 
 // Reads the head up to the parameters: the program or version line must come before any format,
 // group or parameter, no line may be longer than a profile's, and neither the head nor the file
-// may be larger than what the formats and groups it declares can fill. Then reads the rest.
+// may be larger than what the formats and groups it declares, with the elements it holds, can
+// fill. Then reads the rest.
 void ReadChecked(int fd, uint64_t size, std::string* pText, SProfileLoadReport* pReport)
 {
     CChunkReader in(fd, size, pText);
@@ -183,6 +200,14 @@ void ReadChecked(int fd, uint64_t size, std::string* pText, SProfileLoadReport* 
                                                               : SProfileReader::MAX_GROUP_ELEMS;
             if (scan.Count() == 8)
                 budget.AddGroup(w[7] <= nMax ? w[7] : 0);
+        } else if (key == "elem_desc") {
+            // Only an element line the readers take.
+            uint32_t w[3] = {};
+            for (uint32_t& x : w)
+                if (!scan.Uint(&x))
+                    break;
+            if (scan.Count() == 3)
+                budget.AddElements(1);
         }
         if (in.Offset() > budget.HeadBytes())
             return refuse(bKnown ? SProfileLoadReport::LOAD_ABOVE_HEAD
@@ -207,8 +232,10 @@ void ReadChecked(int fd, uint64_t size, std::string* pText, SProfileLoadReport* 
 uint64_t CProfileManager::MaxProfileBytes()
 {
     CProfileBudget most;
-    for (uint32_t g = 0; g < GROUP_MAX; ++g)
+    for (uint32_t g = 0; g < GROUP_MAX; ++g) {
         most.AddGroup(SProfileReader::MAX_GROUP_ELEMS);
+        most.AddElements(SProfileReader::MAX_GROUP_ELEMS);
+    }
     for (uint32_t f = 0; f < FORMAT_MAX; ++f)
         most.AddFormat(FORMAT_MAX_CHANS);
     return most.FileBytes();
