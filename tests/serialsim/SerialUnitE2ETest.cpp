@@ -480,6 +480,7 @@ TEST_F(SerialSimLink, RemovesAtInterruptOnlyTheLinkItMade)
         ASSERT_TRUE(Start());
         c.fnMeanwhile(m_Link);
         const fs::file_status before = fs::symlink_status(m_Link);
+        std::error_code ec;
         EXPECT_EQ(Interrupt(), 0);
         EXPECT_EQ(!fs::exists(fs::symlink_status(m_Link)), c.bGone);
         if (!c.bGone) {
@@ -487,9 +488,9 @@ TEST_F(SerialSimLink, RemovesAtInterruptOnlyTheLinkItMade)
             if (fs::is_regular_file(before))
                 EXPECT_EQ(Read(m_Link), "mine\n");
             else
-                EXPECT_EQ(fs::read_symlink(m_Link), other);
+                EXPECT_EQ(fs::read_symlink(m_Link, ec), other);
         }
-        fs::remove(m_Link);
+        fs::remove(m_Link, ec);
     }
 }
 
