@@ -9,7 +9,11 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 
 #include "platform/mainloop/CManualMainLoop.h"
@@ -310,7 +314,9 @@ TEST_P(SerialSimRefuses, WithStatus2AndALineNamingTheOption)
     const SCommandLineRun run = RunCommandLine(VELMAR_SERIALSIM_EXE, GetParam().args);
     ASSERT_TRUE(run.bEnded) << "it ran with " << GetParam().args.join(' ').toStdString();
     EXPECT_EQ(run.nExitCode, 2);
-    EXPECT_EQ(run.sFirstError, GetParam().pszLine);
+    // The line, then where to read more; not the whole usage.
+    EXPECT_EQ(run.sError,
+              std::string(GetParam().pszLine) + "\nTry 'velmar-serialsim --help' for more information.\n");
     EXPECT_EQ(run.sOut, "");  // no terminal path for a unit that is not there
 }
 
@@ -322,13 +328,170 @@ INSTANTIATE_TEST_SUITE_P(
         SRefusedLine{{"--unit-id", "12x"}, "velmar-serialsim: bad value for --unit-id: 12x"},
         SRefusedLine{{"--unit-id", "-1"}, "velmar-serialsim: bad value for --unit-id: -1"},
         SRefusedLine{{"--unit-id", ""}, "velmar-serialsim: bad value for --unit-id: "},
+        SRefusedLine{{"--unit-id", " 5"}, "velmar-serialsim: bad value for --unit-id:  5"},
+        SRefusedLine{{"--unit-id", "+5"}, "velmar-serialsim: bad value for --unit-id: +5"},
         SRefusedLine{{"--identity", "1,2,3,999"}, "velmar-serialsim: bad value for --identity: 1,2,3,999"},
         SRefusedLine{{"--identity", "1,2,3,4,5"}, "velmar-serialsim: bad value for --identity: 1,2,3,4,5"},
         SRefusedLine{{"--identity", "1,2"}, "velmar-serialsim: bad value for --identity: 1,2"},
         SRefusedLine{{"--identity", "1, 2,3,4"}, "velmar-serialsim: bad value for --identity: 1, 2,3,4"},
         SRefusedLine{{"--link"}, "velmar-serialsim: missing value for --link"},
+        SRefusedLine{{"--link", ""}, "velmar-serialsim: missing value for --link"},
+        SRefusedLine{
+            {"--link", "/nonexistent/velmar/ttyHand"},
+            "velmar-serialsim: cannot make --link /nonexistent/velmar/ttyHand: No such file or directory"},
         SRefusedLine{{"--unit-id", "12", "--unit-id"}, "velmar-serialsim: missing value for --unit-id"},
         SRefusedLine{{"--no-such-option"}, "velmar-serialsim: unknown option --no-such-option"},
         SRefusedLine{{"--version"}, "velmar-serialsim: unknown option --version"}));
+
+// --link names a path a person chose: what is there already is not the program's to take, unless
+// it is a link an earlier run left to a terminal; at the end it removes only the link it made.
+class SerialSimLink : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_Dir = fs::temp_directory_path() / ("vlserlink-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(m_Dir);
+        m_Link = m_Dir / "ttyHand";
+    }
+    void TearDown() override
+    {
+        if (m_Sim.state() != QProcess::NotRunning) {
+            m_Sim.kill();
+            m_Sim.waitForFinished(5000);
+        }
+        fs::remove_all(m_Dir);
+    }
+    // True once the program runs and printed the path.
+    bool Start()
+    {
+        m_Sim.start(VELMAR_SERIALSIM_EXE, {"--link", QString::fromStdString(m_Link.string())});
+        if (!m_Sim.waitForStarted(5000))
+            return false;
+        QByteArray out;
+        while (!out.contains('\n') && m_Sim.waitForReadyRead(5000))
+            out += m_Sim.readAllStandardOutput();
+        return out.trimmed().toStdString() == m_Link.string();
+    }
+    // Ctrl+C; the exit status (-1: it did not end by itself).
+    int Interrupt()
+    {
+        ::kill(static_cast<pid_t>(m_Sim.processId()), SIGINT);
+        if (!m_Sim.waitForFinished(5000) || m_Sim.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return m_Sim.exitCode();
+    }
+    static void Write(const fs::path& path, const std::string& sText) { std::ofstream(path) << sText; }
+    static std::string Read(const fs::path& path)
+    {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    fs::path m_Dir;
+    fs::path m_Link;
+    QProcess m_Sim;
+};
+
+TEST_F(SerialSimLink, WhatIsThereAndNotALinkToATerminalIsRefusedAndKept)
+{
+    struct SCase {
+        const char* pszName;
+        std::function<void(const fs::path&)> fnPut;
+        std::function<void(const fs::path&)> fnCheck;
+    };
+    const fs::path other = m_Dir / "other";
+    const SCase cases[] = {
+        {"a file", [](const fs::path& p) { Write(p, "data\n"); },
+         [](const fs::path& p) {
+             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(p)));
+             EXPECT_EQ(Read(p), "data\n");
+         }},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); },
+         [](const fs::path& p) { EXPECT_TRUE(fs::is_directory(fs::symlink_status(p))); }},
+        {"a link to a file",
+         [&](const fs::path& p) {
+             Write(other, "data\n");
+             fs::create_symlink(other, p);
+         },
+         [&](const fs::path& p) {
+             ASSERT_TRUE(fs::is_symlink(fs::symlink_status(p)));
+             EXPECT_EQ(fs::read_symlink(p), other);
+             EXPECT_EQ(Read(other), "data\n");
+         }},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        c.fnPut(m_Link);
+        const SCommandLineRun run =
+            RunCommandLine(VELMAR_SERIALSIM_EXE, {"--link", QString::fromStdString(m_Link.string())});
+        ASSERT_TRUE(run.bEnded) << "it ran over " << c.pszName;
+        EXPECT_EQ(run.nExitCode, 2);
+        EXPECT_EQ(run.sFirstError, "velmar-serialsim: cannot make --link " + m_Link.string() +
+                                       ": exists and is not a link to a pseudo-terminal");
+        EXPECT_EQ(run.sOut, "");
+        c.fnCheck(m_Link);
+        fs::remove_all(m_Link);
+        fs::remove(other);
+    }
+}
+
+// A link an earlier run left behind (killed, or its terminal long gone) is taken over; the name
+// next to it ending in .new belongs to someone else.
+TEST_F(SerialSimLink, TakesOverAStaleTerminalLinkAndLeavesDotNewAlone)
+{
+    fs::create_symlink("/dev/pts/424242", m_Link);
+    const fs::path dotNew = m_Link.string() + ".new";
+    Write(dotNew, "keep\n");
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(fs::is_symlink(fs::symlink_status(m_Link)));
+    EXPECT_TRUE(fs::is_character_file(fs::status(m_Link)));  // a terminal there
+    EXPECT_EQ(Interrupt(), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(m_Link)));
+    EXPECT_EQ(Read(dotNew), "keep\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_Dir), fs::directory_iterator()), 1);  // no leftovers
+}
+
+// At Ctrl+C the path goes only while it is still the program's own link.
+TEST_F(SerialSimLink, RemovesAtInterruptOnlyTheLinkItMade)
+{
+    struct SCase {
+        const char* pszMeanwhile;
+        std::function<void(const fs::path&)> fnMeanwhile;
+        bool bGone;
+    };
+    const fs::path other = m_Dir / "other";
+    const SCase cases[] = {
+        {"nothing", [](const fs::path&) {}, true},
+        {"a link elsewhere put there",
+         [&](const fs::path& p) {
+             fs::remove(p);
+             fs::create_symlink(other, p);
+         },
+         false},
+        {"a file put there",
+         [](const fs::path& p) {
+             fs::remove(p);
+             Write(p, "mine\n");
+         },
+         false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.pszMeanwhile);
+        ASSERT_TRUE(Start());
+        c.fnMeanwhile(m_Link);
+        const fs::file_status before = fs::symlink_status(m_Link);
+        std::error_code ec;
+        EXPECT_EQ(Interrupt(), 0);
+        EXPECT_EQ(!fs::exists(fs::symlink_status(m_Link)), c.bGone);
+        if (!c.bGone) {
+            EXPECT_EQ(fs::symlink_status(m_Link).type(), before.type());
+            if (fs::is_regular_file(before))
+                EXPECT_EQ(Read(m_Link), "mine\n");
+            else
+                EXPECT_EQ(fs::read_symlink(m_Link, ec), other);
+        }
+        fs::remove(m_Link, ec);
+    }
+}
 
 }  // namespace

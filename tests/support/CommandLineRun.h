@@ -1,6 +1,6 @@
 #pragma once
 // A peer program started with a command line that it should refuse at once: its exit status
-// and the first line it wrote to standard error.
+// and what it wrote to standard error.
 #include <QProcess>
 #include <QStringList>
 #include <ostream>
@@ -10,6 +10,7 @@ struct SCommandLineRun {
     bool bEnded = false;  // false: it kept running with what it was given
     int nExitCode = -1;
     std::string sFirstError;
+    std::string sError;  // all of it
     std::string sOut;
 };
 
@@ -25,6 +26,7 @@ inline SCommandLineRun RunCommandLine(const char* pszProgram, const QStringList&
     run.nExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     const QByteArray err = process.readAllStandardError();
     run.sFirstError = err.left(err.indexOf('\n')).toStdString();
+    run.sError = err.toStdString();
     run.sOut = process.readAllStandardOutput().toStdString();
     return run;
 }

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <thread>
 
 #include <QProcess>
@@ -366,7 +370,9 @@ TEST_P(UnitSimRefuses, WithStatus2AndALineNamingTheOption)
     const SCommandLineRun run = RunCommandLine(VELMAR_UNITSIM_EXE, GetParam().args);
     ASSERT_TRUE(run.bEnded) << "it ran with " << GetParam().args.join(' ').toStdString();
     EXPECT_EQ(run.nExitCode, 2);
-    EXPECT_EQ(run.sFirstError, GetParam().pszLine);
+    // The line, then where to read more; not the whole usage.
+    EXPECT_EQ(run.sError,
+              std::string(GetParam().pszLine) + "\nTry 'velmar-unitsim --help' for more information.\n");
     EXPECT_EQ(run.sOut, "");  // no unit was started
 }
 
@@ -379,6 +385,70 @@ INSTANTIATE_TEST_SUITE_P(
         SRefusedLine{{"--count"}, "velmar-unitsim: missing value for --count"},
         SRefusedLine{{"--count", "0"}, "velmar-unitsim: bad value for --count: 0"},
         SRefusedLine{{"--unit-id", "abc"}, "velmar-unitsim: bad value for --unit-id: abc"},
+        // Only digits: no empty value read as 0, no sign, no blank.
+        SRefusedLine{{"--unit-id", ""}, "velmar-unitsim: bad value for --unit-id: "},
+        SRefusedLine{{"--unit-id", " 5"}, "velmar-unitsim: bad value for --unit-id:  5"},
+        SRefusedLine{{"--unit-id", "+5"}, "velmar-unitsim: bad value for --unit-id: +5"},
+        SRefusedLine{{"--unit-id", "0"}, "velmar-unitsim: bad value for --unit-id: 0"},
+        SRefusedLine{{"--unit-id", "100"}, "velmar-unitsim: bad value for --unit-id: 100"},
+        SRefusedLine{{"--udp-port", ""}, "velmar-unitsim: bad value for --udp-port: "},
+        SRefusedLine{{"--tcp-port", "+10003"}, "velmar-unitsim: bad value for --tcp-port: +10003"},
+        SRefusedLine{{"--count", " 2"}, "velmar-unitsim: bad value for --count:  2"},
+        SRefusedLine{{"--protocol", ""}, "velmar-unitsim: bad value for --protocol: "},
+        SRefusedLine{{"--protocol", "3"}, "velmar-unitsim: bad value for --protocol: 3"},
+        SRefusedLine{{"--meter-interval", ""}, "velmar-unitsim: bad value for --meter-interval: "},
+        SRefusedLine{{"--alive-probe", ""}, "velmar-unitsim: bad value for --alive-probe: "},
         SRefusedLine{{"--address", "10.77.0"}, "velmar-unitsim: bad value for --address: 10.77.0"}));
+
+// Unit IDs run from 1 to 99: further units count on from 99 to 1, never to 0.
+TEST(CommandLine, FurtherUnitsCountOnFrom99To1)
+{
+    QProcess sim;
+    sim.start(VELMAR_UNITSIM_EXE, {"--address", "127.0.2.5", "--udp-port", "0", "--tcp-port", "0", "--count",
+                                   "2", "--unit-id", "99"});
+    ASSERT_TRUE(sim.waitForStarted(kWaitMs));
+    QByteArray out;
+    while (out.count('\n') < 2 && sim.waitForReadyRead(kWaitMs))
+        out += sim.readAllStandardOutput();
+    const QList<QByteArray> lines = out.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2) << out.toStdString();
+    EXPECT_TRUE(lines[0].contains(" :edev,0,1,99,")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains(" :edev,0,1,1,")) << lines[1].toStdString();
+    sim.write("quit\n");
+    ASSERT_TRUE(sim.waitForFinished(kWaitMs));
+}
+
+// Each status the program ends with is one its manual page explains.
+TEST(CommandLine, EndsOnlyWithTheStatusesItsManualPageLists)
+{
+    std::ifstream in(VELMAR_UNITSIM_PAGE);
+    const std::string page{std::istreambuf_iterator<char>(in), {}};
+    const std::size_t from = page.find(".SH EXIT STATUS\n");
+    ASSERT_NE(from, std::string::npos);
+    const std::string section = page.substr(from, page.find("\n.SH ", from + 1) - from);
+    struct SCase {
+        QStringList args;
+        int nStatus;
+        const char* pszFirstError;
+    };
+    const SCase cases[] = {
+        {{"--help"}, 0, ""},
+        // An address this machine does not have: nothing to bind.
+        {{"--address", "10.77.9.9", "--udp-port", "0", "--tcp-port", "0"},
+         1,
+         "velmar-unitsim: cannot open the units' sockets"},
+        {{"--count", "0"}, 2, "velmar-unitsim: bad value for --count: 0"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const SCommandLineRun run = RunCommandLine(VELMAR_UNITSIM_EXE, c.args);
+        ASSERT_TRUE(run.bEnded);
+        EXPECT_EQ(run.nExitCode, c.nStatus);
+        EXPECT_EQ(run.sFirstError.substr(0, std::strlen(c.pszFirstError)), c.pszFirstError);
+        EXPECT_TRUE(std::regex_search(section, std::regex("\\b" + std::to_string(c.nStatus) + "\\b")))
+            << "the page's EXIT STATUS does not name " << c.nStatus << ":\n"
+            << section;
+    }
+}
 
 }  // namespace

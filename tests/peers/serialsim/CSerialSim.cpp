@@ -1,13 +1,18 @@
 #include "tests/peers/serialsim/CSerialSim.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "tests/peers/serialsim/SerialSimTables.h"
 
@@ -18,6 +23,21 @@ namespace {
 constexpr uint8_t kSysEx = 0xF0;
 constexpr uint8_t kEnd = 0xF7;
 constexpr uint8_t kMaker = 0x7D;
+
+// Where the link at path points ("" when it is no link).
+std::string LinkTarget(const std::string& path)
+{
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), target, sizeof(target));
+    return n > 0 && n < static_cast<ssize_t>(sizeof(target)) ? std::string(target, static_cast<size_t>(n))
+                                                             : std::string();
+}
+
+// A link an earlier run left: to a pseudo-terminal, still there or long gone.
+bool IsTerminalLink(const std::string& path)
+{
+    return LinkTarget(path).starts_with("/dev/pts/");
+}
 
 }  // namespace
 
@@ -41,7 +61,8 @@ CSerialSim::~CSerialSim()
     for (int& fd : m_aWake)
         if (fd >= 0)
             ::close(fd);
-    if (!m_Config.linkPath.empty())
+    // Only this terminal's link: one a person put there meanwhile is theirs.
+    if (!m_Config.linkPath.empty() && !m_sSlave.empty() && LinkTarget(m_Config.linkPath) == m_sSlave)
         ::unlink(m_Config.linkPath.c_str());
 }
 
@@ -76,22 +97,68 @@ bool CSerialSim::OpenTerminal()
     ::cfmakeraw(&attr);
     ::tcsetattr(keep, TCSANOW, &attr);
     ::fcntl(master, F_SETFL, O_NONBLOCK);
-    if (!m_Config.linkPath.empty()) {
-        // Replaced in one step, so the unit's side never finds the path missing.
-        const std::string tmp = m_Config.linkPath + ".new";
-        ::unlink(tmp.c_str());
-        if (::symlink(slave.c_str(), tmp.c_str()) != 0 ||
-            ::rename(tmp.c_str(), m_Config.linkPath.c_str()) != 0) {
-            ::close(keep);
-            ::close(master);
-            return false;
-        }
+    const std::string why = m_Config.linkPath.empty() ? std::string() : MakeLink(slave);
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_sLinkError = why;
+    if (!why.empty()) {
+        ::close(keep);
+        ::close(master);
+        return false;
     }
     m_nMaster = master;
     m_nSlave = keep;
-    std::lock_guard<std::mutex> lock(m_Mutex);
     m_sSlave = slave;
     return true;
+}
+
+std::string CSerialSim::MakeLink(const std::string& target) const
+{
+    const std::string& path = m_Config.linkPath;
+    const char* const kTaken = "exists and is not a link to a pseudo-terminal";
+    // A few rounds: the path may come and go while this runs.
+    for (int round = 0; round < 8; ++round) {
+        if (::symlink(target.c_str(), path.c_str()) == 0)
+            return {};
+        if (errno != EEXIST)
+            return std::strerror(errno);
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) {
+            if (errno == ENOENT)
+                continue;
+            return std::strerror(errno);
+        }
+        if (!S_ISLNK(st.st_mode) || !IsTerminalLink(path))
+            return kTaken;
+        // An earlier run's link: the new one is made under a name nobody holds, then swapped in
+        // at once, so the unit's side never finds the path missing.
+        std::string tmp;
+        for (int k = 0;; ++k) {
+            tmp = path + ".vlsim" + std::to_string(::getpid()) + "-" + std::to_string(k);
+            if (::symlink(target.c_str(), tmp.c_str()) == 0)
+                break;
+            if (errno != EEXIST || k == 99)
+                return std::strerror(errno);
+        }
+        if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+            // What was swapped out is checked again: something put there since goes back.
+            if (IsTerminalLink(tmp)) {
+                ::unlink(tmp.c_str());
+                return {};
+            }
+            ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE);
+            if (LinkTarget(tmp) == target)
+                ::unlink(tmp.c_str());
+            return kTaken;
+        }
+        const int err = errno;
+        // A file system that cannot swap: replaced over the last check, as rename does.
+        if ((err == EINVAL || err == ENOSYS) && ::rename(tmp.c_str(), path.c_str()) == 0)
+            return {};
+        ::unlink(tmp.c_str());
+        if (err != ENOENT)
+            return std::strerror(err);
+    }
+    return std::strerror(EEXIST);
 }
 
 void CSerialSim::CloseTerminal()
@@ -114,6 +181,12 @@ bool CSerialSim::Start()
         return false;
     m_Thread = std::thread([this] { Run(); });
     return true;
+}
+
+std::string CSerialSim::LinkError() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_sLinkError;
 }
 
 std::string CSerialSim::Path() const

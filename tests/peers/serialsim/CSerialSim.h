@@ -38,8 +38,12 @@ public:
     CSerialSim(const CSerialSim&) = delete;
     CSerialSim& operator=(const CSerialSim&) = delete;
 
-    // Opens the terminal and starts the peer's thread; false when no terminal could be made.
+    // Opens the terminal and starts the peer's thread; false when no terminal or no link could be
+    // made. The link takes a free path or one holding a link to a pseudo-terminal (an earlier
+    // run's), nothing else; it is removed at the end while it still points to this terminal.
     bool Start();
+    // Why the link could not be made ("" when it was or none was asked for).
+    std::string LinkError() const;
     // Where the unit's side is opened: the symlink when one was asked for, else the terminal.
     std::string Path() const;
 
@@ -70,6 +74,7 @@ public:
 private:
     bool OpenTerminal();  // peer thread or before it starts
     void CloseTerminal();
+    std::string MakeLink(const std::string& target) const;  // "" or why not
     void Run();
     void OnByte(uint8_t b);
     void OnFrame(const tBytes& frame);
@@ -93,6 +98,7 @@ private:
     std::vector<tBytes> m_vReceived;
     std::deque<std::function<void()>> m_qCommands;
     std::string m_sSlave;
+    std::string m_sLinkError;
 
     // Peer thread only (and Start before the thread runs).
     int m_nMaster = -1;

@@ -1,15 +1,13 @@
 // velmar-serialsim: an older-family unit on a pseudo-terminal, for trying the application by
 // hand. Prints the path to open and runs until interrupted.
 //   velmar-serialsim [--link PATH] [--identity F,M,S,R] [--unit-id N]
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
-#include <unistd.h>
+#include <signal.h>
 
+#include "tests/peers/PeerCommandLine.h"
 #include "tests/peers/serialsim/CSerialSim.h"
 
 namespace {
@@ -21,7 +19,8 @@ const char* const kUsage =
     "Plays an older-family unit on a pseudo-terminal, prints the terminal's path and runs until\n"
     "interrupted.\n"
     "\n"
-    "  --link PATH         also make PATH a symbolic link to the terminal\n"
+    "  --link PATH         also make PATH a symbolic link to the terminal; PATH must be free or\n"
+    "                      a link to a pseudo-terminal left by an earlier run\n"
     "  --identity F,M,S,R  the identity the unit reports, four numbers 0 to 127\n"
     "  --unit-id N         the unit's ID, 0 to 127\n"
     "  --help              this text\n";
@@ -31,24 +30,20 @@ void OnSignal(int)
     g_bStop = 1;
 }
 
-// One line naming what was wrong, then the usage; exit status 2.
+// One line naming what was wrong; exit status 2.
 int Refuse(const char* pszWhat, const std::string& sOption, const char* pszValue = nullptr)
 {
+    std::string sLine = std::string(pszWhat) + " " + sOption;
     if (pszValue)
-        std::fprintf(stderr, "velmar-serialsim: %s %s: %s\n%s", pszWhat, sOption.c_str(), pszValue, kUsage);
-    else
-        std::fprintf(stderr, "velmar-serialsim: %s %s\n%s", pszWhat, sOption.c_str(), kUsage);
-    return 2;
+        sLine += std::string(": ") + pszValue;
+    return PeerCommandLine::Refuse("velmar-serialsim", sLine);
 }
 
 // A decimal number 0 to 127 at p (digits only); *ppEnd is set behind it.
-bool SevenBit(const char* p, char** ppEnd, uint8_t& nOut)
+bool SevenBit(const char* p, const char** ppEnd, uint8_t& nOut)
 {
-    if (*p < '0' || *p > '9')
-        return false;
-    errno = 0;
-    const unsigned long n = std::strtoul(p, ppEnd, 10);
-    if (errno != 0 || n > 127)
+    long n = 0;
+    if (!PeerCommandLine::LeadingNumber(p, 0, 127, ppEnd, n))
         return false;
     nOut = static_cast<uint8_t>(n);
     return true;
@@ -71,12 +66,14 @@ int main(int argc, char** argv)
             return Refuse("missing value for", arg);
         const char* pszValue = argv[++i];
         if (arg == "--link") {
+            if (*pszValue == 0)
+                return Refuse("missing value for", arg);
             config.linkPath = pszValue;
         } else if (arg == "--identity") {
             // Four numbers and nothing else: a fifth or a stray character is a typing error.
             const char* p = pszValue;
             for (size_t k = 0; k < config.identity.size(); ++k) {
-                char* pEnd = nullptr;
+                const char* pEnd = nullptr;
                 if ((k > 0 && *p++ != ',') || !SevenBit(p, &pEnd, config.identity[k]))
                     return Refuse("bad value for", arg, pszValue);
                 p = pEnd;
@@ -84,21 +81,32 @@ int main(int argc, char** argv)
             if (*p != 0)
                 return Refuse("bad value for", arg, pszValue);
         } else {
-            char* pEnd = nullptr;
+            const char* pEnd = nullptr;
             if (!SevenBit(pszValue, &pEnd, config.unitId) || *pEnd != 0)
                 return Refuse("bad value for", arg, pszValue);
         }
     }
+    // The stop signals stay blocked except while main waits for them: none is taken by the peer's
+    // thread or lost between the test and the wait, so the link is always removed.
+    sigset_t stops;
+    sigset_t waiting;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    ::pthread_sigmask(SIG_BLOCK, &stops, &waiting);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     CSerialSim sim(config);
     if (!sim.Start()) {
+        const std::string sWhy = sim.LinkError();
+        if (!sWhy.empty())
+            return Refuse("cannot make --link", config.linkPath, sWhy.c_str());
         std::fprintf(stderr, "no pseudo-terminal\n");
         return 1;
     }
     std::printf("%s\n", sim.Path().c_str());
     std::fflush(stdout);
     while (!g_bStop)
-        ::pause();
+        ::sigsuspend(&waiting);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/peers/PeerCommandLine.h"
 #include "tests/peers/unitsim/CUnitSim.h"
 
 namespace {
@@ -23,6 +24,8 @@ void OnSignal(int)
 {
     g_bStop = true;
 }
+
+const char* const kProgram = "velmar-unitsim";
 
 const char* const kUsage =
     "Usage: velmar-unitsim [options]\n"
@@ -39,7 +42,8 @@ const char* const kUsage =
     "                    VOLHUB NOVA LYRAII MIRHUB ZENHUB (KALO)\n"
     "  --serial S        serial number of the first unit (123456); further units count up\n"
     "  --name N          unit name (\"Studio A\"); further units get \" 2\", \" 3\", ...\n"
-    "  --unit-id N       unit ID of the first unit (1); further units count up\n"
+    "  --unit-id N       unit ID of the first unit, 1 to 99 (1); further units count up,\n"
+    "                    after 99 from 1\n"
     "  --count N         number of units, 1 to 64 (1)\n"
     "  --protocol F      protocol flag: 1 TCP 10003 with meters, 2 the same without the\n"
     "                    echo probe, 0 TCP 23 without meters (1)\n"
@@ -71,16 +75,6 @@ const char* const kUsage =
 const char* const kValueOptions[] = {
     "--address", "--udp-port", "--tcp-port", "--reply-port", "--type",        "--serial",        "--name",
     "--unit-id", "--count",    "--protocol", "--firmware",   "--alive-probe", "--meter-interval"};
-
-bool NumberArg(const char* text, long lo, long hi, long& out)
-{
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (!end || *end != 0 || v < lo || v > hi)
-        return false;
-    out = v;
-    return true;
-}
 
 std::string NextSerial(const std::string& serial, long step)
 {
@@ -174,10 +168,7 @@ int main(int argc, char** argv)
         const std::string a = argv[i];
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
         long n = 0;
-        auto bad = [&] {
-            std::fprintf(stderr, "velmar-unitsim: bad value for %s: %s\n%s", a.c_str(), v, kUsage);
-            return 2;
-        };
+        auto bad = [&] { return PeerCommandLine::Refuse(kProgram, "bad value for " + a + ": " + v); };
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -187,11 +178,9 @@ int main(int argc, char** argv)
             verbose = true;
         } else if (std::find(std::begin(kValueOptions), std::end(kValueOptions), a) ==
                    std::end(kValueOptions)) {
-            std::fprintf(stderr, "velmar-unitsim: unknown option %s\n%s", a.c_str(), kUsage);
-            return 2;
+            return PeerCommandLine::Refuse(kProgram, "unknown option " + a);
         } else if (!v) {
-            std::fprintf(stderr, "velmar-unitsim: missing value for %s\n%s", a.c_str(), kUsage);
-            return 2;
+            return PeerCommandLine::Refuse(kProgram, "missing value for " + a);
         } else if (a == "--address") {
             in_addr probe{};
             if (inet_pton(AF_INET, v, &probe) != 1)
@@ -199,7 +188,7 @@ int main(int argc, char** argv)
             base.address = v;
             ++i;
         } else if (a == "--udp-port" || a == "--tcp-port" || a == "--reply-port") {
-            if (!NumberArg(v, 0, 65535, n))
+            if (!PeerCommandLine::Number(v, 0, 65535, n))
                 return bad();
             (a == "--udp-port"     ? base.udpPort
              : a == "--reply-port" ? base.replyPort
@@ -217,16 +206,16 @@ int main(int argc, char** argv)
             base.name = v;
             ++i;
         } else if (a == "--unit-id") {
-            if (!NumberArg(v, 0, 99, n))
+            if (!PeerCommandLine::Number(v, 1, 99, n))
                 return bad();
             base.unitId = static_cast<uint32_t>(n);
             ++i;
         } else if (a == "--count") {
-            if (!NumberArg(v, 1, 64, count))
+            if (!PeerCommandLine::Number(v, 1, 64, count))
                 return bad();
             ++i;
         } else if (a == "--protocol") {
-            if (!NumberArg(v, 0, 9, n))
+            if (!PeerCommandLine::Number(v, 0, 2, n))
                 return bad();
             base.protocolFlag = static_cast<uint32_t>(n);
             ++i;
@@ -234,12 +223,12 @@ int main(int argc, char** argv)
             base.firmware = v;
             ++i;
         } else if (a == "--alive-probe") {
-            if (!NumberArg(v, 0, 600000, n))
+            if (!PeerCommandLine::Number(v, 0, 600000, n))
                 return bad();
             base.aliveProbeMs = static_cast<int>(n);
             ++i;
         } else if (a == "--meter-interval") {
-            if (!NumberArg(v, 0, 60000, n))
+            if (!PeerCommandLine::Number(v, 0, 60000, n))
                 return bad();
             base.meterIntervalMs = static_cast<int>(n);
             ++i;
@@ -254,7 +243,7 @@ int main(int argc, char** argv)
     for (long k = 0; k < count; ++k) {
         SUnitSimConfig cfg = base;
         cfg.serial = NextSerial(base.serial, k);
-        cfg.unitId = static_cast<uint32_t>((base.unitId + static_cast<uint32_t>(k)) % 100);
+        cfg.unitId = static_cast<uint32_t>((base.unitId - 1 + static_cast<uint32_t>(k)) % 99 + 1);  // 1 to 99
         if (k > 0)
             cfg.name = base.name + " " + std::to_string(k + 1);
         if (addressStep) {
