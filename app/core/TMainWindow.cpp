@@ -153,9 +153,13 @@ TMainWindow::~TMainWindow()
 //  8. the discovery cycle, which removes a pending sweep timer.
 void TMainWindow::Close()
 {
-    if (m_pInventory)
-        SaveDevicesAndPorts();
-    VlPref::WriteBool(VlPref::kEuCon, m_pEuConMaster != nullptr);
+    // A quit before OnStart (while an alert of the start was open) keeps what is stored: none of
+    // it was taken from the store yet.
+    if (m_bStarted) {
+        if (m_pInventory)
+            SaveDevicesAndPorts();
+        VlPref::WriteBool(VlPref::kEuCon, m_pEuConMaster != nullptr);
+    }
     EnableEuCon(false);
     SaveViewStates();
     VlPref::Synchronize();
@@ -310,6 +314,7 @@ int TMainWindow::EnableEuCon(bool bOn)
 
 int TMainWindow::OnStart()
 {
+    m_bStarted = true;
     EnableMidi(true);
     if (m_pMidiMaster) {
         m_pMidiMaster->SetMidiInputID(

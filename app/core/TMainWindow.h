@@ -143,6 +143,8 @@ private:
     tVlTimer m_hGuiTimer = 0;
     std::unique_ptr<CDiscoveryCycle> m_pDiscovery;  // the discovery timer lives here
     uint32_t m_nTickCount = 0;
+    // OnStart ran: the saved devices, the ports and the EuCon switch were taken from the store.
+    bool m_bStarted = false;
     bool m_bSettingsEdited = false;
     bool m_bProfileEdited = false;
     std::unique_ptr<NetworkInterfaceWatcher> m_pNetWatcher;

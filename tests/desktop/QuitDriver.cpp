@@ -9,6 +9,15 @@
 //                  context menu is up ("menu ...")
 //   presets-alert  the same editor, then File > Open Profile... of the file: its alert is up
 //                  ("alert ...")
+//   steps          the steps in VELMAR_DRIVE_STEPS, split by "|", one after the other, each
+//                  marked as done; then "done", or "stuck ..." where the program shows else:
+//                    window        the main window is up
+//                    alert:TEXT    an alert with the message TEXT is up (another one is stuck)
+//                    press:BUTTON  the button of that alert is clicked
+//                    key:KEYS      the keys (e.g. Ctrl+Q) are pressed in the main window,
+//                                  once it is the active window
+//                    back          no dialog is up; marks "back modified" while the main window
+//                                  shows the edited mark
 // VELMAR_DRIVE_END=session: once there, the application is asked to quit, as the session
 // manager does when the session ends. VELMAR_DRIVE_HOLD=1: the teardown is held ("held") until a
 // signal ends the program. Each step waits for what it needs; a tick looks every 20 ms.
@@ -21,10 +30,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGenericPlugin>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -62,7 +74,8 @@ class CQuitDriver : public QObject {
 public:
     CQuitDriver()
         : m_Walk(qEnvironmentVariable("VELMAR_DRIVE")), m_LogPath(qEnvironmentVariable("VELMAR_DRIVE_LOG")),
-          m_FilePath(qEnvironmentVariable("VELMAR_DRIVE_FILE"))
+          m_FilePath(qEnvironmentVariable("VELMAR_DRIVE_FILE")),
+          m_Steps(qEnvironmentVariable("VELMAR_DRIVE_STEPS").split(QLatin1Char('|'), Qt::SkipEmptyParts))
     {
         connect(&m_Tick, &QTimer::timeout, this, [this] { Tick(); });
         m_Tick.start(20);
@@ -99,6 +112,75 @@ private:
             ImportAlert();
         else if (m_Walk == QLatin1String("presets-menu") || m_Walk == QLatin1String("presets-alert"))
             Presets();
+        else if (m_Walk == QLatin1String("steps"))
+            Steps();
+    }
+
+    // The next step of VELMAR_DRIVE_STEPS, once what it needs is there.
+    void Steps()
+    {
+        if (m_nStep < 0)
+            return;
+        if (m_nStep >= m_Steps.size()) {
+            Reached(QStringLiteral("done"));
+            return;
+        }
+        const QString step = m_Steps[m_nStep];
+        const QString verb = step.section(QLatin1Char(':'), 0, 0);
+        const QString arg = step.section(QLatin1Char(':'), 1);
+        QWidget* pMain = VisibleWidget(QStringLiteral("MainWindow"));
+        QWidget* pModal = QApplication::activeModalWidget();
+        auto* pBox = qobject_cast<QMessageBox*>(pModal);
+        if (pBox && !pBox->isVisible())
+            pBox = nullptr;
+        bool bDone = false;
+        if (verb == QLatin1String("window")) {
+            bDone = pMain != nullptr;
+        } else if (verb == QLatin1String("alert")) {
+            if (pBox && pBox->text() != arg) {
+                Mark(QStringLiteral("stuck at \"%1\": alert \"%2\"").arg(step, pBox->text()));
+                m_nStep = -1;
+                return;
+            }
+            bDone = pBox != nullptr;
+        } else if (verb == QLatin1String("press") && pBox) {
+            for (QAbstractButton* pButton : pBox->buttons())
+                if (pButton->text() == arg) {
+                    // The alert may be gone by then (a signal ended its loop).
+                    Post([pButton = QPointer<QAbstractButton>(pButton)] {
+                        if (pButton)
+                            pButton->click();
+                    });
+                    bDone = true;
+                }
+        } else if (verb == QLatin1String("key") && pMain && !pModal) {
+            // Into the main window, brought to the front first as a user's click would.
+            if (!pMain->isActiveWindow()) {
+                pMain->activateWindow();
+                return;
+            }
+            const QKeyCombination keys = QKeySequence::fromString(arg)[0];
+            Post([pMain = QPointer<QWidget>(pMain), keys] {
+                if (pMain)
+                    QTest::keyClick(pMain, keys.key(), keys.keyboardModifiers());
+            });
+            bDone = true;
+        } else if (verb == QLatin1String("back")) {
+            if (pBox) {
+                Mark(QStringLiteral("stuck at \"%1\": alert \"%2\"").arg(step, pBox->text()));
+                m_nStep = -1;
+                return;
+            }
+            if (pMain && !pModal) {
+                Mark(pMain->isWindowModified() ? QStringLiteral("back modified") : QStringLiteral("back"));
+                ++m_nStep;
+            }
+            return;
+        }
+        if (bDone) {
+            Mark(QStringLiteral("step ") + step);
+            ++m_nStep;
+        }
     }
 
     // The window by its menu item; true once it is shown.
@@ -217,6 +299,7 @@ private:
     QString m_Walk;
     QString m_LogPath;
     QString m_FilePath;
+    QStringList m_Steps;
     QTimer m_Tick;
     int m_nStep = 0;
     bool m_bOpening = false;

@@ -73,7 +73,8 @@ TEST_F(ProfileDocuments, OpenAndImportPanels_TitleAndTheSheet)
     m_Services.m_vPanels.clear();
     m_vTrace.clear();
     m_Services.m_qPanelAnswers.push_back(Profile(QStringLiteral("c.vlprof"), kGoodProfile));
-    m_Services.m_qAlertAnswers.push_back(AppDelegate::ANSWER_DONT_SAVE);  // still edited while it loads
+    // Still edited while it waits for its main unit, so it cannot be saved.
+    m_Services.m_qAlertAnswers.push_back(AppDelegate::ANSWER_GO_ON_UNSAVED);
     m_pDelegate->ImportProfile();
     ASSERT_EQ(m_Services.m_vPanels.size(), 1u);
     EXPECT_EQ(m_Services.m_vPanels[0].caption, QStringLiteral("Select a Profile file to import"));
@@ -83,7 +84,7 @@ TEST_F(ProfileDocuments, OpenAndImportPanels_TitleAndTheSheet)
     EXPECT_EQ(Title(), QStringLiteral("Velmar - a.vls - c.vlprof"));
     EXPECT_EQ(Sheets(), 2u);
 
-    m_Services.m_qAlertAnswers.push_back(AppDelegate::ANSWER_DONT_SAVE);
+    m_Services.m_qAlertAnswers.push_back(AppDelegate::ANSWER_GO_ON_UNSAVED);
     m_pDelegate->CloseProfile();
     EXPECT_EQ(Title(), QStringLiteral("Velmar - a.vls"));
     EXPECT_FALSE(ReadValue("LastProfile").isValid());
@@ -167,7 +168,7 @@ TEST_F(ProfileDocuments, RefusedFile_SaysWhatIsWrong)
         SCOPED_TRACE(c.path.toStdString());
         m_Services.m_vAlerts.clear();
         m_Services.m_qPanelAnswers.push_back(c.path);
-        m_Services.m_qAlertAnswers.push_back(AppDelegate::ANSWER_DONT_SAVE);
+        m_Services.m_qAlertAnswers.push_back(AppDelegate::ANSWER_GO_ON_UNSAVED);
         const std::optional<uint64_t> readBefore = BytesRead();
         m_pDelegate->OpenProfile();
         const std::optional<uint64_t> readAfter = BytesRead();
@@ -180,7 +181,7 @@ TEST_F(ProfileDocuments, RefusedFile_SaysWhatIsWrong)
     }
     // A file named on the command line or handed over by the desktop is refused the same way.
     m_Services.m_vAlerts.clear();
-    m_Services.m_qAlertAnswers.push_back(AppDelegate::ANSWER_DONT_SAVE);
+    m_Services.m_qAlertAnswers.push_back(AppDelegate::ANSWER_GO_ON_UNSAVED);
     const std::optional<uint64_t> readBefore = BytesRead();
     m_pDelegate->OpenFiles({emptyGroups});
     const std::optional<uint64_t> readAfter = BytesRead();
@@ -219,7 +220,7 @@ TEST_F(ProfileDocuments, FailedImport_LeavesNoDocument)
     ASSERT_TRUE(m_pDelegate->HasCurrentProfileFile());
 
     m_Services.m_qPanelAnswers.push_back(Profile(QStringLiteral("b.vlprof"), kBadProfile));
-    m_Services.m_qAlertAnswers.push_back(AppDelegate::ANSWER_DONT_SAVE);
+    m_Services.m_qAlertAnswers.push_back(AppDelegate::ANSWER_GO_ON_UNSAVED);
     m_pDelegate->ImportProfile();
     const auto errors = AlertsTitled(QStringLiteral("File Load Error"));
     ASSERT_EQ(errors.size(), 1u);
@@ -254,18 +255,32 @@ TEST_F(ProfileDocuments, QuestionAtQuitFollowsThePolicy)
     EXPECT_TRUE(m_pDelegate->ShouldTerminate());
     EXPECT_TRUE(m_Services.m_vAlerts.empty());
 
-    VlPref::WriteInt(VlPref::kSaveProfile, 0);
-    m_Services.m_qAlertAnswers.push_back(AppDelegate::ANSWER_CANCEL);
-    EXPECT_FALSE(m_pDelegate->ShouldTerminate());
+    // Without a main unit the profile cannot be saved: asking or always saving, the quit says so
+    // and lets the user stay or go on without saving; no panel comes.
+    for (int nPolicy : {0, 1}) {
+        SCOPED_TRACE(nPolicy);
+        VlPref::WriteInt(VlPref::kSaveProfile, nPolicy);
+        m_Services.m_vAlerts.clear();
+        m_Services.m_qAlertAnswers.push_back(AppDelegate::ANSWER_STAY);
+        EXPECT_FALSE(m_pDelegate->ShouldTerminate());
+        ASSERT_EQ(m_Services.m_vAlerts.size(), 1u);
+        EXPECT_EQ(m_Services.m_vAlerts[0].title,
+                  QStringLiteral("The profile has no connected main unit, so it cannot be saved."));
+        EXPECT_EQ(m_Services.m_vAlerts[0].buttons,
+                  (QStringList{QStringLiteral("Don't Save"), QStringLiteral("Cancel")}));
+        m_Services.m_qAlertAnswers.push_back(AppDelegate::ANSWER_GO_ON_UNSAVED);
+        EXPECT_TRUE(m_pDelegate->ShouldTerminate());
+        EXPECT_TRUE(m_Services.m_vPanels.empty());
+        EXPECT_TRUE(m_pDelegate->GetMainWindow()->IsProfileEdited());
+    }
+    // Closing or opening a profile asks the same.
+    m_Services.m_vAlerts.clear();
+    m_Services.m_qAlertAnswers.push_back(AppDelegate::ANSWER_STAY);
+    m_pDelegate->CloseProfile();
     ASSERT_EQ(m_Services.m_vAlerts.size(), 1u);
-    EXPECT_EQ(m_Services.m_vAlerts[0].title, QStringLiteral("Do you want to save the changes?"));
-    EXPECT_EQ(m_Services.m_vAlerts[0].text, QStringLiteral("Do you want to save the current profile?"));
-
-    // "Save" that cannot save (no main unit) keeps the program running.
-    m_Services.m_qAlertAnswers.push_back(AppDelegate::ANSWER_SAVE);
-    EXPECT_FALSE(m_pDelegate->ShouldTerminate());
-    m_Services.m_qAlertAnswers.push_back(AppDelegate::ANSWER_DONT_SAVE);
-    EXPECT_TRUE(m_pDelegate->ShouldTerminate());
+    EXPECT_EQ(m_Services.m_vAlerts[0].title,
+              QStringLiteral("The profile has no connected main unit, so it cannot be saved."));
+    EXPECT_TRUE(m_pDelegate->GetMainWindow()->IsProfileEdited());
 }
 
 TEST_F(ProfileDocuments, OpenProfilePreferenceReopensTheLastProfileOnly)

@@ -39,6 +39,14 @@ TEST_F(ProfileSaveWithUnit, FirstSaveAsksForAFileAndTheFileReopensOntoTheUnit)
     ASSERT_NO_FATAL_FAILURE(BuildProfile());
     EXPECT_TRUE(m_pDelegate->ValidateMenuItem(m_pDelegate->GetSaveProfileAction()));
     EXPECT_TRUE(m_pDelegate->ValidateMenuItem(m_pDelegate->GetSaveProfileAsAction()));
+    // Edited with its main unit: the quit offers to save it.
+    ASSERT_TRUE(m_pDelegate->GetMainWindow()->IsProfileEdited());
+    m_Services.m_qAlertAnswers.push_back(AppDelegate::ANSWER_CANCEL);
+    EXPECT_FALSE(m_pDelegate->ShouldTerminate());
+    ASSERT_EQ(m_Services.m_vAlerts.size(), 1u);
+    EXPECT_EQ(m_Services.m_vAlerts[0].title, QStringLiteral("Do you want to save the changes?"));
+    EXPECT_EQ(m_Services.m_vAlerts[0].text, QStringLiteral("Do you want to save the current profile?"));
+    m_Services.m_vAlerts.clear();
 
     // The first save of a new profile asks where, suggesting an untitled profile file.
     const QString path = PathOf(QStringLiteral("Control.vlprof"));

@@ -46,6 +46,7 @@
 #include "app/ui/shell/MenuBarItem.h"
 #include "app/ui/shell/PreferenceKeys.h"
 #include "app/ui/shell/Preferences.h"
+#include "app/ui/shell/QuitSignals.h"
 #include "app/ui/shell/RecentFilesMenuHelper.h"
 #include "shared/VlGuiHost.h"
 #include "shared/VlHugePages.h"
@@ -442,9 +443,11 @@ bool AppDelegate::ConfirmQuitDuringFirmwareUpdate()
 
 void AppDelegate::QuitWithoutUser()
 {
+    m_bQuitAsked = true;
     // The units hear at once that their updates ended, whatever the quit meets later.
     for (FlashProg* pUpdate : UnfinishedFirmwareUpdates())
         pUpdate->EndAtUnit();
+    CQuitSignals::QuitUnderWay();
     if (QThread::currentThread()->loopLevel() == 0) {
         WillTerminate();
         QCoreApplication::quit();
@@ -464,6 +467,8 @@ void AppDelegate::WillTerminate()
     // A unit left in programming mode must at least have been told that its update ended.
     for (FlashProg* pUpdate : UnfinishedFirmwareUpdates())
         pUpdate->EndAtUnit();
+    // The quit is decided: a teardown that hangs must not keep a signal from ending the program.
+    CQuitSignals::QuitUnderWay();
     SaveWindowFrame();
     m_pMenuBarItem.reset();
     Trace("-menubar");
@@ -673,6 +678,9 @@ bool AppDelegate::SaveChangesDialog(bool bProfile)
     if (bProfile) {
         if (!m_pMainWindow || !m_pMainWindow->IsProfileEdited())
             return true;
+        // Neither a question whose "Save" cannot save nor a save that cannot run.
+        if ((settings.saveProfile == 0 || settings.saveProfile == 1) && !CanSaveProfile())
+            return AskToGoOnUnsaved();
         if (settings.saveProfile == 1)
             return SaveProfile();
         if (settings.saveProfile != 0)
@@ -709,6 +717,17 @@ bool AppDelegate::AskToSave(const QString& text, const std::function<bool()>& fn
         return false;
     // A failed or cancelled save stops whatever asked.
     return fnSave();
+}
+
+bool AppDelegate::AskToGoOnUnsaved()
+{
+    const int nAnswer = m_Env.pServices->ShowAlert(
+        m_pWindow, QStringLiteral("The profile has no connected main unit, so it cannot be saved."),
+        QStringLiteral("If you go on, your changes to the profile are lost. To keep them, choose Cancel, "
+                       "connect its main unit or choose one in Window > Monitor Profile..., and save "
+                       "the profile."),
+        {QStringLiteral("Don't Save"), QStringLiteral("Cancel")}, IVlUiServices::ALERT_WARNING);
+    return nAnswer == ANSWER_GO_ON_UNSAVED;
 }
 
 void AppDelegate::OpenProfile()
@@ -820,16 +839,20 @@ bool AppDelegate::ValidateMenuItem(const QAction* pAction) const
 {
     if (!pAction || (pAction != m_pSaveProfileAction && pAction != m_pSaveProfileAsAction))
         return true;
+    return CanSaveProfile();
+}
+
+bool AppDelegate::CanSaveProfile() const
+{
     CProfileManager* pProf = m_pMainWindow ? m_pMainWindow->GetProfileManager() : nullptr;
     return pProf && !pProf->GetMainUnit().empty();
 }
 
 std::optional<std::vector<uint8_t>> AppDelegate::ProvideProfileBytes()
 {
-    CProfileManager* pProf = m_pMainWindow ? m_pMainWindow->GetProfileManager() : nullptr;
-    if (!pProf || pProf->GetMainUnit().empty())
+    if (!CanSaveProfile())
         return std::nullopt;
-    const std::vector<char> bytes = pProf->SaveProfileToBytes();
+    const std::vector<char> bytes = m_pMainWindow->GetProfileManager()->SaveProfileToBytes();
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 

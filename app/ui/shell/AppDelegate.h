@@ -84,6 +84,11 @@ public:
         ANSWER_CANCEL = 2,
         ANSWER_DONT_SAVE = 3
     };
+    // The answers of the question about an edited profile that cannot be saved.
+    enum UNSAVABLE_ANSWER {
+        ANSWER_GO_ON_UNSAVED = 1,
+        ANSWER_STAY = 2
+    };
     // The answers of the write-failure alert.
     enum WRITE_FAILURE_ANSWER {
         ANSWER_SAVE_AS = 1,
@@ -128,6 +133,9 @@ public:
     // updates end at their units, every event loop ends, and WillTerminate runs from the outer
     // level (the application's aboutToQuit; at once when no loop runs).
     void QuitWithoutUser();
+    // QuitWithoutUser was asked for: a start that has not reached the event loop yet tears down
+    // instead.
+    bool IsQuitAsked() const { return m_bQuitAsked; }
 
     void OpenFilesFromPreferences();
     void ShowMainWindow();
@@ -226,6 +234,10 @@ private:
                         const QUrl& url);
     // Runs the save question's answer; true when the caller may go on.
     bool AskToSave(const QString& text, const std::function<bool()>& fnSave);
+    // Saving a profile needs its main unit.
+    bool CanSaveProfile() const;
+    // The edited profile cannot be saved: true when the user goes on without saving it.
+    bool AskToGoOnUnsaved();
     void SaveWindowFrame();
 
     SEnv m_Env;
@@ -262,4 +274,5 @@ private:
     QString m_FrameAutosaveName;
     bool m_bFinishedLaunching = false;
     bool m_bTerminated = false;
+    bool m_bQuitAsked = false;
 };

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT};
 volatile sig_atomic_t g_nWriteFd = -1;
-// Set once the quit was asked for: a later signal ends the program at once.
+// Set once a quit is under way: a later signal ends the program at once.
 volatile sig_atomic_t g_bQuitAsked = 0;
 struct sigaction g_aPrevious[2] = {};
 
@@ -79,6 +79,11 @@ CQuitSignals::~CQuitSignals()
     for (int fd : m_aFds)
         if (fd >= 0)
             ::close(fd);
+}
+
+void CQuitSignals::QuitUnderWay()
+{
+    g_bQuitAsked = 1;
 }
 
 void CQuitSignals::Read()

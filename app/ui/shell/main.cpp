@@ -59,25 +59,32 @@ int main(int argc, char** argv)
     ThunderboltXPCClient::StartShared({});
     UseThunderboltClient(env.core);
     AppDelegate delegate(env);
-
-    delegate.WillFinishLaunching();
-    delegate.OpenFiles(files);
-    // Launching finishes once the event loop runs, as the desktop's own hand-over would.
-    QTimer::singleShot(0, &delegate, [&delegate]() { delegate.DidFinishLaunching(); });
-    instance.SetReceiver([&delegate](const QStringList& handedOver) {
-        if (handedOver.isEmpty())
-            delegate.ShouldHandleReopen();
-        else
-            delegate.OpenFiles(handedOver);
-    });
     // SIGTERM and SIGINT quit through the program's own path, without questions; so does the
-    // session ending, which asks the application to quit.
+    // session ending, which asks the application to quit. From here on, also while an alert of
+    // the start is open.
     CQuitSignals quitSignals([&delegate]() { delegate.QuitWithoutUser(); });
     app.installEventFilter(&delegate);
     // A quit that only ended the event loops tears the core down in order here.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate]() { delegate.WillTerminate(); });
-    const int result = app.exec();
+
+    delegate.WillFinishLaunching();
+    delegate.OpenFiles(files);
+    int result = 0;
+    if (delegate.IsQuitAsked()) {
+        // Asked while a start's alert ran its loop: the application's loop would not end.
+        delegate.WillTerminate();
+    } else {
+        // Launching finishes once the event loop runs, as the desktop's own hand-over would.
+        QTimer::singleShot(0, &delegate, [&delegate]() { delegate.DidFinishLaunching(); });
+        instance.SetReceiver([&delegate](const QStringList& handedOver) {
+            if (handedOver.isEmpty())
+                delegate.ShouldHandleReopen();
+            else
+                delegate.OpenFiles(handedOver);
+        });
+        result = app.exec();
+    }
     ThunderboltXPCClient::StopShared();
     return result;
 }
