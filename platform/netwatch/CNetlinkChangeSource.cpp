@@ -47,7 +47,9 @@ bool CNetlinkChangeSource::Start(std::function<void()> onChange)
     m_nFd = fd;
     m_pSignal = std::make_unique<CRunLoopSignal>(std::move(onChange));
     m_pQueue = std::move(pQueue);
-    m_hSource = m_pQueue->AddReadSource(m_nFd, [this] { DrainSocket(); });
+    // Added from the queue's own worker, so the handle is stored before the handler (which
+    // reads it on that worker) can run, and this thread sees it once RunSync returns.
+    m_pQueue->RunSync([this] { m_hSource = m_pQueue->AddReadSource(m_nFd, [this] { DrainSocket(); }); });
     if (m_hSource == 0) {
         Stop();
         return false;

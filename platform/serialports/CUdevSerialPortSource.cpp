@@ -161,7 +161,11 @@ bool CUdevSerialPortSource::StartUdev(std::function<void()> onAdded, std::functi
     m_pAdded = std::make_unique<CRunLoopSignal>(std::move(onAdded));
     m_pRemoved = std::make_unique<CRunLoopSignal>(std::move(onRemoved));
     m_pQueue = std::move(pQueue);
-    m_hSource = m_pQueue->AddReadSource(udev_monitor_get_fd(m_pMonitor), [this] { DrainMonitor(); });
+    // Added from the queue's own worker, so the handle is stored before the handler can run on
+    // that worker, and this thread sees it once RunSync returns.
+    m_pQueue->RunSync([this] {
+        m_hSource = m_pQueue->AddReadSource(udev_monitor_get_fd(m_pMonitor), [this] { DrainMonitor(); });
+    });
     if (m_hSource == 0) {
         StopUdev();
         return false;

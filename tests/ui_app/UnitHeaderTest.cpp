@@ -5,11 +5,14 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QTableView>
 #include <QtTest/QTest>
 
+#include "app/ui/devices/DeviceList.h"
 #include "gui/ad/ADView.h"
 #include "gui/section/Header.h"
 #include "shared/vocab/VlParamIds.h"
+#include "tests/support/TypeKeys.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/ui_app/AppWithGuiFixture.h"
 #include "viewkit/frame/VkFrameHost.h"
@@ -68,6 +71,58 @@ TEST_F(UnitHeader, LongTypedName_EveryPlaceShowsWhatTheUnitKeeps)
     SDevInfo* pDev = Invent()->FindDevInfo(Key(kHeaderUnit));
     ASSERT_NE(pDev, nullptr);
     EXPECT_EQ(pDev->unitName, std::wstring(kKept.begin(), kKept.end()));
+}
+
+// A name typed into the device list with characters the unit's messages cannot carry: from the
+// write on, the cell, the header's field and tooltip and the unit object show what the unit
+// keeps, the name the unit itself reports when it is connected again.
+TEST_F(UnitHeader, NameTypedInTheDeviceList_EveryPlaceShowsAtOnceWhatTheUnitKeeps)
+{
+    m_pDelegate->OpenDeviceList();
+    DeviceList* pList = m_pDelegate->GetDeviceList();
+    ASSERT_NE(pList, nullptr);
+    DeviceListModel* pModel = pList->DevModel();
+    ASSERT_TRUE(WaitUntil([&] { return pModel->rowCount() == 1; }));
+    QTableView* pTable = pList->DeviceTable();
+    pTable->setCurrentIndex(pModel->index(0, pModel->ColumnOf(QStringLiteral("UnitName"))));
+    QTest::keyClick(pTable, Qt::Key_F2);
+    QLineEdit* pLine = pTable->findChild<QLineEdit*>();
+    ASSERT_NE(pLine, nullptr) << "no editor opened on the name";
+    pLine->selectAll();
+    TypeKeys(pLine, QString::fromUtf8("B\xc3\xbchne S\xc3\xbc"
+                                      "d \xe2\x82\xac"));
+    QTest::keyClick(pLine, Qt::Key_Return);
+
+    const QString kept = QString::fromLatin1(
+        "B\xfchne S\xfc"
+        "d ?");
+    auto expectEveryPlace = [&] {
+        EXPECT_EQ(pModel->Value(0, QStringLiteral("UnitName")).toString(), kept);
+        EXPECT_EQ(std::string(Header()->GetNameField()->getText()), kept.toStdString());
+        EXPECT_EQ(Header()->GetNameField()->getTooltipText(), kept.toStdString());
+        std::wstring held;
+        float fDummy = 0;
+        uint32_t nIndex = 0;
+        IVlParams* pParams = UnitOf(kHeaderUnit)->pVlParams;
+        ASSERT_EQ(pParams->GetParamIndex(kPidUnitName, 0, &nIndex), PR_DONE);
+        ASSERT_EQ(pParams->GetParam(nIndex, &fDummy, &held), PR_DONE);
+        EXPECT_EQ(held, kept.toStdWString());
+    };
+    // The unit does not answer the write: every place has what the unit object holds.
+    ASSERT_TRUE(RoundTrip(IndexOf(kHeaderUnit)));
+    EXPECT_EQ(Sim().GetName(0),
+              "B\xfchne S\xfc"
+              "d ?");
+    expectEveryPlace();
+
+    ASSERT_TRUE(Disconnect(IndexOf(kHeaderUnit)));
+    ASSERT_NO_FATAL_FAILURE(Connect(kHeaderUnit));
+    ASSERT_TRUE(RoundTrip(IndexOf(kHeaderUnit)));
+    // The editor renews its views for the unit at its next idle step.
+    ASSERT_TRUE(WaitUntil([&] { return Editor()->GetPendingUpdate() == VC_NONE; }));
+    ASSERT_TRUE(Header() && Header()->GetNameField());
+    SCOPED_TRACE("after the unit reported its name again");
+    expectEveryPlace();
 }
 
 // Any other writer of the name (a settings file, the device list's model) gets what the unit

@@ -20,6 +20,28 @@
 
 namespace {
 
+// F2 on a table's name cell, the typed text as key presses, then Return; the editor held
+// pEditor (UTF-8) before Return.
+void TypeName(QTableView* pTable, const QModelIndex& name, const char* pTyped, const char* pEditor)
+{
+    pTable->setCurrentIndex(name);
+    QTest::keyClick(pTable, Qt::Key_F2);
+    // An editor closed before waits for its deletion, hidden.
+    QLineEdit* pLine = nullptr;
+    for (QLineEdit* p : pTable->findChildren<QLineEdit*>())
+        if (p->isVisible())
+            pLine = p;
+    ASSERT_NE(pLine, nullptr) << "no editor opened on the name";
+    pLine->selectAll();
+    TypeKeys(pLine, QString::fromUtf8(pTyped));
+    EXPECT_EQ(pLine->text(), QString::fromUtf8(pEditor));
+    QTest::keyClick(pLine, Qt::Key_Return);
+}
+
+}  // namespace
+
+namespace {
+
 // One emulated unit, the real inventory and the device list over it; the inventory has heard
 // the unit's discovery reply.
 class DeviceListEmulator : public UnitRigTest {
@@ -45,16 +67,15 @@ protected:
         DeviceListModel* pModel = m_pList->DevModel();
         return pModel->Value(0, QString::fromUtf8(id)).toString();
     }
-    void TickConnect()
+    void TickConnect(bool bOn = true)
     {
         DeviceListModel* pModel = m_pList->DevModel();
-        pModel->setData(pModel->index(0, pModel->ColumnOf(QStringLiteral("Connect"))), Qt::Checked,
-                        Qt::CheckStateRole);
+        pModel->setData(pModel->index(0, pModel->ColumnOf(QStringLiteral("Connect"))),
+                        bOn ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
     }
 
-    // The unit connected and ready, the list shown, and the line editor open on the unit's name
-    // with its text selected.
-    void EditName(QLineEdit** ppLine)
+    // The unit connected and ready, and the list shown.
+    void ConnectShown()
     {
         Start(true);
         ASSERT_TRUE(WaitUntil([this] { return m_pList->DevModel()->rowCount() == 1; }));
@@ -62,6 +83,11 @@ protected:
         ASSERT_TRUE(WaitUntil([this] { return Cell("Status") == QStringLiteral("Unit ready"); },
                               std::chrono::milliseconds(20000)));
         m_pList->show();
+    }
+    // ConnectShown, and the line editor open on the unit's name with its text selected.
+    void EditName(QLineEdit** ppLine)
+    {
+        ASSERT_NO_FATAL_FAILURE(ConnectShown());
         DeviceListModel* pModel = m_pList->DevModel();
         m_pList->DeviceTable()->edit(pModel->index(0, pModel->ColumnOf(QStringLiteral("UnitName"))));
         *ppLine = m_pList->DeviceTable()->findChild<QLineEdit*>();
@@ -113,18 +139,45 @@ TEST_F(DeviceListEmulator, ConnectRenameAndReportReachTheCells)
         << Cell("UnitName").toStdString();
 }
 
-// A name typed longer than the unit keeps: the cell's editor takes 16 characters, and the cell
-// shows what the unit holds.
-TEST_F(DeviceListEmulator, TypedLongName_CellShowsWhatTheUnitKeeps)
+// A name typed longer than the unit keeps, or with characters its messages cannot carry: the
+// cell's editor takes 16 characters, and from the write on the cell shows what the unit keeps,
+// the name the unit itself reports when it is connected again.
+TEST_F(DeviceListEmulator, TypedName_CellShowsWhatTheUnitKeeps)
 {
-    QLineEdit* pLine = nullptr;
-    ASSERT_NO_FATAL_FAILURE(EditName(&pLine));
-    QTest::keyClicks(pLine, "Front of House Left Rack");
-    EXPECT_EQ(pLine->text(), QStringLiteral("Front of House L"));
-    QTest::keyClick(pLine, Qt::Key_Return);
-    EXPECT_TRUE(WaitUntil([this] { return Sim(0).GetName(0) == "Front of House L"; })) << Sim(0).GetName(0);
-    EXPECT_TRUE(WaitUntil([this] { return Cell("UnitName") == QStringLiteral("Front of House L"); }))
-        << Cell("UnitName").toStdString();
+    const struct {
+        const char* pTyped;
+        const char* pEditor;  // what the editor holds
+        const char* pKept;    // what the unit keeps, its bytes as Latin-1
+    } aCases[] = {
+        {"Front of House Left Rack", "Front of House L", "Front of House L"},
+        {"B\xc3\xbchne S\xc3\xbc"
+         "d \xe2\x82\xac",
+         "B\xc3\xbchne S\xc3\xbc"
+         "d \xe2\x82\xac",
+         "B\xfchne S\xfc"
+         "d ?"},
+        {"Rock 'n' Roll, Left", "Rock 'n' Roll, L", "Rock n Roll L"},
+    };
+    ASSERT_NO_FATAL_FAILURE(ConnectShown());
+    DeviceListModel* pModel = m_pList->DevModel();
+    QTableView* pTable = m_pList->DeviceTable();
+    const QModelIndex name = pModel->index(0, pModel->ColumnOf(QStringLiteral("UnitName")));
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pTyped);
+        ASSERT_NO_FATAL_FAILURE(TypeName(pTable, name, c.pTyped, c.pEditor));
+        const QString kept = QString::fromLatin1(c.pKept);
+        ASSERT_TRUE(RoundTrip(0));
+        EXPECT_EQ(Sim(0).GetName(0), c.pKept);
+        // The unit does not answer the write: the cell has only what the unit object holds.
+        EXPECT_EQ(Cell("UnitName"), kept);
+
+        TickConnect(false);
+        ASSERT_TRUE(Wait([this] { return Cell("Status") != QStringLiteral("Unit ready"); }));
+        TickConnect();
+        ASSERT_TRUE(Wait([this] { return Cell("Status") == QStringLiteral("Unit ready"); }));
+        ASSERT_TRUE(RoundTrip(0));
+        EXPECT_EQ(Cell("UnitName"), kept) << "after the unit reported its name again";
+    }
 }
 
 // The unit reports a new name while the user types one: the row shows the report, and what the
@@ -244,18 +297,7 @@ TEST_F(DeviceListSerial, TypedName_CellShowsWhatTheUnitKeeps)
     const QModelIndex name = Model()->index(0, Model()->ColumnOf(QStringLiteral("UnitName")));
     for (const auto& c : aCases) {
         SCOPED_TRACE(c.pTyped);
-        pTable->setCurrentIndex(name);
-        QTest::keyClick(pTable, Qt::Key_F2);
-        // An editor closed before waits for its deletion, hidden.
-        QLineEdit* pLine = nullptr;
-        for (QLineEdit* p : pTable->findChildren<QLineEdit*>())
-            if (p->isVisible())
-                pLine = p;
-        ASSERT_NE(pLine, nullptr) << "no editor opened on the name";
-        pLine->selectAll();
-        TypeKeys(pLine, QString::fromUtf8(c.pTyped));
-        EXPECT_EQ(pLine->text(), QString::fromUtf8(c.pEditor));
-        QTest::keyClick(pLine, Qt::Key_Return);
+        ASSERT_NO_FATAL_FAILURE(TypeName(pTable, name, c.pTyped, c.pEditor));
         const std::string kept = c.pKept;
         auto unitName = [&] {
             const std::array<uint8_t, 12> a = m_pSim->Name();

@@ -59,6 +59,23 @@ TEST(TextNarrow, NullOut_WritesNothing)
     EXPECT_EQ(VlNarrowText(nullptr, 10, L"abc"), 0u);
 }
 
+// What a unit keeps of a text: the sent bytes after the cut, the ones the encoder leaves out gone.
+TEST(TextNarrow, SentText_IsWhatTheEncoderSendsAfterTheCut)
+{
+    const struct {
+        std::wstring text;
+        unsigned maxChars;
+        std::wstring sent;
+    } aCases[] = {
+        {L"B\u00fchne S\u00fcd \u20ac", 16, L"B\u00fchne S\u00fcd ?"},
+        {L"Rock 'n' Roll, Left", 16, L"Rock n Roll L"},
+        {std::wstring{L'a', wchar_t(0xD83D), wchar_t(0xDE00), L'\r', L'\x7f', L'b'}, 16, L"a?b"},
+        {L"ABCDEFGHIJKLMNOPQ", 15, L"ABCDEFGHIJKLMNO"},
+    };
+    for (const auto& c : aCases)
+        EXPECT_EQ(VlSentText(c.text, c.maxChars), c.sent);
+}
+
 TEST(TextNarrow, NameWithInjection_CannotEscapeTheMessage)
 {
     // A unit name whose characters narrow to CR, comma and apostrophe in their low byte, plus

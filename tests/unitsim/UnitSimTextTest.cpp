@@ -271,6 +271,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "?gcbiquad,2,7,8\r", ":gcbiquad,0,2,7,3,'3f80000000'"},
         SSetCase{"UnitIdAndName", "%sdevid,9,'Booth'\r", "!sdevid,0,9,'Booth'", "?gdevid\r",
                  ":gdevid,0,9,'Booth'"},
+        SSetCase{"NameKeepsSixteenCharacters", "%sdevid,9,'Front of House Left'\r",
+                 "!sdevid,0,9,'Front of House L'", "?gdevid\r", ":gdevid,0,9,'Front of House L'"},
         SSetCase{"SetWithMessageNumber", "%ssyncprio,4,2,*12\r", "!ssyncprio,0,4,2", "?gsyncprio,4\r",
                  ":gsyncprio,0,4,2"}),
     [](const auto& info) { return std::string(info.param.label); });

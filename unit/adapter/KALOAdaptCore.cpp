@@ -157,10 +157,10 @@ tVlResult CKALOAdaptCore::SendAliveRequest()
     return Send(msg);
 }
 
-uint32_t CKALOAdaptCore::TextLimit(uint32_t index) const
+std::wstring CKALOAdaptCore::KeptText(uint32_t index, const std::wstring& text) const
 {
     const PARAM_GROUP* grp = EntryGroup(index);
-    return grp != nullptr && grp->def.id == kPidUnitName ? NameChars() : 0;
+    return grp != nullptr && grp->def.id == kPidUnitName ? VlSentText(text, NameChars()) : text;
 }
 
 PARAM_RESULT CKALOAdaptCore::SendParam(uint32_t index)

@@ -147,7 +147,9 @@ public:
     uint32_t FirmwareVersion() const { return m_nFwVersion; }
     // What the unit keeps of its name: older firmware one character fewer.
     uint32_t NameChars() const { return m_nFwVersion > 2010016 ? kUnitNameChars : kUnitNameChars - 1; }
-    uint32_t TextLimit(uint32_t index) const override;
+    // The unit's name as "sdevid" carries it (NameChars, as narrowed and encoded); other texts
+    // unchanged.
+    std::wstring KeptText(uint32_t index, const std::wstring& text) const override;
     void SetFirmwareVersion(uint32_t version) { m_nFwVersion = version; }
     uint32_t PpmChanMax() const { return m_nPpmChanMax; }
     bool Ppm16Bit() const { return m_bPpm16Bit; }

@@ -1,6 +1,7 @@
 #include "unit/codec/TextNarrow.h"
 
 #include <cstdint>
+#include <vector>
 
 unsigned VlNarrowText(char* out, unsigned maxChars, std::wstring_view text)
 {
@@ -23,4 +24,17 @@ unsigned VlNarrowText(char* out, unsigned maxChars, std::wstring_view text)
     }
     out[n] = '\0';
     return n;
+}
+
+std::wstring VlSentText(std::wstring_view text, unsigned maxChars)
+{
+    std::vector<char> narrow(maxChars + 1u);
+    const unsigned n = VlNarrowText(narrow.data(), maxChars, text);
+    std::wstring sent;
+    for (unsigned i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(narrow[i]);
+        if (VlTextByteSafe(c))
+            sent.push_back(static_cast<wchar_t>(c));
+    }
+    return sent;
 }

@@ -14,25 +14,6 @@ bool IsNumeric(uint32_t kind)
     return kind != PARAM_KIND_TEXT;
 }
 
-// Keeps the first nChars characters (none cut with 0); a surrogate pair is one character, as
-// the unit protocol narrows it.
-void CutToChars(std::wstring& text, uint32_t nChars)
-{
-    if (nChars == 0)
-        return;
-    uint32_t n = 0;
-    for (size_t i = 0; i < text.size(); ++i, ++n) {
-        if (n == nChars) {
-            text.resize(i);
-            return;
-        }
-        const auto c = static_cast<uint32_t>(text[i]);
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() &&
-            static_cast<uint32_t>(text[i + 1]) >= 0xDC00 && static_cast<uint32_t>(text[i + 1]) <= 0xDFFF)
-            ++i;
-    }
-}
-
 }  // namespace
 
 CIpUnitAdapt::~CIpUnitAdapt()
@@ -178,7 +159,7 @@ PARAM_RESULT CIpUnitAdapt::SetParam(uint32_t index, float value, std::wstring* t
     const float previous = kind == PARAM_KIND_TEXT ? 0.0f : Value(index);
     if (kind == PARAM_KIND_TEXT) {
         if (text != nullptr)
-            CutToChars(*text, TextLimit(index));
+            *text = KeptText(index, *text);
         const CPackedText* slot = FindText(index);
         const PARAM_RESULT t = ParamEngine::StoreText(
             kNetworkParamRules, text, force,

@@ -73,9 +73,9 @@ public:
     virtual PARAM_RESULT SetSlaveParam(uint32_t index, float& value, std::wstring* text, bool force,
                                        uint32_t blockId) = 0;
     virtual PARAM_RESULT SendParam(uint32_t index) = 0;
-    // The most characters the unit keeps of a text entry; 0 for no limit. A longer text is
-    // held cut, as the unit holds it.
-    virtual uint32_t TextLimit(uint32_t /*index*/) const { return 0; }
+    // What the unit keeps of a text set for a text entry; the entry holds that, and the writer
+    // is told it. The text unchanged unless the family knows better.
+    virtual std::wstring KeptText(uint32_t /*index*/, const std::wstring& text) const { return text; }
 
     // Direct access for the family adapter, its request engine and capability model. None of
     // these checks capabilities, sends or notifies. Indices at or above the count are ignored

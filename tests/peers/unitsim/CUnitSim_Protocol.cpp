@@ -18,6 +18,9 @@ constexpr uint32_t kMaxStreams = 8;
 constexpr uint32_t kMaxListItems = 2048;
 const char kEchoProbe[10] = {10, 0, 'Z', 'E', 'L', ' ', 'E', 'c', 'h', 'o'};
 
+// The most characters of its name a unit keeps.
+constexpr std::size_t kNameChars = 16;
+
 bool IsOneOf(const std::string& text, std::initializer_list<const char*> names)
 {
     for (const char* n : names) {
@@ -333,8 +336,9 @@ void CUnitSim::CImpl::StoreSet(SSimUnit& u, const std::string& word, const std::
     if (word == "sdevid" || word == "gdevid") {
         if (!params.empty())
             u.cfg.unitId = static_cast<uint32_t>(ToLong(params[0]));
+        // A unit keeps as much of its name as its "gdevid" and discovery replies carry.
         if (params.size() > 1)
-            u.cfg.name = UnitSimUnquote(params[1]);
+            u.cfg.name = UnitSimUnquote(params[1]).substr(0, kNameChars);
         return;
     }
     bool split = false;
