@@ -20,6 +20,17 @@
 
 namespace {
 
+// Starts the emulator program and reads the lines it prints for its first n units.
+QList<QByteArray> StartedUnitLines(QProcess& sim, const QStringList& args, int n)
+{
+    sim.start(VELMAR_UNITSIM_EXE, args);
+    QByteArray out;
+    if (sim.waitForStarted(kWaitMs))
+        while (out.count('\n') < n && sim.waitForReadyRead(kWaitMs))
+            out += sim.readAllStandardOutput();
+    return out.trimmed().split('\n');
+}
+
 class Script : public ::testing::Test {
 protected:
     void SetUp() override
@@ -284,15 +295,13 @@ TEST(CommandLine, HelpThenUnitsThatAnswerAndQuit)
 
     CTestUdp asker("127.0.0.1");
     QProcess sim;
-    sim.start(VELMAR_UNITSIM_EXE, {"--address", "127.0.2.1", "--address-step", "--count", "3", "--udp-port",
-                                   "0", "--tcp-port", "0", "--reply-port", QString::number(asker.Port()),
-                                   "--type", "SABA", "--serial", "000900", "--name", "Rack"});
-    ASSERT_TRUE(sim.waitForStarted(kWaitMs));
-    QByteArray out;
-    while (out.count('\n') < 3 && sim.waitForReadyRead(kWaitMs))
-        out += sim.readAllStandardOutput();
-    const QList<QByteArray> lines = out.trimmed().split('\n');
-    ASSERT_EQ(lines.size(), 3) << out.toStdString();
+    const QList<QByteArray> lines =
+        StartedUnitLines(sim,
+                         {"--address", "127.0.2.1", "--address-step", "--count", "3", "--udp-port", "0",
+                          "--tcp-port", "0", "--reply-port", QString::number(asker.Port()), "--type", "SABA",
+                          "--serial", "000900", "--name", "Rack"},
+                         3);
+    ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
     for (int k = 0; k < 3; ++k) {
         const QList<QByteArray> f = lines[k].split(' ');  // unit K: ADDR udp P tcp Q REPLY
         ASSERT_GE(f.size(), 7);
@@ -315,14 +324,13 @@ TEST(CommandLine, LevelAndRampCommandsDriveTheMeters)
 {
     CTestUdp meters("127.0.0.1");
     QProcess sim;
-    sim.start(VELMAR_UNITSIM_EXE, {"--address", "127.0.2.9", "--udp-port", "0", "--tcp-port", "0",
-                                   "--meter-interval", "20", "--alive-probe", "300"});
-    ASSERT_TRUE(sim.waitForStarted(kWaitMs));
-    QByteArray out;
-    while (!out.contains('\n') && sim.waitForReadyRead(kWaitMs))
-        out += sim.readAllStandardOutput();
-    const QList<QByteArray> f = out.trimmed().split(' ');
-    ASSERT_GE(f.size(), 7) << out.toStdString();
+    const QByteArray line = StartedUnitLines(sim,
+                                             {"--address", "127.0.2.9", "--udp-port", "0", "--tcp-port", "0",
+                                              "--meter-interval", "20", "--alive-probe", "300"},
+                                             1)
+                                .value(0);
+    const QList<QByteArray> f = line.split(' ');
+    ASSERT_GE(f.size(), 7) << line.toStdString();
     CTestTcp client;
     ASSERT_TRUE(client.Connect("127.0.2.9", static_cast<uint16_t>(f[6].toUInt())));
     ASSERT_TRUE(client.Send("?gppmid\r&sppmcreate,'127.0.0.1'," + std::to_string(meters.Port()) +
@@ -404,14 +412,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLine, FurtherUnitsCountOnFrom99To1)
 {
     QProcess sim;
-    sim.start(VELMAR_UNITSIM_EXE, {"--address", "127.0.2.5", "--udp-port", "0", "--tcp-port", "0", "--count",
-                                   "2", "--unit-id", "99"});
-    ASSERT_TRUE(sim.waitForStarted(kWaitMs));
-    QByteArray out;
-    while (out.count('\n') < 2 && sim.waitForReadyRead(kWaitMs))
-        out += sim.readAllStandardOutput();
-    const QList<QByteArray> lines = out.trimmed().split('\n');
-    ASSERT_EQ(lines.size(), 2) << out.toStdString();
+    const QList<QByteArray> lines = StartedUnitLines(
+        sim,
+        {"--address", "127.0.2.5", "--udp-port", "0", "--tcp-port", "0", "--count", "2", "--unit-id", "99"},
+        2);
+    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines[0].contains(" :edev,0,1,99,")) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].contains(" :edev,0,1,1,")) << lines[1].toStdString();
     sim.write("quit\n");
